@@ -1,0 +1,125 @@
+#include "engine/engine.h"
+
+#include "engine/element.h"
+#include "engine/formatter.h"
+#include "engine/tools/defaultinputmanager.h"
+#include "engine/tools/inputmanager.h"
+#include "engine/tools/selection.h"
+
+#include <cmath>
+
+namespace zp {
+
+Engine& Engine::shared() {
+    // A constructor that throws leaves the static unbuilt, so the next call retries.
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() : selection(std::make_unique<Selection>()), bridge(std::make_shared<Bridge>()) {
+    // Installed but not started: nothing is reported until the first mode request.
+    inputManager = std::make_shared<DefaultInputManager>();
+}
+
+Engine::~Engine() = default;
+
+// --- lifecycle -------------------------------------------------------------------
+
+void Engine::startEngine() {}
+
+void Engine::clearDatabase() {
+    parasolid.restart();
+    startEngine();
+    Element::_nextElementId = 0;
+}
+
+void Engine::resetBridge() { bridge = std::make_shared<Bridge>(); }
+
+// --- settings and view -------------------------------------------------------------
+
+void Engine::setConfiguration(ZephanConfiguration const& newConfiguration) {
+    configuration = newConfiguration;
+    grid.baseStep = Grid::baseStepFor(configuration.units.length, configuration.gridMode == 1);
+    adaptGrid();
+    selection->clear();
+}
+
+void Engine::setUnit(UnitsConfiguration const& units) {
+    configuration.units = units;
+    grid.baseStep = Grid::baseStepFor(units.length, false);
+    adaptGrid();
+}
+
+void Engine::setViewScaleFactor(float scale) {
+    // The grid formula is undefined for these; a view reporting them changes nothing.
+    if (!(scale > 0) || !std::isfinite(scale)) return;
+    if (scale == viewScaleFactor) return;
+    viewScaleFactor = scale;
+    adaptGrid();
+}
+
+void Engine::adaptGrid() {
+    grid.adapt(viewScaleFactor);
+    bridge->gridSize(Formatter::convertLength(grid.step, UnitLength::Meter, configuration.units.length));
+    bridge->setWorkplane(visibleWorkplane, configuration.gridColor);
+    inputManager->viewDidChange();
+}
+
+void Engine::setViewPort(float2 const& size) {
+    viewPort = size;
+    const float w = size.x, h = size.y;
+    viewPortMatrix.columns[0] = {w / 2, 0, 0, 0};
+    viewPortMatrix.columns[1] = {0, -h / 2, 0, 0};
+    viewPortMatrix.columns[2] = {0, 0, 0.5f, 0};
+    viewPortMatrix.columns[3] = {w / 2, h / 2, 0.5f, 1};
+    inputManager->viewDidChange();
+}
+
+void Engine::setViewPortSafeOffset(float2 const& offset) { viewPortSafeOffset = offset; }
+
+void Engine::setScreen(float2 const& pixelSize, float backingScale, float dpi, float dpiScale) {
+    screenSize = pixelSize;
+    backingScaleFactor = backingScale;
+    dotsPerInch = dpi;
+    pixelScale = dpiScale;
+    inputManager->viewDidChange();
+}
+
+void Engine::setProjectionViewModelMatrix(float4x4 const& projection, float4x4 const& view, float4x4 const& model) {
+    projectionMatrix = projection;
+    viewMatrix = view;
+    modelMatrix = model;
+    projectionViewModelMatrix = projection * view * model;
+    inverseProjectionViewModelMatrix = simd::inverse(projectionViewModelMatrix);
+    inputManager->viewDidChange();
+}
+
+// --- queries ---------------------------------------------------------------------
+
+float world_units_per_pixel(float4x4 const& model, float4x4 const& view, float4x4 const& projection,
+                            float4x4 const& viewPort, double3 point) {
+    constexpr float kDegenerate = 1e-4f;
+    const float4 c = projection * view * model * float4(simd::convert<float>(point), 1.0f);
+    if (std::fabs(c.w) < 1e-6f) return kDegenerate;
+    const float3 q = c.xyz() / c.w;
+    const float d = simd::inverse(viewPort).columns[0].x;
+    const float4x4 m = simd::inverse(projection * view);
+    const float4 a = m * float4(q.x + d, q.y, q.z, 1.0f);
+    const float4 b = m * float4(q, 1.0f);
+    if (std::fabs(a.w) < 1e-6f || std::fabs(b.w) < 1e-6f) return kDegenerate;
+    return simd::length(a.xyz() / a.w - b.xyz() / b.w);
+}
+
+float Engine::worldUnitPerPixel(double3 point) const {
+    return world_units_per_pixel(modelMatrix, viewMatrix, projectionMatrix, viewPortMatrix, point) * pixelScale;
+}
+
+float Engine::scaledSketchUnit() const { return worldUnitPerPixel(visibleWorkplane.origin) * 3.0f; }
+
+double3 Engine::bodiesApproximateCenter() const { return centerOfBodies ? *centerOfBodies : double3{}; }
+
+bool Engine::containsFacetGeometry() const { return parasolid.containsFacetGeometry(); }
+
+void Engine::setUiMessage(std::optional<std::string> message) { bridge->setUIErrorMessage(message); }
+
+}  // namespace zp

@@ -1,0 +1,140 @@
+// The one object through which the user interface drives the modelling engine:
+// the active tool, the kernel session, the selection, the settings record, the
+// view state and the bridge back to the interface. Built on first use; every
+// method runs on the main thread.
+#pragma once
+
+#include "engine/base/dispatch.h"
+#include "engine/base/simd.h"
+#include "engine/bridge.h"
+#include "engine/grid.h"
+#include "engine/inputmode.h"
+#include "engine/parasolid/parasolid.h"
+#include "engine/touchevent.h"
+#include "engine/workplane.h"
+#include "engine/zephanconfiguration.h"
+#include "engine/zephanid.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zp {
+
+class InputManager;
+class Selection;
+
+// The tool a mode makes, and the sketch it edits (all zero when it edits none).
+struct CreatedInputManager {
+    std::shared_ptr<InputManager> tool;
+    ZephanId activeSketch;
+};
+
+class Engine {
+public:
+    static Engine& shared();
+
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // --- lifecycle ---------------------------------------------------------------
+    // Creates the first empty document; called once after the bridge is installed.
+    void startEngine();
+    // Drops every kernel body and starts a new empty document.
+    void clearDatabase();
+    // Puts back the do-nothing bridge: the application calls it before its user
+    // interface goes away, so the engine never reports into a dead interface.
+    void resetBridge();
+
+    // --- settings and view ---------------------------------------------------------
+    void setConfiguration(ZephanConfiguration const& newConfiguration);
+    void setUnit(UnitsConfiguration const& units);
+    void setViewScaleFactor(float scale);
+    void adaptGrid();
+    void setViewPort(float2 const& size);
+    void setViewPortSafeOffset(float2 const& offset);
+    void setScreen(float2 const& pixelSize, float backingScale, float dpi, float dpiScale);
+    void setProjectionViewModelMatrix(float4x4 const& projection, float4x4 const& view, float4x4 const& model);
+
+    // --- queries -----------------------------------------------------------------
+    float worldUnitPerPixel(double3 point) const;
+    // World length of three screen pixels on the visible work plane.
+    float scaledSketchUnit() const;
+    float sketchTextSize() const { return 350.0f; }
+    double3 bodiesApproximateCenter() const;
+    Workplane getVisibleWorkplane() const { return visibleWorkplane; }
+    bool containsFacetGeometry() const;
+    void setUiMessage(std::optional<std::string> message);
+
+    // --- tool dispatch -----------------------------------------------------------
+    void setInputModeAndSubMode(InputMode mode, InputSubmode subMode);
+    CreatedInputManager createInputManager(InputMode mode);
+    void startNewInputmanger(std::shared_ptr<InputManager> tool, InputMode mode);
+    void setSubMode(InputSubmode const& subMode);
+    void confirm();
+    void keyPress(InputKey key, InputSubmode subMode);
+    void setValueToUniqueInput(int64_t inputId, double value);
+    void setColorFromColorPicker(float3 const& rgb);
+    void updateOption(int64_t optionId);
+    void pointerClick(TouchEvent::Source, float3 const& rayOrigin, float3 const& rayDirection,
+                      TouchEvent::KeyModifier, float pickTolerance);
+    void pointerDoubleClick(TouchEvent::Source, float3 const& rayOrigin, float3 const& rayDirection,
+                            TouchEvent::KeyModifier, float pickTolerance);
+    void pointerMoved(TouchEvent::Source, float3 const& rayOrigin, float3 const& rayDirection,
+                      TouchEvent::KeyModifier, float pickTolerance);
+    void pointerDragStart(TouchEvent::Source, float3 const& rayOrigin, float3 const& rayDirection,
+                          TouchEvent::KeyModifier, float pickTolerance);
+    void pointerDragMoved(TouchEvent::Source, float3 const& rayOrigin, float3 const& rayDirection,
+                          TouchEvent::KeyModifier, float pickTolerance);
+    void pointerDragEnd(TouchEvent::Source, float3 const& rayOrigin, float3 const& rayDirection,
+                        TouchEvent::KeyModifier, float pickTolerance);
+    void dropColor(float3 const& rayOrigin, float3 const& rayDirection, float pickTolerance, float3 const& rgb);
+    void dragColorMoved(float3 const& rayOrigin, float3 const& rayDirection, float pickTolerance);
+    void enableUndo(bool enabled) { undoEnabled = enabled; }
+    void undo();
+    void redo();
+
+    // --- members, in declaration order -----------------------------------------------
+    std::shared_ptr<InputManager> inputManager;
+    std::unique_ptr<Selection> selection;
+    Parasolid parasolid;
+    Grid grid;
+    std::shared_ptr<Bridge> bridge;
+    std::unique_ptr<double3> centerOfBodies;
+    InputSubmode inputSubMode = 0;
+    InputMode inputMode = input_mode::None;
+    float viewScaleFactor = 1.0f;
+    float backingScaleFactor = 1.0f;
+    float dotsPerInch = 100.0f;
+    float pixelScale = 1.0f;
+    float2 viewPort{1, 1};
+    float2 viewPortSafeOffset{0, 0};
+    float2 screenSize{1024, 768};
+    float4x4 projectionViewModelMatrix = float4x4::identity();
+    float4x4 inverseProjectionViewModelMatrix = float4x4::identity();
+    float4x4 viewPortMatrix = float4x4::identity();
+    float4x4 projectionMatrix = float4x4::identity();
+    float4x4 viewMatrix = float4x4::identity();
+    float4x4 modelMatrix = float4x4::identity();
+    ZephanConfiguration configuration;
+    std::string schemaPath;
+    std::string resourcePath;
+    Workplane visibleWorkplane;
+    std::optional<TouchEvent> lastPointerMove;
+    bool pivotNeedsUpdate = true;
+    double3 viewManipulationCenter;
+    bool undoEnabled = false;
+
+private:
+    Engine();
+    TouchEvent makeEvent(TouchEvent::Source, float3 const& origin, double3 direction, TouchEvent::KeyModifier,
+                         float tolerance) const;
+};
+
+// The world length one viewport unit covers at a point, along the screen's x direction.
+float world_units_per_pixel(float4x4 const& model, float4x4 const& view, float4x4 const& projection,
+                            float4x4 const& viewPort, double3 point);
+
+}  // namespace zp

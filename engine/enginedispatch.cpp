@@ -1,0 +1,128 @@
+// Tool dispatch: which tool a mode makes, how a tool is installed, and how
+// pointer, key, value and colour input reaches the active tool.
+#include "engine/engine.h"
+
+#include "engine/tools/defaultinputmanager.h"
+#include "engine/tools/inputmanager.h"
+
+namespace zp {
+
+void Engine::setInputModeAndSubMode(InputMode mode, InputSubmode subMode) {
+    if (mode != inputMode) {
+        if (inputManager && !inputManager->finished) {
+            // Commit first; the switch itself happens on a later turn, when the
+            // committed tool reports finished.
+            inputManager->commit();
+            inputManager->finished = true;
+            dispatchOnMainQueue([this, mode, subMode] { setInputModeAndSubMode(mode, subMode); });
+            return;
+        }
+        auto created = createInputManager(mode);
+        bridge->activeSketch(created.activeSketch);
+        startNewInputmanger(created.tool, mode);
+    }
+    inputSubMode = inputManager->setSubMode(subMode);
+    bridge->setInputSubMode(inputSubMode);
+}
+
+CreatedInputManager Engine::createInputManager(InputMode /*mode*/) {
+    // Every mode gives the default tool until the sketching and modelling tools exist.
+    return {std::make_shared<DefaultInputManager>(), ZephanId{}};
+}
+
+void Engine::startNewInputmanger(std::shared_ptr<InputManager> tool, InputMode mode) {
+    if (!tool) return;
+    bridge->setUIMessage(std::nullopt, std::nullopt);
+    bridge->showInputPanel(InputPanel{});
+    bridge->setFocusToUniqueInput(0);
+    bridge->showOptionsIcons({});
+    bridge->showColorPicker(false);
+    bridge->highlightElements({});
+    if (tool != inputManager) {
+        if (inputManager) inputManager->deactivate();
+        inputManager = std::move(tool);
+        inputManager->activate();
+    }
+    inputManager->configureUndo();
+    inputMode = mode;
+    bridge->setInputMode(inputMode);
+}
+
+void Engine::setSubMode(InputSubmode const& subMode) {
+    inputSubMode = inputManager->setSubMode(subMode);
+    bridge->setInputSubMode(inputSubMode);
+}
+
+void Engine::confirm() {
+    if (inputManager) inputManager->commitAndExit();
+}
+
+void Engine::keyPress(InputKey key, InputSubmode subMode) { inputManager->keyPressed(key, subMode); }
+
+void Engine::setValueToUniqueInput(int64_t inputId, double value) { inputManager->setInputValue(inputId, value); }
+
+void Engine::setColorFromColorPicker(float3 const& rgb) { inputManager->setColor(rgb); }
+
+void Engine::updateOption(int64_t optionId) { inputManager->updateOption(optionId); }
+
+TouchEvent Engine::makeEvent(TouchEvent::Source source, float3 const& origin, double3 direction,
+                             TouchEvent::KeyModifier modifiers, float tolerance) const {
+    TouchEvent e;
+    e.rayOrigin = simd::convert<double>(origin);
+    e.rayDirection = direction;
+    e.pickTolerance = tolerance;
+    e.source = source;
+    e.modifiers = modifiers;
+    e.cameraMatrix = projectionViewModelMatrix;
+    return e;
+}
+
+void Engine::pointerClick(TouchEvent::Source s, float3 const& o, float3 const& d, TouchEvent::KeyModifier m, float t) {
+    inputManager->pointerClick(makeEvent(s, o, simd::convert<double>(d), m, t));
+}
+
+void Engine::pointerDoubleClick(TouchEvent::Source s, float3 const& o, float3 const& d, TouchEvent::KeyModifier m,
+                                float t) {
+    inputManager->pointerDoubleClick(makeEvent(s, o, simd::convert<double>(d), m, t));
+}
+
+void Engine::pointerMoved(TouchEvent::Source s, float3 const& o, float3 const& d, TouchEvent::KeyModifier m, float t) {
+    // Hover events carry a unit direction and are kept for the rotation pivot.
+    auto event = makeEvent(s, o, simd::normalize(simd::convert<double>(d)), m, t);
+    lastPointerMove = event;
+    pivotNeedsUpdate = true;
+    inputManager->pointerMoved(event);
+}
+
+void Engine::pointerDragStart(TouchEvent::Source s, float3 const& o, float3 const& d, TouchEvent::KeyModifier m,
+                              float t) {
+    inputManager->dragBegan(makeEvent(s, o, simd::convert<double>(d), m, t));
+}
+
+void Engine::pointerDragMoved(TouchEvent::Source s, float3 const& o, float3 const& d, TouchEvent::KeyModifier m,
+                              float t) {
+    inputManager->dragMoved(makeEvent(s, o, simd::convert<double>(d), m, t));
+}
+
+void Engine::pointerDragEnd(TouchEvent::Source s, float3 const& o, float3 const& d, TouchEvent::KeyModifier m,
+                            float t) {
+    inputManager->dragEnded(makeEvent(s, o, simd::convert<double>(d), m, t));
+}
+
+void Engine::dropColor(float3 const& o, float3 const& d, float t, float3 const& rgb) {
+    inputManager->dragColorDropped(makeEvent(TouchEvent::Source::Pointer, o, simd::convert<double>(d), 0, t), rgb);
+}
+
+void Engine::dragColorMoved(float3 const& o, float3 const& d, float t) {
+    inputManager->dragColorMoved(makeEvent(TouchEvent::Source::Pointer, o, simd::convert<double>(d), 0, t));
+}
+
+void Engine::undo() {
+    if (!inputManager) return;
+    // While a modelling tool is active, undo cancels the tool instead of touching history.
+    if (!undoEnabled) inputManager->cancelAndExit();
+}
+
+void Engine::redo() {}
+
+}  // namespace zp
