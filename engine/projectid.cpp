@@ -33,8 +33,9 @@ std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
     for (int i = 0; i < attempts; ++i) {
         std::string id = generate();
         std::error_code error;
-        bool taken = std::filesystem::exists(std::filesystem::symlink_status(folder / id, error));
-        if (!error && !taken) return id;
+        // Only a definite "nothing there" frees a name; an unreadable folder does not.
+        auto status = std::filesystem::symlink_status(folder / id, error);
+        if (status.type() == std::filesystem::file_type::not_found) return id;
     }
     return std::nullopt;
 }
