@@ -84,12 +84,13 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
     unz_file_info64 info;
     char name[kEntryNameBufferSize];
     std::memset(name, 0, sizeof name);
-    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    // The last byte stays zero: minizip does not terminate a name that fills the buffer.
+    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
         ZP_LOG("archive: cannot read an entry's header");
         return false;
     }
     // A name that fills the buffer was cut short, and one with a NUL inside is not what it shows.
-    if (info.size_filename >= sizeof name || std::strlen(name) != info.size_filename || !isPlainFileName(name)) {
+    if (info.size_filename >= sizeof name - 1 || std::strlen(name) != info.size_filename || !isPlainFileName(name)) {
         ZP_LOG(std::string("archive: refusing the entry name ") + name);
         return false;
     }
