@@ -1,0 +1,26 @@
+// The process-wide table of user-visible texts: English keys with "{}" placeholders
+// mapped to the user's language, filled once at start-up from the string catalogue.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace Localization {
+
+class LocalizationManager {
+public:
+    static LocalizationManager* shared();
+
+    // Adds the catalogue's texts for the identifier's language (the part before "_").
+    void loadMessages(std::string localeIdentifier, std::string catalogPath);
+    // The text for the key, or the key itself when the table has none.
+    std::string messageForKey(std::string key) const;
+
+private:
+    std::map<std::string, std::string> messages;
+};
+
+// Every "%@" of the catalogue becomes the "{}" the engine writes placeholders with.
+std::string withEnginePlaceholders(std::string text);
+
+}  // namespace Localization

@@ -1,0 +1,156 @@
+#include "engine/projectarchive.h"
+
+#include "engine/base/log.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kCopyBlockSize = 1048576;
+constexpr std::size_t kEntryNameBufferSize = 1024;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Copies one file into the entry that is open in the archive.
+bool copyFileIntoEntry(zipFile archive, fs::path const& source, std::vector<char>& buffer) {
+    File file(std::fopen(source.c_str(), "rb"));
+    if (!file) {
+        ZP_LOG("archive: cannot read " + source.string());
+        return false;
+    }
+    for (;;) {
+        std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (n > 0 && zipWriteInFileInZip(archive, buffer.data(), unsigned(n)) != ZIP_OK) {
+            ZP_LOG("archive: cannot write the entry of " + source.string());
+            return false;
+        }
+        if (n < buffer.size()) break;
+    }
+    if (std::ferror(file.get())) {
+        ZP_LOG("archive: read error in " + source.string());
+        return false;
+    }
+    return true;
+}
+
+bool addEntry(zipFile archive, fs::path const& source, std::vector<char>& buffer) {
+    zip_fileinfo info;
+    std::memset(&info, 0, sizeof info);
+    const std::string name = source.filename().string();
+    if (zipOpenNewFileInZip64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1) != ZIP_OK) {
+        ZP_LOG("archive: cannot add the entry " + name);
+        return false;
+    }
+    bool copied = copyFileIntoEntry(archive, source, buffer);
+    bool closed = zipCloseFileInZip(archive) == ZIP_OK;
+    return copied && closed;
+}
+
+bool writeEntries(zipFile archive, fs::path const& projectFolder) {
+    std::vector<char> buffer(kCopyBlockSize);
+    std::error_code error;
+    fs::recursive_directory_iterator walk(projectFolder, error);
+    if (error) return false;
+    for (auto const& entry : walk) {
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError)) continue;  // follows links, like the folder's own files
+        if (!addEntry(archive, entry.path(), buffer)) return false;
+    }
+    return true;
+}
+
+// A name may only name a file directly inside the project folder.
+bool isPlainFileName(std::string const& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::vector<char>& buffer) {
+    unz_file_info64 info;
+    char name[kEntryNameBufferSize];
+    std::memset(name, 0, sizeof name);
+    // The last byte stays zero: minizip does not terminate a name that fills the buffer.
+    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        ZP_LOG("archive: cannot read an entry's header");
+        return false;
+    }
+    // A name that fills the buffer was cut short, and one with a NUL inside is not what it shows.
+    if (info.size_filename >= sizeof name - 1 || std::strlen(name) != info.size_filename || !isPlainFileName(name)) {
+        ZP_LOG(std::string("archive: refusing the entry name ") + name);
+        return false;
+    }
+    if (unzOpenCurrentFile(archive) != UNZ_OK) {
+        ZP_LOG(std::string("archive: cannot open the entry ") + name);
+        return false;
+    }
+    const fs::path target = projectFolder / name;
+    File file(std::fopen(target.c_str(), "wb"));
+    bool ok = bool(file);
+    while (ok) {
+        int n = unzReadCurrentFile(archive, buffer.data(), unsigned(buffer.size()));
+        if (n == 0) break;
+        ok = n > 0 && std::fwrite(buffer.data(), 1, std::size_t(n), file.get()) == std::size_t(n);
+    }
+    ok = file && std::fclose(file.release()) == 0 && ok;
+    // Closing after the last block is where minizip compares the CRC.
+    ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
+    if (!ok) ZP_LOG(std::string("archive: the entry ") + name + " could not be unpacked");
+    return ok;
+}
+
+bool extractEntries(unzFile archive, fs::path const& projectFolder) {
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return false;
+    std::vector<char> buffer(kCopyBlockSize);
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        if (i > 0 && unzGoToNextFile(archive) != UNZ_OK) return false;
+        if (!extractCurrentEntry(archive, projectFolder, buffer)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeProjectArchive(fs::path const& projectFolder, fs::path const& archivePath) {
+    zipFile archive = zipOpen64(archivePath.c_str(), APPEND_STATUS_CREATE);
+    if (!archive) {
+        ZP_LOG("archive: cannot create " + archivePath.string());
+        return false;
+    }
+    bool ok = writeEntries(archive, projectFolder);
+    ok = zipClose(archive, nullptr) == ZIP_OK && ok;
+    if (!ok) {
+        ZP_LOG("archive: export to " + archivePath.string() + " failed");
+        std::error_code ignored;
+        fs::remove(archivePath, ignored);
+    }
+    return ok;
+}
+
+bool extractProjectArchive(fs::path const& archivePath, fs::path const& projectFolder) {
+    unzFile archive = unzOpen64(archivePath.c_str());
+    if (!archive) {
+        ZP_LOG("archive: " + archivePath.string() + " is not a readable archive");
+        return false;
+    }
+    bool ok = extractEntries(archive, projectFolder);
+    unzClose(archive);
+    return ok;
+}
+
+}  // namespace zp

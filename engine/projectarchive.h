@@ -1,0 +1,18 @@
+// The project archive: a ZIP of a project folder's files under their bare names,
+// stored uncompressed with ZIP64 extensions, copied in 1 MiB blocks.
+#pragma once
+
+#include <filesystem>
+
+namespace zp {
+
+// Writes every regular file under the folder into a new archive. On any failure the
+// partial archive is deleted and false comes back.
+bool writeProjectArchive(std::filesystem::path const& projectFolder, std::filesystem::path const& archivePath);
+
+// Unpacks every entry into the folder. Entries must be plain file names; a bad name,
+// a damaged entry (CRC) or a failed write stops the unpacking and gives false, with
+// whatever was written left for the caller to remove.
+bool extractProjectArchive(std::filesystem::path const& archivePath, std::filesystem::path const& projectFolder);
+
+}  // namespace zp

@@ -1,0 +1,58 @@
+#include "engine/projectid.h"
+
+#include "engine/base/log.h"
+
+#include <uuid/uuid.h>
+
+#include <cstdio>
+#include <system_error>
+
+namespace zp {
+
+std::string generateUuid() {
+    uuid_t bytes;
+    uuid_generate_random(bytes);
+    std::string id;
+    for (unsigned char byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%x", unsigned(byte));
+        id += hex;
+    }
+    return id;
+}
+
+bool isProjectIdName(std::string const& name) {
+    if (name.size() < 16 || name.size() > 32) return false;
+    for (char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
+                                           std::function<std::string()> const& generate, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        std::string id = generate();
+        std::error_code error;
+        // Only a definite "nothing there" frees a name; an unreadable folder does not.
+        auto status = std::filesystem::symlink_status(folder / id, error);
+        if (status.type() == std::filesystem::file_type::not_found) return id;
+    }
+    return std::nullopt;
+}
+
+bool removeProjectFolder(std::filesystem::path const& folder) {
+    namespace fs = std::filesystem;
+    const fs::path normal = folder.lexically_normal();
+    fs::path path = normal.has_filename() ? normal : normal.parent_path();
+    std::error_code error;
+    if (!isProjectIdName(path.filename().string()) || path.parent_path().filename() != "documents" ||
+        !fs::is_directory(fs::symlink_status(path, error))) {
+        ZP_LOG("refusing to delete " + folder.string() + ": not a project folder");
+        return false;
+    }
+    fs::remove_all(path, error);
+    if (error) ZP_LOG("could not delete " + path.string() + ": " + error.message());
+    return !error;
+}
+
+}  // namespace zp

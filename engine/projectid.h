@@ -1,0 +1,26 @@
+// Project identifiers: random UUID bytes written as unpadded lower-case hex, the
+// shape test every folder must pass before it is opened or deleted as a project.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zp {
+
+// One random UUID, each of its 16 bytes in lower-case hex without padding (16 to 32 characters).
+std::string generateUuid();
+
+// Whether a folder name has the shape generateUuid gives.
+bool isProjectIdName(std::string const& name);
+
+// An identifier with nothing yet at folder/id, trying at most `attempts` fresh ones.
+std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
+                                           std::function<std::string()> const& generate, int attempts = 8);
+
+// Deletes a project folder with its contents, but only a real folder named like a project
+// id inside a folder named "documents"; anything else is left alone. True when removed.
+bool removeProjectFolder(std::filesystem::path const& folder);
+
+}  // namespace zp

@@ -1,0 +1,118 @@
+#include "engine/projectmanager.h"
+
+#include "engine/jsonfile.h"
+#include "engine/localization.h"
+#include "engine/projectarchive.h"
+#include "engine/projectid.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace zp {
+
+namespace fs = std::filesystem;
+
+void ProjectManager::setProjectsFolder(std::string const& root) {
+    rootFolder = root;
+    documentsFolder = (fs::path(rootFolder) / "documents").string();
+    std::error_code error;
+    if (!fs::exists(documentsFolder, error)) fs::create_directory(documentsFolder, error);
+    loadDefaults();
+}
+
+void ProjectManager::loadDefaults() {
+    try {
+        auto document = readJsonFile(fs::path(rootFolder) / "defaults.json");
+        auto const& id = document.at("current_document_id");
+        currentDocumentId = id.is_null() ? std::nullopt : std::optional(id.get<std::string>());
+    } catch (nlohmann::json::out_of_range const&) {
+        currentDocumentId.reset();  // an object without the key
+    } catch (std::exception const&) {
+    }
+}
+
+void ProjectManager::saveDefaults() {
+    nlohmann::json document = nlohmann::json::object();
+    document["current_document_id"] = currentDocumentId ? nlohmann::json(*currentDocumentId) : nlohmann::json();
+    writeJsonFileAtomically(fs::path(rootFolder) / "defaults.json", document);
+}
+
+std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
+    if (documentsFolder.empty()) return nullptr;
+    // An id already on disk is drawn again rather than taking over that folder.
+    auto id = unusedProjectId(documentsFolder, generateUuid);
+    if (!id) return nullptr;
+    auto project = std::make_shared<Project>();
+    project->path = (fs::path(documentsFolder) / *id).string();
+    project->name = name.empty() ? Localization::LocalizationManager::shared()->messageForKey("Untitled") : name;
+    std::error_code error;
+    if (!fs::create_directory(project->path, error) || error) return nullptr;
+    currentDocumentId = *id;
+    saveDocProperty(project);
+    saveDefaults();
+    return project;
+}
+
+std::shared_ptr<Project> ProjectManager::documentForId(std::string const& id) {
+    if (documentsFolder.empty() || id.empty()) return nullptr;
+    fs::path path = (fs::path(documentsFolder) / id).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    std::error_code error;
+    if (!isProjectIdName(path.filename().string()) || !fs::is_directory(fs::symlink_status(path, error)) ||
+        !fs::equivalent(path.parent_path(), documentsFolder, error) || error)
+        return nullptr;
+    auto project = std::make_shared<Project>();
+    project->path = path.string();
+    loadDocProperty(project);
+    return project;
+}
+
+std::shared_ptr<Project> ProjectManager::loadProject(std::string id) { return documentForId(id); }
+
+void ProjectManager::loadDocProperty(std::shared_ptr<Project> project) {
+    try {
+        auto document = readJsonFile(fs::path(project->path) / "property.json");
+        auto const& name = document.at("name");
+        if (!name.is_null()) project->name = name.get<std::string>();
+    } catch (std::exception const&) {
+    }
+}
+
+void ProjectManager::saveDocProperty(std::shared_ptr<Project> project) {
+    nlohmann::json document = nlohmann::json::object();
+    document["name"] = project->name;
+    writeJsonFileAtomically(fs::path(project->path) / "property.json", document);
+}
+
+void ProjectManager::renameProject(std::string const& id, std::string const& name) {
+    if (auto project = documentForId(id)) renameProject(project, name);
+}
+
+void ProjectManager::renameProject(std::shared_ptr<Project> project, std::string const& name) {
+    project->name = name;
+    saveDocProperty(project);
+}
+
+bool ProjectManager::exportProject(std::string const& id, std::string const& archivePath) {
+    auto project = loadProject(id);
+    if (!project) return true;
+    return !writeProjectArchive(project->path, archivePath);
+}
+
+std::shared_ptr<Project> ProjectManager::importProject(std::string const& archivePath) {
+    const auto previousDocumentId = currentDocumentId;
+    auto project = createNewProject(fs::path(archivePath).stem().string());
+    if (!project) return nullptr;
+    if (extractProjectArchive(archivePath, project->path)) {
+        loadDocProperty(project);
+        return project;
+    }
+    removeProjectFolder(project->path);
+    // The failed project never existed as far as "defaults.json" is concerned.
+    currentDocumentId = previousDocumentId;
+    saveDefaults();
+    return nullptr;
+}
+
+}  // namespace zp

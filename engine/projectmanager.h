@@ -1,0 +1,42 @@
+// The user's projects as folders: "documents" under the root, one folder per project
+// named by its id with "property.json", the root's "defaults.json", and the archives
+// a project is exported to and imported from.
+#pragma once
+
+#include "engine/project.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zp {
+
+class ProjectManager {
+public:
+    virtual ~ProjectManager() = default;
+
+    void setProjectsFolder(std::string const& root);
+    void loadDefaults();
+    void saveDefaults();
+
+    // Null when the folder cannot be made. An empty name becomes the localised "Untitled".
+    std::shared_ptr<Project> createNewProject(std::string name);
+    // Only a folder directly inside the documents folder and named like a project id
+    // is a project (an id or that folder's full path); anything else gives null.
+    std::shared_ptr<Project> documentForId(std::string const& id);
+    std::shared_ptr<Project> loadProject(std::string id);
+    void loadDocProperty(std::shared_ptr<Project> project);
+    void saveDocProperty(std::shared_ptr<Project> project);
+    void renameProject(std::string const& id, std::string const& name);
+    void renameProject(std::shared_ptr<Project> project, std::string const& name);
+    // True when the export FAILED, false when the archive was written.
+    bool exportProject(std::string const& id, std::string const& archivePath);
+    // The new project, or null with no folder left behind.
+    std::shared_ptr<Project> importProject(std::string const& archivePath);
+
+    std::string rootFolder;
+    std::string documentsFolder;
+    std::optional<std::string> currentDocumentId;
+};
+
+}  // namespace zp

@@ -1,0 +1,75 @@
+// The project's SQLite file "database": one row per element and per project property,
+// each a key and a JSON document. Every change is one statement that commits on its own.
+#pragma once
+
+#include "engine/element.h"
+#include "engine/elementrowcodec.h"
+#include "engine/project.h"
+#include "engine/zephanid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace zp {
+
+class SqliteDatabase {
+public:
+    explicit SqliteDatabase(ElementRowCodec codec = defaultElementRowCodec());
+    virtual ~SqliteDatabase();
+    SqliteDatabase(SqliteDatabase const&) = delete;
+    SqliteDatabase& operator=(SqliteDatabase const&) = delete;
+
+    // Attaches the project and opens (or creates) its file, bringing it up to date. When
+    // the file cannot be used the project stays attached without a connection.
+    void openProject(std::shared_ptr<Project> project);
+    // Closes the file; removeFolder also deletes the project folder (only a real one).
+    void closeProject(bool removeFolder);
+    // Every element row that reads; empty without a connection.
+    std::optional<std::vector<std::shared_ptr<Element>>> openProject();
+
+    void append(std::shared_ptr<Element> element);
+    static int append(sqlite3* connection, std::string key, std::string data);
+    void update(std::shared_ptr<Element> element);
+    void erase(std::shared_ptr<Element> element);
+    void updateVisibility(ZephanId& id, Element::VisibilityMode mode);
+    void upsertProperty(std::string const& key, std::string const& data);
+    std::optional<std::string> getProperty(std::string const& key);
+    std::string thumbnailPath();
+
+    // Version check and migration: an SQLite result, -1 without a connection, 17 for a newer file.
+    static int upgradeDBIfNeeded(sqlite3* connection);
+
+    // Whether the file is open and usable; an attached project without it loses every edit.
+    bool isConnected();
+    // Called (outside the store's lock) when a write fails after the last one succeeded,
+    // so a caller can show one message per failure streak.
+    void setWriteFailureHandler(std::function<void()> handler);
+    // The highest elementId among all element row keys, readable documents or not.
+    std::optional<uint32_t> highestStoredElementId();
+    // The number of element rows; empty without a connection.
+    std::optional<int64_t> elementRowCount();
+
+private:
+    // Turns an element into its row text; invalid UTF-8 in names is replaced, never fatal.
+    std::string documentText(std::shared_ptr<Element> const& element) const;
+    // Runs one write under the lock; a failure (or an attached store without a file) is reported.
+    void write(std::function<bool(sqlite3*)> const& statement);
+    void closeConnection();
+
+    ElementRowCodec codec;
+    std::function<void()> writeFailureHandler;
+    bool writesFailing = false;
+
+    std::shared_ptr<Project> project;
+    sqlite3* db = nullptr;
+    std::mutex mutex;
+};
+
+}  // namespace zp

@@ -1,0 +1,253 @@
+#include "engine/projectarchive.h"
+#include "engine/projectmanager.h"
+
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+
+using namespace zp;
+using zp::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(fs::path const& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void writeBytes(fs::path const& path, std::string const& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string randomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) b = char(random());
+    return bytes;
+}
+
+// An archive with the given entries, names taken as they are.
+void writeZip(fs::path const& path, std::vector<std::pair<std::string, std::string>> const& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zip);
+    for (auto const& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1), ZIP_OK);
+        if (!bytes.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+struct EntryFacts {
+    int method;
+    bool zip64Extra;
+    std::string bytes;
+};
+
+std::map<std::string, EntryFacts> readZip(fs::path const& path) {
+    std::map<std::string, EntryFacts> entries;
+    unzFile zip = unzOpen64(path.c_str());
+    EXPECT_TRUE(zip);
+    if (!zip) return entries;
+    for (int code = unzGoToFirstFile(zip); code == UNZ_OK; code = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        char name[1024] = {};
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        EXPECT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+        char extra[256];
+        int extraSize = unzGetLocalExtrafield(zip, extra, sizeof extra);
+        bool zip64 = false;
+        for (int at = 0; at + 4 <= extraSize; at += 4 + (uint8_t(extra[at + 2]) | uint8_t(extra[at + 3]) << 8))
+            zip64 = zip64 || (extra[at] == 1 && extra[at + 1] == 0);
+        std::string bytes(info.uncompressed_size, '\0');
+        if (!bytes.empty()) unzReadCurrentFile(zip, bytes.data(), unsigned(bytes.size()));
+        EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK);
+        entries[name] = {int(info.compression_method), zip64, bytes};
+    }
+    unzClose(zip);
+    return entries;
+}
+
+class ProjectArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager.setProjectsFolder(temp.path.string());
+        project = manager.createNewProject("Bracket");
+        id = fs::path(project->path).filename().string();
+        writeBytes(fs::path(project->path) / "database", "SQLite format 3" + randomBytes(3 * 1048576 + 17, 1));
+        writeBytes(fs::path(project->path) / "thumbnail.png", randomBytes(4000, 2));
+    }
+    std::set<fs::path> projectFolders() const {
+        std::set<fs::path> folders;
+        for (auto const& entry : fs::directory_iterator(temp.path / "documents")) folders.insert(entry.path());
+        return folders;
+    }
+    std::map<std::string, std::string> projectFiles(fs::path const& folder) const {
+        std::map<std::string, std::string> files;
+        for (auto const& entry : fs::directory_iterator(folder)) files[entry.path().filename()] = fileBytes(entry.path());
+        return files;
+    }
+
+    TempFolder temp;
+    ProjectManager manager;
+    std::shared_ptr<Project> project;
+    std::string id;
+};
+
+TEST_F(ProjectArchiveTest, ExportHoldsExactlyTheProjectFilesAsStoredZip64Entries) {
+    const auto archive = temp.path / "Bracket.mvl";
+    EXPECT_FALSE(manager.exportProject(id, archive.string()));
+    auto entries = readZip(archive);
+    ASSERT_EQ(entries.size(), 3u);
+    auto files = projectFiles(project->path);
+    for (auto const& [name, facts] : entries) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(facts.method, 0);
+        EXPECT_TRUE(facts.zip64Extra);
+        EXPECT_EQ(facts.bytes, files.at(name));
+    }
+}
+
+TEST_F(ProjectArchiveTest, ExportOfUnknownProjectOrUnwritablePathFails) {
+    const auto archive = temp.path / "Unknown.mvl";
+    EXPECT_TRUE(manager.exportProject("ffffffffffffffff", archive.string()));
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(manager.exportProject(id, (temp.path / "no" / "such" / "folder.mvl").string()));
+}
+
+TEST_F(ProjectArchiveTest, ImportOfAnExportGivesByteIdenticalFilesUnderANewId) {
+    const auto archive = temp.path / "Copy.mvl";
+    ASSERT_FALSE(manager.exportProject(id, archive.string()));
+    auto imported = manager.importProject(archive.string());
+    ASSERT_TRUE(imported);
+    const auto newId = fs::path(imported->path).filename().string();
+    EXPECT_NE(newId, id);
+    EXPECT_EQ(fs::path(imported->path).parent_path(), temp.path / "documents");
+    EXPECT_EQ(projectFiles(imported->path), projectFiles(project->path));
+    EXPECT_EQ(imported->name, "Bracket") << "the archive's own property file names it";
+    EXPECT_EQ(fileBytes(temp.path / "defaults.json"), "{\"current_document_id\":\"" + newId + "\"}\n");
+}
+
+TEST_F(ProjectArchiveTest, ArchiveNameGivesTheNameUntilItsPropertyFileDoes) {
+    const auto archive = temp.path / "Bracket.old.mvl";
+    writeZip(archive, {{"database", "rows"}});
+    auto imported = manager.importProject(archive.string());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->name, "Bracket.old");
+    EXPECT_EQ(fileBytes(fs::path(imported->path) / "property.json"), "{\"name\":\"Bracket.old\"}\n");
+
+}
+
+// The system's minizip cannot find the directory of an archive that has no entries, so
+// such an archive (never written by an export: a project has its property file) is refused.
+TEST_F(ProjectArchiveTest, ArchiveWithoutEntriesIsRefusedCleanly) {
+    const auto archive = temp.path / "Empty.mvl";
+    writeZip(archive, {});
+    const auto foldersBefore = projectFolders();
+    EXPECT_FALSE(manager.importProject(archive.string()));
+    EXPECT_EQ(projectFolders(), foldersBefore);
+}
+
+// Every hostile or damaged archive gives no project, leaves no folder and writes nothing outside.
+TEST_F(ProjectArchiveTest, HostileArchivesGiveNoProjectAndLeaveNothingBehind) {
+    const auto good = temp.path / "good.mvl";
+    ASSERT_FALSE(manager.exportProject(id, good.string()));
+    const std::string goodBytes = fileBytes(good);
+    const auto absoluteTarget = temp.path / "absolute-evil";
+    const std::string marker = fileBytes(fs::path(project->path) / "thumbnail.png").substr(100, 64);
+
+    struct Case {
+        std::string name;
+        std::function<void(fs::path const&)> make;
+    };
+    std::vector<Case> cases = {
+        {"not a zip", [](fs::path const& p) { writeBytes(p, "just some text, not an archive"); }},
+        {"empty file", [](fs::path const& p) { writeBytes(p, ""); }},
+        {"parent step", [](fs::path const& p) { writeZip(p, {{"database", "ok"}, {"../evil", "x"}}); }},
+        {"parent step deep", [](fs::path const& p) { writeZip(p, {{"../../evil", "x"}}); }},
+        {"dot dot", [](fs::path const& p) { writeZip(p, {{"..", "x"}}); }},
+        {"absolute", [&](fs::path const& p) { writeZip(p, {{absoluteTarget.string(), "x"}}); }},
+        {"folder part", [](fs::path const& p) { writeZip(p, {{"sub/database", "x"}}); }},
+        {"folder entry", [](fs::path const& p) { writeZip(p, {{"sub/", ""}}); }},
+        {"backslash", [](fs::path const& p) { writeZip(p, {{"..\\evil", "x"}}); }},
+        {"empty name", [](fs::path const& p) { writeZip(p, {{"", "x"}}); }},
+        {"long name", [](fs::path const& p) { writeZip(p, {{std::string(1500, 'a'), "x"}}); }},
+        {"truncated", [&](fs::path const& p) { writeBytes(p, goodBytes.substr(0, goodBytes.size() / 2)); }},
+        {"truncated tail", [&](fs::path const& p) { writeBytes(p, goodBytes.substr(0, goodBytes.size() - 30)); }},
+        {"crc corrupted",
+         [&](fs::path const& p) {
+             std::string bytes = goodBytes;
+             auto at = bytes.find(marker);
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 10] = char(bytes[at + 10] ^ 0x5a);
+             writeBytes(p, bytes);
+         }},
+    };
+    const auto foldersBefore = projectFolders();
+    const auto defaultsBefore = fileBytes(temp.path / "defaults.json");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto archive = temp.path / "hostile" / "Evil.mvl";
+        fs::create_directories(archive.parent_path());
+        c.make(archive);
+        EXPECT_FALSE(manager.importProject(archive.string()));
+        EXPECT_EQ(projectFolders(), foldersBefore);
+        EXPECT_FALSE(fs::exists(temp.path / "evil"));
+        EXPECT_FALSE(fs::exists(temp.path / "documents" / "evil"));
+        EXPECT_FALSE(fs::exists(absoluteTarget));
+        EXPECT_EQ(fileBytes(temp.path / "defaults.json"), defaultsBefore);
+        fs::remove_all(archive.parent_path());
+    }
+}
+
+// Writes past a small file-size limit fail, the way a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+TEST_F(ProjectArchiveTest, FailedWritesFailTheExportAndTheImport) {
+    const auto archive = temp.path / "Big.mvl";
+    {
+        FileSizeLimit limit(1048576);
+        EXPECT_TRUE(manager.exportProject(id, archive.string()));
+    }
+    EXPECT_FALSE(fs::exists(archive)) << "the partial archive is deleted";
+
+    ASSERT_FALSE(manager.exportProject(id, archive.string()));
+    const auto foldersBefore = projectFolders();
+    {
+        FileSizeLimit limit(1048576);
+        EXPECT_FALSE(manager.importProject(archive.string()));
+    }
+    EXPECT_EQ(projectFolders(), foldersBefore);
+}
+
+}  // namespace

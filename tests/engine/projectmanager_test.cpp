@@ -1,0 +1,189 @@
+#include "engine/projectmanager.h"
+
+#include "engine/localization.h"
+#include "engine/projectid.h"
+
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+using namespace zp;
+using zp::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileText(fs::path const& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class ProjectManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { manager.setProjectsFolder(temp.path.string()); }
+    fs::path documents() const { return temp.path / "documents"; }
+
+    TempFolder temp;
+    ProjectManager manager;
+};
+
+TEST(ProjectId, IdsAreUnpaddedLowerCaseHexAndDistinct) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        auto id = generateUuid();
+        EXPECT_TRUE(isProjectIdName(id)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+    for (auto bad : {"", "0123456789abcde", "0123456789ABCDEF", "0123456789abcdef0123456789abcdef0", "..",
+                     "0123456789abcdeg"})
+        EXPECT_FALSE(isProjectIdName(bad)) << bad;
+}
+
+TEST(ProjectId, AnIdAlreadyOnDiskIsDrawnAgain) {
+    TempFolder temp;
+    fs::create_directory(temp.path / "aaaaaaaaaaaaaaaa");
+    std::ofstream(temp.path / "bbbbbbbbbbbbbbbb") << "a file counts too";
+    std::vector<std::string> draws = {"aaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbb", "cccccccccccccccc"};
+    std::size_t next = 0;
+    auto generate = [&] { return draws[next++ % draws.size()]; };
+    EXPECT_EQ(unusedProjectId(temp.path, generate), "cccccccccccccccc");
+    next = 0;
+    EXPECT_FALSE(unusedProjectId(temp.path, generate, 2));
+}
+
+TEST_F(ProjectManagerTest, RootGetsDocumentsFolderAndDefaultsAreRead) {
+    EXPECT_TRUE(fs::is_directory(documents()));
+    EXPECT_FALSE(manager.currentDocumentId);
+
+    std::ofstream(temp.path / "defaults.json") << R"({"current_document_id":"0123456789abcdef"})";
+    manager.loadDefaults();
+    EXPECT_EQ(manager.currentDocumentId, "0123456789abcdef");
+    // Unreadable values keep what was there; null or a missing key empty it.
+    for (auto text : {"not json", R"({"current_document_id":5})", "[1]"}) {
+        std::ofstream(temp.path / "defaults.json") << text;
+        manager.loadDefaults();
+        EXPECT_EQ(manager.currentDocumentId, "0123456789abcdef") << text;
+    }
+    fs::remove(temp.path / "defaults.json");
+    manager.loadDefaults();
+    EXPECT_EQ(manager.currentDocumentId, "0123456789abcdef");
+    std::ofstream(temp.path / "defaults.json") << R"({"current_document_id":null})";
+    manager.loadDefaults();
+    EXPECT_FALSE(manager.currentDocumentId);
+    manager.currentDocumentId = "x";
+    std::ofstream(temp.path / "defaults.json") << R"({"other":1})";
+    manager.loadDefaults();
+    EXPECT_FALSE(manager.currentDocumentId);
+}
+
+TEST_F(ProjectManagerTest, NewProjectWritesCompactPropertyAndDefaults) {
+    auto named = manager.createNewProject("Bracket");
+    ASSERT_TRUE(named);
+    const auto id = fs::path(named->path).filename().string();
+    EXPECT_TRUE(isProjectIdName(id));
+    EXPECT_EQ(fs::path(named->path).parent_path(), documents());
+    EXPECT_EQ(named->name, "Bracket");
+    EXPECT_EQ(fileText(fs::path(named->path) / "property.json"), "{\"name\":\"Bracket\"}\n");
+    EXPECT_EQ(fileText(temp.path / "defaults.json"), "{\"current_document_id\":\"" + id + "\"}\n");
+    EXPECT_EQ(manager.currentDocumentId, id);
+
+    auto untitled = manager.createNewProject("");
+    ASSERT_TRUE(untitled);
+    EXPECT_NE(untitled->path, named->path);
+    const auto expected = Localization::LocalizationManager::shared()->messageForKey("Untitled");
+    EXPECT_EQ(untitled->name, expected);
+    EXPECT_EQ(fileText(fs::path(untitled->path) / "property.json"), "{\"name\":\"" + expected + "\"}\n");
+    // Nothing but the property file is left in the folder: the temporary file was renamed.
+    EXPECT_EQ(std::distance(fs::directory_iterator(untitled->path), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProjectManagerTest, UntitledIsLocalised) {
+    Localization::LocalizationManager::shared()->loadMessages("it_IT", MORVEL_TEST_DATA_DIR "/italian.xcstrings");
+    auto project = manager.createNewProject("");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->name, "Senza titolo");
+    EXPECT_EQ(fileText(fs::path(project->path) / "property.json"), "{\"name\":\"Senza titolo\"}\n");
+}
+
+TEST_F(ProjectManagerTest, NoProjectWithoutDocumentsFolder) {
+    ProjectManager unset;
+    EXPECT_FALSE(unset.createNewProject("A"));
+    fs::remove_all(documents());
+    std::ofstream(documents()) << "a file where the folder should be";
+    EXPECT_FALSE(manager.createNewProject("A"));
+}
+
+TEST_F(ProjectManagerTest, DocumentForIdAcceptsOnlyProjectFoldersInDocuments) {
+    auto project = manager.createNewProject("Bracket");
+    const auto id = fs::path(project->path).filename().string();
+    auto found = manager.documentForId(id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, project->path);
+    EXPECT_EQ(found->name, "Bracket");
+    ASSERT_TRUE(manager.documentForId(project->path)) << "the full path of a project folder";
+    EXPECT_TRUE(manager.loadProject(id));
+
+    const auto bare = documents() / "00112233445566778899";
+    fs::create_directory(bare);
+    auto withoutProperty = manager.documentForId("00112233445566778899");
+    ASSERT_TRUE(withoutProperty);
+    EXPECT_EQ(withoutProperty->name, "");
+
+    fs::create_directories(temp.path / "outside" / "aaaaaaaaaaaaaaaa");
+    fs::create_directory(documents() / "not-a-project");
+    std::ofstream(documents() / "bbbbbbbbbbbbbbbb") << "a file";
+    fs::create_directory_symlink(project->path, documents() / "cccccccccccccccc");
+    for (std::string const& bad : {std::string("ffffffffffffffff"), std::string("not-a-project"),
+                                   std::string("bbbbbbbbbbbbbbbb"), std::string("cccccccccccccccc"),
+                                   (temp.path / "outside" / "aaaaaaaaaaaaaaaa").string(),
+                                   std::string("../outside/aaaaaaaaaaaaaaaa"), id + "/..", std::string(""), std::string("/")})
+        EXPECT_FALSE(manager.documentForId(bad)) << bad;
+}
+
+TEST_F(ProjectManagerTest, PropertyFileErrorsKeepTheName) {
+    auto project = manager.createNewProject("Kept");
+    for (auto text : {"not json", R"({"name":null})", R"({"name":3})", R"({"other":"x"})"}) {
+        std::ofstream(fs::path(project->path) / "property.json") << text;
+        manager.loadDocProperty(project);
+        EXPECT_EQ(project->name, "Kept") << text;
+    }
+}
+
+TEST_F(ProjectManagerTest, RenameWritesThePropertyFile) {
+    auto project = manager.createNewProject("Old");
+    const auto id = fs::path(project->path).filename().string();
+    manager.renameProject(id, "By id");
+    EXPECT_EQ(fileText(fs::path(project->path) / "property.json"), "{\"name\":\"By id\"}\n");
+    EXPECT_EQ(project->name, "Old") << "a fresh record was renamed";
+    manager.renameProject(project, "Open \"one\" é");
+    EXPECT_EQ(project->name, "Open \"one\" é");
+    EXPECT_EQ(fileText(fs::path(project->path) / "property.json"), "{\"name\":\"Open \\\"one\\\" é\"}\n");
+    manager.renameProject("ffffffffffffffff", "Nobody");
+    EXPECT_FALSE(fs::exists(documents() / "ffffffffffffffff"));
+}
+
+TEST(ProjectFolder, RemovalStaysInsideDocuments) {
+    TempFolder temp;
+    const auto project = temp.path / "documents" / "0123456789abcdef";
+    fs::create_directories(project / "sub");
+    std::ofstream(project / "sub" / "f") << "x";
+    const auto outside = temp.path / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep") << "x";
+    fs::create_directory_symlink(outside, project / "link");
+    const auto linked = temp.path / "documents" / "fedcba9876543210";
+    fs::create_directory_symlink(outside, linked);
+
+    EXPECT_FALSE(removeProjectFolder(linked)) << "a link is not a project folder";
+    EXPECT_FALSE(removeProjectFolder(temp.path / "documents"));
+    EXPECT_FALSE(removeProjectFolder(outside));
+    EXPECT_TRUE(removeProjectFolder(project.string() + "/"));
+    EXPECT_FALSE(fs::exists(project));
+    EXPECT_TRUE(fs::exists(outside / "keep")) << "links inside are removed, not followed";
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "engine/sqlitedatabase.h"
+
+#include "tests/support/sqlitefile.h"
+#include "tests/support/storedelement.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace zp;
+using zp::test::SqliteFile;
+using zp::test::StoredElement;
+using zp::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(fs::path const& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class SqliteDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = temp.path / "documents" / "0123456789abcdef0123";
+        fs::create_directories(folder);
+        project = std::make_shared<Project>();
+        project->path = folder.string();
+    }
+    std::shared_ptr<StoredElement> element(ZephanId id, std::string name, Element::VisibilityMode mode = Element::Visible) {
+        return std::make_shared<StoredElement>(id, std::move(name), mode);
+    }
+
+    TempFolder temp;
+    fs::path folder;
+    std::shared_ptr<Project> project;
+    SqliteDatabase store{test::storedElementCodec()};
+};
+
+TEST_F(SqliteDatabaseTest, NewFolderGetsStampedFileWithBothTablesAndIndexes) {
+    store.openProject(project);
+    ASSERT_TRUE(store.isConnected());
+    store.closeProject(false);
+
+    auto const schemaQuery = "SELECT type, name FROM sqlite_master ORDER BY name;";
+    std::vector<std::vector<std::string>> schema;
+    {
+        SqliteFile file(folder / "database");
+        EXPECT_EQ(file.userVersion(), 20250320);
+        schema = file.rows(schemaQuery);
+        std::vector<std::vector<std::string>> expected = {{"table", "geometry"},
+                                                          {"index", "idx_geometry_id"},
+                                                          {"index", "idx_property_id"},
+                                                          {"table", "property"},
+                                                          {"index", "sqlite_autoindex_geometry_1"},
+                                                          {"index", "sqlite_autoindex_property_1"}};
+        EXPECT_EQ(schema, expected);
+    }
+    // A second open of a current file changes nothing.
+    store.openProject(project);
+    store.closeProject(false);
+    SqliteFile file(folder / "database");
+    EXPECT_EQ(file.userVersion(), 20250320);
+    EXPECT_EQ(file.rows(schemaQuery), schema);
+}
+
+TEST_F(SqliteDatabaseTest, WritesKeepOneRowPerElementAsCompactSortedDocuments) {
+    store.openProject(project);
+    auto body = element({ZephanId::Type::Body, 12, 0}, "Body 1");
+    store.append(body);
+    body->elementName = "Body one";
+    store.append(body);
+    auto sketch = element({ZephanId::Type::Sketch, 3, 0}, "Sketch 1");
+    store.append(sketch);
+
+    SqliteFile file(folder / "database");
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "2");
+    EXPECT_EQ(file.value("SELECT data FROM geometry WHERE id = '6:12:0';"),
+              R"({"_type":"testel","name":"Body one","payload":"","visibility":{"_type":"visibility","data":"d"},)"
+              R"("zephanid":{"_type":"id","elementid":12,"topology":0,"type":6}})");
+
+    sketch->elementName = "Renamed";
+    store.update(sketch);
+    EXPECT_NE(file.value("SELECT data FROM geometry WHERE id = '7:3:0';").find("Renamed"), std::string::npos);
+    // An update of a missing row adds nothing.
+    store.update(element({ZephanId::Type::Sketch, 99, 0}, "Ghost"));
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "2");
+
+    store.erase(body);
+    EXPECT_EQ(file.rows("SELECT id FROM geometry;"), (std::vector<std::vector<std::string>>{{"7:3:0"}}));
+}
+
+TEST_F(SqliteDatabaseTest, KeysAreBoundNeverSpliced) {
+    store.openProject(project);
+    store.upsertProperty("x'); DROP TABLE geometry; --", "'\"quoted\"'");
+    store.append(element({ZephanId::Type::Body, 1, 0}, "Robert'); DROP TABLE geometry;--"));
+    EXPECT_EQ(store.getProperty("x'); DROP TABLE geometry; --"), "'\"quoted\"'");
+    auto loaded = store.openProject();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1u);
+    EXPECT_EQ(loaded->front()->name(), "Robert'); DROP TABLE geometry;--");
+}
+
+TEST_F(SqliteDatabaseTest, UpdateVisibilityChangesOnlyThatMember) {
+    store.openProject(project);
+    auto body = element({ZephanId::Type::Body, 4, 0}, "Body 1");
+    auto other = element({ZephanId::Type::Body, 5, 0}, "Body 2");
+    store.append(body);
+    store.append(other);
+    SqliteFile file(folder / "database");
+    const auto before = nlohmann::json::parse(file.value("SELECT data FROM geometry WHERE id = '6:4:0';"));
+    const auto otherBefore = file.value("SELECT data FROM geometry WHERE id = '6:5:0';");
+
+    store.updateVisibility(body->zephanId, Element::Hidden);
+    auto after = nlohmann::json::parse(file.value("SELECT data FROM geometry WHERE id = '6:4:0';"));
+    EXPECT_EQ(after["visibility"]["data"], "i");
+    after["visibility"]["data"] = "d";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(file.value("SELECT data FROM geometry WHERE id = '6:5:0';"), otherBefore);
+
+    store.updateVisibility(body->zephanId, Element::Visible);
+    EXPECT_EQ(nlohmann::json::parse(file.value("SELECT data FROM geometry WHERE id = '6:4:0';")), before);
+    // Any mode but 1 hides; a missing row stays missing.
+    store.updateVisibility(body->zephanId, 7);
+    EXPECT_EQ(nlohmann::json::parse(file.value("SELECT data FROM geometry WHERE id = '6:4:0';"))["visibility"]["data"],
+              "i");
+    ZephanId missing(ZephanId::Type::Body, 77, 0);
+    store.updateVisibility(missing, Element::Visible);
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "2");
+}
+
+TEST_F(SqliteDatabaseTest, PropertiesUpsertAndRead) {
+    store.openProject(project);
+    EXPECT_FALSE(store.getProperty("propertyCurrentView"));
+    store.upsertProperty("propertyCurrentView", "first");
+    store.upsertProperty("propertyCurrentView", "second");
+    EXPECT_EQ(store.getProperty("propertyCurrentView"), "second");
+    SqliteFile file(folder / "database");
+    EXPECT_EQ(file.value("SELECT count(*) FROM property;"), "1");
+    file.exec("INSERT INTO property (id, data) VALUES ('empty', NULL);");
+    EXPECT_FALSE(store.getProperty("empty"));
+}
+
+TEST_F(SqliteDatabaseTest, LoadSkipsRowsThatDoNotReadAndKeepsThem) {
+    store.openProject(project);
+    store.append(element({ZephanId::Type::Body, 2, 0}, "Body 1"));
+    {
+        SqliteFile file(folder / "database");
+        file.insert("6:3:0", "x");
+        file.insert("6:4:0", R"({"_type":"unknownel","zephanid":{"elementid":4}})");
+        file.exec("INSERT INTO geometry (id, data) VALUES ('6:5:0', NULL);");
+        file.insert("6:6:0", R"({"_type":"testel"})");
+    }
+    auto loaded = store.openProject();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1u);
+    EXPECT_EQ(loaded->front()->name(), "Body 1");
+    EXPECT_EQ(store.elementRowCount(), 5);
+}
+
+TEST_F(SqliteDatabaseTest, HighestStoredElementIdCountsUnreadableRows) {
+    store.openProject(project);
+    EXPECT_FALSE(store.highestStoredElementId());
+    store.append(element({ZephanId::Type::Sketch, 3, 0}, "Sketch 1"));
+    store.append(element({ZephanId::Type::Body, 9, 0}, "Body 1"));
+    {
+        SqliteFile file(folder / "database");
+        file.insert("6:12:0", R"({"_type":"unknownel"})");
+        file.insert("garbage", "x");
+    }
+    EXPECT_EQ(store.highestStoredElementId(), 12u);
+}
+
+TEST_F(SqliteDatabaseTest, InvalidUtf8NameIsStoredWithReplacementInsteadOfThrowing) {
+    store.openProject(project);
+    auto body = element({ZephanId::Type::Body, 2, 0}, std::string("caf\xe9", 4));
+    EXPECT_NO_THROW(store.append(body));
+    auto loaded = store.openProject();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1u);
+    EXPECT_EQ(loaded->front()->name(), "caf\xef\xbf\xbd");
+}
+
+TEST_F(SqliteDatabaseTest, ElementWithoutDocumentThrowsAndWritesNothing) {
+    SqliteDatabase plain;  // the codec without element documents
+    plain.openProject(project);
+    EXPECT_THROW(plain.append(element({ZephanId::Type::Body, 2, 0}, "Body 1")), std::out_of_range);
+    EXPECT_EQ(plain.elementRowCount(), 0);
+    EXPECT_TRUE(plain.isConnected());
+}
+
+// Each way a project's file can be unusable: the store stays attached without a
+// connection, every operation returns at once, and the file is left as it was.
+TEST_F(SqliteDatabaseTest, UnusableFileLeavesStoreUnconnectedAndReportsWriteFailureOnce) {
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const&)> prepare;
+    };
+    std::vector<Case> cases = {
+        {"database is a folder", [](fs::path const& p) { fs::create_directory(p); }},
+        {"database is not SQLite",
+         [](fs::path const& p) { std::ofstream(p) << std::string(2048, 'x'); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "database");
+        c.prepare(folder / "database");
+        const bool isFile = fs::is_regular_file(folder / "database");
+        const std::string bytes = isFile ? fileBytes(folder / "database") : "";
+
+        int failures = 0;
+        store.setWriteFailureHandler([&] { ++failures; });
+        store.openProject(project);
+        EXPECT_FALSE(store.isConnected());
+        auto body = element({ZephanId::Type::Body, 2, 0}, "Body 1");
+        store.append(body);
+        store.update(body);
+        store.erase(body);
+        store.updateVisibility(body->zephanId, Element::Hidden);
+        store.upsertProperty("k", "v");
+        EXPECT_EQ(failures, 1) << "one report per failure streak";
+        EXPECT_FALSE(store.openProject());
+        EXPECT_FALSE(store.getProperty("k"));
+        EXPECT_FALSE(store.elementRowCount());
+        EXPECT_EQ(store.thumbnailPath(), (folder / "thumbnail.png").string());
+        store.closeProject(false);
+        if (isFile) {
+            EXPECT_EQ(fileBytes(folder / "database"), bytes);
+        }
+        EXPECT_EQ(SqliteDatabase::append(nullptr, "1:1:1", "{}"), SQLITE_MISUSE);
+    }
+}
+
+TEST_F(SqliteDatabaseTest, FailureStreakIsReportedOnceUntilAWriteSucceeds) {
+    int failures = 0;
+    store.setWriteFailureHandler([&] { ++failures; });
+    store.openProject(project);
+    auto body = element({ZephanId::Type::Body, 2, 0}, "Body 1");
+    store.append(body);
+    SqliteFile other(folder / "database");
+    other.exec("DROP TABLE geometry;");
+    store.append(body);
+    store.update(body);
+    EXPECT_EQ(failures, 1);
+    other.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);");
+    store.append(body);
+    EXPECT_EQ(failures, 1);
+    other.exec("DROP TABLE geometry;");
+    store.erase(body);
+    EXPECT_EQ(failures, 2);
+}
+
+TEST_F(SqliteDatabaseTest, ClosedStoreWritesNothingAndReportsNothing) {
+    int failures = 0;
+    store.setWriteFailureHandler([&] { ++failures; });
+    store.append(element({ZephanId::Type::Body, 2, 0}, "Body 1"));
+    EXPECT_FALSE(store.isConnected());
+    EXPECT_FALSE(store.openProject());
+    EXPECT_EQ(failures, 0);
+    store.openProject(nullptr);
+    EXPECT_FALSE(store.isConnected());
+    EXPECT_FALSE(fs::exists(folder / "database"));
+}
+
+TEST_F(SqliteDatabaseTest, CloseWithRemovalDeletesOnlyARealProjectFolder) {
+    store.openProject(project);
+    store.append(element({ZephanId::Type::Sketch, 1, 0}, "Sketch 1"));
+    std::ofstream(folder / "property.json") << "{}\n";
+    std::ofstream(folder / "thumbnail.png") << "png";
+    std::ofstream(folder / "database-journal") << "";
+    store.closeProject(true);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(temp.path / "documents"));
+
+    // A folder that is not a project folder of a documents folder is never deleted.
+    for (auto const& path : {temp.path / "elsewhere" / "0123456789abcdef0123", temp.path / "documents" / "notanid"}) {
+        fs::create_directories(path);
+        std::ofstream(path / "keep.txt") << "keep";
+        auto outside = std::make_shared<Project>();
+        outside->path = path.string();
+        store.openProject(outside);
+        store.closeProject(true);
+        EXPECT_TRUE(fs::exists(path / "keep.txt")) << path;
+    }
+}
+
+}  // namespace
