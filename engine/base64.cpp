@@ -19,9 +19,13 @@ constexpr std::array<uint8_t, 256> makeDecodeTable() {
 }
 constexpr auto kDecode = makeDecodeTable();
 
+[[noreturn]] void throwInvalidCharacter() {
+    throw std::runtime_error("Invalid base64 encoded data - Invalid character");
+}
+
 uint32_t sextet(char c) {
     const uint8_t v = kDecode[uint8_t(c)];
-    if (v == kInvalid) throw std::runtime_error("Invalid base64 encoded data - Invalid character");
+    if (v == kInvalid) throwInvalidCharacter();
     return v;
 }
 
@@ -69,7 +73,10 @@ void base64DecodeInto(const char* text, std::size_t length, std::string& bytes) 
     const std::size_t fullGroups = padding > 0 ? length / 4 - 1 : length / 4;
     const char* in = text;
     for (std::size_t g = 0; g < fullGroups; ++g, in += 4) {
-        const uint32_t n = sextet(in[0]) << 18 | sextet(in[1]) << 12 | sextet(in[2]) << 6 | sextet(in[3]);
+        const uint32_t a = kDecode[uint8_t(in[0])], b = kDecode[uint8_t(in[1])], c = kDecode[uint8_t(in[2])],
+                       d = kDecode[uint8_t(in[3])];
+        if (((a | b | c | d) & 0xC0) != 0) throwInvalidCharacter();  // valid sextets are below 64
+        const uint32_t n = a << 18 | b << 12 | c << 6 | d;
         *out++ = char(n >> 16);
         *out++ = char((n >> 8) & 0xFF);
         *out++ = char(n & 0xFF);
