@@ -14,6 +14,9 @@ namespace {
 // mesh, plane. Each brings its writer and its readDocument next to its class.
 using ElementRegistry = PolymorphicJsonSerializer<Element>;
 
+// Built during static initialisation, before any engine object exists.
+[[maybe_unused]] const bool elementTablesBuilt = (ElementRegistry::_type_names(), ElementRegistry::_serializers(), true);
+
 }  // namespace
 
 void to_json(json& document, VisibilityDocument const& visibility) {
