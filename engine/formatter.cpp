@@ -89,8 +89,10 @@ bool Formatter::validate(FormatterType type, std::string const& text) {
 }
 
 double Formatter::valueFromFormat(FormatterType type, std::string const& text) {
-    if (!validate(type, text)) return 0;
-    const auto [value, unit] = *valueAndUnit(text);
+    // The same test as validate, without parsing the text twice.
+    const auto parsed = valueAndUnit(text);
+    if (!parsed || !unitStringCompatibleWithFormatterId(parsed->second, type)) return 0;
+    const auto& [value, unit] = *parsed;
     switch (type) {
     case FormatterType::Scale: return value;
     case FormatterType::Angle:
