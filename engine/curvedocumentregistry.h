@@ -13,7 +13,8 @@ class Geometry2D;
 
 namespace nlohmann {
 
-// Defined beside the curve documents, where the registered curve classes are complete.
+// Defined beside the curve documents, where the registered curve classes are complete:
+// both forward to PolymorphicJsonSerializer<Geometry2D, Polyline2D, Circle2D, ...>.
 template <> struct adl_serializer<std::shared_ptr<zp::Geometry2D>> {
     static void to_json(json& document, std::shared_ptr<zp::Geometry2D> const& curve);
     static void from_json(json const& document, std::shared_ptr<zp::Geometry2D>& curve);
