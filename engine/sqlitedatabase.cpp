@@ -1,6 +1,7 @@
 #include "engine/sqlitedatabase.h"
 
 #include "engine/base/log.h"
+#include "engine/jsondocument.h"
 #include "engine/projectid.h"
 #include "engine/sqlitestatement.h"
 #include "engine/storemigration.h"
@@ -108,7 +109,7 @@ std::optional<std::vector<std::shared_ptr<Element>>> SqliteDatabase::openProject
 }
 
 std::string SqliteDatabase::documentText(std::shared_ptr<Element> const& element) const {
-    return codec.write(element).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return zp::documentText(codec.write(element));
 }
 
 void SqliteDatabase::write(std::function<bool(sqlite3*)> const& statement) {
