@@ -70,7 +70,10 @@ std::shared_ptr<std::vector<KeyPoint>> Arc2D::keyPoints() const {
     return list;
 }
 
-double Arc2D::calcCurveLength() const { return radius * arcAngle(); }
+double Arc2D::calcCurveLength() const {
+    const double length = radius * arcAngle();
+    return std::isfinite(length) ? length : 0;
+}
 
 double Arc2D::arcAngle() const {
     const auto toStart = simd::normalize(center - startPoint);

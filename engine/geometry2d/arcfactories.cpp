@@ -25,19 +25,26 @@ std::vector<Arc2D> arcsWithAngle(std::vector<Arc2D> const& candidates, double an
 }
 }  // namespace
 
+namespace {
+// Coincident points give an arc without extent (or a centre of their own): no arc there.
+std::optional<Arc2D> realArcOrNothing(Arc2D const& arc) {
+    if (!(arc.radius >= kCoincident) || !std::isfinite(arc.radius) || !isFinite(arc.startPoint) ||
+        !isFinite(arc.endPoint))
+        return std::nullopt;
+    return arc;
+}
+}  // namespace
+
 std::optional<Arc2D> Arc2D::arcTrough3Points(double2 a, double2 b, double2 c) {
-    if (b == c) return arcTrough2Points(a, b);
+    if (b == c) return realArcOrNothing(arcTrough2Points(a, b));
     const double2 u = simd::normalize(c - a);
     const double2 w = simd::normalize(c - b);
     const Line2D bisectorAC((a + c) / 2.0, turnedRight(u));
     const Line2D bisectorBC((b + c) / 2.0, turnedRight(w));
     const auto m = intersectLine2DLine2D(bisectorAC, bisectorBC);
     if (!m) return std::nullopt;
-    Arc2D arc = pointInArcExtents(a, b, *m, c) ? Arc2D(*m, simd::distance(*m, a), a, b)
-                                               : Arc2D(*m, simd::distance(*m, b), b, a);
-    // Coincident points meet the bisectors in a point of their own: no arc there.
-    if (!(arc.radius >= kCoincident) || !isFinite(arc.startPoint) || !isFinite(arc.endPoint)) return std::nullopt;
-    return arc;
+    return realArcOrNothing(pointInArcExtents(a, b, *m, c) ? Arc2D(*m, simd::distance(*m, a), a, b)
+                                                           : Arc2D(*m, simd::distance(*m, b), b, a));
 }
 
 bool Arc2D::pointInArcExtents(double2 a, double2 b, double2 centre, double2 c) {

@@ -53,7 +53,10 @@ std::shared_ptr<std::vector<KeyPoint>> Circle2D::keyPoints() const {
     return list;
 }
 
-double Circle2D::calcCurveLength() const { return kTwoPi * radius; }
+double Circle2D::calcCurveLength() const {
+    const double length = kTwoPi * radius;
+    return std::isfinite(length) ? length : 0;
+}
 
 double2 Circle2D::projectPointOnCircle(double2 p) const { return pointOnCircle(*this, polarAngle(p, center)); }
 
