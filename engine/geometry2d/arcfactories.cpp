@@ -13,6 +13,11 @@ namespace zp {
 namespace {
 constexpr double kCoincident = 1e-8;
 constexpr double kAngleMatch = 1e-11;
+// Near a half turn the centre's offset from the chord is the square root of a difference
+// lost in rounding, so the arc angle carries an error of up to about 5e-8 radians; the
+// other candidates differ from the asked angle by 2π minus twice it, so this still picks
+// only arcs of the asked angle.
+constexpr double kSweepMatch = 1e-7;
 
 // Angle in [0, 2π) of direction d measured from (1, 0).
 double angleFromXAxis(double2 d) { return counterClockwiseAngle({1, 0}, d); }
@@ -20,7 +25,7 @@ double angleFromXAxis(double2 d) { return counterClockwiseAngle({1, 0}, d); }
 std::vector<Arc2D> arcsWithAngle(std::vector<Arc2D> const& candidates, double angle) {
     std::vector<Arc2D> matching;
     for (const auto& arc : candidates)
-        if (std::abs(arc.arcAngle() - angle) <= kAngleMatch) matching.push_back(arc);
+        if (std::abs(arc.arcAngle() - angle) <= kSweepMatch) matching.push_back(arc);
     return matching;
 }
 }  // namespace

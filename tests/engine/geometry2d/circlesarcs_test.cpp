@@ -173,6 +173,28 @@ TEST_F(CirclesAndArcs, ArcsFromAnAngle) {
     EXPECT_TRUE(Arc2D::arcsStartPointRadiusAngle({1, 1}, 2, 0, {0, 1}).empty());
 }
 
+TEST_F(CirclesAndArcs, EveryAskedAngleFindsItsArcsEvenNearAHalfTurn) {
+    // Near a half turn the centre comes from the root of a difference lost in rounding;
+    // a request for a semicircle must still find it, whatever the radius and direction.
+    int asked = 0;
+    for (double degrees : {30.0, 90.0, 179.999, 180.0, 180.001, 270.0}) {
+        const double angle = degrees * pi / 180;
+        for (int i = 0; i < 50; ++i) {
+            const double r = 0.3 + 0.01 * i;
+            const double2 u = simd::normalize(double2{std::sin(i), std::cos(3.0 * i)});
+            const double2 a{0.013 * i, -0.7 + 0.001 * i * i};
+            for (const auto& arcs : {Arc2D::arcsStartPointRadiusAngle(a, r, angle, u),
+                                     Arc2D::arcs2PointsAndAngle(a, a + 0.4 * u, angle)}) {
+                SCOPED_TRACE(degrees);
+                ++asked;
+                ASSERT_FALSE(arcs.empty()) << "radius " << r << " direction " << i;
+                for (const auto& arc : arcs) EXPECT_NEAR(arc.arcAngle(), angle, 1e-7);
+            }
+        }
+    }
+    EXPECT_EQ(asked, 600);
+}
+
 TEST_F(CirclesAndArcs, ReversedArcRunsClockwise) {
     Arc2D arc({0, 0}, 1, {0, 1}, {1, 0});
     arc.isReversed = true;
