@@ -1,5 +1,5 @@
-// Shared helpers of the 2D curve tests: near-equality of points and one sample
-// curve of every analytic class.
+// Shared helpers of the 2D curve tests: near-equality of points, one sample curve
+// of every analytic class, and a fixture with the default display tolerances.
 #pragma once
 
 #include "engine/geometry2d/arc2d.h"
@@ -9,11 +9,15 @@
 #include "engine/geometry2d/polyline2d.h"
 #include "engine/geometry2d/quadraticbezier2d.h"
 #include "engine/geometry2d/segment2d.h"
+#include "engine/zephanconfiguration.h"
+#include "tests/support/enginefixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,11 +63,6 @@ inline std::vector<double2> keyPointPositions(Geometry2D const& curve) {
 }
 
 }  // namespace zp::test
-
-#include "engine/zephanconfiguration.h"
-#include "tests/support/enginefixture.h"
-
-#include <numbers>
 
 namespace zp::test {
 
