@@ -74,7 +74,8 @@ public:
     }
     void addPolylines(std::vector<DrawablePolyline> const& list) {
         for (auto const& p : list)
-            for (auto const& v : *p.vertices) add(v);
+            if (p.vertices)
+                for (auto const& v : *p.vertices) add(v);
     }
     std::optional<BoundingBox> result() const { return any_ ? std::optional(box_) : std::nullopt; }
 
@@ -151,7 +152,8 @@ void DrawableGeometry::transform(float4x4 const& m) {
     for (auto& t : *transparentMeshElementTriangles) t = mapTriangle(t, m, normals);
     for (auto& t : *overlappedMeshTriangles) t = mapTriangle(t, m, normals);
     for (auto& p : *drawablePolylines)
-        for (auto& v : *p.vertices) v = mapPoint(m, v);
+        if (p.vertices)
+            for (auto& v : *p.vertices) v = mapPoint(m, v);
     for (auto& s : *meshSymbolVertices) s.position = mapPoint(m, s.position);
     for (auto& t : *meshTextVertices) t = mapText(t, m);
     for (auto& c : *meshContourTriangles) {
@@ -297,8 +299,8 @@ std::optional<Picking::PickResult> DrawableGeometry::pickFromPolylineBuffer(Touc
     const double directionLength = simd::length(d);
     const double toleranceAtOrigin = e.pickTolerance / double(clipDepth(e.cameraMatrix, o));
     for (auto const& polyline : *drawablePolylines) {
+        if (!polyline.vertices || polyline.vertices->size() < 2) continue;
         auto const& v = *polyline.vertices;
-        if (v.size() < 2) continue;
         for (std::size_t i = 0; i + 1 < v.size(); ++i) {
             const double3 p = closestPointOnSegmentToRay(o, d, simd::convert<double>(v[i]),
                                                          simd::convert<double>(v[i + 1]));

@@ -251,3 +251,39 @@ TEST_F(ElementCommands, NewSettingsRedrawEveryElement) {
     EXPECT_EQ(kernel->renderCount, before + 1);
     EXPECT_EQ(bridge->callsStartingWith("triangleVertices"), (std::vector<std::string>{"triangleVertices 2"}));
 }
+
+TEST_F(ElementCommands, ShiftClickInTheListWithAnEmptySelectionIsAPlainClick) {
+    auto a = addBody(1), b = addBody(1);
+    engine().elementClickedOnSidebar(a->zephanId, 1);
+    EXPECT_EQ(engine().selection->ids(), (std::vector<ZephanId>{a->zephanId}));
+    engine().elementClickedOnSidebar(b->zephanId, 1);
+    EXPECT_EQ(engine().selection->ids(), (std::vector<ZephanId>{a->zephanId, b->zephanId}));
+}
+
+TEST_F(ElementCommands, RotationPivotFollowsThePointerOntoThePlaneAndSketches) {
+    engine().setVisibleWorkplane(nullptr);
+    drainMainQueue();
+    auto hover = [&](float3 origin, float3 direction) {
+        engine().pointerMoved(TouchEvent::Source::Pointer, origin, direction, 0, 0.01f);
+    };
+    hover({0, 0, 1}, {1, 0, 0});  // parallel to the plane: its origin
+    EXPECT_EQ(engine().getViewManipulationCenter(), double3(0, 0, 0));
+    hover({1, 2, 5}, {0, 0, -1});
+    EXPECT_EQ(engine().getViewManipulationCenter(), double3(1, 2, 0));
+    EXPECT_TRUE(engine().pivotNeedsUpdate);
+
+    // A sketch whose polylines are single points gives no sketch point.
+    auto sketch = std::make_shared<SketchElement>();
+    sketch->visibility = Element::Visible;
+    sketch->drawable->geometry->append(DrawablePolyline({1, sketch->zephanId.elementId, 1}, {}, 1, 0, {{1, 2, 0}}));
+    document()->append(sketch);
+    EXPECT_FALSE(engine().nearestPointOnAllVisibleSketches());
+
+    // A curve next to the pointer fixes the pivot until the pointer moves again.
+    sketch->drawable->geometry->append(
+        DrawablePolyline({1, sketch->zephanId.elementId, 2}, {}, 1, 0, {{0, 3, 0.5f}, {2, 3, 0.5f}}));
+    const double3 pivot = engine().getViewManipulationCenter();
+    EXPECT_NEAR(pivot.x, 1, 1e-6);
+    EXPECT_NEAR(pivot.y, 3, 1e-6);
+    EXPECT_FALSE(engine().pivotNeedsUpdate);
+}
