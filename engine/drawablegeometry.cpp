@@ -2,6 +2,7 @@
 
 #include "engine/element.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <mutex>
 
@@ -45,7 +46,7 @@ template <class Triangle>
 void appendTriangles(std::vector<Triangle>& to, std::vector<Triangle> const& from, float4x4 const& m,
                      uint32_t elementId, bool mirror) {
     const NormalMap normals(m);
-    to.reserve(to.size() + from.size());
+    if (to.size() + from.size() > to.capacity()) to.reserve(std::max(to.size() + from.size(), 2 * to.capacity()));
     for (auto const& source : from) {
         Triangle t = mapTriangle(source, m, normals);
         t.zephanId.elementId = elementId;
@@ -198,7 +199,7 @@ void DrawableGeometry::appendTransformedCopy(float4x4 const& m, uint32_t element
 
 void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, uint32_t elementId,
                                                            std::vector<DrawablePolyline> const& source) {
-    drawablePolylines->reserve(drawablePolylines->size() + source.size());
+    reserveFor(*drawablePolylines, source.size());
     for (auto const& p : source) {
         DrawablePolyline copy(p);
         for (auto& v : *copy.vertices) v = mapPoint(m, v);
@@ -227,7 +228,7 @@ void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, ui
 
 void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, uint32_t,
                                                            std::vector<MeshSymbolVertex> const& source) {
-    meshSymbolVertices->reserve(meshSymbolVertices->size() + source.size());
+    reserveFor(*meshSymbolVertices, source.size());
     for (auto s : source) {
         s.position = mapPoint(m, s.position);
         meshSymbolVertices->push_back(s);
@@ -236,13 +237,13 @@ void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, ui
 
 void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, uint32_t,
                                                            std::vector<MeshTextVertex> const& source) {
-    meshTextVertices->reserve(meshTextVertices->size() + source.size());
+    reserveFor(*meshTextVertices, source.size());
     for (auto const& t : source) meshTextVertices->push_back(mapText(t, m));
 }
 
 void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, uint32_t elementId,
                                                            std::vector<MeshContourTriangle> const& source) {
-    meshContourTriangles->reserve(meshContourTriangles->size() + source.size());
+    reserveFor(*meshContourTriangles, source.size());
     for (auto c : source) {
         c.p0 = mapPoint(m, c.p0);
         c.p1 = mapPoint(m, c.p1);
@@ -254,7 +255,7 @@ void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, ui
 
 void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, uint32_t,
                                                            std::vector<MeshToolTip> const& source) {
-    meshToolTips->reserve(meshToolTips->size() + source.size());
+    reserveFor(*meshToolTips, source.size());
     for (auto t : source) {
         t.position = mapPoint(m, t.position);
         meshToolTips->push_back(std::move(t));

@@ -10,6 +10,8 @@
 #include "engine/workplane.h"
 #include "engine/zephanid.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -219,8 +221,13 @@ public:
 
 private:
     template <class T> static void appendAll(std::vector<T>& to, std::vector<T> const& from) {
-        to.reserve(to.size() + from.size());
+        reserveFor(to, from.size());
         to.insert(to.end(), from.begin(), from.end());
+    }
+    // Room for extra more records; growth stays geometric so many small appends stay linear.
+    template <class T> static void reserveFor(std::vector<T>& v, std::size_t extra) {
+        const std::size_t needed = v.size() + extra;
+        if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
     }
     void appendTransformed(float4x4 const& m, uint32_t elementId, DrawableGeometry const& other, bool mirror);
     void appendTransformedCopy(float4x4 const& m, uint32_t elementId, std::shared_ptr<DrawableGeometry> const& other,
