@@ -201,3 +201,34 @@ TEST_F(DatabaseTest, StatsAddUpElementDrawablesOnly) {
     EXPECT_EQ(stats.meshElementTriangleCount, 4u);
     EXPECT_EQ(stats.meshContourTriangleCount, 0u);
 }
+
+TEST_F(DatabaseTest, EachElementKindMeasuresItsOwnPrimitives) {
+    const float3 n{0, 0, 1};
+    auto fill = [&](Element& e) {
+        e.visibility = Element::Visible;
+        auto& g = *e.drawable->geometry;
+        g.append(MeshElementTriangle{{-9, 0, 0}, n, {-8, 0, 0}, n, {-9, 1, 0}, n, {}, {}});
+        g.append(DrawablePolyline({3, 1, 1}, {}, 1, 0, {{0, 0, 0}, {1, 1, 1}}));
+        g.append(MeshContourTriangle{{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {}, {}});
+    };
+    auto b = body(0);
+    auto mesh = std::make_shared<MeshElement>();
+    auto sketch = std::make_shared<SketchElement>();
+    auto plane = std::make_shared<PlaneElement>(Workplane(double3{}, {1, 0, 0}, {0, 1, 0}));
+    for (Element* e : std::initializer_list<Element*>{b.get(), mesh.get(), sketch.get(), plane.get()}) fill(*e);
+    const float4x4 I = float4x4::identity();
+    EXPECT_EQ(b->visibleBoundingBox(I)->min.x, 0.0f);  // edges only
+    EXPECT_EQ(mesh->visibleBoundingBox(I)->max.z, 1.0f);
+    EXPECT_EQ(sketch->visibleBoundingBox(I)->max.x, 1.0f);  // curves only
+    auto all = plane->visibleBoundingBox(I);
+    EXPECT_EQ(all->min.x, -9.0f);
+    EXPECT_EQ(all->max.x, 5.0f);
+
+    // Without edges a body falls back to its facets; a sketch without curves has no box.
+    b->drawable->geometry->drawablePolylines->clear();
+    sketch->drawable->geometry->drawablePolylines->clear();
+    EXPECT_EQ(b->visibleBoundingBox(I)->min.x, -9.0f);
+    EXPECT_FALSE(sketch->visibleBoundingBox(I));
+    b->visibility = Element::Hidden;
+    EXPECT_FALSE(b->visibleBoundingBox(I));
+}
