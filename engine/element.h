@@ -4,6 +4,7 @@
 
 #include "engine/base/simd.h"
 #include "engine/drawablegeometry.h"
+#include "engine/touchevent.h"
 #include "engine/zephanid.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zp {
 
@@ -43,6 +45,15 @@ public:
     virtual void setColor(float3 const&) {}
 
     bool isVisible() const { return visibility == Visible; }
+
+    // Locked reads of the drawable; a hidden element answers none.
+    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event) const;
+    std::optional<Picking::PickResult> pickFace(TouchEvent const& event) const;
+    std::optional<Picking::PickResult> pickContour(TouchEvent const& event) const;
+    // Bodies and meshes measure edges (or facets), sketches their curves, others everything.
+    std::optional<BoundingBox> visibleBoundingBox(float4x4 const& transform) const;
+    // A copy of each polyline's points, in drawable order.
+    std::optional<std::vector<std::vector<float3>>> polylines() const;
 
     ZephanId zephanId;
     VisibilityMode visibility = Hidden;

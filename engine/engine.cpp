@@ -1,10 +1,13 @@
 #include "engine/engine.h"
 
+#include "engine/atomicdatabase.h"
 #include "engine/element.h"
 #include "engine/formatter.h"
+#include "engine/parasolid/kernelservices.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/selection.h"
+#include "engine/undomanager.h"
 
 #include <cmath>
 
@@ -16,7 +19,9 @@ Engine& Engine::shared() {
     return engine;
 }
 
-Engine::Engine() : selection(std::make_unique<Selection>()), bridge(std::make_shared<Bridge>()) {
+Engine::Engine()
+    : selection(std::make_unique<Selection>()), kernel(std::make_shared<KernelServices>()),
+      bridge(std::make_shared<Bridge>()) {
     // Installed but not started: nothing is reported until the first mode request.
     inputManager = std::make_shared<DefaultInputManager>();
 }
@@ -25,7 +30,13 @@ Engine::~Engine() = default;
 
 // --- lifecycle -------------------------------------------------------------------
 
-void Engine::startEngine() {}
+void Engine::startEngine() {
+    auto document = std::make_shared<AtomicDatabase>();
+    auto history = std::make_unique<UndoManager>(document);
+    database = document;
+    // The old history goes only after the new one is in place.
+    undoManager.swap(history);
+}
 
 void Engine::clearDatabase() {
     parasolid.restart();
@@ -42,6 +53,11 @@ void Engine::setConfiguration(ZephanConfiguration const& newConfiguration) {
     grid.baseStep = Grid::baseStepFor(configuration.units.length, configuration.gridMode == 1);
     adaptGrid();
     selection->clear();
+    if (!database) return;
+    database->perform([](std::shared_ptr<Database> const& document) {
+        document->regenerateVertexBuffer();
+        document->rebuildGPUVertexBuffer();
+    });
 }
 
 void Engine::setUnit(UnitsConfiguration const& units) {
@@ -117,6 +133,11 @@ float Engine::worldUnitPerPixel(double3 point) const {
 float Engine::scaledSketchUnit() const { return worldUnitPerPixel(visibleWorkplane.origin) * 3.0f; }
 
 double3 Engine::bodiesApproximateCenter() const { return centerOfBodies ? *centerOfBodies : double3{}; }
+
+DrawableGeometryStats Engine::drawableGeometryStats() {
+    if (!database) return {};
+    return database->perform([](std::shared_ptr<Database> const& document) { return document->drawableGeometryStats(); });
+}
 
 bool Engine::containsFacetGeometry() const { return parasolid.containsFacetGeometry(); }
 

@@ -7,6 +7,8 @@
 #include "engine/base/dispatch.h"
 #include "engine/base/simd.h"
 #include "engine/bridge.h"
+#include "engine/drawablegeometry.h"
+#include "engine/element.h"
 #include "engine/grid.h"
 #include "engine/inputmode.h"
 #include "engine/parasolid/parasolid.h"
@@ -15,15 +17,20 @@
 #include "engine/zephanconfiguration.h"
 #include "engine/zephanid.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace zp {
 
+class AtomicDatabase;
 class InputManager;
+class KernelServices;
 class Selection;
+class UndoManager;
 
 // The tool a mode makes, and the sketch it edits (all zero when it edits none).
 struct CreatedInputManager {
@@ -64,6 +71,7 @@ public:
     float scaledSketchUnit() const;
     float sketchTextSize() const { return 350.0f; }
     double3 bodiesApproximateCenter() const;
+    DrawableGeometryStats drawableGeometryStats();
     Workplane getVisibleWorkplane() const { return visibleWorkplane; }
     bool containsFacetGeometry() const;
     void setUiMessage(std::optional<std::string> message);
@@ -92,14 +100,43 @@ public:
                         TouchEvent::KeyModifier, float pickTolerance);
     void dropColor(float3 const& rayOrigin, float3 const& rayDirection, float pickTolerance, float3 const& rgb);
     void dragColorMoved(float3 const& rayOrigin, float3 const& rayDirection, float pickTolerance);
+    void editSketch(ZephanId id);
+    void elementClickedOnSidebar(ZephanId id, uint16_t modifiers);
     void enableUndo(bool enabled) { undoEnabled = enabled; }
     void undo();
     void redo();
 
+    // --- element commands ------------------------------------------------------------
+    void setVisibilityToElements(std::vector<ZephanId> const& ids, Element::VisibilityMode mode);
+    void setVisibilityToElements(ZephanId const* ids, std::size_t count, Element::VisibilityMode mode);
+    void hide(ZephanId id);
+    void hideOthers(ZephanId id);
+    void showAll();
+    void renameElement(ZephanId id, std::string name);
+    void setColorToParasolidBody(ZephanId const& id, float3 const& rgb);
+    void deleteElements(ZephanId const* ids, std::size_t count);
+    void deleteFaces(std::vector<ZephanId> const& ids);
+    void createSketchOnFace(ZephanId id);
+
+    // --- camera and work plane --------------------------------------------------------
+    // The box of what is to be fitted, after mapping it through the given matrix.
+    using BoxUnderTransform = std::function<std::optional<BoundingBox>(float4x4 const&)>;
+    void zoomToFit();
+    void zoomToFitElement(ZephanId const& id);
+    void zoomToFitBox(BoxUnderTransform const& box);
+    void setViewNormalToSketch();
+    double3 getViewManipulationCenter();
+    std::optional<double3> nearestPointOnAllVisibleSketches();
+    void setVisibleWorkplane(std::shared_ptr<Workplane> const& workplane);
+
     // --- members, in declaration order -----------------------------------------------
     std::shared_ptr<InputManager> inputManager;
+    std::shared_ptr<AtomicDatabase> database;
+    std::unique_ptr<UndoManager> undoManager;
     std::unique_ptr<Selection> selection;
     Parasolid parasolid;
+    // The kernel operations the document uses; tests install their own.
+    std::shared_ptr<KernelServices> kernel;
     Grid grid;
     std::shared_ptr<Bridge> bridge;
     std::unique_ptr<double3> centerOfBodies;
@@ -129,6 +166,8 @@ public:
 
 private:
     Engine();
+    // Installs the sketch tool on a sketch without committing the current tool.
+    void switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId sketchId);
     TouchEvent makeEvent(TouchEvent::Source, float3 const& origin, double3 direction, TouchEvent::KeyModifier,
                          float tolerance) const;
 };

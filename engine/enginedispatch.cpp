@@ -2,8 +2,13 @@
 // pointer, key, value and colour input reaches the active tool.
 #include "engine/engine.h"
 
+#include "engine/atomicdatabase.h"
+#include "engine/sketch/sketchelement.h"
+#include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/tools/selection.h"
+#include "engine/undomanager.h"
 
 namespace zp {
 
@@ -117,12 +122,81 @@ void Engine::dragColorMoved(float3 const& o, float3 const& d, float t) {
     inputManager->dragColorMoved(makeEvent(TouchEvent::Source::Pointer, o, simd::convert<double>(d), 0, t));
 }
 
+void Engine::editSketch(ZephanId id) {
+    if (!database) return;
+    auto sketch = database->perform([&](std::shared_ptr<Database> const& document) {
+        return std::dynamic_pointer_cast<SketchElement>(document->findElementById(ZephanId::ownerElementId(id)));
+    });
+    if (!sketch) return;
+    selection->clear();
+    setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
+    auto tool = SketchInputManager::makeInputManagerFromSketch(sketch, 0);
+    selection->select(id, false);
+    switchToSketchTool(tool, sketch->zephanId);
+    selection->select(id, false);
+}
+
+void Engine::elementClickedOnSidebar(ZephanId id, uint16_t modifiers) {
+    if (!database) return;
+    auto element = database->perform(
+        [&](std::shared_ptr<Database> const& document) { return document->findElementById(id); });
+    if ((modifiers & 1) && !selection->empty()) {
+        setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+        selection->selectFromList(id, modifiers);
+        return;
+    }
+    if (!element) return;
+    auto sketch = std::dynamic_pointer_cast<SketchElement>(element);
+    if (!sketch) {
+        setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+        selection->selectFromList(id, modifiers);
+        return;
+    }
+    if (auto current = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
+        current && current->sketchElement == sketch)
+        return;
+    setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
+    auto tool = SketchInputManager::makeInputManagerFromSketch(sketch, 0);
+    selection->selectFromList(id, modifiers);
+    switchToSketchTool(tool, sketch->zephanId);
+    inputSubMode = inputManager->setSubMode(input_submode::Default);
+    bridge->setInputSubMode(inputSubMode);
+}
+
+void Engine::switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId sketchId) {
+    bridge->activeSketch(sketchId);
+    startNewInputmanger(std::move(tool), input_mode::Sketch);
+    // The replaced tool was not committed: drop its preview and show every body it
+    // had left out of the model push.
+    database->perform([](std::shared_ptr<Database> const& document) {
+        {
+            std::lock_guard lock(document->temporaryDrawables->mutex);
+            document->temporaryDrawables->geometry->clear();
+        }
+        document->rebuildGPUTemporaryVertexBuffer();
+        document->rebuildGPUVertexBuffer();
+    });
+}
+
 void Engine::undo() {
     if (!inputManager) return;
     // While a modelling tool is active, undo cancels the tool instead of touching history.
-    if (!undoEnabled) inputManager->cancelAndExit();
+    if (!undoEnabled) return inputManager->cancelAndExit();
+    if (!undoManager || !database) return;
+    undoManager->undo();
+    database->perform([](std::shared_ptr<Database> const& document) {
+        document->rebuildGPUVertexBuffer();
+        document->rebuildGPUTemporaryVertexBuffer();
+    });
 }
 
-void Engine::redo() {}
+void Engine::redo() {
+    if (!undoEnabled || !undoManager || !database) return;
+    undoManager->redo();
+    database->perform([](std::shared_ptr<Database> const& document) {
+        document->rebuildGPUVertexBuffer();
+        document->rebuildGPUTemporaryVertexBuffer();
+    });
+}
 
 }  // namespace zp

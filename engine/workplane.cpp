@@ -46,6 +46,18 @@ Workplane Workplane::fromOriginNormalAndUp(double3 origin, double3 normal, doubl
     return fromAxes(origin, x, y, n);
 }
 
+Workplane::Workplane(double3 o, double3 xDirection, double3 yDirection) {
+    const double3 x = simd::normalize(xDirection);
+    const double3 n = simd::cross(x, simd::normalize(yDirection));
+    *this = fromAxes(o, x, simd::cross(n, x), n);
+}
+
+bool Workplane::isSame(Workplane const& other) const {
+    auto parallel = [](double3 a, double3 b) { return std::fabs(simd::dot(a, b) - 1.0) <= 1e-7; };
+    return simd::distance(origin, other.origin) < 1e-8 && parallel(xAxis, other.xAxis) &&
+           parallel(yAxis, other.yAxis) && parallel(normal, other.normal);
+}
+
 void Workplane::setOrigin(double3 newOrigin) { *this = fromAxes(newOrigin, xAxis, yAxis, normal); }
 
 }  // namespace zp

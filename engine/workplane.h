@@ -7,6 +7,11 @@
 namespace zp {
 
 struct Workplane {
+    Workplane() = default;
+    // x is normalised; normal = x cross unit y and y axis = normal cross x, both
+    // left as they come (unit when x and y are perpendicular).
+    Workplane(double3 origin, double3 xDirection, double3 yDirection);
+
     double3 origin;
     double3 xAxis;
     double3 yAxis;
@@ -23,6 +28,8 @@ struct Workplane {
     static Workplane fromAxes(double3 origin, double3 xAxis, double3 yAxis, double3 normal);
 
     void setOrigin(double3 newOrigin);
+    // Origins closer than 1e-8 and each pair of axes within 1e-7 of parallel.
+    bool isSame(Workplane const& other) const;
 
     bool operator==(const Workplane&) const = default;
 };

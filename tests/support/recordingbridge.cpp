@@ -20,7 +20,75 @@ std::vector<std::string> RecordingBridge::callsStartingWith(const std::string& p
     return out;
 }
 
-void RecordingBridge::setProjectionMatrix(float4x4 const&, float4x4 const&, float4x4 const&, bool animate) {
+namespace {
+// Records "name count" and appends a copy of the handed array to the batch.
+template <class T>
+void take(RecordingBridge& bridge, const char* name, SharedVector<T> const& handed, std::vector<T>& into) {
+    const std::size_t count = handed ? handed->size() : 0;
+    bridge.calls.push_back(std::string(name) + " " + std::to_string(count));
+    if (handed) into.insert(into.end(), handed->begin(), handed->end());
+}
+}  // namespace
+
+void RecordingBridge::beginUpdatingBuffers() {
+    calls.push_back("beginUpdatingBuffers");
+    permanent = {};
+}
+void RecordingBridge::triangleVertices(SharedVector<MeshElementTriangle> const& v) {
+    take(*this, "triangleVertices", v, permanent.triangles);
+}
+void RecordingBridge::transparentTriangleVertices(SharedVector<TransparentMeshElementTriangle> const& v) {
+    take(*this, "transparentTriangleVertices", v, permanent.transparentTriangles);
+}
+void RecordingBridge::overlappedTriangleVertices(SharedVector<OverlappedMeshTriangle> const& v) {
+    take(*this, "overlappedTriangleVertices", v, permanent.overlappedTriangles);
+}
+void RecordingBridge::polyline(SharedVector<DrawablePolyline> const& v) { take(*this, "polyline", v, permanent.polylines); }
+void RecordingBridge::text(SharedVector<MeshTextVertex> const& v) { take(*this, "text", v, permanent.text); }
+void RecordingBridge::symbol(SharedVector<MeshSymbolVertex> const& v) { take(*this, "symbol", v, permanent.symbols); }
+void RecordingBridge::tooltip(SharedVector<MeshToolTip> const& v) { take(*this, "tooltip", v, permanent.tooltips); }
+void RecordingBridge::contourVertices(SharedVector<MeshContourTriangle> const& v) {
+    take(*this, "contourVertices", v, permanent.contours);
+}
+
+void RecordingBridge::beginUpdatingTemporaryBuffers() {
+    calls.push_back("beginUpdatingTemporaryBuffers");
+    temporary = {};
+}
+void RecordingBridge::temporaryTriangleVertices(SharedVector<MeshElementTriangle> const& v) {
+    take(*this, "temporaryTriangleVertices", v, temporary.triangles);
+}
+void RecordingBridge::temporaryTransparentTriangleVertices(SharedVector<TransparentMeshElementTriangle> const& v) {
+    take(*this, "temporaryTransparentTriangleVertices", v, temporary.transparentTriangles);
+}
+void RecordingBridge::overlappedTemporaryTriangleVertices(SharedVector<OverlappedMeshTriangle> const& v) {
+    take(*this, "overlappedTemporaryTriangleVertices", v, temporary.overlappedTriangles);
+}
+void RecordingBridge::temporaryPolyline(SharedVector<DrawablePolyline> const& v) {
+    take(*this, "temporaryPolyline", v, temporary.polylines);
+}
+void RecordingBridge::temporaryText(SharedVector<MeshTextVertex> const& v) { take(*this, "temporaryText", v, temporary.text); }
+void RecordingBridge::temporarySymbol(SharedVector<MeshSymbolVertex> const& v) {
+    take(*this, "temporarySymbol", v, temporary.symbols);
+}
+void RecordingBridge::temporaryTooltip(SharedVector<MeshToolTip> const& v) {
+    take(*this, "temporaryTooltip", v, temporary.tooltips);
+}
+void RecordingBridge::temporaryContourVertices(SharedVector<MeshContourTriangle> const& v) {
+    take(*this, "temporaryContourVertices", v, temporary.contours);
+}
+
+void RecordingBridge::elementDatabaseUpdateToObj(std::vector<std::shared_ptr<Element>> const& elements) {
+    calls.push_back("elementDatabaseUpdate " + std::to_string(elements.size()));
+    elementList.clear();
+    for (auto const& e : elements) elementList.push_back({e->name(), e->zephanId, e->visibility});
+}
+
+void RecordingBridge::setProjectionMatrix(float4x4 const& projection, float4x4 const& view, float4x4 const& model,
+                                          bool animate) {
+    lastProjection = projection;
+    lastView = view;
+    lastModel = model;
     calls.push_back(std::string("setProjectionMatrix ") + (animate ? "animated" : "at once"));
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/bridge.h"
+#include "engine/drawablegeometry.h"
+#include "engine/element.h"
 
 #include <string>
 #include <vector>
@@ -17,15 +19,54 @@ public:
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;
     void clear() { calls.clear(); }
 
-    void beginUpdatingBuffers() override { calls.push_back("beginUpdatingBuffers"); }
+    // What one batch of buffers held, copied during each call as the contract asks.
+    struct Buffers {
+        std::vector<MeshElementTriangle> triangles;
+        std::vector<TransparentMeshElementTriangle> transparentTriangles;
+        std::vector<OverlappedMeshTriangle> overlappedTriangles;
+        std::vector<DrawablePolyline> polylines;
+        std::vector<MeshTextVertex> text;
+        std::vector<MeshSymbolVertex> symbols;
+        std::vector<MeshToolTip> tooltips;
+        std::vector<MeshContourTriangle> contours;
+    };
+    // One row of the element list as the interface would show it.
+    struct ListedElement {
+        std::string name;
+        ZephanId id;
+        Element::VisibilityMode visibility;
+    };
+    Buffers permanent;  // the last permanent batch
+    Buffers temporary;  // the last preview batch
+    std::vector<ListedElement> elementList;
+
+    void beginUpdatingBuffers() override;
+    void triangleVertices(SharedVector<MeshElementTriangle> const&) override;
+    void transparentTriangleVertices(SharedVector<TransparentMeshElementTriangle> const&) override;
+    void overlappedTriangleVertices(SharedVector<OverlappedMeshTriangle> const&) override;
+    void polyline(SharedVector<DrawablePolyline> const&) override;
+    void text(SharedVector<MeshTextVertex> const&) override;
+    void symbol(SharedVector<MeshSymbolVertex> const&) override;
+    void tooltip(SharedVector<MeshToolTip> const&) override;
+    void contourVertices(SharedVector<MeshContourTriangle> const&) override;
     void endUpdatingBuffers() override { calls.push_back("endUpdatingBuffers"); }
-    void beginUpdatingTemporaryBuffers() override { calls.push_back("beginUpdatingTemporaryBuffers"); }
+    void beginUpdatingTemporaryBuffers() override;
+    void temporaryTriangleVertices(SharedVector<MeshElementTriangle> const&) override;
+    void temporaryTransparentTriangleVertices(SharedVector<TransparentMeshElementTriangle> const&) override;
+    void overlappedTemporaryTriangleVertices(SharedVector<OverlappedMeshTriangle> const&) override;
+    void temporaryPolyline(SharedVector<DrawablePolyline> const&) override;
+    void temporaryText(SharedVector<MeshTextVertex> const&) override;
+    void temporarySymbol(SharedVector<MeshSymbolVertex> const&) override;
+    void temporaryTooltip(SharedVector<MeshToolTip> const&) override;
+    void temporaryContourVertices(SharedVector<MeshContourTriangle> const&) override;
     void endUpdatingTemporaryBuffers() override { calls.push_back("endUpdatingTemporaryBuffers"); }
+    void elementDatabaseUpdateToObj(std::vector<std::shared_ptr<Element>> const& elements) override;
     void setWorkplane(Workplane const&, float4 const&) override { calls.push_back("setWorkplane"); }
     void setViewFromWorkplane(std::shared_ptr<Workplane> const&, double2) override {
         calls.push_back("setViewFromWorkplane");
     }
-    void setProjectionMatrix(float4x4 const&, float4x4 const&, float4x4 const&, bool animate) override;
+    void setProjectionMatrix(float4x4 const& projection, float4x4 const& view, float4x4 const& model,
+                             bool animate) override;
     void setDefaultView() override { calls.push_back("setDefaultView"); }
     void setInputMode(InputMode const& mode) override { calls.push_back("setInputMode " + std::to_string(mode)); }
     void setInputSubMode(InputSubmode const& subMode) override {
@@ -45,6 +86,8 @@ public:
     void activeSketch(ZephanId id) override { calls.push_back("activeSketch " + id.toStorageKey()); }
 
     double lastGridSize = 0;
+    // The matrices of the last setProjectionMatrix.
+    float4x4 lastProjection, lastView, lastModel;
 };
 
 }  // namespace zp::test

@@ -1,0 +1,51 @@
+// The kernel operations the document and the element commands use, behind one
+// replaceable object: marks and change lists go to the engine's session, the body
+// operations do nothing until the modelling layer provides them. Tests install
+// their own kernel here.
+#pragma once
+
+#include "engine/base/simd.h"
+#include "engine/parasolid/parasolid.h"
+#include "engine/touchevent.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zp {
+
+class DrawableGeometry;
+
+class KernelServices {
+public:
+    virtual ~KernelServices() = default;
+
+    virtual int makePmark();
+    virtual std::unique_ptr<PmarkChanges> gotoPmark(int mark);
+
+    // Deletes a body; going back to an earlier mark brings it back with the same tag.
+    virtual void deleteBody(int /*bodyTag*/) {}
+    // Removes faces from a body; a text when the kernel refuses.
+    virtual std::optional<std::string> deleteFaces(int /*bodyTag*/, std::vector<int> const& /*faceTags*/) {
+        return std::nullopt;
+    }
+    // The body owning a face; 0 when unknown.
+    virtual int getBodyFromFace(int /*faceTag*/) { return 0; }
+    virtual bool isFacePlanar(int /*faceTag*/) { return false; }
+    virtual bool isEntityFacetOrMixed(int /*entityTag*/) { return false; }
+
+    virtual void setBodyColorAttributes(int /*bodyTag*/, float3 const& /*rgb*/) {}
+    virtual float3 bodyColor(int /*bodyTag*/) { return {1, 1, 1}; }
+    // Tessellates a body into a drawable whose lock the caller holds.
+    virtual void renderBody(int /*bodyTag*/, DrawableGeometry& /*into*/, bool /*fine*/) {}
+
+    // Sets the engine's centre of the given bodies (cleared for none).
+    virtual void computeParasolidRotationCenter(std::vector<int32_t> const& bodyTags);
+    virtual std::optional<double3> nearestPointOnAllBodies(TouchEvent const& /*event*/, double /*factor*/) {
+        return std::nullopt;
+    }
+};
+
+}  // namespace zp

@@ -1,0 +1,123 @@
+// The document's two pushes to the user interface (the model and the active
+// tool's preview) and its ray picks. Arrays go to the bridge by shared reference
+// under their drawable's lock; the bridge copies what it needs during the call.
+#include "engine/database.h"
+
+#include "engine/engine.h"
+#include "engine/parasolid/meshelement.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/sketch/planeelement.h"
+#include "engine/sketch/sketchelement.h"
+
+#include <mutex>
+
+namespace zp {
+
+void Database::rebuildGPUVertexBuffer(ElementExclusions const& exclusions) {
+    std::lock_guard update(updateMutex);
+    const std::shared_ptr<Bridge> bridge = Engine::shared().bridge;
+    bridge->beginUpdatingBuffers();
+    for (auto const& plane : originPlanes) {
+        if (!plane) continue;
+        std::lock_guard lock(plane->drawable->mutex);
+        bridge->contourVertices(plane->drawable->geometry->meshContourTriangles);
+    }
+    for (auto const& element : elements) {
+        if (!element->isVisible() || (exclusions && exclusions->contains(element))) continue;
+        std::lock_guard lock(element->drawable->mutex);
+        auto const& g = *element->drawable->geometry;
+        bridge->triangleVertices(g.meshElementTriangles);
+        bridge->overlappedTriangleVertices(g.overlappedMeshTriangles);
+        bridge->text(g.meshTextVertices);
+        bridge->polyline(g.drawablePolylines);
+        bridge->contourVertices(g.meshContourTriangles);
+        bridge->symbol(g.meshSymbolVertices);
+        bridge->tooltip(g.meshToolTips);
+    }
+    bridge->endUpdatingBuffers();
+    bridge->elementDatabaseUpdateToObj(std::vector<std::shared_ptr<Element>>(elements));
+}
+
+void Database::rebuildGPUTemporaryVertexBuffer() {
+    std::lock_guard update(updateMutex);
+    const std::shared_ptr<Bridge> bridge = Engine::shared().bridge;
+    bridge->beginUpdatingTemporaryBuffers();
+    {
+        std::lock_guard lock(temporaryDrawables->mutex);
+        auto const& g = *temporaryDrawables->geometry;
+        bridge->temporaryTriangleVertices(g.meshElementTriangles);
+        bridge->temporaryTransparentTriangleVertices(g.transparentMeshElementTriangles);
+        bridge->overlappedTemporaryTriangleVertices(g.overlappedMeshTriangles);
+        bridge->temporarySymbol(g.meshSymbolVertices);
+        bridge->temporaryTooltip(g.meshToolTips);
+        bridge->temporaryPolyline(g.drawablePolylines);
+        bridge->temporaryText(g.meshTextVertices);
+        bridge->temporaryContourVertices(g.meshContourTriangles);
+    }
+    bridge->endUpdatingTemporaryBuffers();
+}
+
+namespace {
+
+// Visible elements of class E, asked in list order; the earlier wins ties.
+template <class E, class Ask>
+std::optional<Picking::PickResult> pickElements(std::vector<std::shared_ptr<Element>> const& elements, Ask ask) {
+    std::optional<Picking::PickResult> best;
+    for (auto const& e : elements) {
+        if (!e->isVisible() || !dynamic_cast<E const*>(e.get())) continue;
+        Picking::keepNearer(best, ask(*e));
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<Picking::PickResult> Database::pickEdge(TouchEvent const& event) const {
+    return pickElements<Element>(elements, [&](Element const& e) { return e.pickEdge(event); });
+}
+
+std::optional<Picking::PickResult> Database::pickFace(TouchEvent const& event) const {
+    return pickElements<ParasolidBodyElement>(elements, [&](Element const& e) { return e.pickFace(event); });
+}
+
+std::optional<Picking::PickResult> Database::pickFacet(TouchEvent const& event) const {
+    return pickElements<MeshElement>(elements, [&](Element const& e) { return e.pickFace(event); });
+}
+
+std::optional<Picking::PickResult> Database::pickContour(TouchEvent const& event) const {
+    return pickElements<SketchElement>(elements, [&](Element const& e) { return e.pickContour(event); });
+}
+
+std::optional<Picking::PickResult> Database::pickPlane(TouchEvent const& event) const {
+    auto best = pickElements<PlaneElement>(elements, [&](Element const& e) { return e.pickContour(event); });
+    if (showOriginPlanes)
+        for (auto const& plane : originPlanes)
+            if (plane) Picking::keepNearer(best, plane->pickContour(event));
+    return best;
+}
+
+std::optional<Picking::PickResult> Database::pickAxis(TouchEvent const& event) const {
+    const float4x4 frame = toFloat4x4(Engine::shared().getVisibleWorkplane().toWorld);
+    const float3 origin = frame[3].xyz();
+    const double3 r = event.rayOrigin;
+    const double3 d = event.rayDirection;
+    const double directionLength = simd::length(d);
+    const double depthAtOrigin = double(clipDepth(event.cameraMatrix, r));
+    std::optional<Picking::PickResult> best;
+    for (uint32_t axis = 0; axis < 3; ++axis) {
+        const float3 end = origin + frame[axis].xyz() * 10.0f;
+        const double3 p =
+            closestPointOnSegmentToRay(r, d, simd::convert<double>(origin), simd::convert<double>(end));
+        const double distance = simd::length(simd::cross(d, r - p)) / directionLength;
+        const double depth = double(clipDepth(event.cameraMatrix, p));
+        if (!(distance <= event.pickTolerance / depthAtOrigin * depth)) continue;
+        const double parameter = simd::dot(p - r, d) / directionLength;
+        // Unlike the element picks, a later axis wins a tie (z over y over x at the origin).
+        if (best && best->rayParameter < parameter) continue;
+        best = Picking::PickResult{ZephanId(ZephanId::Type::Axis, ZephanId::kReferenceElementId, axis + 1), parameter,
+                                   p, event.pickTolerance * depth, distance};
+    }
+    return best;
+}
+
+}  // namespace zp

@@ -1,0 +1,28 @@
+// A construction plane: a work plane drawn as a small filled square that is
+// picked like a sketch region. The document's three default planes are these too.
+#pragma once
+
+#include "engine/element.h"
+#include "engine/workplane.h"
+
+#include <memory>
+
+namespace zp {
+
+class PlaneElement : public Element {
+public:
+    explicit PlaneElement(Workplane const& plane);
+
+    // A visible default plane from a base plane: code 4 XY, 5 XZ, 6 YZ of the base,
+    // its origin moved by offset (in the base's axes); null for any other code.
+    static std::shared_ptr<PlaneElement> makeWithOrientation(Workplane const& base, int32_t code, double3 offset);
+
+    void generateVertexBuffers(bool fine) override;
+    std::string baseElementName() const override { return "Plane"; }
+    // Appends the plane's square (five length units a side) without clearing.
+    void fillDrawable(std::shared_ptr<DrawableGeometry> const& into) const;
+
+    std::shared_ptr<Workplane> workplane;
+};
+
+}  // namespace zp

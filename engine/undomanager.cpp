@@ -1,0 +1,98 @@
+#include "engine/undomanager.h"
+
+#include "engine/atomicdatabase.h"
+#include "engine/base/dispatch.h"
+#include "engine/base/log.h"
+#include "engine/engine.h"
+
+#include <exception>
+#include <string>
+
+namespace zp {
+
+// Every change of the history happens inside main-queue tasks, in the order the
+// calls were made. An add therefore never cuts off a command whose first run is
+// still waiting, adds may come from any thread, and the cursor a task sees is the
+// one all earlier calls left behind.
+
+UndoManager::UndoManager(std::shared_ptr<AtomicDatabase> database) : database_(std::move(database)) {}
+
+UndoManager::~UndoManager() {
+    std::lock_guard lock(history_->mutex);
+    history_->alive = false;
+}
+
+void UndoManager::addUndoOperation(Closure redo, Closure undo) {
+    addUndoOperations({UndoRedo{std::move(undo), std::move(redo)}});
+}
+
+void UndoManager::addUndoOperations(std::vector<UndoRedo> const& operations) {
+    std::weak_ptr<History> weak = history_;
+    dispatchOnMainQueue([weak, operations] {
+        auto history = weak.lock();
+        if (!history) return;
+        std::lock_guard lock(history->mutex);
+        if (!history->alive) return;
+        // The undone tail is dropped for good, with its closures.
+        history->entries.resize(history->cursor);
+        history->entries.insert(history->entries.end(), operations.begin(), operations.end());
+    });
+    for (std::size_t i = 0; i < operations.size(); ++i) postStep(true);
+}
+
+void UndoManager::undo() { postStep(false); }
+
+void UndoManager::redo() { postStep(true); }
+
+std::size_t UndoManager::size() const {
+    std::lock_guard lock(history_->mutex);
+    return history_->entries.size();
+}
+
+std::size_t UndoManager::doneCount() const {
+    std::lock_guard lock(history_->mutex);
+    return history_->cursor;
+}
+
+void UndoManager::postStep(bool forward) {
+    std::weak_ptr<History> weak = history_;
+    auto database = database_;
+    dispatchOnMainQueue([weak, database, forward] {
+        if (auto history = weak.lock()) runStep(history, database, forward);
+    });
+}
+
+void UndoManager::runStep(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database,
+                          bool forward) {
+    Closure closure;
+    {
+        std::lock_guard lock(history->mutex);
+        if (!history->alive || !database) return;
+        if (forward) {
+            if (history->cursor >= history->entries.size()) return;
+            closure = history->entries[history->cursor].redo;
+        } else {
+            if (history->cursor == 0) return;
+            closure = history->entries[history->cursor - 1].undo;
+        }
+    }
+    try {
+        database->perform([&](std::shared_ptr<Database> const& document) { closure(document); });
+    } catch (const std::exception& e) {
+        // Nothing above a main-queue task could catch it: the step is not taken.
+        ZP_LOG(std::string(forward ? "redo" : "undo") + " failed: " + e.what());
+        Engine::shared().setUiMessage("Modelling operation impossible");
+        return;
+    } catch (...) {
+        ZP_LOG(std::string(forward ? "redo" : "undo") + " failed");
+        Engine::shared().setUiMessage("Modelling operation impossible");
+        return;
+    }
+    std::lock_guard lock(history->mutex);
+    if (forward)
+        ++history->cursor;
+    else
+        --history->cursor;
+}
+
+}  // namespace zp

@@ -1,0 +1,57 @@
+// The history of model changes. Each command is a pair of closures over the
+// document; doing, undoing and redoing are posted to the main queue and run
+// there one at a time under the document lock.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zp {
+
+class Database;
+class AtomicDatabase;
+
+class UndoManager {
+public:
+    using Closure = std::function<void(std::shared_ptr<Database>)>;
+    struct UndoRedo {
+        Closure undo;
+        Closure redo;
+    };
+
+    explicit UndoManager(std::shared_ptr<AtomicDatabase> database);
+    ~UndoManager();
+    UndoManager(const UndoManager&) = delete;
+    UndoManager& operator=(const UndoManager&) = delete;
+
+    // Drops the undone tail, appends the command and posts its first run.
+    void addUndoOperation(Closure redo, Closure undo);
+    void addUndoOperations(std::vector<UndoRedo> const& operations);
+    void undo();
+    void redo();
+
+    // Commands in the history, and how many of them are done.
+    std::size_t size() const;
+    std::size_t doneCount() const;
+
+private:
+    // Shared with the posted tasks, which drop themselves once the manager is gone.
+    struct History {
+        std::mutex mutex;
+        std::vector<UndoRedo> entries;
+        std::size_t cursor = 0;  // entries before it are done
+        bool alive = true;
+    };
+
+    void postStep(bool forward);
+    static void runStep(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database,
+                        bool forward);
+
+    std::shared_ptr<History> history_ = std::make_shared<History>();
+    std::shared_ptr<AtomicDatabase> database_;
+};
+
+}  // namespace zp
