@@ -143,4 +143,6 @@ bool Engine::containsFacetGeometry() const { return parasolid.containsFacetGeome
 
 void Engine::setUiMessage(std::optional<std::string> message) { bridge->setUIErrorMessage(message); }
 
+void Engine::setFontDefinitionFile(std::string const& path) { font->loadFontDefinition(path); }
+
 }  // namespace zp

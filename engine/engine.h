@@ -12,6 +12,7 @@
 #include "engine/grid.h"
 #include "engine/inputmode.h"
 #include "engine/parasolid/parasolid.h"
+#include "engine/sdffont.h"
 #include "engine/touchevent.h"
 #include "engine/workplane.h"
 #include "engine/zephanconfiguration.h"
@@ -75,6 +76,7 @@ public:
     Workplane getVisibleWorkplane() const { return visibleWorkplane; }
     bool containsFacetGeometry() const;
     void setUiMessage(std::optional<std::string> message);
+    void setFontDefinitionFile(std::string const& path);
 
     // --- tool dispatch -----------------------------------------------------------
     void setInputModeAndSubMode(InputMode mode, InputSubmode subMode);
@@ -131,6 +133,7 @@ public:
 
     // --- members, in declaration order -----------------------------------------------
     std::shared_ptr<InputManager> inputManager;
+    std::unique_ptr<Sdffont::Font> font = std::make_unique<Sdffont::Font>();
     std::shared_ptr<AtomicDatabase> database;
     std::unique_ptr<UndoManager> undoManager;
     std::unique_ptr<Selection> selection;
