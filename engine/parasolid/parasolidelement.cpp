@@ -1,11 +1,14 @@
 #include "engine/parasolid/parasolidelement.h"
 
 #include "engine/engine.h"
+#include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 
 #include <mutex>
 
 namespace zp {
+
+std::string ParasolidBodyElement::baseElementName() const { return Localization::localized("Body"); }
 
 ParasolidBodyElement::ParasolidBodyElement() : ParasolidBodyElement(0) {}
 
