@@ -10,11 +10,21 @@
 namespace mk {
 
 const std::vector<int>& BodyTopology::tagsOf(Kind kind) const {
-    return kind == Kind::face ? faceTags : kind == Kind::edge ? edgeTags : vertexTags;
+    switch (kind) {
+    case Kind::face: return faceTags;
+    case Kind::edge: return edgeTags;
+    case Kind::loop: return loopTags;
+    default: return vertexTags;
+    }
 }
 
 const TopTools_IndexedMapOfShape& BodyTopology::mapOf(Kind kind) const {
-    return kind == Kind::face ? faces : kind == Kind::edge ? edges : vertices;
+    switch (kind) {
+    case Kind::face: return faces;
+    case Kind::edge: return edges;
+    case Kind::loop: return loops;
+    default: return vertices;
+    }
 }
 
 std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag) {
@@ -33,6 +43,7 @@ std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTa
     tagAll(TopAbs_FACE, Kind::face, topo->faces, topo->faceTags);
     tagAll(TopAbs_EDGE, Kind::edge, topo->edges, topo->edgeTags);
     tagAll(TopAbs_VERTEX, Kind::vertex, topo->vertices, topo->vertexTags);
+    tagAll(TopAbs_WIRE, Kind::loop, topo->loops, topo->loopTags);
     return topo;
 }
 

@@ -333,6 +333,7 @@ int PK_BODY_ask_faces(int body, int* n, int** faces);
 int PK_BODY_ask_edges(int body, int* n, int** edges);
 int PK_BODY_ask_first_face(int body, int* face);
 int PK_BODY_ask_type(int body, int* body_type);
+int PK_BODY_ask_loops(int body, int* n, int** loops);
 int PK_BODY_is_disjoint(int body, bool* is_disjoint, int* n_components);
 int PK_FACE_ask_body(int face, int* body);
 int PK_FACE_ask_surf(int face, int* surf);
@@ -341,6 +342,9 @@ int PK_EDGE_ask_body(int edge, int* body);
 int PK_EDGE_ask_faces(int edge, int* n, int** faces);
 int PK_EDGE_ask_precision(int edge, double* precision);
 int PK_SURF_ask_part(int surf, int* part);
+// Edges on a curve and the body owning it (none for orphan curves).
+int PK_CURVE_ask_edges(int curve, int* n, int** edges);
+int PK_CURVE_ask_part(int curve, int* part);
 // Volume (solids) or area (faces, sheets), centre of gravity, inertia about it
 // (9 values, may be null) and periphery (area of a solid, boundary length of a face).
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pkx::MassOptions* options,

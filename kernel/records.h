@@ -18,7 +18,7 @@
 
 namespace mk {
 
-enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, point, surface, curve, transf, group, attrib };
+enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, loop, point, surface, curve, transf, group, attrib };
 
 // One attribute field; its type is fixed by the definition.
 using Field = std::variant<std::vector<int>, std::vector<double>, std::string, std::u16string>;
@@ -41,8 +41,8 @@ struct SubRef {
 // surfaces, which only name parts of the same shape.
 struct BodyTopology {
     TopoDS_Shape shape;
-    TopTools_IndexedMapOfShape faces, edges, vertices;
-    std::vector<int> faceTags, edgeTags, vertexTags;  // [index - 1]
+    TopTools_IndexedMapOfShape faces, edges, vertices, loops;
+    std::vector<int> faceTags, edgeTags, vertexTags, loopTags;  // [index - 1]
     std::unordered_map<int, SubRef> byTag;
     mutable std::map<int, int> surfaceOfFace;          // face index -> attached surface tag
     mutable std::unordered_map<int, int> faceOfSurface;  // attached surface tag -> face index

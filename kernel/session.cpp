@@ -56,7 +56,8 @@ std::optional<Resolved> Session::resolve(int tag) const {
         return std::nullopt;
     case Kind::face:
     case Kind::edge:
-    case Kind::vertex: return record.topo && record.topo->byTag.count(tag) ? std::optional(found) : std::nullopt;
+    case Kind::vertex:
+    case Kind::loop: return record.topo && record.topo->byTag.count(tag) ? std::optional(found) : std::nullopt;
     case Kind::attrib: {
         auto owner = record.attribs.find(info.owner);
         if (owner == record.attribs.end()) return std::nullopt;
@@ -78,6 +79,7 @@ int Session::classOf(const Resolved& r) const {
     case Kind::face: return pkx::cls::face;
     case Kind::edge: return pkx::cls::edge;
     case Kind::vertex: return pkx::cls::vertex;
+    case Kind::loop: return pkx::cls::loop;
     case Kind::point: return pkx::cls::point;
     case Kind::transf: return pkx::cls::transf;
     case Kind::group: return pkx::cls::group;

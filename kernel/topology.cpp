@@ -55,6 +55,10 @@ int PK_BODY_ask_edges(int body, int* n, int** edges) {
     });
 }
 
+int PK_BODY_ask_loops(int body, int* n, int** loops) {
+    return fenced("PK_BODY_ask_loops", [&] { outTags(requireBody(body, "body", 1).top->topo->loopTags, n, loops, 2); });
+}
+
 int PK_BODY_ask_first_face(int body, int* face) {
     return fenced("PK_BODY_ask_first_face", [&] {
         if (!face) fail(pkx::err::bad_argument, "face", 2);
@@ -195,5 +199,20 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double, const pkx::MassOp
         }
         if (periphery)
             *periphery = allSolids ? units::areaOut(boundary.Mass()) : units::lengthOut(boundary.Mass());
+    });
+}
+
+int PK_CURVE_ask_edges(int curve, int* n, int** edges) {
+    return fenced("PK_CURVE_ask_edges", [&] {
+        requireSub(curve, Kind::curve, "curve");
+        outTags({}, n, edges, 2);
+    });
+}
+
+int PK_CURVE_ask_part(int curve, int* part) {
+    return fenced("PK_CURVE_ask_part", [&] {
+        if (!part) fail(pkx::err::bad_argument, "part", 2);
+        Resolved r = requireSub(curve, Kind::curve, "curve");
+        *part = r.top->tag == curve ? 0 : r.top->tag;
     });
 }

@@ -32,11 +32,21 @@ std::string kernelHeader(bool text) {
 }
 
 xmt::OwnerKind ownerKindOf(Kind kind) {
-    return kind == Kind::face ? xmt::OwnerKind::face : kind == Kind::edge ? xmt::OwnerKind::edge : xmt::OwnerKind::vertex;
+    switch (kind) {
+    case Kind::face: return xmt::OwnerKind::face;
+    case Kind::edge: return xmt::OwnerKind::edge;
+    case Kind::loop: return xmt::OwnerKind::loop;
+    default: return xmt::OwnerKind::vertex;
+    }
 }
 
 Kind kindOf(xmt::OwnerKind kind) {
-    return kind == xmt::OwnerKind::face ? Kind::face : kind == xmt::OwnerKind::edge ? Kind::edge : Kind::vertex;
+    switch (kind) {
+    case xmt::OwnerKind::face: return Kind::face;
+    case xmt::OwnerKind::edge: return Kind::edge;
+    case xmt::OwnerKind::loop: return Kind::loop;
+    default: return Kind::vertex;
+    }
 }
 
 std::string gather(int n, const int* parts, bool text) {

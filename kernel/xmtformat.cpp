@@ -223,7 +223,7 @@ Content parse(std::string_view bytes, bool text) {
         p.attributes.resize(size_t(s.count()));
         for (Attribute& a : p.attributes) {
             int64_t kind = s.integer();
-            if (kind < 0 || kind > 3) throw Damaged{};
+            if (kind < 0 || kind > 4) throw Damaged{};
             a.ownerKind = OwnerKind(kind);
             a.ownerIndex = int(s.integer());
             int64_t def = s.integer();

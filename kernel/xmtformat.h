@@ -11,7 +11,7 @@
 
 namespace mk::xmt {
 
-enum class OwnerKind { body = 0, face = 1, edge = 2, vertex = 3 };
+enum class OwnerKind { body = 0, face = 1, edge = 2, vertex = 3, loop = 4 };
 
 struct Def {
     std::string name;
