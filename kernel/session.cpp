@@ -7,6 +7,8 @@
 
 #include <OSD.hxx>
 
+#include <csignal>
+
 namespace mk {
 
 Session& Session::get() {
@@ -198,9 +200,17 @@ void recordError(const char* function, const Error& error) {
 }
 
 void armSignals() {
-    // Only where nobody installed a handler: a host's own handlers stay in charge.
+    // Only where nobody installed a handler, so a host's own handlers stay in
+    // charge; and only the fault signals: hang-up, interrupt and quit keep
+    // their meaning for the program.
     static std::once_flag once;
-    std::call_once(once, [] { OSD::SetSignal(OSD_SignalMode_SetUnhandled, Standard_False); });
+    std::call_once(once, [] {
+        const int kept[] = {SIGHUP, SIGINT, SIGQUIT};
+        struct sigaction saved[3];
+        for (int i = 0; i < 3; ++i) sigaction(kept[i], nullptr, &saved[i]);
+        OSD::SetSignal(OSD_SignalMode_SetUnhandled, Standard_False);
+        for (int i = 0; i < 3; ++i) sigaction(kept[i], &saved[i], nullptr);
+    });
 }
 
 }  // namespace mk

@@ -28,8 +28,11 @@ TEST(CallFence, SignalInsideACallBecomesAnError) {
     mk::armSignals();
     int code = mk::fenced("PK_TEST_signal", [] { std::raise(SIGSEGV); }, mk::Needs::nothing);
     EXPECT_EQ(code, pkx::err::internal_failure);
-    // The kernel still answers afterwards.
+    // The kernel still answers afterwards, and an interrupt keeps its meaning.
     EXPECT_EQ(mk::fenced("PK_TEST_after", [] {}, mk::Needs::nothing), 0);
+    struct sigaction interrupt;
+    sigaction(SIGINT, nullptr, &interrupt);
+    EXPECT_EQ(interrupt.sa_handler, SIG_DFL);
 #endif
 }
 
