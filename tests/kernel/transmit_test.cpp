@@ -124,6 +124,33 @@ TEST_F(TransmitTest, BlobRoundTripKeepsGeometryAndAttributes) {
     expectSameAsDecorated(parts[0], v);
 }
 
+TEST_F(TransmitTest, AnEmptyListIsAValidStreamWithNoParts) {
+    pkx::MemoryBlock* blocks = nullptr;
+    ASSERT_EQ(PK_PART_transmit_b(0, nullptr, nullptr, &blocks), 0);
+    int n = -1;
+    int* parts = nullptr;
+    ASSERT_EQ(PK_PART_receive_b(blocks, nullptr, &n, &parts), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(parts, nullptr);
+    PK_MEMORY_block_f(&blocks);
+}
+
+TEST_F(TransmitTest, LargeStreamsSpanSeveralBlocks) {
+    std::vector<int> many;
+    for (int i = 0; i < 100; ++i) many.push_back(box(0.01, 0.01, 0.01, 0.02 * i));
+    pkx::MemoryBlock* blocks = nullptr;
+    ASSERT_EQ(PK_PART_transmit_b(int(many.size()), many.data(), nullptr, &blocks), 0);
+    int count = 0;
+    for (auto* b = blocks; b; b = b->next) ++count;
+    EXPECT_GT(count, 1);
+    int n = 0;
+    int* parts = nullptr;
+    ASSERT_EQ(PK_PART_receive_b(blocks, nullptr, &n, &parts), 0);
+    EXPECT_EQ(n, 100);
+    PK_MEMORY_free(parts);
+    PK_MEMORY_block_f(&blocks);
+}
+
 TEST_F(TransmitTest, FileRoundTripsTextAndBinary) {
     int body = decoratedBody();
     int other = box(0.01, 0.01, 0.01, 1.0);
