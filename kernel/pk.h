@@ -1,6 +1,9 @@
 // Morvel's geometry-kernel interface: the kernel functions, records and tokens the
 // modelling layer calls. Lengths are metres and angles radians; every function
 // returns 0 or an error code and records the last error. No kernel type leaks out.
+// One process-wide recursive lock serialises the calls: another thread waits, and
+// callbacks (frustrum, rollback store) may call back in on the calling thread.
+// A failed call leaves the partition exactly as it was.
 #pragma once
 
 #include <cstdint>

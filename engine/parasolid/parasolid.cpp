@@ -115,7 +115,10 @@ void Parasolid::start() {
 
 void Parasolid::stop() {
     int code = PK_SESSION_stop();
-    if (code != 0) std::printf("PK_SESSION_stop error : %d\n", code);
+    if (code != 0) {
+        std::printf("PK_SESSION_stop error : %d\n", code);
+        std::fflush(stdout);
+    }
 }
 
 void Parasolid::restart() {

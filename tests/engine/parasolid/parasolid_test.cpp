@@ -46,6 +46,16 @@ TEST_F(ParasolidTest, StartFindsPartitionAndDefinitionsAgainAfterRestart) {
     EXPECT_FALSE(p.containsFacetGeometry());
 }
 
+TEST_F(ParasolidTest, StoppingAStoppedSessionPrintsTheCode) {
+    session().stop();
+    testing::internal::CaptureStdout();
+    session().stop();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "PK_SESSION_stop error : " + std::to_string(pkx::err::session_not_started) + "\n");
+    session().start();
+    EXPECT_NE(session().partition, 0);
+}
+
 TEST_F(ParasolidTest, GoingToMarksReportsBodyChanges) {
     Parasolid& p = session();
     int a = p.makePmark();
