@@ -28,8 +28,6 @@ int Session::newTag(Kind kind, int top, int owner) {
     return tag;
 }
 
-void Session::retag(int tag, int top) { registry[tag].top = top; }
-
 std::optional<Resolved> Session::resolve(int tag) const {
     if (tag <= 0 || !started) return std::nullopt;
     auto it = registry.find(tag);

@@ -61,7 +61,6 @@ public:
 
     // --- tags -------------------------------------------------------------------
     int newTag(Kind kind, int top, int owner = 0);
-    void retag(int tag, int top);
     std::optional<Resolved> resolve(int tag) const;
     int classOf(const Resolved&) const;
 
