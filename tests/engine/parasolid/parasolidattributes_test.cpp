@@ -106,6 +106,22 @@ TEST_F(AttributesTest, NamesFromEitherAttribute) {
     EXPECT_EQ(parasolid::entityName(body), "");
 }
 
+TEST_F(AttributesTest, DeadAndZeroTagsAreLoggedAndChangeNothing) {
+    int body = box();
+    int dead = body;
+    ASSERT_EQ(PK_ENTITY_delete(1, &dead), 0);
+    for (int tag : {0, dead}) {
+        testing::internal::CaptureStdout();
+        parasolid::setBodyColorAttributes(tag, float3{1, 1, 1});
+        parasolid::setEntityName(tag, "ghost");
+        parasolid::setEntityZephanId(tag, ZephanId(1, 2, 3));
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("mk_err_not_a_tag:22"), std::string::npos) << out;
+        EXPECT_EQ(parasolid::entityName(tag), "");
+        EXPECT_TRUE(parasolid::getEntityZephanId(tag).isZero());
+    }
+}
+
 TEST_F(AttributesTest, DiagnosticsPrintTheirLines) {
     int body = box();
     testing::internal::CaptureStdout();
