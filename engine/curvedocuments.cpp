@@ -16,12 +16,15 @@ namespace zp {
 
 namespace {
 
-// The classes with documents, in registry order. The NURBS curve, the ellipse and
-// the elliptical arc ("earc") take their places after Arc2D once those classes exist.
+// The classes with documents, one line each, in registry order. The three commented
+// slots are filled when those classes exist (the elliptical arc's name is "earc").
 using CurveRegistry = PolymorphicJsonSerializer<Geometry2D,
                                                 Polyline2D,
                                                 Circle2D,
                                                 Arc2D,
+                                                // Nurbs2D,
+                                                // Ellipse2D,
+                                                // EllipticalArc2D,
                                                 Segment2D,
                                                 QuadraticBezier2D,
                                                 CubicBezier2D>;
