@@ -145,7 +145,8 @@ TEST(CurveDocuments, ArcValuesAreNotRecomputed) {
     json document = arcDocument();
     document["radius"] = 7.5;
     document["endPoint"] = double2{5, 5};
-    const auto& arc = dynamic_cast<Arc2D const&>(*document.get<Curve>());
+    const Curve curve = document.get<Curve>();
+    const auto& arc = dynamic_cast<Arc2D const&>(*curve);
     EXPECT_EQ(arc.radius, 7.5);
     EXPECT_EQ(arc.startPoint, (double2{1, 0}));
     EXPECT_EQ(arc.endPoint, (double2{5, 5}));
