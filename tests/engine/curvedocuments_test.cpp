@@ -8,6 +8,8 @@
 #include "tests/support/curveequality.h"
 #include "tests/support/sqlitefile.h"
 
+#include "tests/support/failureof.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -18,6 +20,7 @@
 
 using nlohmann::json;
 using namespace zp;
+using zp::test::failureOf;
 using zp::test::sameCurve;
 
 namespace {
@@ -55,17 +58,6 @@ std::vector<StoredCurve> everyStoredClass() {
 }
 
 Curve readCurve(std::string const& text) { return json::parse(text).get<Curve>(); }
-
-template <class Error> std::string failureOf(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception kind: ") + e.what();
-    }
-    return "no exception";
-}
 
 // The text of whatever a read throws; its kind is named by the text's prefix.
 std::string errorText(auto&& f) {
