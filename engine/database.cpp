@@ -254,17 +254,17 @@ void Database::updateDatabaseByParasolidRollbackDelta(std::unique_ptr<PmarkChang
     for (auto const& e : elements)
         if (auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(e)) byTag[body->bodyTag] = body;
 
-    for (int tag : delta->deleted)
+    for (int tag : delta->deletedBodies)
         if (auto it = byTag.find(tag); it != byTag.end()) {
             erase(it->second);
             byTag.erase(it);
         }
-    for (int tag : delta->modified)
+    for (int tag : delta->modifiedBodies)
         if (auto it = byTag.find(tag); it != byTag.end()) {
             update(it->second);
             it->second->generateVertexBuffers(false);
         }
-    for (int tag : delta->created) {
+    for (int tag : delta->createdBodies) {
         if (byTag.contains(tag)) continue;
         auto body = std::make_shared<ParasolidBodyElement>(tag);
         body->visibility = Element::Visible;

@@ -115,9 +115,9 @@ TEST_F(DatabaseTest, AChangeListAppliesDeletedModifiedAndCreatedOnce) {
     d->append(changed);
     store->log.clear();
     auto delta = std::make_unique<PmarkChanges>();
-    delta->deleted = {gone->bodyTag, 999};
-    delta->modified = {changed->bodyTag, 50, 998};
-    delta->created = {50};
+    delta->deletedBodies = {gone->bodyTag, 999};
+    delta->modifiedBodies = {changed->bodyTag, 50, 998};
+    delta->createdBodies = {50};
     d->updateDatabaseByParasolidRollbackDelta(std::move(delta));
     ASSERT_EQ(d->elements.size(), 2u);
     EXPECT_EQ(d->elements[0], changed);

@@ -24,14 +24,14 @@ std::unique_ptr<PmarkChanges> FakeKernel::gotoPmark(int mark) {
     if (it == marks_.end()) return changes;
     auto const& target = it->second;
     for (auto const& [tag, body] : bodies)
-        if (!target.contains(tag)) changes->deleted.push_back(tag);
+        if (!target.contains(tag)) changes->deletedBodies.push_back(tag);
     for (auto const& [tag, body] : target) {
         auto now = bodies.find(tag);
         if (now == bodies.end()) {
-            changes->created.push_back(tag);
-            changes->modified.push_back(tag);
+            changes->createdBodies.push_back(tag);
+            changes->modifiedBodies.push_back(tag);
         } else if (!(now->second == body)) {
-            changes->modified.push_back(tag);
+            changes->modifiedBodies.push_back(tag);
         }
     }
     bodies = target;

@@ -1,0 +1,113 @@
+// Cost of the kernel's undo path (mark, change, go back and forth over 100
+// bodies) and of storing bodies as memory blobs.
+#include "kernel/pk.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void allocate(int64_t bytes, void** out, int* code) {
+    *out = ::operator new(size_t(bytes > 0 ? bytes : 1));
+    *code = 0;
+}
+void release(int64_t, void* p, int* code) {
+    ::operator delete(p);
+    *code = 0;
+}
+
+int startSession() {
+    static bool registered = false;
+    if (!registered) {
+        pkx::Frustrum f;
+        f.allocate = allocate;
+        f.release = release;
+        PK_SESSION_register_fru_2(&f);
+        registered = true;
+    }
+    PK_SESSION_start(nullptr);
+    int n = 0;
+    int* partitions = nullptr;
+    PK_SESSION_ask_partitions(&n, &partitions);
+    int partition = partitions[0];
+    PK_MEMORY_free(partitions);
+    return partition;
+}
+
+std::vector<int> boxes(int count) {
+    std::vector<int> bodies;
+    for (int i = 0; i < count; ++i) {
+        double corner[3] = {0.2 * i, 0, 0}, size[3] = {0.1, 0.1, 0.1};
+        int body = 0;
+        PKX_BODY_create_box(corner, size, &body);
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void freeGotoResults(pkx::PmarkGotoResults& r) {
+    PK_MEMORY_free(r.new_entities);
+    PK_MEMORY_free(r.modified);
+    PK_MEMORY_free(r.deleted);
+}
+
+// One cycle as a tool commit and its undo/redo make it: mark, colour a body,
+// mark, go back, go forward.
+void MarkGotoCycle100Bodies(benchmark::State& state) {
+    int partition = startSession();
+    std::vector<int> bodies = boxes(100);
+    int colour = 0;
+    PK_ATTDEF_find("SDL/TYSA_COLOUR_2", &colour);
+    double before = residentMegabytes();
+    size_t i = 0;
+    for (auto _ : state) {
+        int start = 0, commit = 0, attrib = 0;
+        PK_PARTITION_make_pmark_2(partition, nullptr, &start);
+        int body = bodies[i++ % bodies.size()];
+        PK_ENTITY_ask_first_attrib(body, colour, &attrib);
+        if (!attrib) PK_ATTRIB_create_empty(body, colour, &attrib);
+        double rgb[3] = {double(i % 7) / 7, 0.5, 0.5};
+        PKX_ATTRIB_set_reals(attrib, 0, 3, rgb);
+        PK_PARTITION_make_pmark_2(partition, nullptr, &commit);
+        pkx::PmarkGotoResults back, forward;
+        PK_PMARK_goto_2(start, nullptr, &back);
+        PK_PMARK_goto_2(commit, nullptr, &forward);
+        freeGotoResults(back);
+        freeGotoResults(forward);
+    }
+    state.counters["rss_growth_MB"] = residentMegabytes() - before;
+    PK_SESSION_stop();
+}
+BENCHMARK(MarkGotoCycle100Bodies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// 334 blocks of six faces: a blob of about 2,000 faces, out and back in.
+void BlobRoundTrip2000Faces(benchmark::State& state) {
+    startSession();
+    std::vector<int> bodies = boxes(334);
+    for (auto _ : state) {
+        pkx::MemoryBlock* blocks = nullptr;
+        PK_PART_transmit_b(int(bodies.size()), bodies.data(), nullptr, &blocks);
+        int n = 0;
+        int* parts = nullptr;
+        PK_PART_receive_b(blocks, nullptr, &n, &parts);
+        PK_ENTITY_delete(n, parts);
+        PK_MEMORY_free(parts);
+        PK_MEMORY_block_f(&blocks);
+    }
+    PK_SESSION_stop();
+}
+BENCHMARK(BlobRoundTrip2000Faces)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Body records: a shape with tags for its faces, edges and vertices, and the
+// look-ups from tags to sub-shapes.
+#pragma once
+
+#include "kernel/records.h"
+#include "kernel/session.h"
+
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Edge.hxx>
+
+namespace mk {
+
+// Tags every face, edge and vertex of the shape, in TopExp::MapShapes order.
+std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag);
+// A new body record owning a new tag.
+std::shared_ptr<Record> makeBody(const TopoDS_Shape& shape, bool facet = false);
+
+// Live entity look-ups; each fails with the argument's name and number.
+const Resolved& requireKind(const std::optional<Resolved>& r, Kind kind, const char* argument, int number, int tag);
+Resolved requireBody(int tag, const char* argument, int number);
+TopoDS_Face faceShape(const Resolved& face);
+TopoDS_Edge edgeShape(const Resolved& edge);
+// Class token of a live entity, attached surfaces included.
+int entityClass(const Resolved& r);
+
+}  // namespace mk

@@ -1,0 +1,71 @@
+// The fence every kernel function runs in: the kernel lock, the session check,
+// OCCT exceptions and signals turned into error codes, and the last-error record.
+#pragma once
+
+#include "kernel/session.h"
+
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+
+#include <exception>
+#include <new>
+
+namespace mk {
+
+// Thrown inside a fenced call to end it with an error code.
+struct Error {
+    int code = 0;
+    const char* argument = nullptr;
+    int argumentNumber = 0;
+    int entity = 0;
+    int severity = pkx::severity::mild;
+};
+
+[[noreturn]] inline void fail(int code, const char* argument = nullptr, int argumentNumber = 0, int entity = 0) {
+    throw Error{code, argument, argumentNumber, entity, pkx::severity::mild};
+}
+
+void recordError(const char* function, const Error& error);
+void armSignals();
+
+enum class Needs { session, nothing };
+
+template <class F> int fenced(const char* function, F&& body, Needs needs = Needs::session) {
+    std::lock_guard<std::recursive_mutex> lock(Session::mutex());
+    Error error;
+    try {
+        if (needs == Needs::session && !Session::get().started) fail(pkx::err::session_not_started);
+        OCC_CATCH_SIGNALS
+        body();
+        return 0;
+    } catch (const Error& e) {
+        error = e;
+    } catch (const Standard_Failure&) {
+        error = Error{pkx::err::internal_failure, nullptr, 0, 0, pkx::severity::serious};
+    } catch (const std::bad_alloc&) {
+        error = Error{pkx::err::internal_failure, nullptr, 0, 0, pkx::severity::serious};
+    } catch (const std::exception&) {
+        error = Error{pkx::err::internal_failure, nullptr, 0, 0, pkx::severity::serious};
+    }
+    recordError(function, error);
+    return error.code;
+}
+
+// Output arrays made during a call, released again unless the call succeeds.
+class OutArrays {
+public:
+    ~OutArrays() {
+        for (void* p : arrays_) Session::get().release(p);
+    }
+    template <class T> T* add(const std::vector<T>& values) {
+        T* p = Session::get().copyOut(values);
+        if (p) arrays_.push_back(p);
+        return p;
+    }
+    void keep() { arrays_.clear(); }
+
+private:
+    std::vector<void*> arrays_;
+};
+
+}  // namespace mk

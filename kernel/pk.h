@@ -1,0 +1,364 @@
+// Morvel's geometry-kernel interface: the kernel functions, records and tokens the
+// modelling layer calls. Lengths are metres and angles radians; every function
+// returns 0 or an error code and records the last error. No kernel type leaks out.
+// One process-wide recursive lock serialises the calls: another thread waits, and
+// callbacks (frustrum, rollback store) may call back in on the calling thread.
+// A failed call leaves the partition exactly as it was.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------
+// Tokens. Values the modelling layer compares are fixed; the rest are ours.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+namespace cls {
+constexpr int curve = 2002;  // any curve
+constexpr int surf = 2003;   // any surface
+constexpr int line = 3001;
+constexpr int circle = 3002;
+constexpr int ellipse = 3003;
+constexpr int bcurve = 3005;
+constexpr int plane = 4001;
+constexpr int cyl = 4002;
+constexpr int cone = 4003;
+constexpr int sphere = 4004;
+constexpr int torus = 4005;
+constexpr int bsurf = 4006;
+constexpr int edge = 5002;
+constexpr int face = 5004;
+constexpr int body = 5006;
+constexpr int assembly = 5008;
+constexpr int attdef_class = 5801;  // the definition class the program's own attribute uses
+constexpr int group = 6005;
+constexpr int partition = 9101;
+constexpr int pmark = 9102;
+constexpr int mark = 9103;
+constexpr int vertex = 9104;
+constexpr int loop = 9105;
+constexpr int fin = 9106;
+constexpr int point = 9107;
+constexpr int transf = 9108;
+constexpr int attdef = 9109;
+constexpr int attrib = 9110;
+}  // namespace cls
+
+// Field types of attribute definitions.
+namespace field {
+constexpr int ints = 5901;
+constexpr int reals = 9301;
+constexpr int string = 9302;
+constexpr int ustring = 9303;
+}  // namespace field
+
+namespace err {
+constexpr int ok = 0;
+constexpr int not_a_tag = 22;
+constexpr int wrong_class = 9001;
+constexpr int bad_option = 9002;
+constexpr int attached_geometry = 9003;
+constexpr int rollback_store = 9004;
+constexpr int file_failure = 9005;
+constexpr int not_transmit = 9006;  // bytes that are not a stream of this layer
+constexpr int modelling_failure = 9007;
+constexpr int check_failure = 9008;
+constexpr int unsupported = 9009;
+constexpr int session_not_started = 9011;
+constexpr int session_started = 9012;
+constexpr int no_frustrum = 9013;
+constexpr int bad_argument = 9014;
+constexpr int owner_not_allowed = 9015;  // attribute on an owner class its definition excludes
+constexpr int internal_failure = 9016;   // an exception or signal inside the geometry library
+constexpr int attdef_exists = 9017;
+constexpr int bad_field = 9018;
+}  // namespace err
+
+namespace severity {
+constexpr int mild = 1;     // argument or modelling refusal; nothing changed
+constexpr int serious = 2;  // library exception caught; nothing changed
+constexpr int fatal = 3;    // the session is unusable
+}  // namespace severity
+
+namespace token {
+constexpr int facet_geometry = 25831;
+constexpr int behaviour = 25841;
+constexpr int categorise_option = 25881;
+constexpr int category_facet = 25871;
+constexpr int category_mixed = 25874;
+constexpr int category_classic = 25870;
+constexpr int transmit_text = 18220;
+constexpr int transmit_binary = 18222;
+}  // namespace token
+
+// Frustrum file codes.
+namespace fru {
+constexpr int ok = 0;
+constexpr int end_of_file = 4;
+constexpr int guise_transmit = 4;
+constexpr int format_binary = 1;
+constexpr int format_text = 2;
+constexpr int close_normal = 1;
+constexpr int close_abort = 2;
+}  // namespace fru
+
+}  // namespace pkx
+
+constexpr int PK_BODY_type_minimum_c = 9200;
+constexpr int PK_BODY_type_acorn_c = 9201;
+constexpr int PK_BODY_type_wire_c = 9202;
+constexpr int PK_BODY_type_sheet_c = 9203;
+constexpr int PK_BODY_type_solid_c = 5601;
+constexpr int PK_BODY_type_general_c = 9205;
+constexpr int PK_BODY_type_unspecified_c = 9206;
+constexpr int PK_BODY_type_empty_c = 9207;
+constexpr int PK_BODY_type_compound_c = 9208;
+
+struct PK_INTERVAL_s {
+    double value[2];  // low, high
+};
+
+// ---------------------------------------------------------------------------------
+// Records.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct Frustrum {
+    int version = 3;
+    void (*start)(int* code) = nullptr;
+    void (*abort)(int* code) = nullptr;
+    void (*stop)(int* code) = nullptr;
+    void (*allocate)(int64_t bytes, void** out, int* code) = nullptr;
+    void (*release)(int64_t bytes, void* p, int* code) = nullptr;
+    void (*go_segment)(int segtype, int ntags, const int* tags, int ngeom, const double* geom, int nlntp,
+                       const int* lntp, int* code) = nullptr;
+    void (*go_open_segment)(int segtype, int ntags, const int* tags, int ngeom, const double* geom, int nlntp,
+                            const int* lntp, int* code) = nullptr;
+    void (*go_close_segment)(int segtype, int ntags, const int* tags, int ngeom, const double* geom, int nlntp,
+                             const int* lntp, int* code) = nullptr;
+    void (*open_read)(int guise, int format, const char* name, int name_len, int skip_header, int* stream,
+                      int* code) = nullptr;
+    void (*open_write)(int guise, int format, const char* name, int name_len, const char* header, int header_len,
+                       int* stream, int* code) = nullptr;
+    void (*close)(int guise, int stream, int action, int* code) = nullptr;
+    void (*read)(int guise, int stream, int max, char* buf, int* n_read, int* code) = nullptr;
+    void (*write)(int guise, int stream, int n, const char* buf, int* code) = nullptr;
+    int (*seek)(int guise, int stream, uint32_t hi, uint32_t lo) = nullptr;
+};
+
+// The in-memory rollback store: each returns 0, 565 or 1082.
+struct DeltaCallbacks {
+    int (*open_write)(int pmark, int* key) = nullptr;
+    int (*open_read)(int key) = nullptr;
+    int (*close)(int key) = nullptr;
+    int (*write)(int key, uint32_t n, const char* bytes) = nullptr;
+    int (*read)(int key, uint32_t n, char* buffer) = nullptr;
+    int (*remove)(int key) = nullptr;
+};
+
+struct SessionStartOptions {
+    int version = 1;
+};
+
+struct MarkOptions {
+    bool first = true, second = true, third = true;
+};
+struct MarkResults {
+    int n_entities = 0;
+    int* entities = nullptr;
+};
+struct PmarkOptions {
+    int version = 1;
+};
+struct PmarkGotoOptions {
+    int version = 1;
+};
+struct PmarkGotoResults {
+    int n_new = 0;
+    int* new_entities = nullptr;
+    int n_modified = 0;
+    int* modified = nullptr;
+    int n_deleted = 0;
+    int* deleted = nullptr;
+};
+
+struct ErrorRecord {
+    int code = 0;
+    const char* function = "";
+    const char* token = "";
+    int severity = 0;
+    bool argument_known = false;
+    const char* argument = "";
+    int argument_number = 0;
+    int entity = 0;
+};
+
+// Attribute definition; the strings and arrays of an asked record are released
+// with PKX_ATTDEF_record_f.
+struct AttdefRecord {
+    const char* name = nullptr;
+    int attdef_class = cls::attdef_class;
+    int n_owner_types = 0;
+    const int* owner_types = nullptr;
+    int n_owner_types_2 = 0;  // second owner list; kept for the diagnostic print
+    const int* owner_types_2 = nullptr;
+    int n_fields = 0;
+    const int* field_types = nullptr;
+};
+
+// Basis set: location, axis and reference direction (unit vectors).
+struct BasisSet {
+    double location[3] = {0, 0, 0};
+    double axis[3] = {0, 0, 1};
+    double ref_direction[3] = {1, 0, 0};
+};
+struct PlaneSf {
+    BasisSet basis_set;
+};
+
+// 4 x 4 matrix row by row, translation in the last column.
+struct TransfSf {
+    double matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+};
+
+struct MassOptions {
+    int version = 7;
+};
+struct CategoriseOptions {
+    int version = 1;
+    int token = token::categorise_option;
+};
+
+struct TransmitOptions {
+    int version = 4;
+    int format = token::transmit_binary;
+};
+struct ReceiveOptions {
+    int version = 8;
+    int format = token::transmit_binary;
+};
+
+// One block of a chain of memory (transmit blobs).
+struct MemoryBlock {
+    const char* bytes = nullptr;
+    int64_t n_bytes = 0;
+    MemoryBlock* next = nullptr;
+};
+
+}  // namespace pkx
+
+// ---------------------------------------------------------------------------------
+// Session, partition, marks, memory, errors.
+// ---------------------------------------------------------------------------------
+
+// Stores the frustrum; only before start. Allocate, free and the file functions are required.
+int PK_SESSION_register_fru_2(const pkx::Frustrum* frustrum);
+// Null unregisters: marks then live in memory only.
+int PK_DELTA_register_callbacks(const pkx::DeltaCallbacks* callbacks);
+// Calls the frustrum's start, makes the one partition and the system attribute definitions.
+int PK_SESSION_start(const pkx::SessionStartOptions* options);
+// Drops every entity, mark and program definition; tags are never reused afterwards.
+int PK_SESSION_stop();
+int PK_SESSION_set_roll_forward(bool on);
+int PK_SESSION_set_facet_geometry(int token);
+int PK_SESSION_set_behaviour(int token, int value);
+int PK_SESSION_ask_partitions(int* n, int** partitions);
+
+int PK_PARTITION_ask_bodies(int partition, int* n, int** bodies);
+// The current mark (0 before the first) and whether nothing changed since it was made or gone to.
+int PK_PARTITION_ask_pmark(int partition, int* pmark, bool* is_at_pmark);
+int PK_PARTITION_make_pmark_2(int partition, const pkx::PmarkOptions* options, int* pmark);
+// Moves to any mark, backwards or forwards; lists top-level entities new, modified and deleted.
+int PK_PMARK_goto_2(int pmark, const pkx::PmarkGotoOptions* options, pkx::PmarkGotoResults* results);
+int PK_MARK_create_2(const pkx::MarkOptions* options, int* mark, pkx::MarkResults* results);
+int PK_MARK_create_r_f(pkx::MarkResults* results);
+
+int PK_ERROR_ask_last(pkx::ErrorRecord* record);
+// Releases an array the kernel returned (or one the program made with the frustrum allocator).
+int PK_MEMORY_free(void* pointer);
+int PK_MEMORY_block_f(pkx::MemoryBlock** blocks);
+
+// ---------------------------------------------------------------------------------
+// Entities and attributes.
+// ---------------------------------------------------------------------------------
+int PK_ENTITY_ask_class(int entity, int* entity_class);
+int PK_ENTITY_is(int entity, bool* is_entity);
+int PK_ENTITY_is_curve(int entity, bool* is_curve);
+// Deletes bodies, orphan geometry, transforms and groups; zero tags are skipped.
+int PK_ENTITY_delete(int n, const int* entities);
+// Independent copy with new tags and the same attributes.
+int PK_ENTITY_copy(int entity, int* copy);
+int PK_ENTITY_ask_first_attrib(int owner, int attdef, int* attrib);
+int PK_ENTITY_delete_attribs(int owner, int attdef, int* n_deleted);
+
+// Success with 0 when no definition has that name.
+int PK_ATTDEF_find(const char* name, int* attdef);
+int PK_ATTDEF_create(const pkx::AttdefRecord* record, int* attdef);
+int PK_ATTDEF_ask_2(int attdef, pkx::AttdefRecord* record);
+int PKX_ATTDEF_record_f(pkx::AttdefRecord* record);
+
+int PK_ATTRIB_create_empty(int owner, int attdef, int* attrib);
+int PK_ATTRIB_set_string(int attrib, int field, const char* text);
+int PK_ATTRIB_ask_string(int attrib, int field, char** text);
+int PKX_ATTRIB_set_ustring(int attrib, int field, const char16_t* text);
+int PK_ATTRIB_ask_ustring(int attrib, int field, char16_t** text);
+int PKX_ATTRIB_set_reals(int attrib, int field, int n, const double* values);
+int PKX_ATTRIB_ask_reals(int attrib, int field, int* n, double** values);
+int PKX_ATTRIB_set_ints(int attrib, int field, int n, const int* values);
+int PKX_ATTRIB_ask_ints(int attrib, int field, int* n, int** values);
+int PKX_ATTRIB_ask_owner(int attrib, int* owner);
+
+// Definitions of the attributes on a body and its faces, edges and vertices.
+int PK_PART_ask_all_attdefs(int part, int* n, int** attdefs);
+int PK_GROUP_ask_entities(int group, int* n, int** entities);
+// Facet, mixed or classic geometry of a body, face or the partition.
+int PK_TOPOL_categorise_geom(int topol, const pkx::CategoriseOptions* options, int* category1, int* category2);
+
+// ---------------------------------------------------------------------------------
+// Orphan geometry and the bodies tests and sheets start from.
+// ---------------------------------------------------------------------------------
+int PK_POINT_create(const double position[3], int* point);
+int PK_POINT_ask(int point, double position[3]);
+int PK_PLANE_create(const pkx::PlaneSf* sf, int* plane);
+int PK_PLANE_ask(int plane, pkx::PlaneSf* sf);
+int PK_TRANSF_create(const pkx::TransfSf* sf, int* transf);
+int PK_TRANSF_create_translation(const double vector[3], int* transf);
+int PKX_TRANSF_ask(int transf, pkx::TransfSf* sf);
+// Sheet of one face over the parameter box {u0, u1, v0, v1}; the surface stays an orphan.
+int PK_SURF_make_sheet_body(int surf, const double uvbox[4], int* body);
+// Solid block with one corner at `corner` and sides along the world axes.
+int PKX_BODY_create_box(const double corner[3], const double size[3], int* body);
+
+// ---------------------------------------------------------------------------------
+// Topology questions.
+// ---------------------------------------------------------------------------------
+int PK_BODY_ask_faces(int body, int* n, int** faces);
+int PK_BODY_ask_edges(int body, int* n, int** edges);
+int PK_BODY_ask_first_face(int body, int* face);
+int PK_BODY_ask_type(int body, int* body_type);
+int PK_BODY_ask_loops(int body, int* n, int** loops);
+int PK_BODY_is_disjoint(int body, bool* is_disjoint, int* n_components);
+int PK_FACE_ask_body(int face, int* body);
+int PK_FACE_ask_surf(int face, int* surf);
+int PK_FACE_find_uvbox(int face, double uvbox[4]);
+int PK_EDGE_ask_body(int edge, int* body);
+int PK_EDGE_ask_faces(int edge, int* n, int** faces);
+int PK_EDGE_ask_precision(int edge, double* precision);
+int PK_SURF_ask_part(int surf, int* part);
+// Edges on a curve and the body owning it (none for orphan curves).
+int PK_CURVE_ask_edges(int curve, int* n, int** edges);
+int PK_CURVE_ask_part(int curve, int* part);
+// Volume (solids) or area (faces, sheets), centre of gravity, inertia about it
+// (9 values, may be null) and periphery (area of a solid, boundary length of a face).
+int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pkx::MassOptions* options,
+                             double* amount, double* mass, double cofg[3], double* moi, double* periphery);
+
+// ---------------------------------------------------------------------------------
+// Transmit and receive in the layer's own format.
+// ---------------------------------------------------------------------------------
+// All parts in one file written through the frustrum (guise 4); a failed write removes the file.
+int PK_PART_transmit(int n, const int* parts, const char* key, const pkx::TransmitOptions* options);
+int PK_PART_transmit_b(int n, const int* parts, const pkx::TransmitOptions* options, pkx::MemoryBlock** blocks);
+// Parts in file order; bytes of another kind are refused with err::not_transmit and create nothing.
+int PK_PART_receive(const char* key, const pkx::ReceiveOptions* options, int* n, int** parts);
+int PK_PART_receive_b(const pkx::MemoryBlock* blocks, const pkx::ReceiveOptions* options, int* n, int** parts);

@@ -1,0 +1,81 @@
+// The partition's entities: immutable records shared between snapshots, so a
+// partition mark costs one pointer and a roll-back is a pointer swap.
+#pragma once
+
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace mk {
+
+enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, loop, point, surface, curve, transf, group, attrib };
+
+// One attribute field; its type is fixed by the definition.
+using Field = std::variant<std::vector<int>, std::vector<double>, std::string, std::u16string>;
+
+struct Attrib {
+    int tag = 0;
+    int attdef = 0;
+    std::vector<Field> fields;
+};
+// Owner tag (the record's own tag or one of its faces, edges, vertices) -> attributes in creation order.
+using AttribTable = std::map<int, std::vector<Attrib>>;
+
+struct SubRef {
+    Kind kind;
+    int index;  // 1-based, in TopExp::MapShapes order of that kind
+};
+
+// A body's shape (millimetres) with the tags of its faces, edges and vertices.
+// Never changed once published, except the append-only tags of attached
+// surfaces, which only name parts of the same shape.
+struct BodyTopology {
+    TopoDS_Shape shape;
+    TopTools_IndexedMapOfShape faces, edges, vertices, loops;
+    std::vector<int> faceTags, edgeTags, vertexTags, loopTags;  // [index - 1]
+    std::unordered_map<int, SubRef> byTag;
+    mutable std::map<int, int> surfaceOfFace;          // face index -> attached surface tag
+    mutable std::unordered_map<int, int> faceOfSurface;  // attached surface tag -> face index
+
+    const std::vector<int>& tagsOf(Kind kind) const;
+    const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;
+};
+
+// A top-level entity of the partition.
+struct Record {
+    Kind kind = Kind::body;
+    int tag = 0;
+    // body
+    std::shared_ptr<const BodyTopology> topo;
+    int bodyType = 0;
+    bool facet = false;
+    // orphan geometry and transforms
+    gp_Pnt point;
+    Handle(Geom_Surface) surface;
+    Handle(Geom_Curve) curve;
+    gp_Trsf trsf;
+    // group
+    std::vector<int> members;
+
+    AttribTable attribs;
+};
+
+using RecordPtr = std::shared_ptr<const Record>;
+
+struct PartitionState {
+    std::map<int, RecordPtr> entities;  // ordered by tag, so goto diffs are one merge walk
+};
+
+using StatePtr = std::shared_ptr<const PartitionState>;
+
+}  // namespace mk

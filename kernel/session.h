@@ -1,0 +1,114 @@
+// The one kernel session of the process: frustrum and delta callbacks, tags,
+// the partition's current state and its marks, attribute definitions, the last
+// error and the arrays handed out. Reached only under the kernel lock.
+#pragma once
+
+#include "kernel/pk.h"
+#include "kernel/records.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace mk {
+
+struct AttDef {
+    int tag = 0;
+    std::string name;
+    int attdefClass = 0;
+    std::vector<int> owners, owners2, fields;
+};
+
+struct Pmark {
+    StatePtr state;
+    int parent = 0;
+    int deltaKey = 0;
+};
+
+struct LastError {
+    int code = 0;
+    std::string function, token, argument;
+    int severity = 0;
+    bool argumentKnown = false;
+    int argumentNumber = 0;
+    int entity = 0;
+};
+
+// Where a tag was last seen: its kind and the top-level entity that holds it.
+struct TagInfo {
+    Kind kind;
+    int top = 0;
+    int owner = 0;  // attributes: the entity they are attached to
+};
+
+// A live entity found from its tag.
+struct Resolved {
+    TagInfo info;
+    int tag = 0;
+    RecordPtr top;  // null for session-level entities
+};
+
+class Session {
+public:
+    static Session& get();
+    // Serialises every kernel call; recursive so callbacks may call back in.
+    static std::recursive_mutex& mutex();
+
+    // --- tags -------------------------------------------------------------------
+    int newTag(Kind kind, int top, int owner = 0);
+    std::optional<Resolved> resolve(int tag) const;
+    int classOf(const Resolved&) const;
+
+    // --- partition state --------------------------------------------------------
+    const PartitionState& state() const { return *current; }
+    void publish(StatePtr next);
+
+    // --- memory handed to the program ------------------------------------------
+    void* allocate(int64_t bytes);
+    void release(void* p);
+    template <class T> T* copyOut(const std::vector<T>& values);
+
+    std::optional<int> attdefByName(const std::string& name) const;
+    const AttDef* attdef(int tag) const;
+    int defineAttdef(AttDef def);
+
+    void startSession();
+    void stopSession();
+
+    pkx::Frustrum frustrum;
+    bool hasFrustrum = false;
+    pkx::DeltaCallbacks deltas;
+    bool hasDeltas = false;
+    bool started = false;
+    int partition = 0;
+    StatePtr current;
+    std::map<int, Pmark> pmarks;
+    int currentPmark = 0;
+    bool atPmark = false;
+    std::set<int> marks;
+    std::vector<int> deltaKeys;
+    std::map<int, AttDef> attdefs;
+    LastError last;
+    uint64_t snapshotSerial = 0;
+
+private:
+    Session() = default;
+    int nextTag = 1;  // never reset: a stale tag can never name another entity
+    std::unordered_map<int, TagInfo> registry;
+    std::unordered_map<std::string, int> attdefNames;
+    std::unordered_map<void*, int64_t> handedOut;
+};
+
+template <class T> T* Session::copyOut(const std::vector<T>& values) {
+    if (values.empty()) return nullptr;
+    auto* out = static_cast<T*>(allocate(int64_t(values.size() * sizeof(T))));
+    std::copy(values.begin(), values.end(), out);
+    return out;
+}
+
+}  // namespace mk

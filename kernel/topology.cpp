@@ -1,0 +1,218 @@
+// Questions about bodies, faces and edges, and their mass properties.
+#include "kernel/bodytopology.h"
+#include "kernel/call.h"
+#include "kernel/units.h"
+
+#include <BRepGProp.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+
+using namespace mk;
+
+namespace {
+
+Resolved requireSub(int tag, Kind kind, const char* argument) {
+    auto r = Session::get().resolve(tag);
+    return requireKind(r, kind, argument, 1, tag);
+}
+
+void outTags(const std::vector<int>& tags, int* n, int** out, int number) {
+    if (!n || !out) fail(pkx::err::bad_argument, "out", number);
+    *out = Session::get().copyOut(tags);
+    *n = int(tags.size());
+}
+
+// Tag of a face's attached surface, made on first request.
+int attachedSurface(const Record& body, int faceIndex) {
+    const BodyTopology& topo = *body.topo;
+    auto it = topo.surfaceOfFace.find(faceIndex);
+    if (it != topo.surfaceOfFace.end()) return it->second;
+    int tag = Session::get().newTag(Kind::surface, body.tag);
+    topo.surfaceOfFace[faceIndex] = tag;
+    topo.faceOfSurface[tag] = faceIndex;
+    return tag;
+}
+
+}  // namespace
+
+int PK_BODY_ask_faces(int body, int* n, int** faces) {
+    return fenced("PK_BODY_ask_faces", [&] { outTags(requireBody(body, "body", 1).top->topo->faceTags, n, faces, 2); });
+}
+
+int PK_BODY_ask_edges(int body, int* n, int** edges) {
+    return fenced("PK_BODY_ask_edges", [&] {
+        const BodyTopology& topo = *requireBody(body, "body", 1).top->topo;
+        std::vector<int> tags;
+        for (int i = 1; i <= topo.edges.Extent(); ++i)
+            if (!BRep_Tool::Degenerated(TopoDS::Edge(topo.edges(i)))) tags.push_back(topo.edgeTags[i - 1]);
+        outTags(tags, n, edges, 2);
+    });
+}
+
+int PK_BODY_ask_loops(int body, int* n, int** loops) {
+    return fenced("PK_BODY_ask_loops", [&] { outTags(requireBody(body, "body", 1).top->topo->loopTags, n, loops, 2); });
+}
+
+int PK_BODY_ask_first_face(int body, int* face) {
+    return fenced("PK_BODY_ask_first_face", [&] {
+        if (!face) fail(pkx::err::bad_argument, "face", 2);
+        const auto& tags = requireBody(body, "body", 1).top->topo->faceTags;
+        *face = tags.empty() ? 0 : tags.front();
+    });
+}
+
+int PK_BODY_ask_type(int body, int* body_type) {
+    return fenced("PK_BODY_ask_type", [&] {
+        if (!body_type) fail(pkx::err::bad_argument, "body_type", 2);
+        *body_type = requireBody(body, "body", 1).top->bodyType;
+    });
+}
+
+int PK_BODY_is_disjoint(int body, bool* is_disjoint, int* n_components) {
+    return fenced("PK_BODY_is_disjoint", [&] {
+        if (!is_disjoint) fail(pkx::err::bad_argument, "is_disjoint", 2);
+        const TopoDS_Shape& shape = requireBody(body, "body", 1).top->topo->shape;
+        TopAbs_ShapeEnum piece = shape.ShapeType() <= TopAbs_SOLID ? TopAbs_SOLID : TopAbs_SHELL;
+        int count = 0;
+        for (TopExp_Explorer ex(shape, piece); ex.More(); ex.Next()) ++count;
+        *is_disjoint = count > 1;
+        if (n_components) *n_components = count;
+    });
+}
+
+int PK_FACE_ask_body(int face, int* body) {
+    return fenced("PK_FACE_ask_body", [&] {
+        if (!body) fail(pkx::err::bad_argument, "body", 2);
+        *body = requireSub(face, Kind::face, "face").top->tag;
+    });
+}
+
+int PK_FACE_ask_surf(int face, int* surf) {
+    return fenced("PK_FACE_ask_surf", [&] {
+        if (!surf) fail(pkx::err::bad_argument, "surf", 2);
+        Resolved r = requireSub(face, Kind::face, "face");
+        *surf = attachedSurface(*r.top, r.top->topo->byTag.at(face).index);
+    });
+}
+
+int PK_FACE_find_uvbox(int face, double uvbox[4]) {
+    return fenced("PK_FACE_find_uvbox", [&] {
+        if (!uvbox) fail(pkx::err::bad_argument, "uvbox", 2);
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(faceShape(requireSub(face, Kind::face, "face")), u0, u1, v0, v1);
+        // Plane parameters are lengths; other surfaces keep their parameters for now.
+        uvbox[0] = units::lengthOut(u0);
+        uvbox[1] = units::lengthOut(u1);
+        uvbox[2] = units::lengthOut(v0);
+        uvbox[3] = units::lengthOut(v1);
+    });
+}
+
+int PK_EDGE_ask_body(int edge, int* body) {
+    return fenced("PK_EDGE_ask_body", [&] {
+        if (!body) fail(pkx::err::bad_argument, "body", 2);
+        *body = requireSub(edge, Kind::edge, "edge").top->tag;
+    });
+}
+
+int PK_EDGE_ask_faces(int edge, int* n, int** faces) {
+    return fenced("PK_EDGE_ask_faces", [&] {
+        Resolved r = requireSub(edge, Kind::edge, "edge");
+        const BodyTopology& topo = *r.top->topo;
+        TopTools_IndexedDataMapOfShapeListOfShape ancestors;
+        TopExp::MapShapesAndUniqueAncestors(topo.shape, TopAbs_EDGE, TopAbs_FACE, ancestors);
+        std::vector<int> tags;
+        for (const TopoDS_Shape& f : ancestors.FindFromKey(edgeShape(r))) tags.push_back(topo.faceTags[topo.faces.FindIndex(f) - 1]);
+        outTags(tags, n, faces, 2);
+    });
+}
+
+int PK_EDGE_ask_precision(int edge, double* precision) {
+    return fenced("PK_EDGE_ask_precision", [&] {
+        if (!precision) fail(pkx::err::bad_argument, "precision", 2);
+        *precision = units::lengthOut(BRep_Tool::Tolerance(edgeShape(requireSub(edge, Kind::edge, "edge"))));
+    });
+}
+
+int PK_SURF_ask_part(int surf, int* part) {
+    return fenced("PK_SURF_ask_part", [&] {
+        if (!part) fail(pkx::err::bad_argument, "part", 2);
+        Resolved r = requireSub(surf, Kind::surface, "surf");
+        *part = r.top->tag == surf ? 0 : r.top->tag;
+    });
+}
+
+int PK_TOPOL_eval_mass_props(int n, const int* topols, double, const pkx::MassOptions*, double* amount, double* mass,
+                             double cofg[3], double* moi, double* periphery) {
+    return fenced("PK_TOPOL_eval_mass_props", [&] {
+        if (n <= 0 || !topols) fail(pkx::err::bad_argument, "topols", 2);
+        std::vector<TopoDS_Shape> shapes;
+        bool allSolids = true;
+        for (int i = 0; i < n; ++i) {
+            auto r = Session::get().resolve(topols[i]);
+            if (!r) fail(pkx::err::not_a_tag, "topols", 2, topols[i]);
+            if (r->info.kind == Kind::body) {
+                shapes.push_back(r->top->topo->shape);
+                allSolids = allSolids && r->top->bodyType == PK_BODY_type_solid_c;
+            } else if (r->info.kind == Kind::face) {
+                shapes.push_back(faceShape(*r));
+                allSolids = false;
+            } else {
+                fail(pkx::err::wrong_class, "topols", 2, topols[i]);
+            }
+        }
+        GProp_GProps props, boundary;
+        for (const TopoDS_Shape& shape : shapes) {
+            GProp_GProps one, around;
+            if (allSolids) {
+                BRepGProp::VolumeProperties(shape, one);
+                BRepGProp::SurfaceProperties(shape, around);
+            } else {
+                BRepGProp::SurfaceProperties(shape, one);
+                BRepGProp::LinearProperties(shape, around);
+            }
+            props.Add(one);
+            boundary.Add(around);
+        }
+        double value = allSolids ? units::volumeOut(props.Mass()) : units::areaOut(props.Mass());
+        if (amount) *amount = value;
+        if (mass) *mass = value;
+        if (cofg) {
+            gp_Pnt c = props.CentreOfMass();
+            cofg[0] = units::lengthOut(c.X());
+            cofg[1] = units::lengthOut(c.Y());
+            cofg[2] = units::lengthOut(c.Z());
+        }
+        if (moi) {
+            gp_Mat m = props.MatrixOfInertia();
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) {
+                    double v = m.Value(row + 1, col + 1);
+                    moi[row * 3 + col] = allSolids ? units::volumeInertiaOut(v) : units::areaInertiaOut(v);
+                }
+        }
+        if (periphery)
+            *periphery = allSolids ? units::areaOut(boundary.Mass()) : units::lengthOut(boundary.Mass());
+    });
+}
+
+int PK_CURVE_ask_edges(int curve, int* n, int** edges) {
+    return fenced("PK_CURVE_ask_edges", [&] {
+        requireSub(curve, Kind::curve, "curve");
+        outTags({}, n, edges, 2);
+    });
+}
+
+int PK_CURVE_ask_part(int curve, int* part) {
+    return fenced("PK_CURVE_ask_part", [&] {
+        if (!part) fail(pkx::err::bad_argument, "part", 2);
+        Resolved r = requireSub(curve, Kind::curve, "curve");
+        *part = r.top->tag == curve ? 0 : r.top->tag;
+    });
+}

@@ -1,0 +1,303 @@
+// Encoding and checked decoding of the layer's transmit format. Every count and
+// length is checked against the bytes left and the whole payload carries a
+// checksum, so damaged bytes never reach the shape reader.
+#include "kernel/xmtformat.h"
+
+#include "kernel/pk.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace mk::xmt {
+
+namespace {
+
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kUnitMillimetre = 1;
+
+uint64_t checksum(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct Damaged {};
+
+class Sink {
+public:
+    explicit Sink(bool text) : text_(text) {}
+    void integer(int64_t v) {
+        if (!text_) return raw(&v, 8);
+        out_ += std::to_string(v);
+        out_ += ' ';
+    }
+    void real(double v) {
+        if (!text_) return raw(&v, 8);
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, res.ptr);
+        out_ += ' ';
+    }
+    void bytes(std::string_view b) {
+        integer(int64_t(b.size()));
+        out_.append(b);
+        if (text_) out_ += '\n';
+    }
+    void line() {
+        if (text_) out_ += '\n';
+    }
+    std::string take() { return std::move(out_); }
+
+private:
+    void raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+    bool text_;
+    std::string out_;
+};
+
+class Source {
+public:
+    Source(std::string_view in, bool text) : in_(in), text_(text) {}
+    int64_t integer() {
+        if (!text_) {
+            int64_t v;
+            std::memcpy(&v, take(8).data(), 8);
+            return v;
+        }
+        skipSpace();
+        int64_t v = 0;
+        auto res = std::from_chars(in_.data() + pos_, in_.data() + in_.size(), v);
+        if (res.ec != std::errc{}) throw Damaged{};
+        pos_ = size_t(res.ptr - in_.data());
+        return v;
+    }
+    int count() {
+        int64_t v = integer();
+        if (v < 0 || uint64_t(v) > left()) throw Damaged{};
+        return int(v);
+    }
+    double real() {
+        if (!text_) {
+            double v;
+            std::memcpy(&v, take(8).data(), 8);
+            return v;
+        }
+        skipSpace();
+        double v = 0;
+        auto res = std::from_chars(in_.data() + pos_, in_.data() + in_.size(), v);
+        if (res.ec != std::errc{}) throw Damaged{};
+        pos_ = size_t(res.ptr - in_.data());
+        return v;
+    }
+    std::string_view bytes() {
+        int64_t n = integer();
+        if (text_) {
+            if (pos_ >= in_.size() || in_[pos_] != ' ') throw Damaged{};
+            ++pos_;
+        }
+        if (n < 0 || uint64_t(n) > left()) throw Damaged{};
+        return take(size_t(n));
+    }
+    bool atEnd() {
+        if (text_) skipSpace();
+        return pos_ == in_.size();
+    }
+
+private:
+    size_t left() const { return in_.size() - pos_; }
+    std::string_view take(size_t n) {
+        if (n > left()) throw Damaged{};
+        auto v = in_.substr(pos_, n);
+        pos_ += n;
+        return v;
+    }
+    void skipSpace() {
+        while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\n')) ++pos_;
+    }
+    std::string_view in_;
+    bool text_;
+    size_t pos_ = 0;
+};
+
+void writeInts(Sink& s, const std::vector<int>& v) {
+    s.integer(int64_t(v.size()));
+    for (int x : v) s.integer(x);
+}
+
+std::vector<int> readInts(Source& s) {
+    std::vector<int> v(size_t(s.count()));
+    for (int& x : v) x = int(s.integer());
+    return v;
+}
+
+void writeField(Sink& s, const Field& field) {
+    if (auto ints = std::get_if<std::vector<int>>(&field)) {
+        writeInts(s, *ints);
+    } else if (auto reals = std::get_if<std::vector<double>>(&field)) {
+        s.integer(int64_t(reals->size()));
+        for (double x : *reals) s.real(x);
+    } else if (auto text = std::get_if<std::string>(&field)) {
+        s.bytes(*text);
+    } else {
+        const auto& u = std::get<std::u16string>(field);
+        s.integer(int64_t(u.size()));
+        for (char16_t c : u) s.integer(c);
+    }
+}
+
+Field readField(Source& s, int type) {
+    switch (type) {
+    case pkx::field::ints: return readInts(s);
+    case pkx::field::reals: {
+        std::vector<double> v(size_t(s.count()));
+        for (double& x : v) x = s.real();
+        return v;
+    }
+    case pkx::field::string: return std::string(s.bytes());
+    case pkx::field::ustring: {
+        std::u16string u(size_t(s.count()), u'\0');
+        for (char16_t& c : u) {
+            int64_t v = s.integer();
+            if (v < 0 || v > 0xffff) throw Damaged{};
+            c = char16_t(v);
+        }
+        return u;
+    }
+    default: throw Damaged{};
+    }
+}
+
+std::string payload(const Content& c) {
+    Sink s(c.text);
+    s.integer(int64_t(c.defs.size()));
+    s.line();
+    for (const Def& d : c.defs) {
+        s.bytes(d.name);
+        s.integer(d.attdefClass);
+        writeInts(s, d.owners);
+        writeInts(s, d.owners2);
+        writeInts(s, d.fields);
+        s.line();
+    }
+    s.integer(int64_t(c.parts.size()));
+    s.line();
+    for (const Part& p : c.parts) {
+        s.integer(p.bodyType);
+        s.integer(p.facet ? 1 : 0);
+        s.line();
+        s.bytes(p.shape);
+        s.integer(int64_t(p.attributes.size()));
+        s.line();
+        for (const Attribute& a : p.attributes) {
+            s.integer(int64_t(a.ownerKind));
+            s.integer(a.ownerIndex);
+            s.integer(a.def);
+            for (const Field& f : a.fields) writeField(s, f);
+            s.line();
+        }
+    }
+    return s.take();
+}
+
+Content parse(std::string_view bytes, bool text) {
+    Source s(bytes, text);
+    Content c;
+    c.text = text;
+    c.defs.resize(size_t(s.count()));
+    for (Def& d : c.defs) {
+        d.name = std::string(s.bytes());
+        d.attdefClass = int(s.integer());
+        d.owners = readInts(s);
+        d.owners2 = readInts(s);
+        d.fields = readInts(s);
+    }
+    c.parts.resize(size_t(s.count()));
+    for (Part& p : c.parts) {
+        p.bodyType = int(s.integer());
+        p.facet = s.integer() != 0;
+        p.shape = std::string(s.bytes());
+        p.attributes.resize(size_t(s.count()));
+        for (Attribute& a : p.attributes) {
+            int64_t kind = s.integer();
+            if (kind < 0 || kind > 4) throw Damaged{};
+            a.ownerKind = OwnerKind(kind);
+            a.ownerIndex = int(s.integer());
+            int64_t def = s.integer();
+            if (def < 0 || def >= int64_t(c.defs.size())) throw Damaged{};
+            a.def = int(def);
+            for (int type : c.defs[size_t(def)].fields) a.fields.push_back(readField(s, type));
+        }
+    }
+    if (!s.atEnd()) throw Damaged{};
+    return c;
+}
+
+template <class T> void put(std::string& out, T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+template <class T> T get(std::string_view in, size_t at) {
+    T v;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+std::string encode(const Content& content) {
+    std::string body = payload(content);
+    std::string out;
+    if (content.text) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(body)));
+        out = "MKXT " + std::to_string(kVersion) + "\nunit mm\nlength " + std::to_string(body.size()) +
+              "\nchecksum " + hex + "\n";
+    } else {
+        out = "MKXB";
+        put<uint32_t>(out, kVersion);
+        put<uint32_t>(out, kUnitMillimetre);
+        put<uint64_t>(out, body.size());
+        put<uint64_t>(out, checksum(body));
+    }
+    return out + body;
+}
+
+std::optional<Content> decode(std::string_view bytes) {
+    try {
+        if (bytes.substr(0, 4) == "MKXB") {
+            constexpr size_t kHeader = 4 + 4 + 4 + 8 + 8;
+            if (bytes.size() < kHeader) return std::nullopt;
+            if (get<uint32_t>(bytes, 4) != kVersion || get<uint32_t>(bytes, 8) != kUnitMillimetre) return std::nullopt;
+            uint64_t length = get<uint64_t>(bytes, 12);
+            std::string_view body = bytes.substr(kHeader);
+            if (body.size() != length || checksum(body) != get<uint64_t>(bytes, 20)) return std::nullopt;
+            return parse(body, false);
+        }
+        if (bytes.substr(0, 5) == "MKXT ") {
+            // Four header lines: version, unit, length, checksum.
+            size_t at = 0;
+            std::string_view lines[4];
+            for (auto& line : lines) {
+                size_t end = bytes.find('\n', at);
+                if (end == std::string_view::npos) return std::nullopt;
+                line = bytes.substr(at, end - at);
+                at = end + 1;
+            }
+            if (lines[0] != "MKXT 1" || lines[1] != "unit mm") return std::nullopt;
+            if (lines[2].substr(0, 7) != "length " || lines[3].substr(0, 9) != "checksum ") return std::nullopt;
+            uint64_t length = 0, sum = 0;
+            auto l = lines[2].substr(7), c = lines[3].substr(9);
+            if (std::from_chars(l.data(), l.data() + l.size(), length).ec != std::errc{}) return std::nullopt;
+            if (std::from_chars(c.data(), c.data() + c.size(), sum, 16).ec != std::errc{}) return std::nullopt;
+            std::string_view body = bytes.substr(at);
+            if (body.size() != length || checksum(body) != sum) return std::nullopt;
+            return parse(body, true);
+        }
+    } catch (const Damaged&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace mk::xmt

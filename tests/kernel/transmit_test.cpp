@@ -1,0 +1,220 @@
+// Transmit and receive: bodies with names, colours and identities survive files
+// and memory blobs; bytes of any other kind are refused and create nothing.
+#include "tests/kernel/kernelfixture.h"
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+using namespace kerneltest;
+
+namespace {
+
+class TransmitTest : public KernelTest {
+protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        int owners[] = {pkx::cls::curve, pkx::cls::edge}, fields[] = {pkx::field::ints};
+        pkx::AttdefRecord rec;
+        rec.name = "GEOMETRY_ZEPHAN_ID1";
+        rec.n_owner_types = 2;
+        rec.owner_types = owners;
+        rec.n_fields = 1;
+        rec.field_types = fields;
+        ASSERT_EQ(PK_ATTDEF_create(&rec, &zephan), 0);
+        dir = std::filesystem::temp_directory_path() / ("mk-xmt-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        KernelTest::TearDown();
+    }
+
+    static int attach(int owner, int def) {
+        int attrib = 0;
+        EXPECT_EQ(PK_ATTRIB_create_empty(owner, def, &attrib), 0);
+        return attrib;
+    }
+
+    // A named, coloured block with one coloured face and an edge carrying an identity.
+    int decoratedBody() {
+        int body = box(0.1, 0.08, 0.05);
+        EXPECT_EQ(PK_ATTRIB_set_string(attach(body, attdef("SDL/TYSA_NAME")), 0, "Bracket été"), 0);
+        double rgb[3] = {0.1, 0.2, 0.3}, faceRgb[3] = {1, 0, 0};
+        EXPECT_EQ(PKX_ATTRIB_set_reals(attach(body, attdef("SDL/TYSA_COLOUR_2")), 0, 3, rgb), 0);
+        EXPECT_EQ(PKX_ATTRIB_set_reals(attach(faces(body)[4], attdef("SDL/TYSA_COLOUR")), 0, 3, faceRgb), 0);
+        int id[3] = {2, 41, 7};
+        EXPECT_EQ(PKX_ATTRIB_set_ints(attach(edges(body)[5], zephan), 0, 3, id), 0);
+        return body;
+    }
+
+    static double volume(int body) {
+        double v = 0;
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, nullptr, nullptr, nullptr, nullptr), 0);
+        return v;
+    }
+
+    static std::vector<double> reals(int owner, int def) {
+        int attrib = 0;
+        EXPECT_EQ(PK_ENTITY_ask_first_attrib(owner, def, &attrib), 0);
+        if (!attrib) return {};
+        int n = 0;
+        double* values = nullptr;
+        EXPECT_EQ(PKX_ATTRIB_ask_reals(attrib, 0, &n, &values), 0);
+        std::vector<double> out(values, values + n);
+        PK_MEMORY_free(values);
+        return out;
+    }
+
+    void expectSameAsDecorated(int copy, double originalVolume) {
+        EXPECT_NEAR(volume(copy), originalVolume, originalVolume * 1e-9);
+        ASSERT_EQ(faces(copy).size(), 6u);
+        int attrib = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(copy, attdef("SDL/TYSA_NAME"), &attrib), 0);
+        char* name = nullptr;
+        ASSERT_EQ(PK_ATTRIB_ask_string(attrib, 0, &name), 0);
+        EXPECT_STREQ(name, "Bracket été");
+        PK_MEMORY_free(name);
+        EXPECT_EQ(reals(copy, attdef("SDL/TYSA_COLOUR_2")), (std::vector<double>{0.1, 0.2, 0.3}));
+        EXPECT_EQ(reals(faces(copy)[4], attdef("SDL/TYSA_COLOUR")), (std::vector<double>{1, 0, 0}));
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(edges(copy)[5], zephan, &attrib), 0);
+        int n = 0;
+        int* id = nullptr;
+        ASSERT_EQ(PKX_ATTRIB_ask_ints(attrib, 0, &n, &id), 0);
+        EXPECT_EQ(std::vector<int>(id, id + n), (std::vector<int>{2, 41, 7}));
+        PK_MEMORY_free(id);
+    }
+
+    std::vector<int> receiveBlob(const std::string& bytes, int* code) {
+        pkx::MemoryBlock block;
+        block.bytes = bytes.data();
+        block.n_bytes = int64_t(bytes.size());
+        int n = 0;
+        int* parts = nullptr;
+        *code = PK_PART_receive_b(&block, nullptr, &n, &parts);
+        std::vector<int> out(parts, parts + n);
+        PK_MEMORY_free(parts);
+        return out;
+    }
+
+    std::string transmitBlob(int body) {
+        pkx::MemoryBlock* blocks = nullptr;
+        EXPECT_EQ(PK_PART_transmit_b(1, &body, nullptr, &blocks), 0);
+        std::string bytes;
+        for (auto* b = blocks; b; b = b->next) bytes.append(b->bytes, size_t(b->n_bytes));
+        PK_MEMORY_block_f(&blocks);
+        EXPECT_EQ(blocks, nullptr);
+        return bytes;
+    }
+
+    int zephan = 0;
+    std::filesystem::path dir;
+};
+
+TEST_F(TransmitTest, BlobRoundTripKeepsGeometryAndAttributes) {
+    int body = decoratedBody();
+    double v = volume(body);
+    std::string bytes = transmitBlob(body);
+    ASSERT_EQ(PK_ENTITY_delete(1, &body), 0);
+    int code = -1;
+    auto parts = receiveBlob(bytes, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_GT(parts[0], body);
+    expectSameAsDecorated(parts[0], v);
+}
+
+TEST_F(TransmitTest, AnEmptyListIsAValidStreamWithNoParts) {
+    pkx::MemoryBlock* blocks = nullptr;
+    ASSERT_EQ(PK_PART_transmit_b(0, nullptr, nullptr, &blocks), 0);
+    int n = -1;
+    int* parts = nullptr;
+    ASSERT_EQ(PK_PART_receive_b(blocks, nullptr, &n, &parts), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(parts, nullptr);
+    PK_MEMORY_block_f(&blocks);
+}
+
+TEST_F(TransmitTest, LargeStreamsSpanSeveralBlocks) {
+    std::vector<int> many;
+    for (int i = 0; i < 100; ++i) many.push_back(box(0.01, 0.01, 0.01, 0.02 * i));
+    pkx::MemoryBlock* blocks = nullptr;
+    ASSERT_EQ(PK_PART_transmit_b(int(many.size()), many.data(), nullptr, &blocks), 0);
+    int count = 0;
+    for (auto* b = blocks; b; b = b->next) ++count;
+    EXPECT_GT(count, 1);
+    int n = 0;
+    int* parts = nullptr;
+    ASSERT_EQ(PK_PART_receive_b(blocks, nullptr, &n, &parts), 0);
+    EXPECT_EQ(n, 100);
+    PK_MEMORY_free(parts);
+    PK_MEMORY_block_f(&blocks);
+}
+
+TEST_F(TransmitTest, FileRoundTripsTextAndBinary) {
+    int body = decoratedBody();
+    int other = box(0.01, 0.01, 0.01, 1.0);
+    double v = volume(body);
+    for (int format : {pkx::token::transmit_text, pkx::token::transmit_binary}) {
+        std::string path = (dir / (format == pkx::token::transmit_text ? "a.x_t" : "a.x_b")).string();
+        pkx::TransmitOptions to;
+        to.format = format;
+        int both[] = {body, other};
+        ASSERT_EQ(PK_PART_transmit(2, both, path.c_str(), &to), 0);
+        pkx::ReceiveOptions ro;
+        ro.format = format;
+        int n = 0;
+        int* parts = nullptr;
+        ASSERT_EQ(PK_PART_receive(path.c_str(), &ro, &n, &parts), 0);
+        ASSERT_EQ(n, 2);
+        expectSameAsDecorated(parts[0], v);
+        EXPECT_NEAR(volume(parts[1]), 1e-6, 1e-15);
+        PK_MEMORY_free(parts);
+    }
+}
+
+TEST_F(TransmitTest, ForeignDamagedAndTruncatedBytesAreRefused) {
+    int body = decoratedBody();
+    std::string good = transmitBlob(body);
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", "this is not a kernel stream at all"},
+        {"truncated", good.substr(0, good.size() - 7)},
+        {"header only", good.substr(0, 28)},
+        {"one byte flipped", flipped},
+        {"foreign text", "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*****\n**PART1;\n"},
+    };
+    auto before = bodies();
+    for (const Case& c : cases) {
+        int code = 0;
+        auto parts = receiveBlob(c.bytes, &code);
+        EXPECT_EQ(code, pkx::err::not_transmit) << c.what;
+        EXPECT_TRUE(parts.empty()) << c.what;
+        EXPECT_EQ(bodies(), before) << c.what;
+    }
+    // A file of another kind, and a file that does not exist.
+    std::string foreign = (dir / "foreign.x_t").string();
+    std::ofstream(foreign) << "ISO-10303-21;\nHEADER;\nENDSEC;\n";
+    int n = 0;
+    int* parts = nullptr;
+    EXPECT_EQ(PK_PART_receive(foreign.c_str(), nullptr, &n, &parts), pkx::err::not_transmit);
+    EXPECT_EQ(PK_PART_receive((dir / "missing.x_b").c_str(), nullptr, &n, &parts), pkx::err::file_failure);
+    EXPECT_EQ(bodies(), before);
+}
+
+TEST_F(TransmitTest, UnwritablePathLeavesNoFileAndDeadPartsWriteNothing) {
+    int body = box(0.1, 0.1, 0.1);
+    std::string path = (dir / "missing-folder" / "a.x_b").string();
+    EXPECT_EQ(PK_PART_transmit(1, &body, path.c_str(), nullptr), pkx::err::file_failure);
+    std::string written = (dir / "b.x_b").string();
+    int dead = body + 100000;
+    EXPECT_EQ(PK_PART_transmit(1, &dead, written.c_str(), nullptr), pkx::err::not_a_tag);
+    EXPECT_FALSE(std::filesystem::exists(written));
+}
+
+}  // namespace
