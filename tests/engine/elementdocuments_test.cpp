@@ -114,3 +114,37 @@ TEST(ElementDocuments, SketchNextTopologyIdIsOnePastTheHighestKeptCurve) {
     EXPECT_EQ(sketch.nextTopologyId, 0x80000002u);
     EXPECT_EQ(sketch.geometryWithId({ZephanId::Type::SketchGeometry, 1, 7}), sketch.geometries[1]);
 }
+
+TEST(ElementDocuments, SketchCurvesRoundTripInOrderAndDeriveTheNextTopologyId) {
+    auto sketch = makeSketchElement(std::make_shared<Workplane>(tiltedPlane()));
+    for (uint32_t id : {3u, 7u, 5u}) {
+        auto segment = std::make_shared<Segment2D>(double2{0, double(id)}, double2{1, double(id)});
+        segment->zephanId = {ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, id};
+        segment->isConstruction = id == 7;
+        sketch->geometries.push_back(segment);
+    }
+    json written = std::shared_ptr<Element>(sketch);
+    ASSERT_EQ(written.at("geometry2D").size(), 3u);
+    EXPECT_EQ(written.at("geometry2D")[1].at("_type"), "segment");
+
+    auto read = std::dynamic_pointer_cast<SketchElement>(written.get<std::shared_ptr<Element>>());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->geometries.size(), 3u);
+    EXPECT_EQ(read->nextTopologyId, 8u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto curve = std::dynamic_pointer_cast<Segment2D>(read->geometries[i]);
+        ASSERT_TRUE(curve);
+        EXPECT_EQ(curve->zephanId, sketch->geometries[i]->zephanId);
+        EXPECT_EQ(curve->isConstruction, sketch->geometries[i]->isConstruction);
+        EXPECT_EQ(curve->endPoint, std::static_pointer_cast<Segment2D>(sketch->geometries[i])->endPoint);
+    }
+
+    // A stored curve with topology id 0 is not part of the sketch after reading.
+    written["geometry2D"][1]["zephanid"]["topology"] = 0;
+    read = std::dynamic_pointer_cast<SketchElement>(written.get<std::shared_ptr<Element>>());
+    ASSERT_EQ(read->geometries.size(), 2u);
+    EXPECT_EQ(read->nextTopologyId, 6u);
+    // A curve of an unknown kind fails the whole sketch, so the store skips (and keeps) its row.
+    written["geometry2D"][0]["_type"] = "spline";
+    EXPECT_THROW(written.get<std::shared_ptr<Element>>(), std::out_of_range);
+}

@@ -1,5 +1,6 @@
 #include "engine/atomicdatabase.h"
 #include "engine/elementdocument.h"
+#include "engine/geometry2d/segment2d.h"
 #include "engine/jsondocument.h"
 #include "engine/parasolid/meshelement.h"
 #include "engine/sketch/sketchelement.h"
@@ -195,6 +196,16 @@ TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {
          [&] {
              withDocument([](std::shared_ptr<Database> const& d) {
                  d->append(MeshElement::makeMeshElementFromTriangle({}));
+             });
+         }},
+        {"a curve in the sketch", {},
+         [&] {
+             withDocument([](std::shared_ptr<Database> const& d) {
+                 auto sketch = std::static_pointer_cast<SketchElement>(d->elements.front());
+                 auto segment = std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0});
+                 segment->zephanId = {ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, 1};
+                 sketch->append(segment);
+                 d->update(sketch);
              });
          }},
         // The list shows only the sketch, but the file holds a row this build cannot read.
