@@ -215,6 +215,7 @@ TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {
              SqliteFile(fs::path(path) / "database").insert("6:2:0", R"({"_type":"pbel","data":"AAAA"})");
          },
          {}},
+        {"no property.json", [&](std::string const& path) { fs::remove(fs::path(path) / "property.json"); }, {}},
         // A property file that does not read leaves the name empty, not "Untitled".
         {"unreadable property.json",
          [&](std::string const& path) {
@@ -231,6 +232,20 @@ TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {
         if (c.whileOpen) c.whileOpen();
         engine().closeProject();
         EXPECT_TRUE(fs::exists(fs::path(path) / "database"));
+    }
+}
+
+TEST_F(ProjectLifecycleTest, MalformedDefaultsDoNotStopCreatingAndOpening) {
+    for (char const* text : {"not json", "[1]", R"({"current_document_id":7})"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(root.path / "defaults.json") << text;
+        engine().projectManager.setProjectsFolder(root.path.string());
+        const std::string path = engine().createNewProject("");
+        ASSERT_TRUE(open(path));
+        EXPECT_EQ(engine().inputMode, input_mode::Sketch);
+        const auto defaults = json::parse(fileBytes(root.path / "defaults.json"));
+        EXPECT_EQ(defaults.at("current_document_id"), fs::path(path).filename().string());
+        engine().closeProject();
     }
 }
 
