@@ -249,6 +249,21 @@ TEST_F(ProjectLifecycleTest, MalformedDefaultsDoNotStopCreatingAndOpening) {
     }
 }
 
+TEST_F(ProjectLifecycleTest, ASketchWithCurvesOpensInTheDefaultTool) {
+    const std::string path = engine().createNewProject("");
+    auto sketch = sketchNumbered(1);
+    auto segment = std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0});
+    segment->zephanId = {ZephanId::Type::SketchGeometry, 1, 4};
+    sketch->append(segment);
+    storeElements(path, {sketch});
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    ASSERT_EQ(document()->elements.size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<SketchElement>(document()->elements[0])->nextTopologyId, 5u);
+    engine().closeProject();
+    EXPECT_TRUE(fs::exists(path));
+}
+
 TEST_F(ProjectLifecycleTest, ElementNumbersContinueAboveEveryStoredRowReadOrNot) {
     const std::string path = engine().createNewProject("Numbers");
     storeElements(path, {sketchNumbered(3), sketchNumbered(9), sketchNumbered(4)});
