@@ -4,6 +4,7 @@
 #include "engine/base/dispatch.h"
 #include "engine/base/log.h"
 #include "engine/engine.h"
+#include "engine/localization.h"
 
 #include <exception>
 #include <string>
@@ -81,11 +82,11 @@ void UndoManager::runStep(std::shared_ptr<History> const& history, std::shared_p
     } catch (const std::exception& e) {
         // Nothing above a main-queue task could catch it: the step is not taken.
         ZP_LOG(std::string(forward ? "redo" : "undo") + " failed: " + e.what());
-        Engine::shared().setUiMessage("Modelling operation impossible");
+        Engine::shared().setUiMessage(Localization::localized("Modelling operation impossible"));
         return;
     } catch (...) {
         ZP_LOG(std::string(forward ? "redo" : "undo") + " failed");
-        Engine::shared().setUiMessage("Modelling operation impossible");
+        Engine::shared().setUiMessage(Localization::localized("Modelling operation impossible"));
         return;
     }
     std::lock_guard lock(history->mutex);
