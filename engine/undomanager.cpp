@@ -29,6 +29,9 @@ void UndoManager::addUndoOperation(Closure redo, Closure undo) {
 
 void UndoManager::addUndoOperations(std::vector<UndoRedo> const& operations) {
     std::weak_ptr<History> weak = history_;
+    // The append and its runs are posted as one unbroken run of tasks, so an add on
+    // another thread can never slip its append in between and cut this one off.
+    std::lock_guard posting(history_->postMutex);
     dispatchOnMainQueue([weak, operations] {
         auto history = weak.lock();
         if (!history) return;
