@@ -149,6 +149,7 @@ TEST_F(ImprintTest, CrossingAndBorderCrossingCurvesAreCut) {
     EXPECT_EQ(crossing[0].size(), 2u);
     EXPECT_EQ(crossing[1].size(), 2u);
     EXPECT_EQ(faceAreas().size(), 1u);
+    EXPECT_GT(tags(PK_BODY_ask_loops, sheet).size(), 1u);  // they stay in the face as a wire loop
 
     // A segment from inside to 5 m beyond the border keeps only its part on the sheet,
     // a curve wholly outside makes nothing, and neither is an error.
