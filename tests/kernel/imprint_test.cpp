@@ -5,7 +5,9 @@
 #include "kernel/units.h"
 #include "tests/kernel/kernelfixture.h"
 
+#include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <Geom_Line.hxx>
 #include <gp_Ax2.hxx>
 
@@ -170,6 +172,21 @@ TEST_F(ImprintTest, DegenerateAndDuplicateCurvesNeverBreakTheSheet) {
     auto areas = faceAreas();
     ASSERT_GE(areas.size(), 2u);
     EXPECT_NEAR(areas[0], pi, 1e-6);
+    EXPECT_NEAR(std::accumulate(areas.begin(), areas.end(), 0.0), 400, 1e-6);
+}
+
+// Self-crossing curves are cut into pieces before they reach the kernel; one that
+// comes anyway is kept whole and its loop is left out, the sheet stays sound.
+TEST_F(ImprintTest, SelfCrossingCurveNeverBreaksTheSheet) {
+    TColgp_Array1OfPnt poles(1, 4);
+    poles(1) = gp_Pnt(0, 0, 0);
+    poles(2) = gp_Pnt(4000, 2000, 0);
+    poles(3) = gp_Pnt(-2000, 2000, 0);
+    poles(4) = gp_Pnt(2000, 0, 0);
+    const int loop = orphan(new Geom_BezierCurve(poles));
+    auto products = imprint({{loop, {{0, 1}}}});
+    ASSERT_EQ(products.size(), 1u);
+    auto areas = faceAreas();
     EXPECT_NEAR(std::accumulate(areas.begin(), areas.end(), 0.0), 400, 1e-6);
 }
 
