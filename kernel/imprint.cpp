@@ -3,6 +3,7 @@
 // tracking record per curve names the edges made from it.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/classes.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
 
@@ -82,10 +83,14 @@ void retag(BodyTopology& topo, Kind kind, int index, int oldTag) {
     topo.byTag[oldTag] = SubRef{kind, index};
 }
 
+// Old face or edge tag -> the tags of its other pieces after a split.
+using Siblings = std::map<int, std::vector<int>>;
+
 // Carries the tags of the old body's faces, edges, loops and vertices to their images:
 // a split edge or face leaves its tag on the largest piece, a loop on the wire holding
 // most images of its edges, and a face on the piece holding its outer loop's heir.
-void transferTags(const BodyTopology& old, BodyTopology& now, BRepAlgoAPI_Splitter& splitter) {
+Siblings transferTags(const BodyTopology& old, BodyTopology& now, BRepAlgoAPI_Splitter& splitter) {
+    Siblings siblings;
     std::set<int> taken[4];  // per kind: indexes of the new topology that already hold an old tag
     auto slot = [](Kind kind) { return kind == Kind::face ? 0 : kind == Kind::edge ? 1 : kind == Kind::loop ? 2 : 3; };
     auto give = [&](Kind kind, int index, int oldTag) {
@@ -98,13 +103,17 @@ void transferTags(const BodyTopology& old, BodyTopology& now, BRepAlgoAPI_Splitt
     for (int i = 1; i <= old.edges.Extent(); ++i) {
         int best = 0;
         double bestLength = -1;
+        std::vector<int> pieces;
         for (const TopoDS_Shape& piece : imagesOf(splitter, old.edges(i))) {
             const int index = now.edges.FindIndex(piece);
             if (index <= 0) continue;
+            pieces.push_back(index);
             const double length = measure(piece);
             if (length > bestLength) best = index, bestLength = length;
         }
         give(Kind::edge, best, old.edgeTags[i - 1]);
+        for (int index : pieces)
+            if (index != best) siblings[old.edgeTags[i - 1]].push_back(now.edgeTags[index - 1]);
     }
 
     std::map<int, int> heirOfLoop;  // old loop index -> new loop index
@@ -128,7 +137,7 @@ void transferTags(const BodyTopology& old, BodyTopology& now, BRepAlgoAPI_Splitt
 
     for (int i = 1; i <= old.faces.Extent(); ++i) {
         const TopoDS_Face face = TopoDS::Face(old.faces(i));
-        int holder = 0;
+        int holder = 0, best = 0;
         // The face that now holds the heir of this face's first loop keeps the tag.
         TopExp_Explorer firstWire(face, TopAbs_WIRE);
         if (firstWire.More()) {
@@ -139,27 +148,56 @@ void transferTags(const BodyTopology& old, BodyTopology& now, BRepAlgoAPI_Splitt
                         if (w.Current().IsSame(now.loops(heir->second))) holder = f;
             }
         }
-        if (!holder) {
-            double bestArea = -1;
-            for (const TopoDS_Shape& piece : imagesOf(splitter, face)) {
-                const int index = now.faces.FindIndex(piece);
-                if (index <= 0) continue;
-                const double area = measure(piece);
-                if (area > bestArea) holder = index, bestArea = area;
-            }
+        std::vector<int> pieces;
+        double bestArea = -1;
+        for (const TopoDS_Shape& piece : imagesOf(splitter, face)) {
+            const int index = now.faces.FindIndex(piece);
+            if (index <= 0) continue;
+            pieces.push_back(index);
+            if (holder) continue;
+            const double area = measure(piece);
+            if (area > bestArea) best = index, bestArea = area;
         }
+        if (!holder) holder = best;
         give(Kind::face, holder, old.faceTags[i - 1]);
+        for (int index : pieces)
+            if (index != holder) siblings[old.faceTags[i - 1]].push_back(now.faceTags[index - 1]);
     }
+    return siblings;
 }
 
-// The split result as a shell (or the shape itself when it is one).
-TopoDS_Shape asShell(const TopoDS_Shape& shape) {
-    if (shape.ShapeType() == TopAbs_SHELL) return shape;
-    TopoDS_Shell shell;
-    BRep_Builder builder;
-    builder.MakeShell(shell);
-    for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) builder.Add(shell, e.Current());
-    return shell;
+// Attributes stay on owners that are still alive and are copied to the other pieces of a split.
+AttribTable carriedAttributes(const Record& body, const BodyTopology& now, const Siblings& siblings) {
+    Session& s = Session::get();
+    AttribTable table;
+    for (const auto& [owner, list] : body.attribs) {
+        if (owner == body.tag || now.byTag.count(owner)) table[owner] = list;
+        auto split = siblings.find(owner);
+        if (split == siblings.end()) continue;
+        for (int piece : split->second)
+            for (const Attrib& a : list) table[piece].push_back(Attrib{s.newTag(Kind::attrib, body.tag, piece), a.attdef, a.fields});
+    }
+    return table;
+}
+
+// The split result in the kind of shape the body had: a sheet stays one shell, a
+// solid one solid; anything else is kept as the library made it.
+TopoDS_Shape sameKind(const TopoDS_Shape& original, const TopoDS_Shape& result) {
+    if (result.ShapeType() == original.ShapeType()) return result;
+    if (original.ShapeType() == TopAbs_SHELL) {
+        TopoDS_Shell shell;
+        BRep_Builder builder;
+        builder.MakeShell(shell);
+        for (TopExp_Explorer e(result, TopAbs_FACE); e.More(); e.Next()) builder.Add(shell, e.Current());
+        return shell;
+    }
+    TopExp_Explorer e(result, original.ShapeType());
+    if (e.More()) {
+        TopoDS_Shape first = e.Current();
+        e.Next();
+        if (!e.More()) return first;
+    }
+    return result;
 }
 
 }  // namespace
@@ -202,8 +240,8 @@ int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERV
             splitter.Build();
             if (!splitter.IsDone() || splitter.HasErrors()) fail(pkx::err::modelling_failure, "curves", 3);
 
-            auto topo = makeTopology(asShell(splitter.Shape()), body.tag);
-            transferTags(*body.topo, *topo, splitter);
+            auto topo = makeTopology(sameKind(body.topo->shape, splitter.Shape()), body.tag);
+            const Siblings siblings = transferTags(*body.topo, *topo, splitter);
             for (std::size_t i = 0; i < edges.size(); ++i) {
                 if (edges[i].IsNull()) continue;
                 for (const TopoDS_Shape& piece : imagesOf(splitter, edges[i]))
@@ -213,10 +251,8 @@ int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERV
 
             auto next = std::make_shared<Record>(body);
             next->topo = topo;
-            // Attributes stay only on owners that are still alive.
-            std::erase_if(next->attribs, [&](auto const& entry) {
-                return entry.first != body.tag && !topo->byTag.count(entry.first);
-            });
+            next->bodyType = bodyTypeOf(topo->shape);
+            next->attribs = carriedAttributes(body, *topo, siblings);
             Edit edit;
             edit.put(next);
             edit.commit();

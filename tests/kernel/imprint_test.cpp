@@ -175,6 +175,37 @@ TEST_F(ImprintTest, DegenerateAndDuplicateCurvesNeverBreakTheSheet) {
     EXPECT_NEAR(std::accumulate(areas.begin(), areas.end(), 0.0), 400, 1e-6);
 }
 
+TEST_F(ImprintTest, SplitBoundaryEdgePassesItsAttributeToEveryPiece) {
+    int owners[] = {pkx::cls::curve, pkx::cls::edge}, fields[] = {pkx::field::ints};
+    pkx::AttdefRecord rec;
+    rec.name = "GEOMETRY_ZEPHAN_ID1";
+    rec.n_owner_types = 2;
+    rec.owner_types = owners;
+    rec.n_fields = 1;
+    rec.field_types = fields;
+    int def = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&rec, &def), 0);
+    auto boundary = tags(PK_BODY_ask_edges, sheet);
+    ASSERT_EQ(boundary.size(), 4u);
+    for (int edge : boundary) {
+        int attrib = 0;
+        ASSERT_EQ(PK_ATTRIB_create_empty(edge, def, &attrib), 0);
+    }
+    // A line across the whole sheet cuts two boundary edges in two.
+    imprint({segment(-12, 1, 12, 1)});
+    EXPECT_EQ(faceAreas().size(), 2u);
+    auto after = tags(PK_BODY_ask_edges, sheet);
+    ASSERT_EQ(after.size(), 7u);
+    for (int edge : boundary) EXPECT_NE(std::find(after.begin(), after.end(), edge), after.end());
+    int carrying = 0;
+    for (int edge : after) {
+        int attrib = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(edge, def, &attrib), 0);
+        carrying += attrib != 0;
+    }
+    EXPECT_EQ(carrying, 6);  // every boundary piece, not the imprinted line
+}
+
 // Self-crossing curves are cut into pieces before they reach the kernel; one that
 // comes anyway is kept whole and its loop is left out, the sheet stays sound.
 TEST_F(ImprintTest, SelfCrossingCurveNeverBreaksTheSheet) {
