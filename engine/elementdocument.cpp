@@ -1,6 +1,9 @@
 #include "engine/elementdocument.h"
 
+#include "engine/parasolid/meshelementdocument.h"
 #include "engine/polymorphicjsonserializer.h"
+#include "engine/sketch/planeelementdocument.h"
+#include "engine/sketch/sketchelementdocument.h"
 #include "engine/typeparsetraits.h"
 #include "engine/valuedocuments.h"
 
@@ -12,7 +15,11 @@ namespace {
 
 // The element classes with documents, one line each, in this order: sketch, body,
 // mesh, plane. Each brings its writer and its readDocument next to its class.
-using ElementRegistry = PolymorphicJsonSerializer<Element>;
+using ElementRegistry = PolymorphicJsonSerializer<Element,
+                                                  SketchElement,
+                                                  // ParasolidBodyElement joins with the kernel's transmit.
+                                                  MeshElement,
+                                                  PlaneElement>;
 
 // Built during static initialisation, before any engine object exists.
 [[maybe_unused]] const bool elementTablesBuilt = (ElementRegistry::_type_names(), ElementRegistry::_serializers(), true);

@@ -1,11 +1,14 @@
 #include "engine/parasolid/parasolidelement.h"
 
 #include "engine/engine.h"
+#include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 
 #include <mutex>
 
 namespace zp {
+
+std::string ParasolidBodyElement::baseElementName() const { return Localization::localized("Body"); }
 
 ParasolidBodyElement::ParasolidBodyElement() : ParasolidBodyElement(0) {}
 
@@ -26,7 +29,10 @@ std::optional<std::string> ParasolidBodyElement::deleteFaces(std::vector<ZephanI
     std::vector<int> tags;
     tags.reserve(faces.size());
     for (auto const& f : faces) tags.push_back(int(f.topologyId));
-    return Engine::shared().kernel->deleteFaces(bodyTag, tags);
+    // The kernel layer answers with an English key; the user reads it in their language.
+    auto refusal = Engine::shared().kernel->deleteFaces(bodyTag, tags);
+    if (refusal) return Localization::localized(*refusal);
+    return std::nullopt;
 }
 
 }  // namespace zp

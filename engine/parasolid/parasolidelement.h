@@ -17,7 +17,7 @@ public:
     explicit ParasolidBodyElement(int bodyTag);
 
     void generateVertexBuffers(bool fine) override;
-    std::string baseElementName() const override { return "Body"; }
+    std::string baseElementName() const override;
     float3 color() const override;
     void setColor(float3 const& rgb) override;
 
