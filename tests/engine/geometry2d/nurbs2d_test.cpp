@@ -82,6 +82,39 @@ TEST_F(NurbsFixture, EvaluationAndTheRefusedForm) {
     EXPECT_TRUE(isNear(straight.tangentAt(0.5), {1, 0}));
 }
 
+TEST_F(NurbsFixture, FormsTheKernelRefusesGiveEmptyResults) {
+    struct Case {
+        const char* name;
+        void (*spoil)(NurbsStandardForm&);
+    };
+    const Case cases[] = {
+        {"vertex dimension 0", [](NurbsStandardForm& f) { f.vertexDim = 0; }},
+        {"coordinate not finite", [](NurbsStandardForm& f) { f.vertex[4] = std::nan(""); }},
+        {"knots out of order", [](NurbsStandardForm& f) { f.knot = {0, 1, 0.5}; }},
+        {"degree above the vertex count", [](NurbsStandardForm& f) { f.degree = 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Nurbs2D curve = openCubic();
+        c.spoil(curve.standardForm);
+        const NurbsStandardForm spoilt = curve.standardForm;
+        std::string out = printed([&] {
+            EXPECT_TRUE(curve.flatten()->empty());
+            EXPECT_FALSE(curve.pointAt(0.5));
+            EXPECT_FALSE(curve.tangentAndNormalAt(0.5).first);
+            EXPECT_FALSE(curve.parametersAt({0, 0}, 0));
+            EXPECT_FALSE(curve.projectPointOnNurbs({0, 0}));
+            EXPECT_FALSE(curve.reverse());
+            EXPECT_TRUE(curve.makeNurbsBySutractingNurbs(openCubic()).empty());
+            curve.normaliseKnots();
+            curve.transform(double4x4::identity());
+        });
+        EXPECT_NE(out, "");
+        EXPECT_EQ(curve.standardForm.vertex.size(), spoilt.vertex.size());
+        EXPECT_EQ(curve.standardForm.degree, spoilt.degree);
+    }
+}
+
 TEST_F(NurbsFixture, FlatteningFollowsTheCurveAndTheTolerances) {
     Nurbs2D curve = openCubic();
     auto points = curve.flatten();
