@@ -8,6 +8,7 @@
 #include <GCPnts_TangentialDeflection.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <Geom_Ellipse.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Elips.hxx>
@@ -194,12 +195,20 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
         double deflection = std::max(units::lengthIn(chord_tol), 1e-6);
         double angle = std::max(chord_angle, 1e-3);
         double longest = units::lengthIn(max_chord);
-        GeomAdaptor_Curve adaptor(view.curve, u0, u1);
-        GCPnts_TangentialDeflection sampler(adaptor, angle, deflection, 2);
-        std::vector<double> params;
-        for (int i = 1; i <= sampler.NbPoints(); ++i) params.push_back(sampler.Parameter(i));
-        if (params.size() < 2) params = {u0, u1};
-        params.front() = u0;
+        // Sampled piece by piece between tangent breaks, so corners stay exact.
+        GeomAdaptor_Curve whole(view.curve, u0, u1);
+        TColStd_Array1OfReal breaks(1, whole.NbIntervals(GeomAbs_C1) + 1);
+        whole.Intervals(breaks, GeomAbs_C1);
+        std::vector<double> params{u0};
+        for (int b = breaks.Lower(); b < breaks.Upper(); ++b) {
+            double from = std::max(breaks(b), u0), to = std::min(breaks(b + 1), u1);
+            if (!(to > from)) continue;
+            GeomAdaptor_Curve piece(view.curve, from, to);
+            GCPnts_TangentialDeflection sampler(piece, angle, deflection, 2);
+            for (int i = 2; i <= sampler.NbPoints(); ++i) params.push_back(sampler.Parameter(i));
+            params.back() = to;
+        }
+        if (params.size() < 2) params.push_back(u1);
         params.back() = u1;
         constexpr std::size_t kMaxPoints = 4'000'000;
         std::vector<double> out;

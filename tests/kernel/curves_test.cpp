@@ -391,6 +391,15 @@ TEST_F(CurveTest, PolylinesAndTheNearestPoint) {
     PK_MEMORY_free(points);
     EXPECT_NE(PK_CURVE_output_vectors(curve, interval(curve), 0, 0.1, 1, 0, &n, &points), 0);
 
+    // A chain of straight pieces keeps its corners.
+    int chain = create(Form{1, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0}, {2, 1, 2}, {0, 0.5, 1}});
+    ASSERT_EQ(PK_CURVE_output_vectors(chain, interval(chain), 1e-4, 0.1, 100, 0, &n, &points), 0);
+    bool corner = false;
+    for (int i = 0; i < n; ++i) corner = corner || (std::abs(points[3 * i] - 1) < 1e-12 && std::abs(points[3 * i + 1]) < 1e-12);
+    EXPECT_TRUE(corner);
+    PK_MEMORY_free(points);
+    remove(chain);
+
     const double outside[3] = {2, 2, 0};
     int point = 0;
     ASSERT_EQ(PK_POINT_create(outside, &point), 0);
