@@ -54,7 +54,8 @@ std::vector<pkx::SelfInt> selfIntersections(const CurveView& view) {
         if (a > b) std::swap(a, b);
         if (b - a <= eps) continue;
         // The meeting of a closed curve's two ends is no crossing.
-        if (closed && a - low <= eps && high - b <= eps) continue;
+        const double endSlack = 1e-6 * (high - low);
+        if (closed && a - low <= endSlack && high - b <= endSlack) continue;
         pkx::SelfInt s;
         s.parameters[0] = a;
         s.parameters[1] = b;

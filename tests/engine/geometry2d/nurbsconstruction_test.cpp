@@ -41,6 +41,13 @@ TEST_F(NurbsFixture, CurvesThroughPoints) {
     auto points = closed->flatten();
     EXPECT_TRUE(isNear(points->front(), points->back(), 1e-9));
     for (double2 p : loop) EXPECT_TRUE(closed->parameterAt(p));
+    std::vector<int> pieces = closed->curvesFromPotentialSelfIntersectingNurbs();
+    EXPECT_EQ(pieces.size(), 1u) << "the meeting of its two ends is no crossing";
+    PK_ENTITY_delete(int(pieces.size()), pieces.data());
+    auto ring = Nurbs2D::makeByControlPoints(Points{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+    pieces = ring->curvesFromPotentialSelfIntersectingNurbs();
+    EXPECT_EQ(pieces.size(), 1u);
+    PK_ENTITY_delete(int(pieces.size()), pieces.data());
 
     out = printed([] { EXPECT_FALSE(Nurbs2D::makeByInterpolation(Points{{0, 0}, {0, 0}})); });
     EXPECT_NE(out, "") << "a kernel refusal is reported";
