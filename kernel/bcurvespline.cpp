@@ -1,6 +1,7 @@
 // B-curves through positions: cubic interpolation with chord-length parameters
 // scaled onto the options' range, periodic when asked (closed point lists).
 #include "kernel/curvegeom.h"
+#include "kernel/edit.h"
 #include "kernel/units.h"
 
 #include <GeomAPI_Interpolate.hxx>
@@ -40,12 +41,17 @@ int PK_BCURVE_create_spline_2(int n_positions, const double* positions, const pk
         GeomAPI_Interpolate interpolate(points, params, o.periodic, 1e-9);
         interpolate.Perform();
         if (!interpolate.IsDone()) fail(pkx::err::modelling_failure, "positions", 2);
-        int tag = publishCurve(interpolate.Curve());
+        // The result array first: once the curve is published nothing may fail.
+        auto record = newCurveRecord(interpolate.Curve());
         OutArrays arrays;
-        results->curves = arrays.add(std::vector<int>{tag});
+        int* curves = arrays.add(std::vector<int>{record->tag});
+        Edit edit;
+        edit.put(record);
+        edit.commit();
+        arrays.keep();
+        results->curves = curves;
         results->n_curves = 1;
         results->status = 0;
-        arrays.keep();
     });
 }
 

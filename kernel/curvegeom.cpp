@@ -51,12 +51,17 @@ Handle(Geom_BSplineCurve) requireBCurve(const CurveView& view, const char* argum
     return b;
 }
 
-int publishCurve(const Handle(Geom_Curve)& curve, double shift) {
+std::shared_ptr<Record> newCurveRecord(const Handle(Geom_Curve)& curve, double shift) {
     auto record = std::make_shared<Record>();
     record->kind = Kind::curve;
     record->curve = curve;
     record->curveShift = shift;
     record->tag = Session::get().newTag(Kind::curve, 0);
+    return record;
+}
+
+int publishCurve(const Handle(Geom_Curve)& curve, double shift) {
+    auto record = newCurveRecord(curve, shift);
     Edit edit;
     edit.put(record);
     edit.commit();

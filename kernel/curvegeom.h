@@ -31,6 +31,8 @@ CurveView requireCurve(int tag, const char* argument, int number);
 // The curve as a B-curve, or wrong_class.
 Handle(Geom_BSplineCurve) requireBCurve(const CurveView& view, const char* argument, int number, int tag);
 
+// A new orphan curve record with its own tag, not yet in the partition.
+std::shared_ptr<Record> newCurveRecord(const Handle(Geom_Curve)& curve, double shift = 0);
 // Publishes a new orphan curve and returns its tag.
 int publishCurve(const Handle(Geom_Curve)& curve, double shift = 0);
 // Replaces an orphan curve's geometry, keeping its tag and tokens.

@@ -1,6 +1,7 @@
 // Self-intersections of planar curves, found on the curve's 2D image in its own
 // plane, and the split of a curve into pieces that do not cross themselves.
 #include "kernel/curvegeom.h"
+#include "kernel/edit.h"
 #include "kernel/units.h"
 
 #include <GProp_PEquation.hxx>
@@ -143,13 +144,21 @@ int PK_CURVE_fix_self_int(int curve, const pkx::SelfInts* self_ints, const pkx::
             if (!(b - a > 1e-12 * std::max(1.0, high - low))) continue;
             pieces.push_back(bsplineOver(view.curve, view.inside(a), view.inside(b)));
         }
+        // Records and the result array first, then one publication that cannot fail.
         std::vector<pkx::FixedPiece> made;
-        for (const auto& piece : pieces) made.push_back(pkx::FixedPiece{publishCurve(piece), pkx::token::piece_kept});
+        Edit edit;
+        for (const auto& piece : pieces) {
+            auto record = newCurveRecord(piece);
+            made.push_back(pkx::FixedPiece{record->tag, pkx::token::piece_kept});
+            edit.put(record);
+        }
         OutArrays arrays;
-        results->pieces = arrays.add(made);
+        pkx::FixedPiece* list = arrays.add(made);
+        edit.commit();
+        arrays.keep();
+        results->pieces = list;
         results->n_pieces = int(made.size());
         results->status = pkx::token::self_int_fixed;
-        arrays.keep();
     });
 }
 
