@@ -22,6 +22,9 @@ using namespace mk;
 
 namespace {
 
+constexpr double kDefaultChord = 1e-4;  // metres
+constexpr double kDefaultAngle = std::numbers::pi / 30;
+
 // A parameter interval in API units, checked against a non-periodic curve's range.
 struct Interval {
     double low, high;
@@ -184,9 +187,10 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
                             double max_chord, int, int* n, double** positions) {
     return fenced("PK_CURVE_output_vectors", [&] {
         if (!n || !positions) fail(pkx::err::bad_argument, "positions", 8);
-        if (!std::isfinite(chord_tol) || !(chord_tol > 0)) fail(pkx::err::bad_argument, "chord_tol", 3);
-        if (!std::isfinite(chord_angle) || !(chord_angle > 0)) fail(pkx::err::bad_argument, "chord_angle", 4);
-        if (!std::isfinite(max_chord) || !(max_chord > 0)) fail(pkx::err::bad_argument, "max_chord", 5);
+        // Unusable tolerances fall back to the display defaults; no chord limit unless positive.
+        if (!std::isfinite(chord_tol) || !(chord_tol > 0)) chord_tol = kDefaultChord;
+        if (!std::isfinite(chord_angle) || !(chord_angle > 0)) chord_angle = kDefaultAngle;
+        const bool limited = std::isfinite(max_chord) && max_chord > 0;
         CurveView view = requireCurve(curve, "curve", 1);
         Interval range = checkedInterval(view, interval, "interval", 2);
         if (isZeroLength(range.low, range.high)) fail(pkx::err::degenerate_interval, "interval", 2);
@@ -194,7 +198,7 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
         // Tolerances below what OCCT resolves would only multiply points.
         double deflection = std::max(units::lengthIn(chord_tol), 1e-6);
         double angle = std::max(chord_angle, 1e-3);
-        double longest = units::lengthIn(max_chord);
+        double longest = limited ? units::lengthIn(max_chord) : 0.0;
         // Sampled piece by piece between tangent breaks, so corners stay exact.
         GeomAdaptor_Curve whole(view.curve, u0, u1);
         TColStd_Array1OfReal breaks(1, whole.NbIntervals(GeomAbs_C1) + 1);
@@ -222,10 +226,13 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
         emit(params[0]);
         for (std::size_t i = 1; i < params.size(); ++i) {
             double chord = view.curve->Value(params[i - 1]).Distance(view.curve->Value(params[i]));
-            int pieces = chord > longest ? int(std::ceil(chord / longest)) : 1;
+            int pieces = limited && chord > longest ? int(std::ceil(chord / longest)) : 1;
             for (int k = 1; k < pieces; ++k) emit(params[i - 1] + (params[i] - params[i - 1]) * k / pieces);
             emit(params[i]);
         }
+        // A whole closed curve closes exactly.
+        if (view.curve->Value(u0).Distance(view.curve->Value(u1)) <= kOnCurveMm)
+            std::copy(out.begin(), out.begin() + 3, out.end() - 3);
         OutArrays arrays;
         double* made = arrays.add(out);
         *positions = made;

@@ -527,7 +527,8 @@ int PK_CURVE_eval(int curve, double t, int n_derivs, double (*out)[3]);
 // err::not_on_curve when the position is farther than 1e-7 m from the curve.
 int PK_CURVE_parameterise_vector(int curve, const double position[3], double* t);
 // Positions in parameter order over the interval, both ends included, no chord
-// longer than max_chord. The array is released with PK_MEMORY_free.
+// longer than max_chord when it is positive; tolerances that are not positive give
+// the display defaults (1e-4 m, pi/30). The array is released with PK_MEMORY_free.
 int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol, double chord_angle,
                             double max_chord, int flag, int* n, double** positions);
 // A new B-curve equal to the curve over the interval; err::degenerate_interval for zero length.

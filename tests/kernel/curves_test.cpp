@@ -389,7 +389,10 @@ TEST_F(CurveTest, PolylinesAndTheNearestPoint) {
         EXPECT_NEAR(std::hypot(points[3 * i], points[3 * i + 1]), 1, 1e-9);
     }
     PK_MEMORY_free(points);
-    EXPECT_NE(PK_CURVE_output_vectors(curve, interval(curve), 0, 0.1, 1, 0, &n, &points), 0);
+    // Tolerances that are not positive fall back to the display defaults; no chord limit then.
+    ASSERT_EQ(PK_CURVE_output_vectors(curve, interval(curve), 0, -1, 0, 0, &n, &points), 0);
+    EXPECT_GT(n, 10);
+    PK_MEMORY_free(points);
 
     // A chain of straight pieces keeps its corners.
     int chain = create(Form{1, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0}, {2, 1, 2}, {0, 0.5, 1}});
