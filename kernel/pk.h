@@ -511,7 +511,9 @@ int PK_ELLIPSE_create(const pkx::EllipseSf* sf, int* ellipse);
 // Refuses forms that do not describe a curve: vertex dimension other than 3 or 4,
 // non-finite numbers, knots out of order, counts that break the degree rule.
 int PK_BCURVE_create(const PK_BCURVE_sf_s* sf, int* bcurve);
-// The three arrays are the caller's, released with PK_MEMORY_free.
+// The three arrays are the caller's, released with PK_MEMORY_free. A periodic curve
+// whose seam knot is a multiple one comes back as the open form that unwraps it
+// (periodic false, closed true); it describes the same curve over the same range.
 int PK_BCURVE_ask(int bcurve, PK_BCURVE_sf_s* sf);
 // Maps the parameter linearly onto the interval, in place; the shape stays.
 int PK_BCURVE_reparameterise(int bcurve, PK_INTERVAL_s interval, const pkx::ReparamOptions* options);
