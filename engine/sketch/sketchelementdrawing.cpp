@@ -5,6 +5,7 @@
 #include "engine/database.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/geometry2d.h"
+#include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/polyline2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/parasolidcontour.h"
@@ -18,6 +19,8 @@ namespace zp {
 namespace {
 
 constexpr double kSamePoint = 1e-8;
+// Drawn geometry that names nothing pickable.
+constexpr ZephanId kNoEntity{uint8_t(255), 65535, 65535};
 
 bool sameElementAndTopology(ZephanId const& a, ZephanId const& b) {
     return a.elementId == b.elementId && a.topologyId == b.topologyId;
@@ -115,6 +118,15 @@ void SketchElement::generateVertexBuffers(bool) {
                                      settings.lineWidth,
                                      construction ? DrawablePolyline::Construction : DrawablePolyline::Ordinary,
                                      vertices));
+
+        // A curve shaped by its control points shows them while it can be edited.
+        auto nurbs = std::dynamic_pointer_cast<Nurbs2D>(curve);
+        if (!isEditing || !nurbs || !nurbs->interpolationPoints.empty()) continue;
+        std::vector<float3> polygon;
+        for (double2 const& p : nurbs->controlPointsForSketchEdit())
+            polygon.push_back((toWorld[0] * float(p.x) + toWorld[1] * float(p.y) + toWorld[3]).xyz());
+        into.append(DrawablePolyline(kNoEntity, settings.sketchTextColor, settings.lineWidth / 2,
+                                     DrawablePolyline::Construction, polygon));
     }
 }
 

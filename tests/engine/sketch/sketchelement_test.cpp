@@ -1,5 +1,7 @@
 // Sketch element: curve identities, the key-point cache through every change,
 // replacement rules, the redraw, contour points and fills, hit tests and measurements.
+#include "engine/geometry2d/ellipse2d.h"
+#include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/polyline2d.h"
 #include "tests/engine/sketch/sketchtesting.h"
 
@@ -158,6 +160,32 @@ TEST_F(SketchElementTest, RedrawDrawsEachCurveStyledAndSkipsHiddenOnesOnlyWhileE
     EXPECT_EQ((*sketch->drawable->geometry->drawablePolylines)[0].zephanId, guide->zephanId);
 }
 
+TEST_F(SketchElementTest, ControlPolygonOfAControlPointCurveOnlyWhileEditing) {
+    auto sketch = newSketch();
+    const std::vector<double2> points{{0, 0}, {1, 1}, {2, -1}, {3, 0}};
+    auto byControlPoints = Nurbs2D::makeByControlPoints(points);
+    auto throughPoints = Nurbs2D::makeByInterpolation(points);
+    ASSERT_TRUE(byControlPoints && throughPoints);
+    sketch->addGeometry(sketch->assignId(byControlPoints));
+    sketch->addGeometry(sketch->assignId(throughPoints));
+
+    sketch->generateVertexBuffers(false);
+    EXPECT_EQ(sketch->drawable->geometry->drawablePolylines->size(), 2u);
+
+    sketch->isEditing = true;
+    sketch->generateVertexBuffers(false);
+    auto const& lines = *sketch->drawable->geometry->drawablePolylines;
+    ASSERT_EQ(lines.size(), 3u);
+    DrawablePolyline const& polygon = lines[1];
+    EXPECT_EQ(polygon.zephanId, ZephanId(uint8_t(255), 65535, 65535));
+    EXPECT_EQ(polygon.color, engine().configuration.sketchTextColor);
+    EXPECT_EQ(polygon.lineWidth, 1.0f);
+    EXPECT_EQ(polygon.style, DrawablePolyline::Construction);
+    ASSERT_EQ(polygon.vertexCount(), 4u);
+    EXPECT_EQ((*polygon.vertices)[2], (float3{2, -1, 0}));
+    EXPECT_EQ(lines[2].zephanId, throughPoints->zephanId);
+}
+
 TEST_F(SketchElementTest, EmptySketchDrawsNothingAndEmptiesItsFormerContours) {
     auto sketch = newSketch();
     Contour old;
@@ -263,11 +291,16 @@ TEST_F(SketchElementTest, OneCurveMeasuresByItsClass) {
     auto arc = add<Arc2D>(*sketch, double2{0, 0}, 0.002, double2{0.002, 0}, double2{0, 0.002});
     auto segment = add<Segment2D>(*sketch, double2{0, 0}, double2{0.003, 0.004});
     auto polyline = add<Polyline2D>(*sketch, std::vector<double2>{{0, 0}, {1, 0}, {1, 1}});
+    auto ellipse = add<Ellipse2D>(*sketch, double2{0, 0}, 2.0, 1.0, 0.0);
+    auto nurbs = Nurbs2D::makeByInterpolation(std::vector<double2>{{0, 0}, {1, 1}, {2, 0}});
+    sketch->addGeometry(sketch->assignId(nurbs));
 
     EXPECT_EQ(sketch->measureCurve(circle->zephanId), (GeometryInfo{"Circle : diameter 10 mm", std::nullopt, "10 mm"}));
     EXPECT_EQ(sketch->measureCurve(arc->zephanId)->info, "Arc : radius 2 mm");
     EXPECT_EQ(sketch->measureCurve(segment->zephanId)->textToCopy, "5 mm");
     EXPECT_FALSE(sketch->measureCurve(polyline->zephanId));
+    EXPECT_FALSE(sketch->measureCurve(ellipse->zephanId));
+    EXPECT_FALSE(sketch->measureCurve(nurbs->zephanId));
     EXPECT_FALSE(sketch->measureCurve({ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, 77}));
 }
 
