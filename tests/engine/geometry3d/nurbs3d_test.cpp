@@ -218,6 +218,11 @@ TEST_F(Nurbs3DTest, MappingProjectsOntoThePlaneAndGivesPolylinesForDegreeOne) {
             EXPECT_TRUE(isNear((*polyline->points)[i], mapIntoWorkplane(corners[i], plane), 1e-12));
         EXPECT_EQ(polyline->isReversed, reversed);
     }
+    // A plane with no normal has no frame to map into: nothing, reported, nothing left over.
+    const Workplane degenerate = Workplane::fromOriginAndNormal({1, 2, 3}, {0, 0, 0});
+    std::string out = printed([&] { EXPECT_FALSE(high.transformTo2D(degenerate)); });
+    EXPECT_NE(out, "");
+
     // Degree 1 with weights stays a NURBS curve.
     NurbsStandardForm weighted = chain;
     weighted.vertexDim = 4;
