@@ -362,3 +362,121 @@ int PK_PART_transmit_b(int n, const int* parts, const pkx::TransmitOptions* opti
 // Parts in file order; bytes of another kind are refused with err::not_transmit and create nothing.
 int PK_PART_receive(const char* key, const pkx::ReceiveOptions* options, int* n, int** parts);
 int PK_PART_receive_b(const pkx::MemoryBlock* blocks, const pkx::ReceiveOptions* options, int* n, int** parts);
+
+// ---------------------------------------------------------------------------------
+// Circles and the curve utilities display output needs.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct CircleSf {
+    BasisSet basis_set;  // parameter 0 lies along the reference direction
+    double radius = 0;
+};
+
+}  // namespace pkx
+
+int PK_CIRCLE_create(const pkx::CircleSf* sf, int* circle);
+int PK_CIRCLE_ask(int circle, pkx::CircleSf* sf);
+// Full circles [0, 2 pi]; lines a finite interval of +-1e6 m.
+int PK_CURVE_ask_interval(int curve, PK_INTERVAL_s* interval);
+// Error 67 when the point is more than 1e-7 m off the curve.
+int PK_CURVE_parameterise_vector(int curve, const double position[3], double* t);
+// Points in parameter order, both ends included; no chord longer than max_chord (when > 0).
+int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol, double chord_angle, double max_chord,
+                            int flag, int* n, double** points);
+
+// ---------------------------------------------------------------------------------
+// Display output through the frustrum's graphical-output functions, and faceting.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+namespace go {
+constexpr int segment_edge = 2006;
+constexpr int segment_facets = 2016;
+constexpr int segment_untagged = 2028;
+constexpr int segment_body = 2001;  // the open and close segment around one body
+constexpr int line = 3001;          // start, end, unit direction (9 values)
+constexpr int arc = 3002;           // centre, axis, radius, start, end (13); anticlockwise about the axis
+constexpr int circle = 3003;        // centre, axis, radius (7)
+constexpr int ellipse_arc = 3004;   // centre, axis, major direction, R1, R2, start, end (17)
+constexpr int ellipse = 3005;       // centre, axis, major direction, R1, R2 (11)
+constexpr int polyline = 3006;      // points; the count is the number of points
+constexpr int facets = 3008;        // per facet three positions then three normals; count of 3-vectors
+constexpr int visible = 1;
+}  // namespace go
+
+namespace token {
+constexpr int facet_body = 20521;
+constexpr int facet_preview = 20522;
+constexpr int table_points = 22459;          // doubles, 3 per point
+constexpr int table_facet_corners = 22454;   // ints, 3 corner entries per facet
+constexpr int table_corner_points = 22455;   // ints, point index per corner entry
+}  // namespace token
+
+struct RenderLineOptions {
+    bool chord_tol_on = false;
+    double chord_tol = 0;
+    bool chord_angle_on = false;
+    double chord_angle = 0;
+    bool max_chord_on = false;
+    double max_chord = 0;
+};
+
+struct RenderFacetOptions {
+    bool curve_chord_tol_on = false;
+    double curve_chord_tol = 0;
+    bool surface_plane_tol_on = false;
+    double surface_plane_tol = 0;
+    bool curve_chord_angle_on = false;
+    double curve_chord_angle = 0;
+    bool surface_plane_angle_on = false;
+    double surface_plane_angle = 0;
+    bool max_chord_on = false;
+    double max_chord = 0;
+    int further = token::facet_body;
+};
+
+struct FacetOptions {
+    bool curve_chord_tol_on = false;
+    double curve_chord_tol = 0;
+    bool surface_plane_tol_on = false;
+    double surface_plane_tol = 0;
+    bool curve_chord_angle_on = false;
+    double curve_chord_angle = 0;
+    bool surface_plane_angle_on = false;
+    double surface_plane_angle = 0;
+    bool max_chord_on = false;
+    double max_chord = 0;
+    int n_tables = 3;
+    int tables[3] = {token::table_points, token::table_facet_corners, token::table_corner_points};
+};
+
+struct FacetTable {
+    int kind = 0;
+    int length = 0;              // entries: points for 22459, ints otherwise
+    double* points = nullptr;    // 22459
+    int* indices = nullptr;      // 22454, 22455
+};
+
+struct FacetResults {
+    int n_tables = 0;
+    FacetTable* tables = nullptr;
+};
+
+}  // namespace pkx
+
+// Per edge one open-segment, segment (2006) and close-segment call; seams and
+// degenerate edges are not drawn. transf and view must be 0.
+int PK_TOPOL_render_line(int n, const int* topols, int transf, int view, const pkx::RenderLineOptions* options);
+// Per face one segment 2016 of kind 3008 with outward normals. Triangulations stay
+// on the faces, so faces that no operation changed are not meshed again.
+int PK_TOPOL_render_facet(int n, const int* topols, int transf, int view, const pkx::RenderFacetOptions* options);
+// Faces or bodies faceted into the three tables; bodies are meshed on a copy.
+int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::FacetOptions* options,
+                     pkx::FacetResults* results);
+int PK_TOPOL_facet_2_r_f(pkx::FacetResults* results);
+
+// Test and benchmark bodies: a cylinder standing on base along axis, and a plate
+// with vertical through holes (x, y, radius in metres relative to the corner, one triple each).
+int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double radius, double height, int* body);
+int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_holes, const double* holes, int* body);
