@@ -1,5 +1,6 @@
 #include "engine/elementdocument.h"
 
+#include "engine/parasolid/parasolidelementdocument.h"
 #include "engine/polymorphicjsonserializer.h"
 #include "engine/typeparsetraits.h"
 #include "engine/valuedocuments.h"
@@ -12,7 +13,7 @@ namespace {
 
 // The element classes with documents, one line each, in this order: sketch, body,
 // mesh, plane. Each brings its writer and its readDocument next to its class.
-using ElementRegistry = PolymorphicJsonSerializer<Element>;
+using ElementRegistry = PolymorphicJsonSerializer<Element, ParasolidBodyElement>;
 
 // Built during static initialisation, before any engine object exists.
 [[maybe_unused]] const bool elementTablesBuilt = (ElementRegistry::_type_names(), ElementRegistry::_serializers(), true);

@@ -1,0 +1,149 @@
+// The body element: names and colours in kernel attributes, copies, transmit
+// text, deletion from the document, and a project saved, closed and opened again.
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/kernelservices.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/project.h"
+#include "engine/sqlitedatabase.h"
+#include "kernel/pk.h"
+#include "tests/support/enginefixture.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace zp {
+namespace {
+
+class BodyElementTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine().kernel = std::make_shared<KernelServices>();
+        engine().clearDatabase();
+    }
+    void TearDown() override {
+        engine().clearDatabase();
+        EngineFixture::TearDown();
+    }
+    static int box(double side = 0.1) {
+        double corner[3] = {0, 0, 0}, size[3] = {side, side / 2, side / 4};
+        int body = 0;
+        EXPECT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        return body;
+    }
+    static double volume(int body) {
+        double v = 0;
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, nullptr, nullptr, nullptr, nullptr), 0);
+        return v;
+    }
+    static std::shared_ptr<Database> document() { return Engine::shared().database->database; }
+};
+
+TEST_F(BodyElementTest, NameIsReadOnceAndCopiesKeepColourButNoName) {
+    auto element = std::make_shared<ParasolidBodyElement>(box());
+    EXPECT_EQ(element->zephanId.type, uint8_t(ZephanId::Type::Body));
+    EXPECT_EQ(element->name(), "");
+    element->setName("Bracket");
+    EXPECT_EQ(element->name(), "Bracket");
+    EXPECT_EQ(ParasolidBodyElement(element->bodyTag).name(), "Bracket") << "the name lives on the body";
+    element->setColor(float3{0.25f, 0.5f, 0.75f});
+
+    auto copy = ParasolidBodyElement::makeCopyOfBody(element->bodyTag);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->bodyTag, element->bodyTag);
+    EXPECT_EQ(copy->name(), "");
+    EXPECT_EQ(copy->color(), (float3{0.25f, 0.5f, 0.75f}));
+    EXPECT_NEAR(volume(copy->bodyTag), volume(element->bodyTag), 1e-15);
+}
+
+TEST_F(BodyElementTest, TransmitTextRoundTripsAndRefusesWhatIsNoBlob) {
+    auto element = std::make_shared<ParasolidBodyElement>(box());
+    element->setName("Plate");
+    const std::string text = element->transmitToString();
+    ASSERT_FALSE(text.empty());
+    auto back = ParasolidBodyElement::makeFromTransmitString(text);
+    ASSERT_TRUE(back);
+    EXPECT_NE(back->bodyTag, element->bodyTag);
+    EXPECT_EQ(back->name(), "Plate");
+    EXPECT_NEAR(volume(back->bodyTag), volume(element->bodyTag), 1e-15);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ParasolidBodyElement().transmitToString(), "");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("parasolid save error"), std::string::npos);
+
+    EXPECT_THROW(ParasolidBodyElement::makeFromTransmitString("abc"), std::runtime_error);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ParasolidBodyElement::makeFromTransmitString("aGVsbG8gd29ybGQh"));
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(BodyElementTest, DeletingAListSkipsADeadBodyAndKeepsItsElement) {
+    auto list = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
+    for (int i = 0; i < 3; ++i) {
+        auto e = std::make_shared<ParasolidBodyElement>(box());
+        e->visibility = Element::Visible;
+        document()->append(e);
+        list->push_back(e);
+    }
+    const int dead = (*list)[1]->bodyTag;
+    ASSERT_EQ(PK_ENTITY_delete(1, &dead), 0);
+    EXPECT_FALSE((*list)[1]->hasValidBody());
+    ParasolidBodyElement::deleteBodies(list);
+    EXPECT_FALSE((*list)[0]->hasValidBody());
+    EXPECT_FALSE((*list)[2]->hasValidBody());
+    ASSERT_EQ(document()->elements.size(), 1u);
+    EXPECT_EQ(document()->elements[0], (*list)[1]);
+
+    ParasolidBodyElement::deleteBody((*list)[1]);  // nothing to delete: stays
+    EXPECT_EQ(document()->elements.size(), 1u);
+}
+
+TEST_F(BodyElementTest, ProjectKeepsGeometryNameAndColourThroughCloseAndOpen) {
+    test::TempFolder temp;
+    auto project = std::make_shared<Project>();
+    project->path = (temp.path / "project").string();
+    std::filesystem::create_directories(project->path);
+
+    auto element = std::make_shared<ParasolidBodyElement>(box(0.2));
+    element->visibility = Element::Visible;
+    element->setName("Housing");
+    element->setColor(float3{1, 0.5f, 0});
+    const double expectedVolume = volume(element->bodyTag);
+    {
+        SqliteDatabase store;
+        store.openProject(project);
+        store.append(element);
+        store.append(std::make_shared<ParasolidBodyElement>());  // a body the kernel could not transmit
+        store.closeProject(false);
+    }
+    Engine::shared().clearDatabase();  // a new session: the old bodies are gone
+    EXPECT_FALSE(element->hasValidBody());
+
+    SqliteDatabase store;
+    store.openProject(project);
+    auto loaded = store.openProject();
+    store.closeProject(false);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 2u);
+    std::shared_ptr<ParasolidBodyElement> withBody, without;
+    for (auto const& e : *loaded) {
+        auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(e);
+        ASSERT_TRUE(body);
+        (body->bodyTag ? withBody : without) = body;
+    }
+    ASSERT_TRUE(withBody && without);
+    EXPECT_TRUE(withBody->hasValidBody());
+    EXPECT_EQ(withBody->zephanId, element->zephanId);
+    EXPECT_TRUE(withBody->isVisible());
+    EXPECT_EQ(withBody->name(), "Housing");
+    EXPECT_EQ(withBody->color(), (float3{1, 0.5f, 0}));
+    EXPECT_NEAR(volume(withBody->bodyTag), expectedVolume, expectedVolume * 1e-12);
+    EXPECT_FALSE(without->isVisible());
+}
+
+}  // namespace
+}  // namespace zp
