@@ -1,5 +1,6 @@
 // Orphan circles and the curve questions display output needs: the interval,
 // the parameter of a point and points along a curve within chord limits.
+#include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/edit.h"
@@ -42,10 +43,6 @@ const Handle(Geom_Curve)& orphanCurve(int tag, const char* argument) {
     return found.top->curve;
 }
 
-// Lines are parameterised by length, so their parameters cross the unit boundary.
-double parameterScale(const Handle(Geom_Curve)& curve) {
-    return curve->IsKind(STANDARD_TYPE(Geom_Line)) ? units::kScale : 1.0;
-}
 
 }  // namespace
 
@@ -73,7 +70,7 @@ int PK_CIRCLE_create(const pkx::CircleSf* sf, int* circle) {
 int PK_CIRCLE_ask(int circle, pkx::CircleSf* sf) {
     return fenced("PK_CIRCLE_ask", [&] {
         if (!sf) fail(pkx::err::bad_argument, "circle_sf", 2);
-        Handle(Geom_Circle) c = Handle(Geom_Circle)::DownCast(orphanCurve(circle, "circle"));
+        Handle(Geom_Circle) c = Handle(Geom_Circle)::DownCast(curveGeometry(circle, "circle", 1));
         if (c.IsNull()) fail(pkx::err::wrong_class, "circle", 1, circle);
         const gp_Ax2& pos = c->Position();
         const gp_Pnt& p = pos.Location();

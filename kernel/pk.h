@@ -480,3 +480,62 @@ int PK_TOPOL_facet_2_r_f(pkx::FacetResults* results);
 // with vertical through holes (x, y, radius in metres relative to the corner, one triple each).
 int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double radius, double height, int* body);
 int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_holes, const double* holes, int* body);
+
+// ---------------------------------------------------------------------------------
+// The loop and fin model, edge and face geometry.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+namespace token {
+constexpr int loop_wire = 5411;     // only edges with the face on both sides
+constexpr int loop_outer = 5412;
+constexpr int loop_inner = 5413;    // a hole
+constexpr int fin_wire = 3600;      // a fin of a wire loop; each such edge has two
+constexpr int fin_ordinary = 3601;
+}  // namespace token
+
+struct CylSf {
+    BasisSet basis_set;  // the axis as stored, not turned by the face
+    double radius = 0;
+};
+struct ConeSf {
+    BasisSet basis_set;
+    double radius = 0;
+    double semi_angle = 0;
+};
+struct InteriorOptions {
+    int version = 1;
+};
+
+}  // namespace pkx
+
+int PK_FACE_ask_loops(int face, int* n, int** loops);  // the outer loop first
+int PK_FACE_ask_edges(int face, int* n, int** edges);  // in loop order, each once
+int PK_FACE_ask_vertices(int face, int* n, int** vertices);
+// The surface and whether the face's outward normal agrees with the surface normal.
+int PK_FACE_ask_oriented_surf(int face, int* surf, bool* orientation);
+// A point strictly inside the face and its surface parameters.
+int PK_FACE_find_interior_vec(int face, const pkx::InteriorOptions* options, double uv[2], double point[3]);
+int PK_LOOP_ask_type(int loop, int* loop_type);
+int PK_LOOP_ask_face(int loop, int* face);
+int PK_LOOP_ask_edges(int loop, int* n, int** edges);
+// Fins in loop order, running anticlockwise about the outward normal on outer loops.
+int PK_LOOP_ask_fins(int loop, int* n, int** fins);
+int PK_FIN_ask_edge(int fin, int* edge);
+int PK_FIN_ask_type(int fin, int* fin_type);
+// The fin runs along its edge's direction.
+int PK_FIN_is_positive(int fin, bool* is_positive);
+int PK_EDGE_ask_first_fin(int edge, int* fin);
+// Start vertex first; {0, 0} for a closed edge.
+int PK_EDGE_ask_vertices(int edge, int vertices[2]);
+int PK_EDGE_ask_curve(int edge, int* curve);
+// The curve (0 for a degenerate edge), its class, the ends in the edge's direction,
+// the interval (when wanted) and whether the edge runs with its curve.
+int PK_EDGE_ask_geometry(int edge, bool want_interval, int* curve, int* curve_class, double ends[2][3],
+                         PK_INTERVAL_s* interval, bool* sense);
+int PK_CYL_ask(int cyl, pkx::CylSf* sf);
+int PK_CONE_ask(int cone, pkx::ConeSf* sf);
+// Position and unit surface normal (surface sense) at (u, v); derivatives are not given.
+int PK_SURF_eval_with_normal(int surf, double u, double v, int n_u_derivs, int n_v_derivs, bool triangular,
+                             double (*p)[3], double normal[3]);
+int PK_SURF_parameterise_vector(int surf, const double position[3], double uv[2]);
