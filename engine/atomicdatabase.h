@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace zp {
 
@@ -19,6 +20,11 @@ public:
         std::lock_guard lock(mutex);
         std::shared_ptr<Database> document = database;
         return work(document);
+    }
+
+    // "thumbnail.png" in the open project's folder, read under the lock.
+    std::string thumbnailPath() {
+        return perform([](std::shared_ptr<Database> const& document) { return document->storage->thumbnailPath(); });
     }
 
     std::shared_ptr<Database> database;

@@ -6,6 +6,7 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
+#include "engine/sqlitedatabase.h"
 #include "engine/undomanager.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 namespace zp {
 
-Database::Database() : storage(std::make_unique<ElementStore>()) {}
+Database::Database() : storage(std::make_unique<SqliteDatabase>()) {}
 
 Database::~Database() = default;
 

@@ -7,8 +7,10 @@
 #include "engine/element.h"
 #include "engine/elementstore.h"
 #include "engine/parasolid/parasolid.h"
+#include "engine/project.h"
 #include "engine/touchevent.h"
 #include "engine/workplane.h"
+#include "engine/zephanconfiguration.h"
 
 #include <array>
 #include <cstdint>
@@ -102,6 +104,33 @@ public:
     std::optional<Picking::PickResult> pickContour(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickPlane(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickAxis(TouchEvent const& event) const;
+
+    // --- opening, properties and closing ---------------------------------------------
+    // Attaches the project and opens its store.
+    void setProject(std::shared_ptr<Project> const& project);
+    // The project the store is attached to, or null.
+    std::shared_ptr<Project> doc() const;
+    // Replaces the list with the stored elements (bodies the kernel did not take are
+    // dropped); element numbers continue above every stored row, read or not.
+    void openProjectStep1LoadFromDB();
+    // Builds every drawable, restores the saved view and units, pushes everything.
+    void openProjectStep2UpdateUI();
+    // A missing row gives the default view; an unreadable one changes nothing.
+    void loadCurrentView();
+    // Hands stored units to the engine; a missing or unreadable row changes nothing.
+    void loadProjectConfiguration();
+    void saveCurrentView(float4x4 const& projection, float4x4 const& view, float4x4 const& model);
+    // Only the units of the configuration are stored.
+    void saveProjectConfiguration(ZephanConfiguration const& configuration);
+    // An empty list gets one sketch on the world XY plane, outside the undo history.
+    bool ifDatabaseIsEmptyCreateDefaultSketch();
+    // Exactly one element, a sketch without curves.
+    bool onlyContainsOneSketch() const;
+    // Still named "Untitled", only an empty sketch in the list, and the file holds that
+    // sketch's row alone (rows that did not read make a project touched).
+    bool isEmptyJustCreatedDocument();
+    // Closes the store; an untouched new project's folder goes with it.
+    void unsetProject();
 
     // --- fields, in declaration order ---------------------------------------------------
     std::unique_ptr<ElementStore> storage;

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/tools/selection.h"
@@ -155,7 +156,7 @@ void Engine::createSketchOnFace(ZephanId id) {
         selection->select(id, false);
         setInputModeAndSubMode(input_mode::Sketch, input_submode::None);
     } else {
-        setUiMessage("Face not planar");
+        setUiMessage(Localization::localized("Face not planar"));
     }
 }
 

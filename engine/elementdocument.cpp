@@ -1,7 +1,10 @@
 #include "engine/elementdocument.h"
 
+#include "engine/parasolid/meshelementdocument.h"
 #include "engine/parasolid/parasolidelementdocument.h"
 #include "engine/polymorphicjsonserializer.h"
+#include "engine/sketch/planeelementdocument.h"
+#include "engine/sketch/sketchelementdocument.h"
 #include "engine/typeparsetraits.h"
 #include "engine/valuedocuments.h"
 
@@ -13,7 +16,11 @@ namespace {
 
 // The element classes with documents, one line each, in this order: sketch, body,
 // mesh, plane. Each brings its writer and its readDocument next to its class.
-using ElementRegistry = PolymorphicJsonSerializer<Element, ParasolidBodyElement>;
+using ElementRegistry = PolymorphicJsonSerializer<Element,
+                                                  SketchElement,
+                                                  ParasolidBodyElement,
+                                                  MeshElement,
+                                                  PlaneElement>;
 
 // Built during static initialisation, before any engine object exists.
 [[maybe_unused]] const bool elementTablesBuilt = (ElementRegistry::_type_names(), ElementRegistry::_serializers(), true);

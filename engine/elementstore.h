@@ -1,17 +1,35 @@
-// Where the document writes each element change at the moment it happens. This
-// base keeps nothing (a document with no open project changes only in memory);
-// the project store derives from it.
+// Where the document keeps its project: each element change is written the moment
+// it happens, and the project's properties are read and written here. This base
+// keeps nothing (a document with no open project changes only in memory); the
+// project's SQLite store derives from it.
 #pragma once
 
 #include "engine/element.h"
+#include "engine/project.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zp {
 
 class ElementStore {
 public:
     virtual ~ElementStore() = default;
+
+    // Attaches a project and opens its file; closes it again, removing the folder when asked.
+    virtual void openProject(std::shared_ptr<Project> /*project*/) {}
+    virtual void closeProject(bool /*removeFolder*/) {}
+    // Every element row that reads; empty when nothing can be read at all.
+    virtual std::optional<std::vector<std::shared_ptr<Element>>> openProject() { return std::nullopt; }
+    // The attached project, or null.
+    virtual std::shared_ptr<Project> currentProject() { return nullptr; }
+    // Whether edits reach the project's file.
+    virtual bool isConnected() { return false; }
+
     // Inserts the element's row or replaces its data.
     virtual void append(std::shared_ptr<Element> const&) {}
     // Rewrites the data of the element's row.
@@ -19,6 +37,16 @@ public:
     virtual void erase(std::shared_ptr<Element> const&) {}
     // Changes only the visibility inside the stored row.
     virtual void updateVisibility(ZephanId const&, Element::VisibilityMode) {}
+
+    virtual void upsertProperty(std::string const& /*key*/, std::string const& /*data*/) {}
+    virtual std::optional<std::string> getProperty(std::string const& /*key*/) { return std::nullopt; }
+    virtual std::string thumbnailPath() { return {}; }
+
+    // Called once when writes start failing, again only after one succeeded.
+    virtual void setWriteFailureHandler(std::function<void()> /*handler*/) {}
+    // The highest elementId among all element rows, read or not; the number of rows.
+    virtual std::optional<uint32_t> highestStoredElementId() { return std::nullopt; }
+    virtual std::optional<int64_t> elementRowCount() { return std::nullopt; }
 };
 
 }  // namespace zp

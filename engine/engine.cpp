@@ -30,10 +30,11 @@ Engine::~Engine() = default;
 
 // --- lifecycle -------------------------------------------------------------------
 
-void Engine::startEngine() {
-    auto document = std::make_shared<AtomicDatabase>();
+void Engine::startEngine() { installDocument(std::make_shared<AtomicDatabase>()); }
+
+void Engine::installDocument(std::shared_ptr<AtomicDatabase> document) {
     auto history = std::make_unique<UndoManager>(document);
-    database = document;
+    database = std::move(document);
     // The old history goes only after the new one is in place.
     undoManager.swap(history);
 }

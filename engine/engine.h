@@ -11,9 +11,12 @@
 #include "engine/element.h"
 #include "engine/grid.h"
 #include "engine/inputmode.h"
+#include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/parasolid.h"
+#include "engine/projectmanager.h"
 #include "engine/sdffont.h"
 #include "engine/touchevent.h"
+#include "engine/units.h"
 #include "engine/workplane.h"
 #include "engine/zephanconfiguration.h"
 #include "engine/zephanid.h"
@@ -131,6 +134,39 @@ public:
     std::optional<double3> nearestPointOnAllVisibleSketches();
     void setVisibleWorkplane(std::shared_ptr<Workplane> const& workplane);
 
+    // --- projects and files -------------------------------------------------------------
+    // The new project's folder path (what the interface opens it by); "" when no folder
+    // could be made. The project is not opened.
+    std::string createNewProject(std::string name);
+    // Replaces the document with the project's stored elements. May run on a worker
+    // thread while the caller makes no other engine call. False, with nothing changed,
+    // for an unknown project or one whose database cannot be used.
+    bool openProjectStep1LoadFromDB(std::string const& id);
+    // On the main thread after step 1: shows the project; an empty one gets a sketch,
+    // and a project holding only an empty sketch starts in the sketch tool.
+    void openProjectStep2UpdateUI();
+    // Saves the view and the units, closes the store and starts an empty document.
+    void closeProject();
+    std::string thumbnailPath();
+    void renameProject(std::string const& id, std::string const& name);
+    void renameCurrentProject(std::string const& name);
+    // True when the export FAILED, false when the archive was written.
+    bool exportProject(std::string const& id, std::string const& archivePath);
+    // The new project's folder path, or "" when the archive gave none. Not opened.
+    std::string importProject(std::string const& archivePath);
+    // True when the import FAILED.
+    bool importParasolidFile(std::string path);
+    bool importStepFile(std::string path);
+    // The file's solids as meshes named after the file, as one undoable command.
+    void importMeshFromFile(std::string const& path, UnitLength const& unit);
+    void importMeshFromFileAndGuessUnit(std::string const& path);
+    UnitLength guessUnitFromStlFile(std::string path);
+    // 0 when the file was written, non-zero when the export failed.
+    int exportFile(std::string path, ExportOptions::Parasolid const& options);
+    int exportFile(std::string path, ExportOptions::ThreeMF const& options);
+    int exportFile(std::string path, ExportOptions::STL const& options);
+    int exportFile(std::string path, ExportOptions::Step const& options);
+
     // --- members, in declaration order -----------------------------------------------
     std::shared_ptr<InputManager> inputManager;
     std::unique_ptr<Sdffont::Font> font = std::make_unique<Sdffont::Font>();
@@ -138,6 +174,7 @@ public:
     std::unique_ptr<UndoManager> undoManager;
     std::unique_ptr<Selection> selection;
     Parasolid parasolid;
+    ProjectManager projectManager;
     // The kernel operations the document uses; tests install their own.
     std::shared_ptr<KernelServices> kernel;
     Grid grid;
@@ -169,6 +206,8 @@ public:
 
 private:
     Engine();
+    // Makes a document the engine's, with a new history; the old history goes last.
+    void installDocument(std::shared_ptr<AtomicDatabase> document);
     // Installs the sketch tool on a sketch without committing the current tool.
     void switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId sketchId);
     TouchEvent makeEvent(TouchEvent::Source, float3 const& origin, double3 direction, TouchEvent::KeyModifier,

@@ -20,6 +20,9 @@ private:
     std::map<std::string, std::string> messages;
 };
 
+// The shared table's text for a key: what every user-visible text goes through.
+inline std::string localized(std::string key) { return LocalizationManager::shared()->messageForKey(std::move(key)); }
+
 // Every "%@" of the catalogue becomes the "{}" the engine writes placeholders with.
 std::string withEnginePlaceholders(std::string text);
 

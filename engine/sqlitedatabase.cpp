@@ -108,8 +108,18 @@ std::optional<std::vector<std::shared_ptr<Element>>> SqliteDatabase::openProject
     return elements;
 }
 
-std::string SqliteDatabase::documentText(std::shared_ptr<Element> const& element) const {
-    return zp::documentText(codec.write(element));
+std::optional<std::string> SqliteDatabase::documentText(std::shared_ptr<Element> const& element) const {
+    try {
+        return zp::documentText(codec.write(element));
+    } catch (std::exception const& error) {
+        ZP_LOG("cannot write the document of element " + element->zephanId.toStorageKey() + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<Project> SqliteDatabase::currentProject() {
+    std::lock_guard lock(mutex);
+    return project;
 }
 
 void SqliteDatabase::write(std::function<bool(sqlite3*)> const& statement) {
@@ -128,10 +138,10 @@ void SqliteDatabase::write(std::function<bool(sqlite3*)> const& statement) {
     if (notify) notify();
 }
 
-void SqliteDatabase::append(std::shared_ptr<Element> element) {
+void SqliteDatabase::append(std::shared_ptr<Element> const& element) {
     const std::string key = element->zephanId.toStorageKey();
-    const std::string text = documentText(element);
-    write([&](sqlite3* connection) { return append(connection, key, text) == SQLITE_OK; });
+    const auto text = documentText(element);
+    write([&](sqlite3* connection) { return text && append(connection, key, *text) == SQLITE_OK; });
 }
 
 int SqliteDatabase::append(sqlite3* connection, std::string key, std::string data) {
@@ -146,17 +156,18 @@ int SqliteDatabase::append(sqlite3* connection, std::string key, std::string dat
     return insert.finalize();
 }
 
-void SqliteDatabase::update(std::shared_ptr<Element> element) {
-    const std::string text = documentText(element);
+void SqliteDatabase::update(std::shared_ptr<Element> const& element) {
+    const auto text = documentText(element);
     const std::string key = element->zephanId.toStorageKey();
     write([&](sqlite3* connection) {
+        if (!text) return false;
         SqliteStatement statement(connection, "UPDATE geometry SET data = ? WHERE id = ?;");
-        return statement.isPrepared() && statement.bindText(1, text) && statement.bindText(2, key) &&
+        return statement.isPrepared() && statement.bindText(1, *text) && statement.bindText(2, key) &&
                statement.step() == SQLITE_DONE;
     });
 }
 
-void SqliteDatabase::erase(std::shared_ptr<Element> element) {
+void SqliteDatabase::erase(std::shared_ptr<Element> const& element) {
     const std::string key = element->zephanId.toStorageKey();
     write([&](sqlite3* connection) {
         SqliteStatement statement(connection, "DELETE FROM geometry WHERE id = ?;");
@@ -164,7 +175,7 @@ void SqliteDatabase::erase(std::shared_ptr<Element> element) {
     });
 }
 
-void SqliteDatabase::updateVisibility(ZephanId& id, Element::VisibilityMode mode) {
+void SqliteDatabase::updateVisibility(ZephanId const& id, Element::VisibilityMode mode) {
     const std::string key = id.toStorageKey();
     const std::string value = mode == Element::Visible ? "d" : "i";
     write([&](sqlite3* connection) {

@@ -4,6 +4,7 @@
 
 #include "engine/element.h"
 #include "engine/elementrowcodec.h"
+#include "engine/elementstore.h"
 #include "engine/project.h"
 #include "engine/zephanid.h"
 
@@ -19,46 +20,50 @@ struct sqlite3;
 
 namespace zp {
 
-class SqliteDatabase {
+class SqliteDatabase : public ElementStore {
 public:
     explicit SqliteDatabase(ElementRowCodec codec = defaultElementRowCodec());
-    virtual ~SqliteDatabase();
+    ~SqliteDatabase() override;
     SqliteDatabase(SqliteDatabase const&) = delete;
     SqliteDatabase& operator=(SqliteDatabase const&) = delete;
 
     // Attaches the project and opens (or creates) its file, bringing it up to date. When
     // the file cannot be used the project stays attached without a connection.
-    void openProject(std::shared_ptr<Project> project);
+    void openProject(std::shared_ptr<Project> project) override;
     // Closes the file; removeFolder also deletes the project folder (only a real one).
-    void closeProject(bool removeFolder);
+    void closeProject(bool removeFolder) override;
     // Every element row that reads; empty without a connection.
-    std::optional<std::vector<std::shared_ptr<Element>>> openProject();
+    std::optional<std::vector<std::shared_ptr<Element>>> openProject() override;
+    std::shared_ptr<Project> currentProject() override;
 
-    void append(std::shared_ptr<Element> element);
+    // An element whose document cannot be made is not written (its last good row
+    // stays) and counts as a failed write.
+    void append(std::shared_ptr<Element> const& element) override;
     static int append(sqlite3* connection, std::string key, std::string data);
-    void update(std::shared_ptr<Element> element);
-    void erase(std::shared_ptr<Element> element);
-    void updateVisibility(ZephanId& id, Element::VisibilityMode mode);
-    void upsertProperty(std::string const& key, std::string const& data);
-    std::optional<std::string> getProperty(std::string const& key);
-    std::string thumbnailPath();
+    void update(std::shared_ptr<Element> const& element) override;
+    void erase(std::shared_ptr<Element> const& element) override;
+    void updateVisibility(ZephanId const& id, Element::VisibilityMode mode) override;
+    void upsertProperty(std::string const& key, std::string const& data) override;
+    std::optional<std::string> getProperty(std::string const& key) override;
+    std::string thumbnailPath() override;
 
     // Version check and migration: an SQLite result, -1 without a connection, 17 for a newer file.
     static int upgradeDBIfNeeded(sqlite3* connection);
 
     // Whether the file is open and usable; an attached project without it loses every edit.
-    bool isConnected();
+    bool isConnected() override;
     // Called (outside the store's lock) when a write fails after the last one succeeded,
     // so a caller can show one message per failure streak.
-    void setWriteFailureHandler(std::function<void()> handler);
+    void setWriteFailureHandler(std::function<void()> handler) override;
     // The highest elementId among all element row keys, readable documents or not.
-    std::optional<uint32_t> highestStoredElementId();
+    std::optional<uint32_t> highestStoredElementId() override;
     // The number of element rows; empty without a connection.
-    std::optional<int64_t> elementRowCount();
+    std::optional<int64_t> elementRowCount() override;
 
 private:
     // Turns an element into its row text; invalid UTF-8 in names is replaced, never fatal.
-    std::string documentText(std::shared_ptr<Element> const& element) const;
+    // None (logged) when the element has no document.
+    std::optional<std::string> documentText(std::shared_ptr<Element> const& element) const;
     // Runs one write under the lock; a failure (or an attached store without a file) is reported.
     void write(std::function<bool(sqlite3*)> const& statement);
     void closeConnection();

@@ -4,6 +4,7 @@
 #include "engine/base/dispatch.h"
 #include "engine/base/log.h"
 #include "engine/engine.h"
+#include "engine/localization.h"
 
 #include <exception>
 #include <string>
@@ -28,6 +29,9 @@ void UndoManager::addUndoOperation(Closure redo, Closure undo) {
 
 void UndoManager::addUndoOperations(std::vector<UndoRedo> const& operations) {
     std::weak_ptr<History> weak = history_;
+    // The append and its runs are posted as one unbroken run of tasks, so an add on
+    // another thread can never slip its append in between and cut this one off.
+    std::lock_guard posting(history_->postMutex);
     dispatchOnMainQueue([weak, operations] {
         auto history = weak.lock();
         if (!history) return;
@@ -81,11 +85,11 @@ void UndoManager::runStep(std::shared_ptr<History> const& history, std::shared_p
     } catch (const std::exception& e) {
         // Nothing above a main-queue task could catch it: the step is not taken.
         ZP_LOG(std::string(forward ? "redo" : "undo") + " failed: " + e.what());
-        Engine::shared().setUiMessage("Modelling operation impossible");
+        Engine::shared().setUiMessage(Localization::localized("Modelling operation impossible"));
         return;
     } catch (...) {
         ZP_LOG(std::string(forward ? "redo" : "undo") + " failed");
-        Engine::shared().setUiMessage("Modelling operation impossible");
+        Engine::shared().setUiMessage(Localization::localized("Modelling operation impossible"));
         return;
     }
     std::lock_guard lock(history->mutex);

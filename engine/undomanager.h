@@ -41,6 +41,7 @@ private:
     // Shared with the posted tasks, which drop themselves once the manager is gone.
     struct History {
         std::mutex mutex;
+        std::mutex postMutex;  // held while one add posts its tasks
         std::vector<UndoRedo> entries;
         std::size_t cursor = 0;  // entries before it are done
         bool alive = true;

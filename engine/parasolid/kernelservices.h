@@ -4,8 +4,10 @@
 #pragma once
 
 #include "engine/base/simd.h"
+#include "engine/basetriangle.h"
 #include "engine/parasolid/parasolid.h"
 #include "engine/touchevent.h"
+#include "engine/units.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +43,15 @@ public:
     // Sets the engine's centre of the given bodies (cleared for none).
     virtual void computeParasolidRotationCenter(std::vector<int32_t> const& bodyTags);
     virtual std::optional<double3> nearestPointOnAllBodies(TouchEvent const& event, double factor);
+
+    // The triangles of each solid of a mesh file, in metres and file order; none when
+    // the file cannot be read (there is no mesh reader yet).
+    virtual std::vector<std::vector<BaseTriangle<float3>>> readMeshFileSolids(std::string const& /*path*/,
+                                                                               UnitLength /*unit*/) {
+        return {};
+    }
+    // The unit a mesh file's coordinates were most likely written in.
+    virtual UnitLength guessUnitFromMeshFile(std::string const& /*path*/) { return UnitLength::Millimeter; }
 };
 
 }  // namespace zp

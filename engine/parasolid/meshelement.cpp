@@ -1,6 +1,8 @@
 #include "engine/parasolid/meshelement.h"
 
 #include "engine/engine.h"
+#include "engine/localization.h"
+#include "engine/parasolid/kernelservices.h"
 
 #include <mutex>
 
@@ -8,7 +10,7 @@ namespace zp {
 
 MeshElement::MeshElement() { zephanId.type = uint8_t(ZephanId::Type::Mesh); }
 
-std::shared_ptr<MeshElement> MeshElement::makeWithTriangles(std::vector<BaseTriangle<float3>> const& list) {
+std::shared_ptr<MeshElement> MeshElement::makeMeshElementFromTriangle(std::vector<BaseTriangle<float3>> const& list) {
     auto mesh = std::make_shared<MeshElement>();
     *mesh->triangles = list;
     const float4 c = Engine::shared().configuration.meshColor;
@@ -17,6 +19,17 @@ std::shared_ptr<MeshElement> MeshElement::makeWithTriangles(std::vector<BaseTria
     return mesh;
 }
 
+std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFile(std::string const& path,
+                                                                                 UnitLength unit) {
+    std::vector<std::shared_ptr<MeshElement>> meshes;
+    for (auto const& solid : Engine::shared().kernel->readMeshFileSolids(path, unit))
+        meshes.push_back(makeMeshElementFromTriangle(solid));
+    if (meshes.empty()) Engine::shared().setUiMessage(Localization::localized("Impossible to import STL file"));
+    return meshes;
+}
+
+std::string MeshElement::baseElementName() const { return Localization::localized("Mesh"); }
+
 void MeshElement::generateVertexBuffers(bool) {
     std::lock_guard lock(drawable->mutex);
     auto& g = *drawable->geometry;
@@ -24,8 +37,9 @@ void MeshElement::generateVertexBuffers(bool) {
     g.meshElementTriangles->reserve(triangles->size());
     uint32_t facet = 0;
     for (auto const& t : *triangles) {
-        const float3 n = simd::normalize(simd::cross(t.p1 - t.p0, t.p2 - t.p0));
-        MeshElementTriangle r{t.p0, n, t.p1, n, t.p2, n, float4(meshColor, 1.0f),
+        auto const& [p0, p1, p2] = t.corners;
+        const float3 n = simd::normalize(simd::cross(p1 - p0, p2 - p0));
+        MeshElementTriangle r{p0, n, p1, n, p2, n, float4(meshColor, 1.0f),
                               ZephanId(ZephanId::Type::MeshFacet, zephanId.elementId, ++facet)};
         g.append(r);
     }

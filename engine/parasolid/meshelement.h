@@ -1,29 +1,29 @@
 // The element of an imported triangle mesh: its triangles and one colour.
 #pragma once
 
+#include "engine/basetriangle.h"
 #include "engine/element.h"
+#include "engine/units.h"
 
 #include <memory>
 #include <vector>
 
 namespace zp {
 
-template <class V> struct BaseTriangle {
-    V p0;
-    V p1;
-    V p2;
-};
-
 class MeshElement : public Element {
 public:
     MeshElement();
 
     // A new visible mesh holding its own copy of the triangles.
-    static std::shared_ptr<MeshElement> makeWithTriangles(std::vector<BaseTriangle<float3>> const& triangles);
+    static std::shared_ptr<MeshElement> makeMeshElementFromTriangle(std::vector<BaseTriangle<float3>> const& triangles);
+    // The solids of an STL file, text or binary, in file order, each visible; none
+    // (after telling the user) when the file cannot be read.
+    static std::vector<std::shared_ptr<MeshElement>> makeMeshElementsFromStlFile(std::string const& path,
+                                                                                 UnitLength unit);
 
     // One facet per triangle, numbered from 1, with the flat normal of its corners.
     void generateVertexBuffers(bool fine) override;
-    std::string baseElementName() const override { return "Mesh"; }
+    std::string baseElementName() const override;
     float3 color() const override { return meshColor; }
     void setColor(float3 const& rgb) override { meshColor = rgb; }
 

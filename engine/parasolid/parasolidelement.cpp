@@ -4,6 +4,7 @@
 #include "engine/base/scopeguard.h"
 #include "engine/base64.h"
 #include "engine/engine.h"
+#include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidlog.h"
@@ -23,6 +24,8 @@ bool isLiveEntity(int tag) {
 }
 
 }  // namespace
+
+std::string ParasolidBodyElement::baseElementName() const { return Localization::localized("Body"); }
 
 ParasolidBodyElement::ParasolidBodyElement() : ParasolidBodyElement(0) {}
 
@@ -128,7 +131,10 @@ std::optional<std::string> ParasolidBodyElement::deleteFaces(std::vector<ZephanI
     std::vector<int> tags;
     tags.reserve(faces.size());
     for (auto const& f : faces) tags.push_back(int(f.topologyId));
-    return Engine::shared().kernel->deleteFaces(bodyTag, tags);
+    // The kernel layer answers with an English key; the user reads it in their language.
+    auto refusal = Engine::shared().kernel->deleteFaces(bodyTag, tags);
+    if (refusal) return Localization::localized(*refusal);
+    return std::nullopt;
 }
 
 }  // namespace zp

@@ -23,7 +23,7 @@ public:
     std::string name() const override;
     void setName(std::string const& newName) override;
     void generateVertexBuffers(bool fine) override;
-    std::string baseElementName() const override { return "Body"; }
+    std::string baseElementName() const override;
     float3 color() const override;
     void setColor(float3 const& rgb) override;
 

@@ -2,10 +2,13 @@
 
 #include "engine/engine.h"
 #include "engine/formatter.h"
+#include "engine/localization.h"
 
 #include <mutex>
 
 namespace zp {
+
+std::string PlaneElement::baseElementName() const { return Localization::localized("Plane"); }
 
 PlaneElement::PlaneElement(Workplane const& plane) : workplane(std::make_shared<Workplane>(plane)) {
     zephanId.type = uint8_t(ZephanId::Type::Plane);

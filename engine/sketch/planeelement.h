@@ -18,7 +18,7 @@ public:
     static std::shared_ptr<PlaneElement> makeWithOrientation(Workplane const& base, int32_t code, double3 offset);
 
     void generateVertexBuffers(bool fine) override;
-    std::string baseElementName() const override { return "Plane"; }
+    std::string baseElementName() const override;
     // Appends the plane's square (five length units a side) without clearing.
     void fillDrawable(std::shared_ptr<DrawableGeometry> const& into) const;
 

@@ -5,7 +5,9 @@
 #include "engine/element.h"
 #include "engine/workplane.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zp {
@@ -17,16 +19,20 @@ class SketchElement : public Element {
 public:
     SketchElement() { zephanId.type = uint8_t(ZephanId::Type::Sketch); }
 
-    std::string baseElementName() const override { return "Sketch"; }
+    std::string baseElementName() const override;
 
+    // Adds a curve at the end; a curve with topology id 0 is left out.
+    void append(std::shared_ptr<Geometry2D> const& curve);
     void clearContours() { contours.clear(); }
-    // The curve with this id, or null (always null until the curve classes land).
+    // The curve with this id, or null.
     std::shared_ptr<Geometry2D> geometryWithId(ZephanId id) const;
+    // One past the highest curve topology id (unsigned), 1 without curves.
+    void updateNextTopologyId();
 
     std::shared_ptr<Workplane> workplane;
     std::vector<std::shared_ptr<Geometry2D>> geometries;
     std::vector<std::shared_ptr<Contour>> contours;
-    int32_t nextTopologyId = 1;
+    uint32_t nextTopologyId = 1;
     // Set while the sketch tool edits the sketch; such a sketch is never hidden.
     bool isEditing = false;
 };

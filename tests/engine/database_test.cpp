@@ -192,7 +192,8 @@ TEST_F(DatabaseTest, DefaultPlanesAreBuiltOnceAndFoundOnlyWhileShown) {
 
 TEST_F(DatabaseTest, StatsAddUpElementDrawablesOnly) {
     auto d = document();
-    auto mesh = MeshElement::makeWithTriangles({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}});
+    auto mesh = MeshElement::makeMeshElementFromTriangle(
+        {{{float3{0, 0, 0}, float3{1, 0, 0}, float3{0, 1, 0}}}, {{float3{0, 0, 1}, float3{1, 0, 1}, float3{0, 1, 1}}}});
     mesh->generateVertexBuffers(false);
     d->append(mesh);
     d->append(mesh);  // listed twice: counted twice, like it is drawn

@@ -6,6 +6,8 @@
 #include "engine/valuedocuments.h"
 #include "engine/workplane.h"
 
+#include "tests/support/failureof.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -14,6 +16,7 @@
 
 using nlohmann::json;
 using namespace zp;
+using zp::test::failureOf;
 
 namespace registrytest {
 
@@ -145,17 +148,6 @@ template <> struct nlohmann::adl_serializer<std::shared_ptr<registrytest::Curve>
 using namespace registrytest;
 
 namespace {
-
-template <class Error> std::string failureOf(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception kind: ") + e.what();
-    }
-    return "no exception";
-}
 
 // The same failures through every registry: the test curves, the test elements
 // and the engine's own element conversion.

@@ -183,11 +183,18 @@ TEST_F(SqliteDatabaseTest, InvalidUtf8NameIsStoredWithReplacementInsteadOfThrowi
     EXPECT_EQ(loaded->front()->name(), "caf\xef\xbf\xbd");
 }
 
-TEST_F(SqliteDatabaseTest, ElementWithoutDocumentThrowsAndWritesNothing) {
-    SqliteDatabase plain;  // the codec without element documents
+// The row an element had stays as it was: a body whose kernel data cannot be
+// written must not replace its last good row with nothing.
+TEST_F(SqliteDatabaseTest, ElementWithoutDocumentWritesNothingAndCountsAsFailedWrite) {
+    SqliteDatabase plain;  // this test element has no document in the element registry
+    int failures = 0;
+    plain.setWriteFailureHandler([&] { ++failures; });
     plain.openProject(project);
-    EXPECT_THROW(plain.append(element({ZephanId::Type::Body, 2, 0}, "Body 1")), std::out_of_range);
+    auto body = element({ZephanId::Type::Body, 2, 0}, "Body 1");
+    EXPECT_NO_THROW(plain.append(body));
+    EXPECT_NO_THROW(plain.update(body));
     EXPECT_EQ(plain.elementRowCount(), 0);
+    EXPECT_EQ(failures, 1);
     EXPECT_TRUE(plain.isConnected());
 }
 

@@ -7,6 +7,8 @@
 #include "engine/workplanedocument.h"
 #include "tests/support/commadecimallocale.h"
 
+#include "tests/support/failureof.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -14,19 +16,9 @@
 
 using nlohmann::json;
 using namespace zp;
+using zp::test::failureOf;
 
 namespace {
-
-template <class Error> std::string failureOf(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception kind: ") + e.what();
-    }
-    return "no exception";
-}
 
 }  // namespace
 

@@ -77,6 +77,7 @@ TEST_F(SessionTest, LastErrorNamesCodeFunctionAndArgumentAndIsClearedAtStart) {
 // callback on the calling thread may call back into the kernel.
 std::atomic<bool> insideCallback{false};
 std::atomic<bool> releaseCallback{false};
+std::atomic<bool> callbackReturned{false};
 std::atomic<int> bodiesSeenInCallback{-1};
 int keyCounter = 0;
 
@@ -93,6 +94,8 @@ int blockingOpenWrite(int, int* key) {
     PK_MEMORY_free(partition);
     insideCallback = true;
     while (!releaseCallback) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Set while this thread still holds the kernel, so the waiting thread must see it.
+    callbackReturned = true;
     return 0;
 }
 int okKey(int) { return 0; }
@@ -105,12 +108,8 @@ TEST_F(SessionTest, SecondThreadWaitsAndCallbacksMayCallBack) {
     pkx::DeltaCallbacks callbacks{blockingOpenWrite, okKey, okKey, okWrite, okRead, okKey};
     ASSERT_EQ(PK_DELTA_register_callbacks(&callbacks), 0);
 
-    std::atomic<bool> markDone{false};
     int pmark = 0;
-    std::thread marker([&] {
-        PK_PARTITION_make_pmark_2(partition, nullptr, &pmark);
-        markDone = true;
-    });
+    std::thread marker([&] { PK_PARTITION_make_pmark_2(partition, nullptr, &pmark); });
     while (!insideCallback) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     std::atomic<bool> otherDone{false};
@@ -120,7 +119,7 @@ TEST_F(SessionTest, SecondThreadWaitsAndCallbacksMayCallBack) {
         int point = 0;
         double p[3] = {1, 2, 3};
         otherResult = PK_POINT_create(p, &point);
-        markFinishedFirst = markDone;
+        markFinishedFirst = callbackReturned;
         otherDone = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

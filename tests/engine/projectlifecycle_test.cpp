@@ -1,0 +1,397 @@
+#include "engine/atomicdatabase.h"
+#include "engine/elementdocument.h"
+#include "engine/geometry2d/segment2d.h"
+#include "engine/jsondocument.h"
+#include "engine/parasolid/meshelement.h"
+#include "engine/sketch/sketchelement.h"
+#include "engine/sqlitedatabase.h"
+#include "engine/undomanager.h"
+#include "tests/support/enginefixture.h"
+#include "tests/support/fakekernel.h"
+#include "tests/support/sqlitefile.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+using namespace zp;
+using zp::test::SqliteFile;
+using zp::test::TempFolder;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A kernel whose mesh reader finds three solids in any file.
+class MeshReadingKernel : public test::FakeKernel {
+public:
+    std::vector<std::vector<BaseTriangle<float3>>> readMeshFileSolids(std::string const&, UnitLength) override {
+        std::vector<std::vector<BaseTriangle<float3>>> solids;
+        for (float z : {0.0f, 1.0f, 2.0f})
+            solids.push_back({{{float3{0, 0, z}, float3{1, 0, z}, float3{0, 1, z}}}});
+        return solids;
+    }
+};
+
+std::string fileBytes(fs::path const& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+float4x4 scaled(float s) {
+    float4x4 m = float4x4::identity();
+    m.columns[0].x = s;
+    m.columns[3] = {1, 2, s, 1};
+    return m;
+}
+
+class ProjectLifecycleTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine().projectManager = ProjectManager{};
+        engine().projectManager.setProjectsFolder(root.path.string());
+        engine().startEngine();
+        engine().kernel = kernel;
+        engine().projectionMatrix = engine().viewMatrix = engine().modelMatrix = float4x4::identity();
+        Element::_nextElementId = 0;
+    }
+    void TearDown() override {
+        engine().startEngine();  // lets go of the store before its folder goes
+        engine().kernel = std::make_shared<KernelServices>();
+        EngineFixture::TearDown();
+    }
+
+    // The interface runs the first step in a background task and waits for it.
+    bool openOnWorker(std::string const& id) {
+        bool opened = false;
+        std::thread worker([&] { opened = engine().openProjectStep1LoadFromDB(id); });
+        worker.join();
+        return opened;
+    }
+    bool open(std::string const& id) {
+        if (!openOnWorker(id)) return false;
+        engine().openProjectStep2UpdateUI();
+        drainMainQueue();
+        return true;
+    }
+    std::shared_ptr<Database> document() { return engine().database->database; }
+    template <class Work> auto withDocument(Work&& work) { return engine().database->perform(work); }
+    // Writes element rows into a project's file the way an earlier session would have.
+    void storeElements(std::string const& folder, std::vector<std::shared_ptr<Element>> const& elements) {
+        auto project = std::make_shared<Project>();
+        project->path = folder;
+        SqliteDatabase store;
+        store.openProject(project);
+        for (auto const& e : elements) store.append(e);
+        store.closeProject(false);
+    }
+    std::shared_ptr<SketchElement> sketchNumbered(uint32_t elementId) {
+        auto sketch = makeSketchElement(std::make_shared<Workplane>(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}));
+        sketch->zephanId.elementId = elementId;
+        sketch->setName("Sketch " + std::to_string(elementId));
+        return sketch;
+    }
+
+    TempFolder root;
+    std::shared_ptr<MeshReadingKernel> kernel = std::make_shared<MeshReadingKernel>();
+};
+
+TEST_F(ProjectLifecycleTest, NewProjectOpensOnAWorkerWithADefaultSketchAndCloseRemovesItUntouched) {
+    const std::string path = engine().createNewProject("");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path).parent_path(), root.path / "documents");
+
+    ASSERT_TRUE(openOnWorker(path));
+    EXPECT_TRUE(document()->elements.empty());
+    engine().openProjectStep2UpdateUI();
+    drainMainQueue();
+
+    EXPECT_EQ(engine().inputMode, input_mode::Sketch);
+    EXPECT_EQ(bridge->callsStartingWith("setInputMode ").back(), "setInputMode 1");
+    EXPECT_EQ(bridge->callsStartingWith("setDefaultView").size(), 1u);  // no saved view yet
+    ASSERT_EQ(document()->elements.size(), 1u);
+    auto sketch = std::dynamic_pointer_cast<SketchElement>(document()->elements[0]);
+    ASSERT_TRUE(sketch);
+    EXPECT_EQ(sketch->name(), "Sketch 1");
+    EXPECT_NEAR(sketch->workplane->normal.z, 1.0, 1e-12);
+    EXPECT_EQ(engine().thumbnailPath(), (fs::path(path) / "thumbnail.png").string());
+    {
+        SqliteFile file(fs::path(path) / "database");
+        EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "1");
+    }
+    // The default sketch is not part of the history: undo leaves it.
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_EQ(document()->elements.size(), 1u);
+
+    engine().closeProject();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(document()->elements.empty());
+    EXPECT_FALSE(document()->doc());
+}
+
+TEST_F(ProjectLifecycleTest, CloseWritesViewAndUnitsAndTheNextOpenRestoresThem) {
+    const std::string path = engine().createNewProject("Bracket");
+    ASSERT_TRUE(open(path));
+    engine().setProjectionViewModelMatrix(scaled(2), scaled(3), scaled(4));
+    engine().configuration.units = {UnitLength::Inch, UnitAngle::Radian};
+    engine().closeProject();
+    ASSERT_TRUE(fs::exists(path));  // named, so kept although it holds only an empty sketch
+    {
+        SqliteFile file(fs::path(path) / "database");
+        auto units = json::parse(file.value("SELECT data FROM property WHERE id = 'project_configuration';"));
+        EXPECT_EQ(units.at("_type"), "dbpropconf");
+        EXPECT_EQ(units.at("units").at("length"), 4);
+        EXPECT_EQ(units.at("units").at("degree"), 2);
+        auto view = json::parse(file.value("SELECT data FROM property WHERE id = 'propertyCurrentView';"));
+        EXPECT_EQ(view.at("_type"), "dbpropview");
+    }
+
+    engine().configuration.units = {};
+    bridge->clear();
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(engine().configuration.units, (UnitsConfiguration{UnitLength::Inch, UnitAngle::Radian}));
+    EXPECT_DOUBLE_EQ(engine().grid.baseStep, 0.00127);
+    EXPECT_EQ(bridge->callsStartingWith("setProjectionMatrix"), std::vector<std::string>{"setProjectionMatrix at once"});
+    EXPECT_TRUE(bridge->callsStartingWith("setDefaultView").empty());
+    EXPECT_EQ(bridge->lastProjection, scaled(2));
+    EXPECT_EQ(bridge->lastView, scaled(3));
+    EXPECT_EQ(bridge->lastModel, scaled(4));
+    EXPECT_EQ(document()->elements.size(), 1u);  // the stored sketch, no second default one
+    EXPECT_EQ(engine().inputMode, input_mode::Sketch);
+}
+
+TEST_F(ProjectLifecycleTest, UnreadablePropertiesChangeNothing) {
+    const std::string path = engine().createNewProject("Bracket");
+    ASSERT_TRUE(open(path));
+    engine().closeProject();
+    {
+        SqliteFile file(fs::path(path) / "database");
+        file.exec("UPDATE property SET data = 'not json' WHERE id = 'propertyCurrentView';");
+        file.exec(R"(UPDATE property SET data = '{"_type":"dbpropconf","units":{"length":9,"degree":1}}')"
+                  " WHERE id = 'project_configuration';");
+    }
+    engine().setUnit({UnitLength::Centimeter, UnitAngle::Degree});
+    bridge->clear();
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(bridge->callsStartingWith("setProjectionMatrix").empty());
+    EXPECT_TRUE(bridge->callsStartingWith("setDefaultView").empty());
+    EXPECT_EQ(engine().configuration.units.length, UnitLength::Centimeter);
+}
+
+TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {
+    struct Case {
+        char const* name;
+        std::function<void(std::string const& path)> beforeOpen;
+        std::function<void()> whileOpen;
+    };
+    const std::vector<Case> cases{
+        {"renamed", {}, [&] { engine().renameCurrentProject("Mine"); }},
+        {"a second element", {},
+         [&] {
+             withDocument([](std::shared_ptr<Database> const& d) {
+                 d->append(MeshElement::makeMeshElementFromTriangle({}));
+             });
+         }},
+        {"a curve in the sketch", {},
+         [&] {
+             withDocument([](std::shared_ptr<Database> const& d) {
+                 auto sketch = std::static_pointer_cast<SketchElement>(d->elements.front());
+                 auto segment = std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0});
+                 segment->zephanId = {ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, 1};
+                 sketch->append(segment);
+                 d->update(sketch);
+             });
+         }},
+        // The list shows only the sketch, but the file holds a row this build cannot read.
+        {"a row that did not read",
+         [&](std::string const& path) {
+             storeElements(path, {sketchNumbered(1)});
+             SqliteFile(fs::path(path) / "database").insert("6:2:0", R"({"_type":"pbel","data":"AAAA"})");
+         },
+         {}},
+        {"no property.json", [&](std::string const& path) { fs::remove(fs::path(path) / "property.json"); }, {}},
+        // A property file that does not read leaves the name empty, not "Untitled".
+        {"unreadable property.json",
+         [&](std::string const& path) {
+             std::ofstream(fs::path(path) / "property.json") << "{\"name\":";
+         },
+         {}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = engine().createNewProject("");
+        if (c.beforeOpen) c.beforeOpen(path);
+        ASSERT_TRUE(open(path));
+        ASSERT_EQ(document()->elements.size(), 1u);
+        if (c.whileOpen) c.whileOpen();
+        engine().closeProject();
+        EXPECT_TRUE(fs::exists(fs::path(path) / "database"));
+    }
+}
+
+TEST_F(ProjectLifecycleTest, MalformedDefaultsDoNotStopCreatingAndOpening) {
+    for (char const* text : {"not json", "[1]", R"({"current_document_id":7})"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(root.path / "defaults.json") << text;
+        engine().projectManager.setProjectsFolder(root.path.string());
+        const std::string path = engine().createNewProject("");
+        ASSERT_TRUE(open(path));
+        EXPECT_EQ(engine().inputMode, input_mode::Sketch);
+        const auto defaults = json::parse(fileBytes(root.path / "defaults.json"));
+        EXPECT_EQ(defaults.at("current_document_id"), fs::path(path).filename().string());
+        engine().closeProject();
+    }
+}
+
+TEST_F(ProjectLifecycleTest, ASketchWithCurvesOpensInTheDefaultTool) {
+    const std::string path = engine().createNewProject("");
+    auto sketch = sketchNumbered(1);
+    auto segment = std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0});
+    segment->zephanId = {ZephanId::Type::SketchGeometry, 1, 4};
+    sketch->append(segment);
+    storeElements(path, {sketch});
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    ASSERT_EQ(document()->elements.size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<SketchElement>(document()->elements[0])->nextTopologyId, 5u);
+    engine().closeProject();
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(ProjectLifecycleTest, ElementNumbersContinueAboveEveryStoredRowReadOrNot) {
+    const std::string path = engine().createNewProject("Numbers");
+    storeElements(path, {sketchNumbered(3), sketchNumbered(9), sketchNumbered(4)});
+    ASSERT_TRUE(openOnWorker(path));
+    EXPECT_EQ(document()->elements.size(), 3u);
+    EXPECT_EQ(Element::_nextElementId, 9u);
+    engine().closeProject();
+
+    // A row this build cannot read (a body, an unknown type, no JSON) still holds its number.
+    SqliteFile(fs::path(path) / "database").insert("6:12:0", "x");
+    ASSERT_TRUE(openOnWorker(path));
+    EXPECT_EQ(document()->elements.size(), 3u);
+    EXPECT_EQ(Element::_nextElementId, 12u);
+    engine().openProjectStep2UpdateUI();
+    auto sketch = std::make_shared<SketchElement>();
+    EXPECT_EQ(sketch->zephanId.elementId, 13u);
+    withDocument([&](std::shared_ptr<Database> const& d) { d->append(sketch); });
+    SqliteFile file(fs::path(path) / "database");
+    EXPECT_EQ(file.value("SELECT data FROM geometry WHERE id = '6:12:0';"), "x");
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "5");
+}
+
+TEST_F(ProjectLifecycleTest, OpeningWhatIsNoUsableProjectFailsAndChangesNothing) {
+    const std::string corrupt = engine().createNewProject("Corrupt");
+    std::ofstream(fs::path(corrupt) / "database", std::ios::binary) << std::string(4096, 'Z');
+    const std::string directory = engine().createNewProject("Folder as database");
+    fs::create_directory(fs::path(directory) / "database");
+    fs::create_directories(root.path / "elsewhere" / "0123456789abcdef");
+
+    const std::string good = engine().createNewProject("Good");
+    ASSERT_TRUE(open(good));
+    auto openDocument = engine().database;
+    const auto counter = Element::_nextElementId;
+
+    for (std::string id : {std::string("feedfacefeedface00"), corrupt, directory,
+                           (root.path / "elsewhere" / "0123456789abcdef").string(), std::string("../documents"),
+                           std::string()}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(openOnWorker(id));
+        EXPECT_EQ(engine().database, openDocument);
+        EXPECT_EQ(Element::_nextElementId, counter);
+    }
+    EXPECT_EQ(fileBytes(fs::path(corrupt) / "database"), std::string(4096, 'Z'));
+    EXPECT_EQ(document()->doc()->name, "Good");
+    EXPECT_TRUE(document()->storage->isConnected());
+}
+
+TEST_F(ProjectLifecycleTest, FailedWritesShowOneMessagePerStreak) {
+    const std::string path = engine().createNewProject("Bracket");
+    ASSERT_TRUE(open(path));
+    SqliteFile file(fs::path(path) / "database");
+    file.exec("DROP TABLE geometry;");
+    bridge->clear();
+    auto add = [&] {
+        withDocument([](std::shared_ptr<Database> const& d) { d->append(MeshElement::makeMeshElementFromTriangle({})); });
+    };
+    add();
+    add();
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage"),
+              std::vector<std::string>{R"(setUIErrorMessage "Changes could not be saved")"});
+    file.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);");
+    add();  // the streak ends
+    file.exec("DROP TABLE geometry;");
+    add();
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").size(), 2u);
+}
+
+TEST_F(ProjectLifecycleTest, MeshImportNamesSolidsAfterTheFileAndUndoRedoKeepsThem) {
+    const std::string path = engine().createNewProject("Import");
+    ASSERT_TRUE(open(path));
+    engine().importMeshFromFile("/somewhere/bracket.stl", UnitLength::Millimeter);
+    drainMainQueue();
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (auto const& e : document()->elements)
+            if (std::dynamic_pointer_cast<MeshElement>(e)) list.push_back(e->name());
+        return list;
+    };
+    const std::vector<std::string> expected{"bracket", "bracket 1", "bracket 2"};
+    EXPECT_EQ(names(), expected);
+    SqliteFile file(fs::path(path) / "database");
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry WHERE id LIKE '11:%';"), "3");
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry WHERE id LIKE '11:%';"), "0");
+    engine().undoManager->redo();
+    drainMainQueue();
+    EXPECT_EQ(names(), expected);
+}
+
+TEST_F(ProjectLifecycleTest, FileFormatsWithoutReaderOrWriterReportFailure) {
+    const std::string path = engine().createNewProject("Files");
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(engine().importStepFile("/tmp/a.step"));
+    EXPECT_TRUE(engine().importParasolidFile("/tmp/a.x_t"));
+    EXPECT_NE(engine().exportFile("/tmp/a.stl", ExportOptions::STL{}), 0);
+    EXPECT_NE(engine().exportFile("/tmp/a.3mf", ExportOptions::ThreeMF{}), 0);
+    EXPECT_NE(engine().exportFile("/tmp/a.x_t", ExportOptions::Parasolid{}), 0);
+    EXPECT_NE(engine().exportFile("/tmp/a.step", ExportOptions::Step{}), 0);
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+
+    engine().kernel = std::make_shared<KernelServices>();  // reads no mesh file
+    const auto before = document()->elements.size();
+    engine().importMeshFromFile("/tmp/broken.stl", UnitLength::Millimeter);
+    drainMainQueue();
+    EXPECT_EQ(document()->elements.size(), before);
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(), R"(setUIErrorMessage "Impossible to import STL file")");
+}
+
+TEST_F(ProjectLifecycleTest, ProjectArchivesAndRenamesGoThroughTheProjectManager) {
+    const std::string path = engine().createNewProject("Bracket");
+    ASSERT_TRUE(open(path));
+    engine().renameCurrentProject("Bracket v2");
+    EXPECT_EQ(engine().projectManager.documentForId(path)->name, "Bracket v2");
+    EXPECT_EQ(document()->doc()->name, "Bracket v2");
+    engine().closeProject();
+
+    const auto archive = (root.path / "bracket.mvl").string();
+    EXPECT_FALSE(engine().exportProject(path, archive));  // false: written
+    EXPECT_TRUE(engine().exportProject("feedfacefeedface00", archive));
+    const std::string copy = engine().importProject(archive);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(copy, path);
+    EXPECT_EQ(fileBytes(fs::path(copy) / "database"), fileBytes(fs::path(path) / "database"));
+    engine().renameProject(copy, "Copy");
+    EXPECT_EQ(engine().projectManager.documentForId(copy)->name, "Copy");
+    EXPECT_TRUE(engine().importProject((root.path / "missing.mvl").string()).empty());
+}
+
+}  // namespace
