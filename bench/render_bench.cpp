@@ -146,8 +146,38 @@ void BM_LayerRerenderUnchangedPlate40Holes(benchmark::State& state) {
     PK_SESSION_stop();
 }
 
+// A pick through a stack of 50 plates with 4 holes each: every body's box is on
+// the ray, so every body is intersected and its edges measured.
+void BM_PickThrough50Bodies(benchmark::State& state) {
+    startSession();
+    const std::vector<double> holes = holeGrid(0.2, 0.2, 2, 2, 0.02);
+    std::vector<int> bodies;
+    for (int i = 0; i < 50; ++i) {
+        const double corner[3] = {0, 0, 0.05 * i}, size[3] = {0.2, 0.2, 0.01};
+        int body = 0;
+        PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &body);
+        bodies.push_back(body);
+    }
+    pkx::Ray ray;
+    ray.location[0] = 0.2 + 1e-4;  // beside the plates: no face, edges within reach
+    ray.location[1] = 0.1;
+    ray.location[2] = 5;
+    ray.axis[2] = -1;
+    pkx::PickOptions options;
+    options.max_edges = 1;
+    options.edge_distance = 1e-3;
+    for (auto _ : state) {
+        pkx::PickResults results;
+        PK_BODY_pick_topols(int(bodies.size()), bodies.data(), nullptr, &ray, &options, &results);
+        benchmark::DoNotOptimize(results.n_edges);
+        PK_BODY_pick_topols_r_f(&results);
+    }
+    PK_SESSION_stop();
+}
+
 }  // namespace
 
+BENCHMARK(BM_PickThrough50Bodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerTessellationPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OcctMeshPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerTessellation2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

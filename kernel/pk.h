@@ -539,3 +539,59 @@ int PK_CONE_ask(int cone, pkx::ConeSf* sf);
 int PK_SURF_eval_with_normal(int surf, double u, double v, int n_u_derivs, int n_v_derivs, bool triangular,
                              double (*p)[3], double normal[3]);
 int PK_SURF_parameterise_vector(int surf, const double position[3], double uv[2]);
+
+// ---------------------------------------------------------------------------------
+// Picking along a ray and the nearest point of entities.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct Ray {
+    double location[3] = {0, 0, 0};
+    double axis[3] = {0, 0, 1};  // any length but zero
+};
+
+struct PickOptions {
+    int version = 7;
+    int max_faces = 1;
+    int max_edges = 0;
+    bool first = true, second = false;
+    double edge_distance = 0;  // metres from the ray within which an edge counts
+    int method = 20901;        // 20901 bodies, 20900 points; both pick the same
+    int token2 = 22181;
+    int token3 = 26960;
+};
+
+struct PickHit {
+    int topol = 0;
+    int body_index = 0;          // position of its body in the input list
+    double point[3] = {0, 0, 0}; // on the face or edge, world coordinates
+    double distance = 0;         // along the ray from its location, metres
+};
+
+// Nearest along the ray first.
+struct PickResults {
+    int n_faces = 0;
+    PickHit* faces = nullptr;
+    int n_edges = 0;
+    PickHit* edges = nullptr;
+};
+
+struct RangeArrayOptions {
+    int version = 3;
+};
+
+struct RangeResult {
+    int topol = 0;  // the nearest of the entities
+    double distance = 0;
+    double point[3] = {0, 0, 0};
+};
+
+}  // namespace pkx
+
+// transfs must be null: bodies are where they are.
+int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx::Ray* ray,
+                        const pkx::PickOptions* options, pkx::PickResults* results);
+int PK_BODY_pick_topols_r_f(pkx::PickResults* results);
+// The point of the bodies, faces or edges nearest to the position.
+int PK_TOPOL_range_array_vector(int n, const int* topols, const double position[3],
+                                const pkx::RangeArrayOptions* options, pkx::RangeResult* result);
