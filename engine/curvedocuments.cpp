@@ -3,6 +3,7 @@
 // curve, then read the shared keys, so the first failing key is the one reported.
 #include "engine/curvedocuments.h"
 
+#include "engine/nurbscurvedocuments.h"
 #include "engine/polymorphicjsonserializer.h"
 #include "engine/typeparsetraits.h"
 #include "engine/valuedocuments.h"
@@ -16,15 +17,14 @@ namespace zp {
 
 namespace {
 
-// The classes with documents, one line each, in registry order. The three commented
-// slots are filled when those classes exist (the elliptical arc's name is "earc").
+// The classes with documents, one line each, in registry order.
 using CurveRegistry = PolymorphicJsonSerializer<Geometry2D,
                                                 Polyline2D,
                                                 Circle2D,
                                                 Arc2D,
-                                                // Nurbs2D,
-                                                // Ellipse2D,
-                                                // EllipticalArc2D,
+                                                Nurbs2D,
+                                                Ellipse2D,
+                                                EllipticalArc2D,
                                                 Segment2D,
                                                 QuadraticBezier2D,
                                                 CubicBezier2D>;

@@ -35,7 +35,7 @@ namespace nlohmann {
 ZP_CURVE_DOCUMENT(zp::Polyline2D);
 ZP_CURVE_DOCUMENT(zp::Circle2D);
 ZP_CURVE_DOCUMENT(zp::Arc2D);
-// The NURBS curve, the ellipse and the elliptical arc declare theirs with their classes.
+// The NURBS curve, the ellipse and the elliptical arc: engine/nurbscurvedocuments.h.
 ZP_CURVE_DOCUMENT(zp::Segment2D);
 ZP_CURVE_DOCUMENT(zp::QuadraticBezier2D);
 ZP_CURVE_DOCUMENT(zp::CubicBezier2D);

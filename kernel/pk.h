@@ -364,7 +364,7 @@ int PK_PART_receive(const char* key, const pkx::ReceiveOptions* options, int* n,
 int PK_PART_receive_b(const pkx::MemoryBlock* blocks, const pkx::ReceiveOptions* options, int* n, int** parts);
 
 // ---------------------------------------------------------------------------------
-// Circles and the curve utilities display output needs.
+// Circles.
 // ---------------------------------------------------------------------------------
 namespace pkx {
 
@@ -377,13 +377,6 @@ struct CircleSf {
 
 int PK_CIRCLE_create(const pkx::CircleSf* sf, int* circle);
 int PK_CIRCLE_ask(int circle, pkx::CircleSf* sf);
-// Full circles [0, 2 pi]; lines a finite interval of +-1e6 m.
-int PK_CURVE_ask_interval(int curve, PK_INTERVAL_s* interval);
-// Error 67 when the point is more than 1e-7 m off the curve.
-int PK_CURVE_parameterise_vector(int curve, const double position[3], double* t);
-// Points in parameter order, both ends included; no chord longer than max_chord (when > 0).
-int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol, double chord_angle, double max_chord,
-                            int flag, int* n, double** points);
 
 // ---------------------------------------------------------------------------------
 // Display output through the frustrum's graphical-output functions, and faceting.
@@ -595,3 +588,191 @@ int PK_BODY_pick_topols_r_f(pkx::PickResults* results);
 // The point of the bodies, faces or edges nearest to the position.
 int PK_TOPOL_range_array_vector(int n, const int* topols, const double position[3],
                                 const pkx::RangeArrayOptions* options, pkx::RangeResult* result);
+
+// ---------------------------------------------------------------------------------
+// Curves: ellipses, B-curves and the questions every curve answers.
+// A curve's parameter is metres for lines and unchanged (radians, knots) otherwise.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+namespace err {
+constexpr int not_on_curve = 67;          // the position is not on the curve
+constexpr int eval_failed = 1010;         // the parameter is outside a bounded curve or not a number
+constexpr int degenerate_interval = 5028;  // an interval of zero length
+}  // namespace err
+
+namespace token {
+constexpr int bcurve_form_unset = 8650;
+constexpr int knot_type_unset = 8500;
+constexpr int self_int_unset = 8550;
+constexpr int self_int_true = 8551;
+constexpr int self_int_false = 8552;
+constexpr int self_int_fixed = 24040;      // overall status of a fix that split the curve
+constexpr int self_int_not_fixed = 24041;  // nothing to fix
+constexpr int piece_kept = 24060;
+}  // namespace token
+
+struct EllipseSf {
+    BasisSet basis_set;
+    double R1 = 0;  // along the reference direction; may be the smaller
+    double R2 = 0;
+};
+
+struct ReparamOptions {
+    int version = 1;
+};
+
+// Options of a spline through positions. The default parameter range 0, 1 is used;
+// the tokens are accepted as given.
+struct SplineOptions {
+    int version = 2;
+    double param_low = 0;
+    double param_high = 1;
+    int derivative_token = 24180;
+    int knot_token = 23110;
+    int fit_token = 24010;
+    int end_token = 24302;
+    bool periodic = false;
+};
+struct SplineResults {
+    int status = 0;
+    int n_curves = 0;
+    int* curves = nullptr;  // released by PK_BCURVE_spline_r_f; the curves themselves by the caller
+};
+
+struct MakeBcurveOptions {
+    int version = 2;
+    double tolerance = 1e-8;  // metres; used when the curve is approximated
+    bool first = false;
+    int degree = 3;
+    int approx_token = 23610;
+    int continuity_token = 23150;
+    bool second = false;
+    bool third = false;
+    int end_token = 25580;
+};
+
+struct GeomTransformOptions {
+    int version = 1;
+    double tolerance = 0;
+    int token = 23820;
+    bool first = false;
+    bool second = false;
+};
+
+struct FindSelfIntOptions {
+    int version = 1;
+};
+struct SelfInt {
+    double parameters[2] = {0, 0};  // low, high
+    double position[3] = {0, 0, 0};
+};
+struct SelfInts {
+    int n_self_ints = 0;
+    SelfInt* self_ints = nullptr;  // released by PK_CURVE_self_ints_f
+};
+
+struct FixSelfIntOptions {
+    int version = 2;
+    int token = 24020;
+    bool first = true;
+    double tolerance = 1e-5;  // crossings closer than this along the curve count as one
+    bool second = false;
+    int64_t reserved = 0;
+    int end_token = 25711;
+};
+struct FixedPiece {
+    int curve = 0;
+    int status = token::piece_kept;
+};
+struct FixSelfIntResults {
+    int status = 0;
+    int n_pieces = 0;
+    FixedPiece* pieces = nullptr;  // released by PK_CURVE_fix_self_int_r_f; the curves by the caller
+};
+
+struct RangeOptions {
+    int version = 2;
+    bool first = true;
+    double tolerance = 1e-8;
+    int token = 23760;
+};
+struct RangeEnd {
+    double vector[3] = {0, 0, 0};
+    double parameters[2] = {0, 0};
+    int entity = 0;
+};
+// end[0] lies on the first geometry, end[1] on the second.
+struct Range {
+    double distance = 0;
+    RangeEnd end[2];
+};
+
+}  // namespace pkx
+
+// The kernel's B-curve standard form. Rational vertices hold their coordinates
+// multiplied by the weight, the weight last. A periodic curve repeats its first
+// `degree` vertices at the end and lists every knot of the unwrapped curve.
+struct PK_BCURVE_sf_s {
+    int degree = 0;
+    int vertex_dim = 0;
+    int n_vertices = 0;
+    bool is_rational = false;
+    double* vertex = nullptr;
+    int form = pkx::token::bcurve_form_unset;
+    int n_knots = 0;
+    int* knot_mult = nullptr;
+    double* knot = nullptr;
+    int knot_type = pkx::token::knot_type_unset;
+    bool is_periodic = false;
+    bool is_closed = false;
+    int self_intersecting = pkx::token::self_int_unset;
+};
+
+// Number of top-level entities (bodies, orphan geometry, transforms, groups) alive
+// in the partition: what a call that cleans up after itself leaves unchanged.
+int PKX_PARTITION_ask_n_entities(int partition, int* n);
+
+int PK_ELLIPSE_create(const pkx::EllipseSf* sf, int* ellipse);
+// Refuses forms that do not describe a curve: vertex dimension other than 3 or 4,
+// non-finite numbers, knots out of order, counts that break the degree rule.
+int PK_BCURVE_create(const PK_BCURVE_sf_s* sf, int* bcurve);
+// The three arrays are the caller's, released with PK_MEMORY_free. A periodic curve
+// whose seam knot is a multiple one comes back as the open form that unwraps it
+// (periodic false, closed true); it describes the same curve over the same range.
+int PK_BCURVE_ask(int bcurve, PK_BCURVE_sf_s* sf);
+// Maps the parameter linearly onto the interval, in place; the shape stays.
+int PK_BCURVE_reparameterise(int bcurve, PK_INTERVAL_s interval, const pkx::ReparamOptions* options);
+// A curve through the positions (3 numbers each) in order, parameter over the options' range.
+int PK_BCURVE_create_spline_2(int n_positions, const double* positions, const pkx::SplineOptions* options,
+                              pkx::SplineResults* results);
+int PK_BCURVE_spline_r_f(pkx::SplineResults* results);
+
+// Bounded curves their range; closed analytic curves [0, 2 pi]; periodic B-curves one period.
+int PK_CURVE_ask_interval(int curve, PK_INTERVAL_s* interval);
+// Position and n_derivs derivatives into out[0 .. n_derivs].
+int PK_CURVE_eval(int curve, double t, int n_derivs, double (*out)[3]);
+// err::not_on_curve when the position is farther than 1e-7 m from the curve.
+int PK_CURVE_parameterise_vector(int curve, const double position[3], double* t);
+// Positions in parameter order over the interval, both ends included, no chord
+// longer than max_chord when it is positive; tolerances that are not positive give
+// the display defaults (1e-4 m, pi/30). The array is released with PK_MEMORY_free.
+int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol, double chord_angle,
+                            double max_chord, int flag, int* n, double** positions);
+// A new B-curve equal to the curve over the interval; err::degenerate_interval for zero length.
+int PK_CURVE_make_bcurve_2(int curve, PK_INTERVAL_s interval, const pkx::MakeBcurveOptions* options, int* bcurve,
+                           bool* exact);
+int PK_CURVE_make_curve_reversed(int curve, int* reversed);
+// Self-intersections of a planar curve; none is not an error.
+int PK_CURVE_find_self_int(int curve, const pkx::FindSelfIntOptions* options, pkx::SelfInts* self_ints);
+int PK_CURVE_self_ints_f(pkx::SelfInts* self_ints);
+// Splits the curve at its crossings into new curves; the curve itself stays.
+int PK_CURVE_fix_self_int(int curve, const pkx::SelfInts* self_ints, const pkx::FixSelfIntOptions* options,
+                          pkx::FixSelfIntResults* results);
+int PK_CURVE_fix_self_int_r_f(pkx::FixSelfIntResults* results);
+
+// The nearest local minimum of the distance between a curve and a point.
+int PK_GEOM_range_local(int geom, int point, const pkx::RangeOptions* options, int* n, pkx::Range** ranges);
+// Moves orphan curves in place by the transform; the outputs may be null.
+int PK_GEOM_transform_2(int n, const int* geoms, int transf, double tolerance, const pkx::GeomTransformOptions* options,
+                        int* n_out, int** out);

@@ -69,6 +69,10 @@ struct Record {
     gp_Pnt point;
     Handle(Geom_Surface) surface;
     Handle(Geom_Curve) curve;
+    // orphan curves: API parameter = inside parameter - curveShift (ellipses whose
+    // first radius is the smaller), and the B-curve tokens given at creation
+    double curveShift = 0;
+    int bcurveForm = 0, bcurveKnotType = 0, bcurveSelfInt = 0;
     gp_Trsf trsf;
     // group
     std::vector<int> members;

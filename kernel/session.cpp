@@ -182,6 +182,9 @@ const char* tokenName(int code) {
     case internal_failure: return "mk_err_internal_failure";
     case attdef_exists: return "mk_err_attdef_exists";
     case bad_field: return "mk_err_bad_field";
+    case not_on_curve: return "mk_err_not_on_curve";
+    case eval_failed: return "mk_err_eval_failed";
+    case degenerate_interval: return "mk_err_degenerate_interval";
     default: return "mk_err_unknown";
     }
 }

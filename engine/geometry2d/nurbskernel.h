@@ -1,0 +1,29 @@
+// What the NURBS curve files share: the failure report of a kernel call, with the
+// file and line of the call, and the guard that deletes a temporary kernel entity.
+#pragma once
+
+#include "engine/base/scopeguard.h"
+#include "engine/parasolid/parasolidlog.h"
+#include "kernel/pk.h"
+
+#include <source_location>
+
+namespace zp::nurbskernel {
+
+// Prints "{file}:{line} - {the kernel's last error}" for the calling line.
+inline void report(std::source_location where = std::source_location::current()) {
+    parasolid::logError(where.file_name(), int(where.line()));
+}
+
+// Deletes whatever the tag variable holds when the scope ends (0 is harmless).
+inline auto deleteEntity(int const& tag) {
+    return ScopeGuard([&tag] { PK_ENTITY_delete(1, &tag); });
+}
+
+inline auto deleteEntities(std::vector<int> const& tags) {
+    return ScopeGuard([&tags] {
+        if (!tags.empty()) PK_ENTITY_delete(int(tags.size()), tags.data());
+    });
+}
+
+}  // namespace zp::nurbskernel
