@@ -186,10 +186,13 @@ int PK_LOOP_ask_type(int loop, int* loop_type) {
     return fenced("PK_LOOP_ask_type", [&] {
         if (!loop_type) fail(pkx::err::bad_argument, "loop_type", 2);
         const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
-        bool allInternal = true;
-        for (TopoDS_Iterator it(l.wire); it.More(); it.Next())
+        bool allInternal = true, seam = false;
+        for (TopoDS_Iterator it(l.wire); it.More(); it.Next()) {
             allInternal = allInternal && it.Value().Orientation() == TopAbs_INTERNAL;
+            seam = seam || BRep_Tool::IsClosed(TopoDS::Edge(it.Value()), l.face);
+        }
         if (allInternal) *loop_type = pkx::token::loop_wire;
+        else if (seam) *loop_type = pkx::token::loop_winding;
         else if (l.wire.IsSame(BRepTools::OuterWire(l.face))) *loop_type = pkx::token::loop_outer;
         else *loop_type = pkx::token::loop_inner;
     });

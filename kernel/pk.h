@@ -483,6 +483,7 @@ namespace token {
 constexpr int loop_wire = 5411;     // only edges with the face on both sides
 constexpr int loop_outer = 5412;
 constexpr int loop_inner = 5413;    // a hole
+constexpr int loop_winding = 5414;  // winds around a periodic surface (through its seam)
 constexpr int fin_wire = 3600;      // a fin of a wire loop; each such edge has two
 constexpr int fin_ordinary = 3601;
 }  // namespace token
