@@ -777,3 +777,20 @@ int PK_GEOM_range_local(int geom, int point, const pkx::RangeOptions* options, i
 // Moves orphan curves in place by the transform; the outputs may be null.
 int PK_GEOM_transform_2(int n, const int* geoms, int transf, double tolerance, const pkx::GeomTransformOptions* options,
                         int* n_out, int** out);
+
+// ---------------------------------------------------------------------------------
+// Moving bodies.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct BodyTransformOptions {
+    int version = 3;
+    bool first = true;
+    int token1 = 18341, token2 = 24330, token3 = 27070;
+};
+
+}  // namespace pkx
+
+// Moves the body in place by a similarity (rotation, translation, mirror, uniform
+// scale); faces, edges and vertices keep their tags and attributes.
+int PK_BODY_transform_2(int body, int transf, double tolerance, const pkx::BodyTransformOptions* options);
