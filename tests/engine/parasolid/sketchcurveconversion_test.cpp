@@ -80,5 +80,34 @@ TEST_F(ConversionTest, ContoursBecomeWireBodiesUnlessACurveDoesNotConvert) {
     EXPECT_EQ(parasolid::makeWireBodyFromCurves({}, {}).body, 0);
 }
 
+TEST_F(ConversionTest, AWireWithAHoleBecomesOneFaceKeepingTheBodyTag) {
+    Contour square;
+    const double2 corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) square.addCurve(std::make_shared<Segment2D>(corners[i], corners[(i + 1) % 4]));
+    square.addLoop({std::make_shared<Circle2D>(double2{0.5, 0.5}, 0.2)});
+    auto wire = parasolid::makeWireBodyFromContour(square, plane, false);
+    ASSERT_EQ(wire.edges.size(), 5u);
+    auto face = parasolid::makeFacesFromWire(wire.edges, {0, 1, 2, 3, 4, 99});
+    ASSERT_TRUE(face);
+    int body = 0, type = 0;
+    ASSERT_EQ(PK_FACE_ask_body(*face, &body), 0);
+    EXPECT_EQ(body, wire.body);
+    ASSERT_EQ(PK_BODY_ask_type(body, &type), 0);
+    EXPECT_EQ(type, PK_BODY_type_sheet_c);
+    double area = 0;
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &*face, 1.0, nullptr, &area, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_NEAR(area, 1 - M_PI * 0.04, 1e-9);
+    int n = 0;
+    int* loops = nullptr;
+    ASSERT_EQ(PK_FACE_ask_loops(*face, &n, &loops), 0);
+    ASSERT_EQ(n, 2);
+    int outer = 0, inner = 0;
+    ASSERT_EQ(PK_LOOP_ask_type(loops[0], &outer), 0);
+    ASSERT_EQ(PK_LOOP_ask_type(loops[1], &inner), 0);
+    PK_MEMORY_free(loops);
+    EXPECT_EQ(outer, pkx::token::loop_outer);
+    EXPECT_EQ(inner, pkx::token::loop_inner);
+}
+
 }  // namespace
 }  // namespace zp
