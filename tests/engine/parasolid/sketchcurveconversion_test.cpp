@@ -5,6 +5,10 @@
 #include "engine/geometry2d/cubicbezier2d.h"
 #include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/segment2d.h"
+#include "engine/geometry3d/nurbs3d.h"
+#include "engine/parasolid/parasolidcurves.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidrendering.h"
 #include "engine/parasolid/sketchcurveconversion.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +111,36 @@ TEST_F(ConversionTest, AWireWithAHoleBecomesOneFaceKeepingTheBodyTag) {
     PK_MEMORY_free(loops);
     EXPECT_EQ(outer, pkx::token::loop_outer);
     EXPECT_EQ(inner, pkx::token::loop_inner);
+}
+
+TEST_F(ConversionTest, AFreeFormEdgeComesBackAsANurbsCurveAndRendersAsPoints) {
+    std::vector<double2> points{{0, 0}, {0.3, 0.2}, {0.6, -0.1}, {1, 0.1}};
+    auto spline = Nurbs2D::makeByInterpolation(points);
+    ASSERT_TRUE(spline);
+    auto made = parasolid::geometry2DToParasolid(spline, plane);
+    ASSERT_EQ(made.size(), 1u);
+    const int body = parasolid::makeWireBody(made[0].curve, made[0].interval);
+    ASSERT_NE(body, 0);
+    int n = 0;
+    int* edges = nullptr;
+    ASSERT_EQ(PK_BODY_ask_edges(body, &n, &edges), 0);
+    ASSERT_EQ(n, 1);
+    const int edge = edges[0];
+    PK_MEMORY_free(edges);
+    auto curve = parasolid::edgeCurve(edge, {0, 0, -1});
+    auto nurbs = std::dynamic_pointer_cast<Nurbs3D>(curve);
+    ASSERT_TRUE(nurbs);
+    EXPECT_EQ(nurbs->kernelTag, edge);
+    auto flat = nurbs->flatten();
+    ASSERT_TRUE(flat && flat->size() > 2);
+    EXPECT_NEAR(flat->front().z, 0.5, 1e-12);
+
+    auto element = std::make_shared<ParasolidBodyElement>(body);
+    ParasolidRendering::shared().renderBodyElement(element, 0);
+    const auto& lines = *element->drawable->geometry->drawablePolylines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GT(lines[0].vertexCount(), 4u);
+    EXPECT_EQ(lines[0].zephanId.topologyId, uint32_t(edge));
 }
 
 }  // namespace
