@@ -1,6 +1,7 @@
 #include "engine/elementdocument.h"
 
 #include "engine/parasolid/meshelementdocument.h"
+#include "engine/parasolid/parasolidelementdocument.h"
 #include "engine/polymorphicjsonserializer.h"
 #include "engine/sketch/planeelementdocument.h"
 #include "engine/sketch/sketchelementdocument.h"
@@ -17,7 +18,7 @@ namespace {
 // mesh, plane. Each brings its writer and its readDocument next to its class.
 using ElementRegistry = PolymorphicJsonSerializer<Element,
                                                   SketchElement,
-                                                  // ParasolidBodyElement joins with the kernel's transmit.
+                                                  ParasolidBodyElement,
                                                   MeshElement,
                                                   PlaneElement>;
 

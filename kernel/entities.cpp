@@ -21,6 +21,11 @@ int entityClass(const Resolved& r) {
         int faceIndex = topo.faceOfSurface.at(r.tag);
         return surfaceClass(BRep_Tool::Surface(TopoDS::Face(topo.faces(faceIndex))));
     }
+    if (r.info.kind == Kind::curve && r.top->tag != r.tag) {
+        const BodyTopology& topo = *r.top->topo;
+        double first = 0, last = 0;
+        return curveClass(BRep_Tool::Curve(TopoDS::Edge(topo.edges(topo.edgeOfCurve.at(r.tag))), first, last));
+    }
     return Session::get().classOf(r);
 }
 

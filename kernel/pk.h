@@ -364,6 +364,233 @@ int PK_PART_receive(const char* key, const pkx::ReceiveOptions* options, int* n,
 int PK_PART_receive_b(const pkx::MemoryBlock* blocks, const pkx::ReceiveOptions* options, int* n, int** parts);
 
 // ---------------------------------------------------------------------------------
+// Circles.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct CircleSf {
+    BasisSet basis_set;  // parameter 0 lies along the reference direction
+    double radius = 0;
+};
+
+}  // namespace pkx
+
+int PK_CIRCLE_create(const pkx::CircleSf* sf, int* circle);
+int PK_CIRCLE_ask(int circle, pkx::CircleSf* sf);
+
+// ---------------------------------------------------------------------------------
+// Display output through the frustrum's graphical-output functions, and faceting.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+namespace go {
+constexpr int segment_edge = 2006;
+constexpr int segment_facets = 2016;
+constexpr int segment_untagged = 2028;
+constexpr int segment_body = 2001;  // the open and close segment around one body
+constexpr int line = 3001;          // start, end, unit direction (9 values)
+constexpr int arc = 3002;           // centre, axis, radius, start, end (13); anticlockwise about the axis
+constexpr int circle = 3003;        // centre, axis, radius (7)
+constexpr int ellipse_arc = 3004;   // centre, axis, major direction, R1, R2, start, end (17)
+constexpr int ellipse = 3005;       // centre, axis, major direction, R1, R2 (11)
+constexpr int polyline = 3006;      // points; the count is the number of points
+constexpr int facets = 3008;        // per facet three positions then three normals; count of 3-vectors
+constexpr int visible = 1;
+}  // namespace go
+
+namespace token {
+constexpr int facet_body = 20521;
+constexpr int facet_preview = 20522;
+constexpr int table_points = 22459;          // doubles, 3 per point
+constexpr int table_facet_corners = 22454;   // ints, 3 corner entries per facet
+constexpr int table_corner_points = 22455;   // ints, point index per corner entry
+}  // namespace token
+
+struct RenderLineOptions {
+    bool chord_tol_on = false;
+    double chord_tol = 0;
+    bool chord_angle_on = false;
+    double chord_angle = 0;
+    bool max_chord_on = false;
+    double max_chord = 0;
+};
+
+struct RenderFacetOptions {
+    bool curve_chord_tol_on = false;
+    double curve_chord_tol = 0;
+    bool surface_plane_tol_on = false;
+    double surface_plane_tol = 0;
+    bool curve_chord_angle_on = false;
+    double curve_chord_angle = 0;
+    bool surface_plane_angle_on = false;
+    double surface_plane_angle = 0;
+    bool max_chord_on = false;
+    double max_chord = 0;
+    int further = token::facet_body;
+};
+
+struct FacetOptions {
+    bool curve_chord_tol_on = false;
+    double curve_chord_tol = 0;
+    bool surface_plane_tol_on = false;
+    double surface_plane_tol = 0;
+    bool curve_chord_angle_on = false;
+    double curve_chord_angle = 0;
+    bool surface_plane_angle_on = false;
+    double surface_plane_angle = 0;
+    bool max_chord_on = false;
+    double max_chord = 0;
+    int n_tables = 3;
+    int tables[3] = {token::table_points, token::table_facet_corners, token::table_corner_points};
+};
+
+struct FacetTable {
+    int kind = 0;
+    int length = 0;              // entries: points for 22459, ints otherwise
+    double* points = nullptr;    // 22459
+    int* indices = nullptr;      // 22454, 22455
+};
+
+struct FacetResults {
+    int n_tables = 0;
+    FacetTable* tables = nullptr;
+};
+
+}  // namespace pkx
+
+// Per edge one open-segment, segment (2006) and close-segment call; seams and
+// degenerate edges are not drawn. transf and view must be 0.
+int PK_TOPOL_render_line(int n, const int* topols, int transf, int view, const pkx::RenderLineOptions* options);
+// Per face one segment 2016 of kind 3008 with outward normals. Triangulations stay
+// on the faces, so faces that no operation changed are not meshed again.
+int PK_TOPOL_render_facet(int n, const int* topols, int transf, int view, const pkx::RenderFacetOptions* options);
+// Faces or bodies faceted into the three tables; bodies are meshed on a copy.
+int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::FacetOptions* options,
+                     pkx::FacetResults* results);
+int PK_TOPOL_facet_2_r_f(pkx::FacetResults* results);
+
+// Test and benchmark bodies: a cylinder standing on base along axis, and a plate
+// with vertical through holes (x, y, radius in metres relative to the corner, one triple each).
+int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double radius, double height, int* body);
+int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_holes, const double* holes, int* body);
+
+// ---------------------------------------------------------------------------------
+// The loop and fin model, edge and face geometry.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+namespace token {
+constexpr int loop_wire = 5411;     // only edges with the face on both sides
+constexpr int loop_outer = 5412;
+constexpr int loop_inner = 5413;    // a hole
+constexpr int loop_winding = 5414;  // winds around a periodic surface (through its seam)
+constexpr int fin_wire = 3600;      // a fin of a wire loop; each such edge has two
+constexpr int fin_ordinary = 3601;
+}  // namespace token
+
+struct CylSf {
+    BasisSet basis_set;  // the axis as stored, not turned by the face
+    double radius = 0;
+};
+struct ConeSf {
+    BasisSet basis_set;
+    double radius = 0;
+    double semi_angle = 0;
+};
+struct InteriorOptions {
+    int version = 1;
+};
+
+}  // namespace pkx
+
+int PK_FACE_ask_loops(int face, int* n, int** loops);  // the outer loop first
+int PK_FACE_ask_edges(int face, int* n, int** edges);  // in loop order, each once
+int PK_FACE_ask_vertices(int face, int* n, int** vertices);
+// The surface and whether the face's outward normal agrees with the surface normal.
+int PK_FACE_ask_oriented_surf(int face, int* surf, bool* orientation);
+// A point strictly inside the face and its surface parameters.
+int PK_FACE_find_interior_vec(int face, const pkx::InteriorOptions* options, double uv[2], double point[3]);
+int PK_LOOP_ask_type(int loop, int* loop_type);
+int PK_LOOP_ask_face(int loop, int* face);
+int PK_LOOP_ask_edges(int loop, int* n, int** edges);
+// Fins in loop order, running anticlockwise about the outward normal on outer loops.
+int PK_LOOP_ask_fins(int loop, int* n, int** fins);
+int PK_FIN_ask_edge(int fin, int* edge);
+int PK_FIN_ask_type(int fin, int* fin_type);
+// The fin runs along its edge's direction.
+int PK_FIN_is_positive(int fin, bool* is_positive);
+int PK_EDGE_ask_first_fin(int edge, int* fin);
+// Start vertex first; {0, 0} for a closed edge.
+int PK_EDGE_ask_vertices(int edge, int vertices[2]);
+int PK_EDGE_ask_curve(int edge, int* curve);
+// The curve (0 for a degenerate edge), its class, the ends in the edge's direction,
+// the interval (when wanted) and whether the edge runs with its curve.
+int PK_EDGE_ask_geometry(int edge, bool want_interval, int* curve, int* curve_class, double ends[2][3],
+                         PK_INTERVAL_s* interval, bool* sense);
+int PK_CYL_ask(int cyl, pkx::CylSf* sf);
+int PK_CONE_ask(int cone, pkx::ConeSf* sf);
+// Position and unit surface normal (surface sense) at (u, v); derivatives are not given.
+int PK_SURF_eval_with_normal(int surf, double u, double v, int n_u_derivs, int n_v_derivs, bool triangular,
+                             double (*p)[3], double normal[3]);
+int PK_SURF_parameterise_vector(int surf, const double position[3], double uv[2]);
+
+// ---------------------------------------------------------------------------------
+// Picking along a ray and the nearest point of entities.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct Ray {
+    double location[3] = {0, 0, 0};
+    double axis[3] = {0, 0, 1};  // any length but zero
+};
+
+struct PickOptions {
+    int version = 7;
+    int max_faces = 1;
+    int max_edges = 0;
+    bool first = true, second = false;
+    double edge_distance = 0;  // metres from the ray within which an edge counts
+    int method = 20901;        // 20901 bodies, 20900 points; both pick the same
+    int token2 = 22181;
+    int token3 = 26960;
+};
+
+struct PickHit {
+    int topol = 0;
+    int body_index = 0;          // position of its body in the input list
+    double point[3] = {0, 0, 0}; // on the face or edge, world coordinates
+    double distance = 0;         // along the ray from its location, metres
+};
+
+// Nearest along the ray first.
+struct PickResults {
+    int n_faces = 0;
+    PickHit* faces = nullptr;
+    int n_edges = 0;
+    PickHit* edges = nullptr;
+};
+
+struct RangeArrayOptions {
+    int version = 3;
+};
+
+struct RangeResult {
+    int topol = 0;  // the nearest of the entities
+    double distance = 0;
+    double point[3] = {0, 0, 0};
+};
+
+}  // namespace pkx
+
+// transfs must be null: bodies are where they are.
+int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx::Ray* ray,
+                        const pkx::PickOptions* options, pkx::PickResults* results);
+int PK_BODY_pick_topols_r_f(pkx::PickResults* results);
+// The point of the bodies, faces or edges nearest to the position.
+int PK_TOPOL_range_array_vector(int n, const int* topols, const double position[3],
+                                const pkx::RangeArrayOptions* options, pkx::RangeResult* result);
+
+// ---------------------------------------------------------------------------------
 // Curves: ellipses, B-curves and the questions every curve answers.
 // A curve's parameter is metres for lines and unchanged (radians, knots) otherwise.
 // ---------------------------------------------------------------------------------
@@ -550,6 +777,56 @@ int PK_GEOM_range_local(int geom, int point, const pkx::RangeOptions* options, i
 // Moves orphan curves in place by the transform; the outputs may be null.
 int PK_GEOM_transform_2(int n, const int* geoms, int transf, double tolerance, const pkx::GeomTransformOptions* options,
                         int* n_out, int** out);
+
+// ---------------------------------------------------------------------------------
+// Moving bodies.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct BodyTransformOptions {
+    int version = 3;
+    bool first = true;
+    int token1 = 18341, token2 = 24330, token3 = 27070;
+};
+
+}  // namespace pkx
+
+// Moves the body in place by a similarity (rotation, translation, mirror, uniform
+// scale); faces, edges and vertices keep their tags and attributes.
+int PK_BODY_transform_2(int body, int transf, double tolerance, const pkx::BodyTransformOptions* options);
+
+// ---------------------------------------------------------------------------------
+// Lines and wire bodies from curves.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct LineSf {
+    BasisSet basis_set;  // location and unit direction (axis); the reference direction is not used
+};
+
+struct WireBodyOptions {
+    int version = 3;
+    double tolerance = 1e-8;
+    bool first = true, second = false, allow_disjoint = false, fourth = false, fifth = false;
+    int token = 23460;
+};
+
+}  // namespace pkx
+
+// Parameter 0 at the location, metres along the direction.
+int PK_LINE_create(const pkx::LineSf* sf, int* line);
+// One edge per curve over its interval, joined into wires in the given order; the
+// orphan curves stay. Pieces that do not join give several wires when allowed.
+int PK_CURVE_make_wire_body_2(int n, const int* curves, const PK_INTERVAL_s* intervals,
+                              const pkx::WireBodyOptions* options, int* body, int* n_edges, int** edges);
+
+// A face filling the closed loops of a wire body, found from how the edges connect
+// (shared_loop is accepted as given); senses must be true. The body becomes a sheet
+// and keeps its tag; the loop enclosing the most is the boundary, the others holes,
+// and the face's normal makes its boundary run anticlockwise. faces[0] is the face.
+int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, const int* shared_loop, int* faces);
+// The faces made from wires already lie on their planes: checked, nothing to attach.
+int PK_FACE_attach_surf_fitting(int face, bool local_check, int* check_result);
 
 // ---------------------------------------------------------------------------------
 // Imprinting curves on faces, with tracking of what each curve became.

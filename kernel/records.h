@@ -12,13 +12,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
 namespace mk {
 
-enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, loop, point, surface, curve, transf, group, attrib };
+enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, loop, point, surface, curve, transf, group, attrib, fin };
 
 // One attribute field; its type is fixed by the definition.
 using Field = std::variant<std::vector<int>, std::vector<double>, std::string, std::u16string>;
@@ -46,6 +47,11 @@ struct BodyTopology {
     std::unordered_map<int, SubRef> byTag;
     mutable std::map<int, int> surfaceOfFace;          // face index -> attached surface tag
     mutable std::unordered_map<int, int> faceOfSurface;  // attached surface tag -> face index
+    mutable std::map<int, int> curveOfEdge;              // edge index -> attached curve tag
+    mutable std::unordered_map<int, int> edgeOfCurve;    // attached curve tag -> edge index
+    // Fins, tagged when first asked for: (face index, wire index, position in the wire).
+    mutable std::map<std::tuple<int, int, int>, int> finTags;
+    mutable std::unordered_map<int, std::tuple<int, int, int>> finOfTag;
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;

@@ -53,7 +53,9 @@ std::optional<Resolved> Session::resolve(int tag) const {
     case Kind::curve:
         if (info.top == tag) return found;
         if (record.topo && record.topo->faceOfSurface.count(tag)) return found;
+        if (record.topo && record.topo->edgeOfCurve.count(tag)) return found;
         return std::nullopt;
+    case Kind::fin: return record.topo && record.topo->finOfTag.count(tag) ? std::optional(found) : std::nullopt;
     case Kind::face:
     case Kind::edge:
     case Kind::vertex:
@@ -84,7 +86,8 @@ int Session::classOf(const Resolved& r) const {
     case Kind::transf: return pkx::cls::transf;
     case Kind::group: return pkx::cls::group;
     case Kind::attrib: return pkx::cls::attrib;
-    case Kind::curve: return curveClass(r.top->curve);
+    case Kind::curve: return r.top->tag == r.tag ? curveClass(r.top->curve) : pkx::cls::curve;
+    case Kind::fin: return pkx::cls::fin;
     case Kind::surface: {
         if (r.top->tag == r.tag) return surfaceClass(r.top->surface);
         return pkx::cls::surf;  // attached: answered by the face module

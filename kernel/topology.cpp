@@ -1,4 +1,5 @@
 // Questions about bodies, faces and edges, and their mass properties.
+#include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/units.h"
@@ -105,12 +106,14 @@ int PK_FACE_find_uvbox(int face, double uvbox[4]) {
     return fenced("PK_FACE_find_uvbox", [&] {
         if (!uvbox) fail(pkx::err::bad_argument, "uvbox", 2);
         double u0, u1, v0, v1;
-        BRepTools::UVBounds(faceShape(requireSub(face, Kind::face, "face")), u0, u1, v0, v1);
-        // Plane parameters are lengths; other surfaces keep their parameters for now.
-        uvbox[0] = units::lengthOut(u0);
-        uvbox[1] = units::lengthOut(u1);
-        uvbox[2] = units::lengthOut(v0);
-        uvbox[3] = units::lengthOut(v1);
+        const TopoDS_Face f = faceShape(requireSub(face, Kind::face, "face"));
+        BRepTools::UVBounds(f, u0, u1, v0, v1);
+        // Length parameters cross the unit boundary; angles do not.
+        const ParameterScale scale = parameterScale(BRep_Tool::Surface(f));
+        uvbox[0] = u0 / scale.u;
+        uvbox[1] = u1 / scale.u;
+        uvbox[2] = v0 / scale.v;
+        uvbox[3] = v1 / scale.v;
     });
 }
 

@@ -1,7 +1,6 @@
 // The kernel operations the document and the element commands use, behind one
-// replaceable object: marks and change lists go to the engine's session, the body
-// operations do nothing until the modelling layer provides them. Tests install
-// their own kernel here.
+// replaceable object: marks and change lists go to the engine's session, body
+// questions and changes to the kernel. Tests install their own kernel here.
 #pragma once
 
 #include "engine/base/simd.h"
@@ -28,26 +27,22 @@ public:
     virtual std::unique_ptr<PmarkChanges> gotoPmark(int mark);
 
     // Deletes a body; going back to an earlier mark brings it back with the same tag.
-    virtual void deleteBody(int /*bodyTag*/) {}
+    virtual void deleteBody(int bodyTag);
     // Removes faces from a body; a text when the kernel refuses.
-    virtual std::optional<std::string> deleteFaces(int /*bodyTag*/, std::vector<int> const& /*faceTags*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> deleteFaces(int bodyTag, std::vector<int> const& faceTags);
     // The body owning a face; 0 when unknown.
-    virtual int getBodyFromFace(int /*faceTag*/) { return 0; }
-    virtual bool isFacePlanar(int /*faceTag*/) { return false; }
-    virtual bool isEntityFacetOrMixed(int /*entityTag*/) { return false; }
+    virtual int getBodyFromFace(int faceTag);
+    virtual bool isFacePlanar(int faceTag);
+    virtual bool isEntityFacetOrMixed(int entityTag);
 
-    virtual void setBodyColorAttributes(int /*bodyTag*/, float3 const& /*rgb*/) {}
-    virtual float3 bodyColor(int /*bodyTag*/) { return {1, 1, 1}; }
-    // Tessellates a body into a drawable whose lock the caller holds.
-    virtual void renderBody(int /*bodyTag*/, DrawableGeometry& /*into*/, bool /*fine*/) {}
+    virtual void setBodyColorAttributes(int bodyTag, float3 const& rgb);
+    virtual float3 bodyColor(int bodyTag);
+    // Tessellates a body into a drawable whose lock the caller holds; ids carry elementId.
+    virtual void renderBody(int bodyTag, uint32_t elementId, DrawableGeometry& into, bool fine);
 
     // Sets the engine's centre of the given bodies (cleared for none).
     virtual void computeParasolidRotationCenter(std::vector<int32_t> const& bodyTags);
-    virtual std::optional<double3> nearestPointOnAllBodies(TouchEvent const& /*event*/, double /*factor*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<double3> nearestPointOnAllBodies(TouchEvent const& event, double factor);
 
     // The triangles of each solid of a mesh file, in metres and file order; none when
     // the file cannot be read (there is no mesh reader yet).

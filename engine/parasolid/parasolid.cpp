@@ -6,6 +6,7 @@
 #include "engine/parasolid/deltastore.h"
 #include "engine/parasolid/frustrum.h"
 #include "engine/parasolid/parasolidlog.h"
+#include "engine/parasolid/parasolidrendering.h"
 #include "kernel/pk.h"
 
 #include <algorithm>
@@ -27,7 +28,9 @@ pkx::Frustrum programFrustrum() {
     f.stop = frustrumStop;
     f.allocate = frustrumAllocate;
     f.release = frustrumFree;
-    // The graphical-output entries are installed by the display tessellation.
+    f.go_segment = goSegment;
+    f.go_open_segment = goOpenSegment;
+    f.go_close_segment = goCloseSegment;
     f.open_read = frustrumOpenForRead;
     f.open_write = frustrumOpenForWrite;
     f.close = frustrumClose;

@@ -60,7 +60,7 @@ float3 FakeKernel::bodyColor(int bodyTag) {
     return it == bodies.end() ? float3{1, 1, 1} : it->second.color;
 }
 
-void FakeKernel::renderBody(int bodyTag, DrawableGeometry& into, bool) {
+void FakeKernel::renderBody(int bodyTag, uint32_t, DrawableGeometry& into, bool) {
     ++renderCount;
     auto it = bodies.find(bodyTag);
     if (it == bodies.end()) return;

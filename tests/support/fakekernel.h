@@ -33,7 +33,7 @@ public:
     bool isFacePlanar(int faceTag) override { return planarFaces.contains(faceTag); }
     void setBodyColorAttributes(int bodyTag, float3 const& rgb) override;
     float3 bodyColor(int bodyTag) override;
-    void renderBody(int bodyTag, DrawableGeometry& into, bool fine) override;
+    void renderBody(int bodyTag, uint32_t elementId, DrawableGeometry& into, bool fine) override;
     void computeParasolidRotationCenter(std::vector<int32_t> const& bodyTags) override { centreRequests.push_back(bodyTags); }
 
     std::map<int, Body> bodies;

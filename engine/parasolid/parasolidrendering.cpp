@@ -1,0 +1,386 @@
+// Display tessellation: the context of the body being drawn, the two kernel
+// render calls, and the segment function that turns kernel output into records.
+#include "engine/parasolid/parasolidrendering.h"
+
+#include "engine/base/scopeguard.h"
+#include "engine/drawablegeometry.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidattributes.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidlog.h"
+#include "kernel/pk.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace zp {
+
+namespace {
+
+constexpr double kFixedAngle = 0.17453292519943295;  // 10 degrees
+constexpr double kFixedChord = 1e-4;
+constexpr double kMaxChord = 100.0;
+// What the user interface sends; used while the settings hold no tolerances yet.
+constexpr double kDefaultAngle = M_PI / 30;
+constexpr double kDefaultChord = 1e-4;
+constexpr double kTwoPi = 6.283185307179586;
+
+void say(std::string const& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+double settingOr(double value, double fallback) { return std::isfinite(value) && value > 0 ? value : fallback; }
+
+double settingsAngle() { return settingOr(Engine::shared().configuration.maxMeshAngleError, kDefaultAngle); }
+double settingsChord() { return settingOr(Engine::shared().configuration.maxMeshChordalError, kDefaultChord); }
+
+float3 pointAt(const double* geom, int index) {
+    return float3{float(geom[3 * index]), float(geom[3 * index + 1]), float(geom[3 * index + 2])};
+}
+
+void appendEdge(RenderingContext const& c, int tag, std::vector<float3> const& points) {
+    auto const& settings = Engine::shared().configuration;
+    c.drawable->append(DrawablePolyline(ZephanId(ZephanId::Type::Edge, c.elementId, uint32_t(tag)), settings.edgeColor,
+                                        settings.edgeLineWidth, DrawablePolyline::Ordinary, points));
+}
+
+void appendUntagged(RenderingContext const& c, std::vector<float3> const& points) {
+    auto const& settings = Engine::shared().configuration;
+    c.drawable->append(DrawablePolyline(ZephanId(255, 65535, 65535), settings.edgeColor, settings.edgeLineWidth,
+                                        DrawablePolyline::Ordinary, points));
+}
+
+// A temporary kernel curve cut into points over [t0, t1]; deleted on every path.
+std::vector<float3> curvePoints(RenderingContext const& c, int curve, PK_INTERVAL_s interval) {
+    int n = 0;
+    double* points = nullptr;
+    ScopeGuard release([&] { PK_MEMORY_free(points); });
+    if (PK_CURVE_output_vectors(curve, interval, c.chordalTolerance, c.angularTolerance, kMaxChord, 0, &n, &points) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return {};
+    }
+    std::vector<float3> out;
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) out.push_back(pointAt(points, i));
+    return out;
+}
+
+std::optional<int> temporaryCircle(double3 centre, double3 axis, double radius, double3 reference) {
+    pkx::CircleSf sf;
+    sf.basis_set = pkx::BasisSet{{centre.x, centre.y, centre.z}, {axis.x, axis.y, axis.z},
+                                 {reference.x, reference.y, reference.z}};
+    sf.radius = radius;
+    int circle = 0;
+    if (PK_CIRCLE_create(&sf, &circle) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return circle;
+}
+
+double3 vectorAt(const double* geom, int index) { return {geom[index], geom[index + 1], geom[index + 2]}; }
+
+void edgeSegment(RenderingContext const& c, int tag, int kind, int ngeom, const double* geom) {
+    switch (kind) {
+    case pkx::go::line:
+        if (ngeom != 9) {
+            say("GoSegment expecting ngeom == 9 but getting  " + std::to_string(ngeom));
+            return;
+        }
+        appendEdge(c, tag, {pointAt(geom, 0), pointAt(geom, 1)});
+        return;
+    case pkx::go::arc:
+    case pkx::go::circle: {
+        if (ngeom < (kind == pkx::go::arc ? 13 : 7)) return;
+        const double3 centre = vectorAt(geom, 0), axis = vectorAt(geom, 3);
+        const double radius = geom[6];
+        double3 reference;
+        if (kind == pkx::go::arc) {
+            // Parameter 0 at the start point.
+            const double3 toStart = vectorAt(geom, 7) - centre;
+            reference = toStart - axis * (dot(toStart, axis) / std::max(dot(axis, axis), 1e-300));
+            if (length(reference) < 1e-300) return;
+            reference = normalize(reference);
+        } else {
+            reference = Workplane::fromOriginAndNormal(centre, axis).xAxis;
+        }
+        auto circle = temporaryCircle(centre, axis, radius, reference);
+        if (!circle) return;
+        ScopeGuard remove([&] { PK_ENTITY_delete(1, &*circle); });
+        PK_INTERVAL_s interval{{0, kTwoPi}};
+        if (kind == pkx::go::arc) {
+            const double end[3] = {geom[10], geom[11], geom[12]};
+            if (PK_CURVE_parameterise_vector(*circle, end, &interval.value[1]) != 0) {
+                parasolid::logError(__FILE__, __LINE__);
+                return;
+            }
+            if (interval.value[1] <= 0) interval.value[1] += kTwoPi;
+        } else if (PK_CURVE_ask_interval(*circle, &interval) != 0) {
+            parasolid::logError(__FILE__, __LINE__);
+            return;
+        }
+        auto points = curvePoints(c, *circle, interval);
+        if (!points.empty()) appendEdge(c, tag, points);
+        return;
+    }
+    case pkx::go::polyline: {
+        std::vector<float3> points;
+        points.reserve(size_t(std::max(ngeom, 0)));
+        for (int i = 0; i < ngeom; ++i) points.push_back(pointAt(geom, i));
+        appendEdge(c, tag, points);
+        return;
+    }
+    case pkx::go::ellipse_arc:
+    case pkx::go::ellipse: {
+        if (ngeom < (kind == pkx::go::ellipse_arc ? 17 : 11)) return;
+        pkx::EllipseSf sf;
+        for (int i = 0; i < 3; ++i) {
+            sf.basis_set.location[i] = geom[i];
+            sf.basis_set.axis[i] = geom[3 + i];
+            sf.basis_set.ref_direction[i] = geom[6 + i];
+        }
+        sf.R1 = geom[9];
+        sf.R2 = geom[10];
+        int ellipse = 0;
+        if (PK_ELLIPSE_create(&sf, &ellipse) != 0) {
+            parasolid::logError(__FILE__, __LINE__);
+            return;
+        }
+        ScopeGuard remove([&] { PK_ENTITY_delete(1, &ellipse); });
+        PK_INTERVAL_s interval{{0, kTwoPi}};
+        if (kind == pkx::go::ellipse_arc) {
+            const double start[3] = {geom[11], geom[12], geom[13]}, end[3] = {geom[14], geom[15], geom[16]};
+            if (PK_CURVE_parameterise_vector(ellipse, start, &interval.value[0]) != 0 ||
+                PK_CURVE_parameterise_vector(ellipse, end, &interval.value[1]) != 0) {
+                parasolid::logError(__FILE__, __LINE__);
+                return;
+            }
+            if (interval.value[0] > interval.value[1]) interval.value[0] -= kTwoPi;
+        } else if (PK_CURVE_ask_interval(ellipse, &interval) != 0) {
+            parasolid::logError(__FILE__, __LINE__);
+            return;
+        }
+        auto points = curvePoints(c, ellipse, interval);
+        if (!points.empty()) appendEdge(c, tag, points);
+        return;
+    }
+    default:
+        say("GoSegment unhandled type ltnp[1] = " + std::to_string(kind));
+    }
+}
+
+void facetSegment(RenderingContext const& c, int tag, int ngeom, const double* geom) {
+    const ZephanId id(ZephanId::Type::Face, c.elementId, uint32_t(tag));
+    for (int f = 0; f + 6 <= ngeom; f += 6) {
+        const float3 p0 = pointAt(geom, f), p1 = pointAt(geom, f + 1), p2 = pointAt(geom, f + 2);
+        const float3 n0 = pointAt(geom, f + 3), n1 = pointAt(geom, f + 4), n2 = pointAt(geom, f + 5);
+        if (c.transparent)
+            c.drawable->append(TransparentMeshElementTriangle{p0, n0, p1, n1, p2, n2, c.previewColor, id});
+        else
+            c.drawable->append(MeshElementTriangle{p0, n0, p1, n1, p2, n2, c.bodyColor, id});
+    }
+}
+
+}  // namespace
+
+ParasolidRendering& ParasolidRendering::shared() {
+    static ParasolidRendering instance;
+    return instance;
+}
+
+void ParasolidRendering::render(RenderingContext made, int bodyTag, bool preview) {
+    context = std::make_unique<RenderingContext>(made);
+    ScopeGuard drop([&] { context.reset(); });
+
+    pkx::RenderLineOptions lines;
+    lines.chord_tol_on = lines.chord_angle_on = true;
+    lines.chord_tol = made.chordalTolerance;
+    lines.chord_angle = made.angularTolerance;
+    if (preview) {
+        lines.max_chord_on = true;
+        lines.max_chord = kMaxChord;
+    }
+    if (PK_TOPOL_render_line(1, &bodyTag, 0, 0, &lines) != 0) parasolid::logError(__FILE__, __LINE__);
+
+    pkx::RenderFacetOptions facets;
+    facets.curve_chord_tol_on = facets.surface_plane_tol_on = true;
+    facets.curve_chord_angle_on = facets.surface_plane_angle_on = true;
+    // Previews take the settings' tolerances even when the fixed limits are asked for.
+    const double chord = preview ? settingsChord() : made.chordalTolerance;
+    const double angle = preview ? settingsAngle() : made.angularTolerance;
+    facets.curve_chord_tol = facets.surface_plane_tol = chord;
+    facets.curve_chord_angle = facets.surface_plane_angle = angle;
+    facets.further = preview ? pkx::token::facet_preview : pkx::token::facet_body;
+    if (PK_TOPOL_render_facet(1, &bodyTag, 0, 0, &facets) != 0) parasolid::logError(__FILE__, __LINE__);
+}
+
+void ParasolidRendering::renderBody(int bodyTag, uint32_t elementId, DrawableGeometry& into, bool fixedLimits) {
+    RenderingContext c;
+    c.drawable = &into;
+    c.elementId = elementId;
+    c.bodyColor = float4(parasolid::getBodyColorAttributes(bodyTag), 1.0f);
+    c.angularTolerance = fixedLimits ? kFixedAngle : settingsAngle();
+    c.chordalTolerance = fixedLimits ? kFixedChord : settingsChord();
+    render(c, bodyTag, false);
+}
+
+void ParasolidRendering::renderBodyElement(std::shared_ptr<ParasolidBodyElement> const& element, int fixedLimits) {
+    if (!element) return;
+    std::lock_guard lock(element->drawable->mutex);
+    element->drawable->geometry->clear();
+    if (element->bodyTag == 0) return;
+    renderBody(element->bodyTag, element->zephanId.elementId, *element->drawable->geometry, fixedLimits == 1);
+}
+
+void ParasolidRendering::renderPreviewBody(std::shared_ptr<ParasolidBodyElement> const& element,
+                                           std::shared_ptr<DrawableGeometry> const& into, bool fixedLimits,
+                                           float4 color) {
+    if (!element || !into) return;
+    RenderingContext c;
+    c.drawable = into.get();
+    c.elementId = element->zephanId.elementId;
+    c.transparent = true;
+    c.previewColor = color;
+    c.bodyColor = color;
+    c.angularTolerance = fixedLimits ? kFixedAngle : settingsAngle();
+    c.chordalTolerance = fixedLimits ? kFixedChord : settingsChord();
+    render(c, element->bodyTag, true);
+}
+
+namespace {
+
+struct Facets {
+    std::vector<double> points;
+    std::vector<int> corners, pointOf;
+};
+
+std::optional<Facets> facetTables(int topol, double chord, double angle, std::optional<double> maxChord) {
+    pkx::FacetOptions options;
+    options.curve_chord_tol_on = true;
+    options.curve_chord_tol = chord;
+    options.curve_chord_angle_on = true;
+    options.curve_chord_angle = angle;
+    if (maxChord) {
+        options.max_chord_on = true;
+        options.max_chord = *maxChord;
+    } else {
+        options.surface_plane_tol_on = options.surface_plane_angle_on = true;
+        options.surface_plane_tol = chord;
+        options.surface_plane_angle = angle;
+    }
+    pkx::FacetResults results;
+    ScopeGuard release([&] { PK_TOPOL_facet_2_r_f(&results); });
+    if (PK_TOPOL_facet_2(1, &topol, nullptr, &options, &results) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    if (results.n_tables != 3 || results.tables[0].kind != pkx::token::table_points ||
+        results.tables[1].kind != pkx::token::table_facet_corners ||
+        results.tables[2].kind != pkx::token::table_corner_points)
+        return std::nullopt;
+    Facets f;
+    const auto& t = results.tables;
+    f.points.assign(t[0].points, t[0].points + 3 * t[0].length);
+    f.corners.assign(t[1].indices, t[1].indices + t[1].length);
+    f.pointOf.assign(t[2].indices, t[2].indices + t[2].length);
+    // Indices out of range would read outside the tables.
+    for (int corner : f.corners)
+        if (corner < 0 || size_t(corner) >= f.pointOf.size()) return std::nullopt;
+    for (int point : f.pointOf)
+        if (point < 0 || size_t(point) >= f.points.size() / 3) return std::nullopt;
+    return f;
+}
+
+double3 cornerPoint(Facets const& f, size_t corner) {
+    const size_t p = size_t(f.pointOf[size_t(f.corners[corner])]);
+    return {f.points[3 * p], f.points[3 * p + 1], f.points[3 * p + 2]};
+}
+
+}  // namespace
+
+std::shared_ptr<std::vector<ContourTesselatorMeshTriangle>> ParasolidRendering::tesselatePlanarFace2D(
+    int face, Workplane const& workplane) const {
+    auto triangles = std::make_shared<std::vector<ContourTesselatorMeshTriangle>>();
+    auto tables = facetTables(face, settingsChord(), settingsAngle(), kMaxChord);
+    if (!tables) return triangles;
+    auto local = [&](double3 p) {
+        const double4 q = workplane.toLocal * double4(p, 1.0);
+        return float2{float(q.x), float(q.y)};
+    };
+    for (size_t i = 0; i + 3 <= tables->corners.size(); i += 3)
+        triangles->push_back({local(cornerPoint(*tables, i)), local(cornerPoint(*tables, i + 1)),
+                              local(cornerPoint(*tables, i + 2))});
+    return triangles;
+}
+
+int ParasolidRendering::tesselateBody(int body, double chordalTolerance, double angularDeviation,
+                                      std::function<void(float3, float3, float3)> const& facet) const {
+    auto tables = facetTables(body, chordalTolerance, angularDeviation, std::nullopt);
+    if (!tables) return -1;
+    int count = 0;
+    for (size_t i = 0; i + 3 <= tables->corners.size(); i += 3, ++count)
+        if (facet)
+            facet(convert<float>(cornerPoint(*tables, i)), convert<float>(cornerPoint(*tables, i + 1)),
+                  convert<float>(cornerPoint(*tables, i + 2)));
+    return count;
+}
+
+void goOpenSegment(int, int, const int*, int, const double*, int, const int*, int* code) { *code = 0; }
+
+void goCloseSegment(int, int, const int*, int, const double*, int, const int*, int* code) { *code = 0; }
+
+void goSegment(int segtype, int ntags, const int* tags, int ngeom, const double* geom, int nlntp, const int* lntp,
+               int* code) {
+    *code = 0;
+    RenderingContext* c = ParasolidRendering::shared().currentlyDrawingParasolidElement();
+    if (!c || !c->drawable) {
+        say("ParasolidRendering::shared().currentlyDrawingParasolidElement() ==  nullptr");
+        return;
+    }
+    const bool known = segtype == pkx::go::segment_edge || segtype == pkx::go::segment_untagged ||
+                       segtype == pkx::go::segment_facets;
+    if (known) {
+        if (nlntp < 2) {
+            say("GoSegment unhandled nlntp < 2 : " + std::to_string(nlntp));
+            return;
+        }
+        if (ntags < 1) {
+            say("GoSegment unhandled *ntags < 1 : " + std::to_string(ntags));
+            return;
+        }
+    }
+    const int kind = nlntp >= 2 ? lntp[1] : 0;
+    if (ngeom > 0 && !geom) return;
+    switch (segtype) {
+    case pkx::go::segment_edge: edgeSegment(*c, tags[0], kind, ngeom, geom); return;
+    case pkx::go::segment_untagged:
+        if (kind == pkx::go::line) {
+            if (ngeom != 9) {
+                say("GoSegment expecting ngeom == 9 but getting  " + std::to_string(ngeom));
+                return;
+            }
+            appendEdge(*c, tags[0], {pointAt(geom, 0), pointAt(geom, 1)});
+        } else if (kind == pkx::go::polyline) {
+            std::vector<float3> points;
+            for (int i = 0; i < ngeom; ++i) points.push_back(pointAt(geom, i));
+            appendUntagged(*c, points);
+        } else {
+            say("GoSegment unhandled type ltnp[1] = " + std::to_string(kind));
+        }
+        return;
+    case pkx::go::segment_facets:
+        if (kind != pkx::go::facets) {
+            say("GoSegment unhandled type ltnp[1] = " + std::to_string(kind));
+            return;
+        }
+        facetSegment(*c, tags[0], ngeom, geom);
+        return;
+    default:
+        say("GoSegment unhandled segtyp:" + std::to_string(segtype) + " ltnp[1] = " + std::to_string(kind));
+    }
+}
+
+}  // namespace zp

@@ -1,0 +1,300 @@
+// The loop and fin model: loops of a face (outer first), fins in loop order as
+// the face is used in its body, edges and vertices of faces, ring edges without
+// vertices.
+#include "kernel/attached.h"
+#include "kernel/bodytopology.h"
+#include "kernel/call.h"
+
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+using namespace mk;
+
+namespace {
+
+Resolved requireSub(int tag, Kind kind, const char* argument) {
+    auto r = Session::get().resolve(tag);
+    return requireKind(r, kind, argument, 1, tag);
+}
+
+void outTags(const std::vector<int>& tags, int* n, int** out, int number) {
+    if (!n || !out) fail(pkx::err::bad_argument, "out", number);
+    *out = Session::get().copyOut(tags);
+    *n = int(tags.size());
+}
+
+// The face as it is used in the body: orientations composed from the body down.
+TopoDS_Face faceInBody(const BodyTopology& topo, int faceIndex) {
+    const TopoDS_Shape& key = topo.faces(faceIndex);
+    for (TopExp_Explorer ex(topo.shape, TopAbs_FACE); ex.More(); ex.Next())
+        if (ex.Current().IsSame(key)) return TopoDS::Face(ex.Current());
+    return TopoDS::Face(key);
+}
+
+// The wires of a face, the outer one first, as explored from the face.
+std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face& face) {
+    std::vector<TopoDS_Wire> wires;
+    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    for (TopExp_Explorer ex(face, TopAbs_WIRE); ex.More(); ex.Next()) wires.push_back(TopoDS::Wire(ex.Current()));
+    std::stable_partition(wires.begin(), wires.end(), [&](const TopoDS_Wire& w) { return w.IsSame(outer); });
+    return wires;
+}
+
+// The edge uses of a wire in loop order, with their orientation in the face.
+std::vector<TopoDS_Edge> finsOf(const TopoDS_Wire& wire, const TopoDS_Face& face) {
+    std::vector<TopoDS_Edge> fins;
+    for (BRepTools_WireExplorer ex(wire, face); ex.More(); ex.Next()) fins.push_back(ex.Current());
+    size_t inWire = 0;
+    for (TopoDS_Iterator it(wire, true, true); it.More(); it.Next()) ++inWire;
+    if (fins.size() != inWire) {
+        // Wires the explorer cannot walk (internal edges): stored order.
+        fins.clear();
+        for (TopoDS_Iterator it(wire, true, true); it.More(); it.Next()) fins.push_back(TopoDS::Edge(it.Value()));
+    }
+    return fins;
+}
+
+struct LoopRef {
+    const Record* body;
+    int faceIndex;
+    TopoDS_Face face;
+    TopoDS_Wire wire;
+    int wireIndex;
+};
+
+LoopRef loopOf(const Resolved& loop) {
+    const BodyTopology& topo = *loop.top->topo;
+    const int wireIndex = topo.byTag.at(loop.tag).index;
+    const TopoDS_Shape& wire = topo.loops(wireIndex);
+    for (int f = 1; f <= topo.faces.Extent(); ++f) {
+        const TopoDS_Face face = faceInBody(topo, f);
+        for (const TopoDS_Wire& w : wiresOf(face))
+            if (w.IsSame(wire)) return LoopRef{loop.top.get(), f, face, w, wireIndex};
+    }
+    fail(pkx::err::wrong_class, "loop", 1, loop.tag);
+}
+
+int finTag(const Record& body, int faceIndex, int wireIndex, int position) {
+    const BodyTopology& topo = *body.topo;
+    const auto key = std::make_tuple(faceIndex, wireIndex, position);
+    auto it = topo.finTags.find(key);
+    if (it != topo.finTags.end()) return it->second;
+    const int tag = Session::get().newTag(Kind::fin, body.tag);
+    topo.finTags[key] = tag;
+    topo.finOfTag[tag] = key;
+    return tag;
+}
+
+struct FinRef {
+    TopoDS_Edge use;  // oriented as the fin runs
+    int edgeIndex;
+    const Record* body;
+};
+
+FinRef finOf(const Resolved& fin) {
+    const BodyTopology& topo = *fin.top->topo;
+    const auto [faceIndex, wireIndex, position] = topo.finOfTag.at(fin.tag);
+    const TopoDS_Face face = faceInBody(topo, faceIndex);
+    for (const TopoDS_Wire& w : wiresOf(face))
+        if (w.IsSame(topo.loops(wireIndex))) {
+            const auto fins = finsOf(w, face);
+            const TopoDS_Edge& use = fins.at(size_t(position));
+            return FinRef{use, topo.edges.FindIndex(use), fin.top.get()};
+        }
+    fail(pkx::err::wrong_class, "fin", 1, fin.tag);
+}
+
+// A vertex whose only use is both ends of one closed edge. Seams of periodic
+// faces do not count as uses: a cylinder's circles have no vertex either.
+bool isRingVertex(const BodyTopology& topo, const TopoDS_Vertex& vertex) {
+    TopTools_IndexedDataMapOfShapeListOfShape ancestors;
+    TopExp::MapShapesAndUniqueAncestors(topo.shape, TopAbs_VERTEX, TopAbs_EDGE, ancestors);
+    const int i = ancestors.FindIndex(vertex);
+    if (i == 0) return false;
+    TopoDS_Edge ring;
+    int uses = 0;
+    for (const TopoDS_Shape& e : ancestors(i)) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
+        if (BRep_Tool::Degenerated(edge)) continue;
+        bool seam = false;
+        for (int f = 1; f <= topo.faces.Extent() && !seam; ++f) seam = BRep_Tool::IsClosed(edge, TopoDS::Face(topo.faces(f)));
+        if (seam) continue;
+        ring = edge;
+        ++uses;
+    }
+    if (uses != 1) return false;
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(ring, first, last);
+    return first.IsSame(last);
+}
+
+}  // namespace
+
+int PK_FACE_ask_loops(int face, int* n, int** loops) {
+    return fenced("PK_FACE_ask_loops", [&] {
+        Resolved r = requireSub(face, Kind::face, "face");
+        const BodyTopology& topo = *r.top->topo;
+        std::vector<int> tags;
+        for (const TopoDS_Wire& w : wiresOf(faceInBody(topo, topo.byTag.at(face).index)))
+            tags.push_back(topo.loopTags[size_t(topo.loops.FindIndex(w) - 1)]);
+        outTags(tags, n, loops, 2);
+    });
+}
+
+int PK_FACE_ask_edges(int face, int* n, int** edges) {
+    return fenced("PK_FACE_ask_edges", [&] {
+        Resolved r = requireSub(face, Kind::face, "face");
+        const BodyTopology& topo = *r.top->topo;
+        const TopoDS_Face f = faceInBody(topo, topo.byTag.at(face).index);
+        std::vector<int> tags;
+        for (const TopoDS_Wire& w : wiresOf(f))
+            for (const TopoDS_Edge& e : finsOf(w, f)) {
+                if (BRep_Tool::Degenerated(e)) continue;
+                const int tag = topo.edgeTags[size_t(topo.edges.FindIndex(e) - 1)];
+                if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+            }
+        outTags(tags, n, edges, 2);
+    });
+}
+
+int PK_FACE_ask_vertices(int face, int* n, int** vertices) {
+    return fenced("PK_FACE_ask_vertices", [&] {
+        Resolved r = requireSub(face, Kind::face, "face");
+        const BodyTopology& topo = *r.top->topo;
+        TopTools_IndexedMapOfShape found;
+        TopExp::MapShapes(faceShape(r), TopAbs_VERTEX, found);
+        std::vector<int> tags;
+        for (int i = 1; i <= found.Extent(); ++i)
+            if (!isRingVertex(topo, TopoDS::Vertex(found(i))))
+                tags.push_back(topo.vertexTags[size_t(topo.vertices.FindIndex(found(i)) - 1)]);
+        outTags(tags, n, vertices, 2);
+    });
+}
+
+int PK_LOOP_ask_type(int loop, int* loop_type) {
+    return fenced("PK_LOOP_ask_type", [&] {
+        if (!loop_type) fail(pkx::err::bad_argument, "loop_type", 2);
+        const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
+        bool allInternal = true, seam = false;
+        for (TopoDS_Iterator it(l.wire); it.More(); it.Next()) {
+            allInternal = allInternal && it.Value().Orientation() == TopAbs_INTERNAL;
+            seam = seam || BRep_Tool::IsClosed(TopoDS::Edge(it.Value()), l.face);
+        }
+        if (allInternal) *loop_type = pkx::token::loop_wire;
+        else if (seam) *loop_type = pkx::token::loop_winding;
+        else if (l.wire.IsSame(BRepTools::OuterWire(l.face))) *loop_type = pkx::token::loop_outer;
+        else *loop_type = pkx::token::loop_inner;
+    });
+}
+
+int PK_LOOP_ask_face(int loop, int* face) {
+    return fenced("PK_LOOP_ask_face", [&] {
+        if (!face) fail(pkx::err::bad_argument, "face", 2);
+        const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
+        *face = l.body->topo->faceTags[size_t(l.faceIndex - 1)];
+    });
+}
+
+int PK_LOOP_ask_edges(int loop, int* n, int** edges) {
+    return fenced("PK_LOOP_ask_edges", [&] {
+        const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
+        const BodyTopology& topo = *l.body->topo;
+        std::vector<int> tags;
+        for (const TopoDS_Edge& e : finsOf(l.wire, l.face))
+            if (!BRep_Tool::Degenerated(e)) tags.push_back(topo.edgeTags[size_t(topo.edges.FindIndex(e) - 1)]);
+        outTags(tags, n, edges, 2);
+    });
+}
+
+int PK_LOOP_ask_fins(int loop, int* n, int** fins) {
+    return fenced("PK_LOOP_ask_fins", [&] {
+        const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
+        std::vector<int> tags;
+        const auto uses = finsOf(l.wire, l.face);
+        for (size_t i = 0; i < uses.size(); ++i)
+            if (!BRep_Tool::Degenerated(uses[i])) tags.push_back(finTag(*l.body, l.faceIndex, l.wireIndex, int(i)));
+        outTags(tags, n, fins, 2);
+    });
+}
+
+int PK_FIN_ask_edge(int fin, int* edge) {
+    return fenced("PK_FIN_ask_edge", [&] {
+        if (!edge) fail(pkx::err::bad_argument, "edge", 2);
+        const FinRef f = finOf(requireSub(fin, Kind::fin, "fin"));
+        *edge = f.body->topo->edgeTags[size_t(f.edgeIndex - 1)];
+    });
+}
+
+int PK_FIN_ask_type(int fin, int* fin_type) {
+    return fenced("PK_FIN_ask_type", [&] {
+        if (!fin_type) fail(pkx::err::bad_argument, "fin_type", 2);
+        const FinRef f = finOf(requireSub(fin, Kind::fin, "fin"));
+        const TopAbs_Orientation o = f.use.Orientation();
+        *fin_type = o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL ? pkx::token::fin_wire : pkx::token::fin_ordinary;
+    });
+}
+
+int PK_FIN_is_positive(int fin, bool* is_positive) {
+    return fenced("PK_FIN_is_positive", [&] {
+        if (!is_positive) fail(pkx::err::bad_argument, "is_positive", 2);
+        const FinRef f = finOf(requireSub(fin, Kind::fin, "fin"));
+        *is_positive = f.use.Orientation() != TopAbs_REVERSED;
+    });
+}
+
+int PK_EDGE_ask_first_fin(int edge, int* fin) {
+    return fenced("PK_EDGE_ask_first_fin", [&] {
+        if (!fin) fail(pkx::err::bad_argument, "fin", 2);
+        Resolved r = requireSub(edge, Kind::edge, "edge");
+        const BodyTopology& topo = *r.top->topo;
+        const TopoDS_Edge e = edgeShape(r);
+        *fin = 0;
+        for (int f = 1; f <= topo.faces.Extent() && *fin == 0; ++f) {
+            const TopoDS_Face face = faceInBody(topo, f);
+            for (const TopoDS_Wire& w : wiresOf(face)) {
+                const auto uses = finsOf(w, face);
+                for (size_t i = 0; i < uses.size(); ++i)
+                    if (uses[i].IsSame(e)) {
+                        *fin = finTag(*r.top, f, topo.loops.FindIndex(w), int(i));
+                        break;
+                    }
+                if (*fin) break;
+            }
+        }
+    });
+}
+
+int PK_EDGE_ask_vertices(int edge, int vertices[2]) {
+    return fenced("PK_EDGE_ask_vertices", [&] {
+        if (!vertices) fail(pkx::err::bad_argument, "vertices", 2);
+        Resolved r = requireSub(edge, Kind::edge, "edge");
+        const BodyTopology& topo = *r.top->topo;
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(TopoDS::Edge(edgeShape(r).Oriented(TopAbs_FORWARD)), first, last, true);
+        vertices[0] = vertices[1] = 0;
+        if (first.IsNull() || last.IsNull()) return;
+        if (first.IsSame(last) && isRingVertex(topo, first)) return;
+        vertices[0] = topo.vertexTags[size_t(topo.vertices.FindIndex(first) - 1)];
+        vertices[1] = topo.vertexTags[size_t(topo.vertices.FindIndex(last) - 1)];
+    });
+}
+
+int PK_EDGE_ask_curve(int edge, int* curve) {
+    return fenced("PK_EDGE_ask_curve", [&] {
+        if (!curve) fail(pkx::err::bad_argument, "curve", 2);
+        Resolved r = requireSub(edge, Kind::edge, "edge");
+        const TopoDS_Edge e = edgeShape(r);
+        *curve = BRep_Tool::Degenerated(e) ? 0 : curveTagOfEdge(*r.top, r.top->topo->byTag.at(edge).index);
+    });
+}

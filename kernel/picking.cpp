@@ -1,0 +1,218 @@
+// Ray picking of faces and of edges near the ray, and the nearest point of
+// entities to a position. Bodies whose box the ray misses are skipped at once.
+#include "kernel/bodytopology.h"
+#include "kernel/call.h"
+#include "kernel/units.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <IntCurvesFace_Intersector.hxx>
+#include <TopoDS.hxx>
+#include <gp_Lin.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+using namespace mk;
+
+namespace {
+
+bool finite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+gp_Pnt pointIn(const double p[3]) {
+    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
+}
+
+void pointOut(const gp_Pnt& p, double out[3]) {
+    out[0] = units::lengthOut(p.X());
+    out[1] = units::lengthOut(p.Y());
+    out[2] = units::lengthOut(p.Z());
+}
+
+struct Hit {
+    int topol;
+    int bodyIndex;
+    gp_Pnt point;
+    double along;  // millimetres
+};
+
+pkx::PickHit hitOut(const Hit& h) {
+    pkx::PickHit out;
+    out.topol = h.topol;
+    out.body_index = h.bodyIndex;
+    pointOut(h.point, out.point);
+    out.distance = units::lengthOut(h.along);
+    return out;
+}
+
+// The distance from the ray's location to the far side of a box, along the ray.
+double reachThrough(const Bnd_Box& box, const gp_Lin& ray) {
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    double reach = 0;
+    for (double x : {x0, x1})
+        for (double y : {y0, y1})
+            for (double z : {z0, z1}) reach = std::max(reach, ray.Location().Distance(gp_Pnt(x, y, z)));
+    return reach;
+}
+
+// Straight edges against the ray in closed form: the nearest points on the edge and
+// on the ray (the ray starts at its location). Empty for other edges.
+std::optional<std::pair<gp_Pnt, gp_Pnt>> segmentNearRay(const TopoDS_Edge& edge, const gp_Lin& ray, double) {
+    BRepAdaptor_Curve curve(edge);
+    if (curve.GetType() != GeomAbs_Line) return std::nullopt;
+    const gp_Pnt a = curve.Value(curve.FirstParameter()), b = curve.Value(curve.LastParameter());
+    const gp_XYZ d1 = b.XYZ() - a.XYZ(), d2 = ray.Direction().XYZ(), r = a.XYZ() - ray.Location().XYZ();
+    const double aa = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+    if (aa < 1e-300) return std::nullopt;
+    const double c = d1.Dot(r), bb = d1.Dot(d2), denom = aa * e - bb * bb;
+    // Nearest parameters on the segment (s in [0, 1]) and the ray (t >= 0).
+    double s = denom > 1e-12 * aa * e ? std::clamp((bb * f - c * e) / denom, 0.0, 1.0) : 0.0;
+    double t = (bb * s + f) / e;
+    if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / aa, 0.0, 1.0);
+    }
+    return std::pair{gp_Pnt(a.XYZ() + d1 * s), gp_Pnt(ray.Location().XYZ() + d2 * t)};
+}
+
+void pickEdges(const BodyTopology& topo, int bodyIndex, const gp_Lin& ray, double limit, double reach,
+               std::vector<Hit>& hits) {
+    const TopoDS_Edge rayEdge = BRepBuilderAPI_MakeEdge(ray.Location(), ray.Location().Translated(gp_Vec(ray.Direction()) * reach));
+    for (int i = 1; i <= topo.edges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(topo.edges(i));
+        if (BRep_Tool::Degenerated(edge)) continue;
+        Bnd_Box box;
+        BRepBndLib::Add(edge, box);
+        box.Enlarge(limit);
+        if (box.IsOut(ray)) continue;
+        if (auto near = segmentNearRay(edge, ray, limit)) {
+            if (near->first.Distance(near->second) <= limit)
+                hits.push_back(Hit{topo.edgeTags[size_t(i - 1)], bodyIndex, near->first, ray.Location().Distance(near->second)});
+            continue;
+        }
+        BRepExtrema_DistShapeShape distance(edge, rayEdge);
+        if (!distance.IsDone() || distance.NbSolution() == 0 || distance.Value() > limit) continue;
+        const gp_Pnt onEdge = distance.PointOnShape1(1), onRay = distance.PointOnShape2(1);
+        hits.push_back(Hit{topo.edgeTags[size_t(i - 1)], bodyIndex, onEdge, ray.Location().Distance(onRay)});
+    }
+}
+
+}  // namespace
+
+int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx::Ray* ray,
+                        const pkx::PickOptions* options, pkx::PickResults* results) {
+    return fenced("PK_BODY_pick_topols", [&] {
+        if (!results) fail(pkx::err::bad_argument, "results", 6);
+        *results = pkx::PickResults{};
+        if (n < 0 || (n > 0 && !bodies)) fail(pkx::err::bad_argument, "bodies", 2);
+        if (transfs)
+            for (int i = 0; i < n; ++i)
+                if (transfs[i] != 0) fail(pkx::err::unsupported, "transfs", 3);
+        if (!ray || !finite(ray->location, 3) || !finite(ray->axis, 3)) fail(pkx::err::bad_argument, "ray", 4);
+        const gp_Vec axis(ray->axis[0], ray->axis[1], ray->axis[2]);
+        if (axis.Magnitude() < 1e-300) fail(pkx::err::bad_argument, "ray", 4);
+        const pkx::PickOptions o = options ? *options : pkx::PickOptions{};
+        if (o.max_faces < 0 || o.max_edges < 0 || !std::isfinite(o.edge_distance) || o.edge_distance < 0)
+            fail(pkx::err::bad_option, "options", 5);
+        const gp_Lin line(pointIn(ray->location), gp_Dir(axis));
+        const double limit = units::lengthIn(o.edge_distance);
+
+        std::vector<RecordPtr> records;
+        for (int i = 0; i < n; ++i) records.push_back(requireBody(bodies[i], "bodies", 2).top);
+        std::vector<Hit> faceHits, edgeHits;
+        for (int i = 0; i < n; ++i) {
+            const BodyTopology& topo = *records[size_t(i)]->topo;
+            Bnd_Box box;
+            BRepBndLib::Add(topo.shape, box);
+            if (box.IsVoid()) continue;
+            box.Enlarge(limit + 1e-3);
+            if (box.IsOut(line)) continue;
+            if (o.max_faces > 0)
+                for (int f = 1; f <= topo.faces.Extent(); ++f) {
+                    const TopoDS_Face& face = TopoDS::Face(topo.faces(f));
+                    // Only faces whose box the ray meets are worth an intersector.
+                    Bnd_Box faceBox;
+                    BRepBndLib::Add(face, faceBox);
+                    faceBox.Enlarge(1e-3);
+                    if (faceBox.IsOut(line)) continue;
+                    IntCurvesFace_Intersector intersector(face, 1e-5);
+                    intersector.Perform(line, 0, std::numeric_limits<double>::max());
+                    if (!intersector.IsDone()) continue;
+                    for (int k = 1; k <= intersector.NbPnt(); ++k)
+                        faceHits.push_back(Hit{topo.faceTags[size_t(f - 1)], i, intersector.Pnt(k), intersector.WParameter(k)});
+                }
+            if (o.max_edges > 0) pickEdges(topo, i, line, limit, reachThrough(box, line) + limit, edgeHits);
+        }
+        auto nearestFirst = [](const Hit& a, const Hit& b) { return a.along < b.along; };
+        std::stable_sort(faceHits.begin(), faceHits.end(), nearestFirst);
+        std::stable_sort(edgeHits.begin(), edgeHits.end(), nearestFirst);
+        faceHits.resize(std::min(faceHits.size(), size_t(o.max_faces)));
+        edgeHits.resize(std::min(edgeHits.size(), size_t(o.max_edges)));
+
+        OutArrays arrays;
+        std::vector<pkx::PickHit> faces, edges;
+        for (const Hit& h : faceHits) faces.push_back(hitOut(h));
+        for (const Hit& h : edgeHits) edges.push_back(hitOut(h));
+        results->faces = arrays.add(faces);
+        results->n_faces = int(faces.size());
+        results->edges = arrays.add(edges);
+        results->n_edges = int(edges.size());
+        arrays.keep();
+    });
+}
+
+int PK_BODY_pick_topols_r_f(pkx::PickResults* results) {
+    return fenced(
+        "PK_BODY_pick_topols_r_f",
+        [&] {
+            if (!results) return;
+            Session::get().release(results->faces);
+            Session::get().release(results->edges);
+            *results = pkx::PickResults{};
+        },
+        Needs::nothing);
+}
+
+int PK_TOPOL_range_array_vector(int n, const int* topols, const double position[3], const pkx::RangeArrayOptions*,
+                                pkx::RangeResult* result) {
+    return fenced("PK_TOPOL_range_array_vector", [&] {
+        if (!result) fail(pkx::err::bad_argument, "result", 5);
+        if (n <= 0 || !topols) fail(pkx::err::bad_argument, "topols", 2);
+        if (!position || !finite(position, 3)) fail(pkx::err::bad_argument, "position", 3);
+        const TopoDS_Vertex target = BRepBuilderAPI_MakeVertex(pointIn(position));
+        pkx::RangeResult best;
+        bool found = false;
+        for (int i = 0; i < n; ++i) {
+            auto r = Session::get().resolve(topols[i]);
+            if (!r) fail(pkx::err::not_a_tag, "topols", 2, topols[i]);
+            TopoDS_Shape shape;
+            if (r->info.kind == Kind::body) shape = r->top->topo->shape;
+            else if (r->info.kind == Kind::face) shape = faceShape(*r);
+            else if (r->info.kind == Kind::edge) shape = edgeShape(*r);
+            else fail(pkx::err::wrong_class, "topols", 2, topols[i]);
+            BRepExtrema_DistShapeShape distance(shape, target);
+            if (!distance.IsDone() || distance.NbSolution() == 0) fail(pkx::err::modelling_failure, "topols", 2, topols[i]);
+            const double d = units::lengthOut(distance.Value());
+            if (found && d >= best.distance) continue;
+            found = true;
+            best.topol = topols[i];
+            best.distance = d;
+            pointOut(distance.PointOnShape1(1), best.point);
+        }
+        *result = best;
+    });
+}

@@ -1,0 +1,81 @@
+// Bodies for tests and benchmarks: a cylinder and a plate with round through holes.
+#include "kernel/bodytopology.h"
+#include "kernel/call.h"
+#include "kernel/edit.h"
+#include "kernel/units.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
+
+using namespace mk;
+
+namespace {
+
+bool finite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+gp_Pnt pointIn(const double p[3]) {
+    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
+}
+
+int publish(const TopoDS_Shape& shape) {
+    auto record = makeBody(shape);
+    Edit edit;
+    edit.put(record);
+    edit.commit();
+    return record->tag;
+}
+
+}  // namespace
+
+int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double radius, double height, int* body) {
+    return fenced("PKX_BODY_create_cylinder", [&] {
+        if (!base || !finite(base, 3)) fail(pkx::err::bad_argument, "base", 1);
+        if (!axis || !finite(axis, 3) || gp_Vec(axis[0], axis[1], axis[2]).Magnitude() < 1e-12)
+            fail(pkx::err::bad_argument, "axis", 2);
+        if (!std::isfinite(radius) || !(radius > 0)) fail(pkx::err::bad_argument, "radius", 3);
+        if (!std::isfinite(height) || !(height > 0)) fail(pkx::err::bad_argument, "height", 4);
+        if (!body) fail(pkx::err::bad_argument, "body", 5);
+        BRepPrimAPI_MakeCylinder maker(gp_Ax2(pointIn(base), gp_Dir(axis[0], axis[1], axis[2])),
+                                       units::lengthIn(radius), units::lengthIn(height));
+        *body = publish(maker.Solid());
+    });
+}
+
+int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_holes, const double* holes, int* body) {
+    return fenced("PKX_BODY_create_plate", [&] {
+        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+            fail(pkx::err::bad_argument, "size", 2);
+        if (n_holes < 0 || (n_holes > 0 && (!holes || !finite(holes, 3 * n_holes)))) fail(pkx::err::bad_argument, "holes", 4);
+        if (!body) fail(pkx::err::bad_argument, "body", 5);
+        const gp_Pnt c = pointIn(corner);
+        const double x = units::lengthIn(size[0]), y = units::lengthIn(size[1]);
+        BRepBuilderAPI_MakePolygon outline(c, c.Translated(gp_Vec(x, 0, 0)), c.Translated(gp_Vec(x, y, 0)),
+                                           c.Translated(gp_Vec(0, y, 0)), true);
+        BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+        for (int i = 0; i < n_holes; ++i) {
+            const double hx = units::lengthIn(holes[3 * i]), hy = units::lengthIn(holes[3 * i + 1]);
+            const double r = units::lengthIn(holes[3 * i + 2]);
+            if (!(r > 0) || hx - r <= 0 || hy - r <= 0 || hx + r >= x || hy + r >= y)
+                fail(pkx::err::bad_argument, "holes", 4);
+            // Clockwise about the plate's normal: a hole.
+            gp_Circ circle(gp_Ax2(c.Translated(gp_Vec(hx, hy, 0)), gp_Dir(0, 0, -1)), r);
+            face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
+        }
+        if (!face.IsDone()) fail(pkx::err::modelling_failure, "holes", 4);
+        BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(0, 0, units::lengthIn(size[2])));
+        *body = publish(prism.Shape());
+    });
+}

@@ -1,0 +1,172 @@
+// Bodies into drawables through the kernel's graphical output.
+#include "engine/drawablegeometry.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidrendering.h"
+#include "kernel/pk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace zp {
+namespace {
+
+class RenderingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::shared().parasolid.restart();
+        Engine::shared().configuration = ZephanConfiguration{};
+    }
+    void TearDown() override { Engine::shared().parasolid.restart(); }
+
+    static std::vector<int> tags(int (*ask)(int, int*, int**), int body) {
+        int n = 0;
+        int* out = nullptr;
+        EXPECT_EQ(ask(body, &n, &out), 0);
+        std::vector<int> v(out, out + n);
+        PK_MEMORY_free(out);
+        return v;
+    }
+    static std::shared_ptr<ParasolidBodyElement> boxElement() {
+        double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.05};
+        int body = 0;
+        EXPECT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        return std::make_shared<ParasolidBodyElement>(body);
+    }
+};
+
+TEST_F(RenderingTest, BoxGivesTwelveEdgeLinesAndOutwardFacetsWithIdentities) {
+    auto element = boxElement();
+    ParasolidRendering::shared().renderBodyElement(element, 0);
+    const DrawableGeometry& d = *element->drawable->geometry;
+    ASSERT_EQ(d.drawablePolylines->size(), 12u);
+    const auto edgeTags = tags(PK_BODY_ask_edges, element->bodyTag);
+    for (const DrawablePolyline& line : *d.drawablePolylines) {
+        EXPECT_EQ(line.vertexCount(), 2u);
+        EXPECT_EQ(line.zephanId.type, uint8_t(ZephanId::Type::Edge));
+        EXPECT_EQ(line.zephanId.elementId, element->zephanId.elementId);
+        EXPECT_NE(std::find(edgeTags.begin(), edgeTags.end(), int(line.zephanId.topologyId)), edgeTags.end());
+    }
+    ASSERT_GE(d.meshElementTriangles->size(), 12u);
+    const auto faceTags = tags(PK_BODY_ask_faces, element->bodyTag);
+    std::set<uint32_t> faces;
+    const float3 centre{0.05f, 0.04f, 0.025f};
+    for (const MeshElementTriangle& t : *d.meshElementTriangles) {
+        EXPECT_EQ(t.zephanId.type, uint8_t(ZephanId::Type::Face));
+        faces.insert(t.zephanId.topologyId);
+        EXPECT_GT(dot(t.normal0, t.p0 - centre), 0);
+        EXPECT_GT(dot(cross(t.p1 - t.p0, t.p2 - t.p0), t.normal0), 0);
+    }
+    EXPECT_EQ(faces, std::set<uint32_t>(faceTags.begin(), faceTags.end()));
+    EXPECT_EQ(ParasolidRendering::shared().currentlyDrawingParasolidElement(), nullptr);
+}
+
+TEST_F(RenderingTest, CylinderCircleIsOneClosedPolylineWithinTheChordLimit) {
+    const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_cylinder(base, axis, 0.02, 0.05, &body), 0);
+    auto element = std::make_shared<ParasolidBodyElement>(body);
+    ParasolidRendering::shared().renderBodyElement(element, 1);
+    const auto& lines = *element->drawable->geometry->drawablePolylines;
+    ASSERT_EQ(lines.size(), 2u) << "no seam";
+    for (const DrawablePolyline& line : lines) {
+        const auto& p = *line.vertices;
+        ASSERT_GT(p.size(), 8u);
+        EXPECT_EQ(p.front(), p.back());
+        for (size_t i = 1; i < p.size(); ++i) {
+            const float3 mid = (p[i - 1] + p[i]) * 0.5f;
+            EXPECT_LE(0.02f - length(float2{mid.x, mid.y}), 1e-4f + 1e-6f);
+        }
+    }
+}
+
+TEST_F(RenderingTest, PreviewsAppendTransparentFacetsAndRenderingWithoutContextAddsNothing) {
+    auto element = boxElement();
+    auto into = std::make_shared<DrawableGeometry>();
+    const float4 colour{0, 1, 0, 0.5f};
+    ParasolidRendering::shared().renderPreviewBody(element, into, true, colour);
+    const size_t once = into->transparentMeshElementTriangles->size();
+    ASSERT_GT(once, 0u);
+    EXPECT_TRUE(into->meshElementTriangles->empty());
+    EXPECT_EQ(into->transparentMeshElementTriangles->front().color, colour);
+    ParasolidRendering::shared().renderPreviewBody(element, into, true, colour);
+    EXPECT_EQ(into->transparentMeshElementTriangles->size(), 2 * once);
+    EXPECT_EQ(into->drawablePolylines->size(), 24u);
+
+    const double line[9] = {0, 0, 0, 1, 0, 0, 1, 0, 0};
+    const int tag = 7, lntp[2] = {1, 3001};
+    int code = -1;
+    testing::internal::CaptureStdout();
+    goSegment(2006, 1, &tag, 9, line, 2, lntp, &code);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ParasolidRendering::shared().currentlyDrawingParasolidElement() ==  nullptr\n");
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(RenderingTest, TessellatingABodyCountsFacetsAndAnUnknownTagGivesMinusOne) {
+    auto element = boxElement();
+    int calls = 0;
+    double area = 0;
+    const int count = ParasolidRendering::shared().tesselateBody(element->bodyTag, 1e-4, 0.1, [&](float3 a, float3 b, float3 c) {
+        ++calls;
+        area += double(length(cross(b - a, c - a))) / 2;
+    });
+    EXPECT_EQ(count, calls);
+    EXPECT_EQ(count, 12);
+    EXPECT_NEAR(area, 2 * (0.1 * 0.08 + 0.1 * 0.05 + 0.08 * 0.05), 1e-6);
+    calls = 0;
+    EXPECT_EQ(ParasolidRendering::shared().tesselateBody(99999999, 1e-4, 0.1, [&](float3, float3, float3) { ++calls; }), -1);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(RenderingTest, PlanarFaceWithHolesFillsItsAreaInWorkplaneCoordinates) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.01};
+    const double holes[3] = {0.05, 0.04, 0.02};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, holes, &body), 0);
+    int top = 0;
+    for (int face : tags(PK_BODY_ask_faces, body)) {
+        double area = 0, cofg[3];
+        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, &area, nullptr, cofg, nullptr, nullptr), 0);
+        if (std::abs(cofg[2] - 0.01) < 1e-12) top = face;
+    }
+    ASSERT_NE(top, 0);
+    const Workplane plane = Workplane::fromOriginAndNormal({0, 0, 0.01}, {0, 0, 1});
+    auto triangles = ParasolidRendering::shared().tesselatePlanarFace2D(top, plane);
+    double area = 0;
+    for (const auto& t : *triangles) {
+        const float2 a = t.p1 - t.p0, b = t.p2 - t.p0;
+        area += std::abs(double(a.x) * b.y - double(a.y) * b.x) / 2;
+    }
+    const double exact = 0.1 * 0.08 - M_PI * 0.02 * 0.02;
+    EXPECT_GE(area, exact - 1e-7);
+    EXPECT_LE(area, exact + 2 * M_PI * 0.02 * 1e-4 + 1e-7);
+}
+
+TEST_F(RenderingTest, EllipticalEdgesBecomePolylinesOnTheEllipse) {
+    // x^2 / 0.04^2 + y^2 / 0.02^2 = 1 in z = 0: a full ellipse and a half from (0.04, 0) to (-0.04, 0).
+    pkx::EllipseSf sf;
+    sf.R1 = 0.04;
+    sf.R2 = 0.02;
+    for (double end : {2 * M_PI, M_PI}) {
+        int ellipse = 0, body = 0;
+        ASSERT_EQ(PK_ELLIPSE_create(&sf, &ellipse), 0);
+        PK_INTERVAL_s interval{{0, end}};
+        ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &ellipse, &interval, nullptr, &body, nullptr, nullptr), 0);
+        ASSERT_EQ(PK_ENTITY_delete(1, &ellipse), 0);
+        auto element = std::make_shared<ParasolidBodyElement>(body);
+        ParasolidRendering::shared().renderBodyElement(element, 0);
+        const auto& lines = *element->drawable->geometry->drawablePolylines;
+        ASSERT_EQ(lines.size(), 1u);
+        const auto& p = *lines[0].vertices;
+        ASSERT_GT(p.size(), 8u);
+        for (const float3& q : p) EXPECT_NEAR(q.x * q.x / 0.0016f + q.y * q.y / 0.0004f, 1.0f, 1e-4f);
+        EXPECT_NEAR(p.front().x, 0.04f, 1e-6f);
+        EXPECT_NEAR(p.back().x, end < 4 ? -0.04f : 0.04f, 1e-6f);
+    }
+}
+
+}  // namespace
+}  // namespace zp

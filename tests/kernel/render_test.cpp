@@ -1,0 +1,272 @@
+// Display output through the graphical-output functions, faceting tables and the
+// curve points of circles.
+#include "tests/kernel/kernelfixture.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace kerneltest {
+namespace {
+
+struct Segment {
+    int segtype = 0, kind = 0, tag = 0;
+    std::vector<double> geom;
+};
+
+std::vector<Segment>& recorded() {
+    static std::vector<Segment> segments;
+    return segments;
+}
+int openCount = 0, closeCount = 0;
+
+void recordSegment(int segtype, int ntags, const int* tags, int ngeom, const double* geom, int nlntp, const int* lntp,
+                   int* code) {
+    Segment s{segtype, nlntp >= 2 ? lntp[1] : 0, ntags > 0 ? tags[0] : 0, {}};
+    const int values = segtype == pkx::go::segment_edge && s.kind != pkx::go::polyline ? ngeom : 3 * ngeom;
+    s.geom.assign(geom, geom + values);
+    recorded().push_back(s);
+    *code = 0;
+}
+void openSegment(int, int, const int*, int, const double*, int, const int*, int* code) {
+    ++openCount;
+    *code = 0;
+}
+void closeSegment(int, int, const int*, int, const double*, int, const int*, int* code) {
+    ++closeCount;
+    *code = 0;
+}
+
+class RenderTest : public KernelTest {
+protected:
+    void SetUp() override {
+        pkx::Frustrum f = countingFrustrum();
+        f.go_segment = recordSegment;
+        f.go_open_segment = openSegment;
+        f.go_close_segment = closeSegment;
+        ASSERT_EQ(PK_SESSION_register_fru_2(&f), 0);
+        ASSERT_EQ(PK_SESSION_start(nullptr), 0);
+        recorded().clear();
+        openCount = closeCount = 0;
+    }
+
+    static std::vector<Segment> renderLines(int body, double maxChord = 0) {
+        recorded().clear();
+        pkx::RenderLineOptions o;
+        o.chord_tol_on = o.chord_angle_on = true;
+        o.chord_tol = 1e-4;
+        o.chord_angle = M_PI / 30;
+        o.max_chord_on = maxChord > 0;
+        o.max_chord = maxChord;
+        EXPECT_EQ(PK_TOPOL_render_line(1, &body, 0, 0, &o), 0);
+        return recorded();
+    }
+    static std::vector<Segment> renderFacets(int body) {
+        recorded().clear();
+        pkx::RenderFacetOptions o;
+        o.curve_chord_tol_on = o.surface_plane_tol_on = o.curve_chord_angle_on = o.surface_plane_angle_on = true;
+        o.curve_chord_tol = o.surface_plane_tol = 1e-4;
+        o.curve_chord_angle = o.surface_plane_angle = M_PI / 30;
+        EXPECT_EQ(PK_TOPOL_render_facet(1, &body, 0, 0, &o), 0);
+        return recorded();
+    }
+};
+
+using V = std::array<double, 3>;
+V at(const std::vector<double>& g, size_t i) { return {g[3 * i], g[3 * i + 1], g[3 * i + 2]}; }
+double dot(V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V sub(V a, V b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V cross(V a, V b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+double norm(V a) { return std::sqrt(dot(a, a)); }
+
+TEST_F(RenderTest, BoxEdgesAreTwelveLinesWithTheirEdgeTags) {
+    const int body = box(0.1, 0.08, 0.05);
+    const auto segments = renderLines(body);
+    ASSERT_EQ(segments.size(), 12u);
+    std::vector<int> tags = edges(body);
+    std::set<int> seen;
+    for (const Segment& s : segments) {
+        EXPECT_EQ(s.segtype, pkx::go::segment_edge);
+        EXPECT_EQ(s.kind, pkx::go::line);
+        ASSERT_EQ(s.geom.size(), 9u);
+        const V dir = at(s.geom, 2), along = sub(at(s.geom, 1), at(s.geom, 0));
+        EXPECT_NEAR(norm(dir), 1.0, 1e-12);
+        EXPECT_NEAR(dot(dir, along), norm(along), 1e-12) << "the direction runs from start to end";
+        seen.insert(s.tag);
+    }
+    EXPECT_EQ(seen, std::set<int>(tags.begin(), tags.end()));
+    EXPECT_EQ(openCount, 1);
+    EXPECT_EQ(closeCount, 1);
+}
+
+TEST_F(RenderTest, BoxFacetsCarryFaceTagsAndOutwardNormals) {
+    const int body = box(0.1, 0.08, 0.05);
+    const auto segments = renderFacets(body);
+    ASSERT_EQ(segments.size(), 6u);
+    const V centre{0.05, 0.04, 0.025};
+    std::set<int> seen;
+    double area = 0;
+    for (const Segment& s : segments) {
+        EXPECT_EQ(s.segtype, pkx::go::segment_facets);
+        EXPECT_EQ(s.kind, pkx::go::facets);
+        ASSERT_EQ(s.geom.size() % 18, 0u);
+        seen.insert(s.tag);
+        for (size_t f = 0; f < s.geom.size() / 18; ++f) {
+            const V p0 = at(s.geom, 6 * f), p1 = at(s.geom, 6 * f + 1), p2 = at(s.geom, 6 * f + 2);
+            const V winding = cross(sub(p1, p0), sub(p2, p0));
+            area += norm(winding) / 2;
+            for (int k = 0; k < 3; ++k) {
+                const V n = at(s.geom, 6 * f + 3 + k);
+                EXPECT_NEAR(norm(n), 1.0, 1e-9);
+                EXPECT_GT(dot(n, sub(p0, centre)), 0) << "normals point out of the box";
+                EXPECT_GT(dot(n, winding), 0) << "corners run anticlockwise about the normal";
+            }
+        }
+    }
+    const auto faceTags = faces(body);
+    EXPECT_EQ(seen, std::set<int>(faceTags.begin(), faceTags.end()));
+    EXPECT_NEAR(area, 2 * (0.1 * 0.08 + 0.1 * 0.05 + 0.08 * 0.05), 1e-12);
+}
+
+TEST_F(RenderTest, CylinderHasNoSeamAndFullCircles) {
+    const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_cylinder(base, axis, 0.02, 0.05, &body), 0);
+    const auto segments = renderLines(body);
+    ASSERT_EQ(segments.size(), 2u) << "the seam is not drawn";
+    for (const Segment& s : segments) {
+        EXPECT_EQ(s.kind, pkx::go::circle);
+        ASSERT_EQ(s.geom.size(), 7u);
+        EXPECT_NEAR(s.geom[6], 0.02, 1e-12);
+    }
+    // Facets of the curved face point away from the axis.
+    for (const Segment& s : renderFacets(body))
+        for (size_t f = 0; f < s.geom.size() / 18; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const V p = at(s.geom, 6 * f + k), n = at(s.geom, 6 * f + 3 + k);
+                if (p[2] > 1e-9 && p[2] < 0.05 - 1e-9) {
+                    EXPECT_GT(dot(n, V{p[0], p[1], 0}), 0);
+                }
+            }
+}
+
+TEST_F(RenderTest, PlateHolesRenderAsCirclesAndRerenderingKeepsTheMesh) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
+    std::vector<double> holes;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 5; ++j) holes.insert(holes.end(), {0.04 + 0.045 * i, 0.04 + 0.055 * j, 0.01});
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &body), 0);
+    int circles = 0;
+    for (const Segment& s : renderLines(body)) circles += s.kind == pkx::go::circle;
+    EXPECT_EQ(circles, 80);
+    const auto first = renderFacets(body);
+    const auto second = renderFacets(body);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].geom, second[i].geom);
+}
+
+TEST_F(RenderTest, BadArgumentsAreRefused) {
+    int body = box(0.01, 0.01, 0.01);
+    EXPECT_EQ(PK_TOPOL_render_line(1, &body, 5, 0, nullptr), pkx::err::unsupported);
+    int notBody = 123456789;
+    EXPECT_EQ(PK_TOPOL_render_facet(1, &notBody, 0, 0, nullptr), pkx::err::not_a_tag);
+    EXPECT_TRUE(recorded().empty());
+}
+
+struct FacetTables {
+    std::vector<double> points;
+    std::vector<int> corners, pointOf;
+};
+
+FacetTables facet(int topol, int* code = nullptr) {
+    pkx::FacetOptions o;
+    o.curve_chord_tol_on = true;
+    o.curve_chord_tol = 1e-4;
+    o.curve_chord_angle_on = true;
+    o.curve_chord_angle = M_PI / 30;
+    pkx::FacetResults r;
+    const int c = PK_TOPOL_facet_2(1, &topol, nullptr, &o, &r);
+    if (code) *code = c;
+    FacetTables t;
+    if (c == 0) {
+        EXPECT_EQ(r.n_tables, 3);
+        EXPECT_EQ(r.tables[0].kind, pkx::token::table_points);
+        EXPECT_EQ(r.tables[1].kind, pkx::token::table_facet_corners);
+        EXPECT_EQ(r.tables[2].kind, pkx::token::table_corner_points);
+        t.points.assign(r.tables[0].points, r.tables[0].points + 3 * r.tables[0].length);
+        t.corners.assign(r.tables[1].indices, r.tables[1].indices + r.tables[1].length);
+        t.pointOf.assign(r.tables[2].indices, r.tables[2].indices + r.tables[2].length);
+    }
+    EXPECT_EQ(PK_TOPOL_facet_2_r_f(&r), 0);
+    return t;
+}
+
+TEST_F(RenderTest, PlanarFaceWithHolesFacetsToItsArea) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.01};
+    const double holes[6] = {0.03, 0.04, 0.01, 0.07, 0.04, 0.015};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 2, holes, &body), 0);
+    // The bottom face: the one whose area the mass properties give as the plate minus the holes.
+    int bottom = 0;
+    for (int face : faces(body)) {
+        double area = 0, cofg[3];
+        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, &area, nullptr, cofg, nullptr, nullptr), 0);
+        if (std::abs(cofg[2]) < 1e-12) bottom = face;
+    }
+    ASSERT_NE(bottom, 0);
+    double expected = 0;
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &bottom, 1.0, nullptr, &expected, nullptr, nullptr, nullptr, nullptr), 0);
+    const FacetTables t = facet(bottom);
+    ASSERT_EQ(t.corners.size() % 3, 0u);
+    double sum = 0;
+    for (size_t f = 0; f < t.corners.size(); f += 3) {
+        const V a = at(t.points, size_t(t.pointOf[size_t(t.corners[f])]));
+        const V b = at(t.points, size_t(t.pointOf[size_t(t.corners[f + 1])]));
+        const V c = at(t.points, size_t(t.pointOf[size_t(t.corners[f + 2])]));
+        const V n = cross(sub(b, a), sub(c, a));
+        EXPECT_LT(n[2], 0) << "the bottom face looks down";
+        sum += norm(n) / 2;
+    }
+    // The holes' polygons lie inside their circles, each chord at most the tolerance away.
+    const double holePerimeters = 2 * M_PI * (0.01 + 0.015);
+    EXPECT_GE(sum, expected - 1e-15);
+    EXPECT_LE(sum, expected + holePerimeters * 1e-4);
+    int code = 0;
+    facet(987654321, &code);
+    EXPECT_EQ(code, pkx::err::not_a_tag);
+}
+
+TEST_F(RenderTest, CircleOutputClosesAndKeepsChordsShort) {
+    pkx::CircleSf sf;
+    sf.radius = 0.5;
+    int circle = 0;
+    ASSERT_EQ(PK_CIRCLE_create(&sf, &circle), 0);
+    PK_INTERVAL_s interval;
+    ASSERT_EQ(PK_CURVE_ask_interval(circle, &interval), 0);
+    EXPECT_NEAR(interval.value[1] - interval.value[0], 2 * M_PI, 1e-12);
+    int n = 0;
+    double* points = nullptr;
+    ASSERT_EQ(PK_CURVE_output_vectors(circle, interval, 1e-4, M_PI / 30, 0.05, 0, &n, &points), 0);
+    std::vector<double> p(points, points + 3 * n);
+    PK_MEMORY_free(points);
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(at(p, 0), at(p, size_t(n - 1)));
+    for (int i = 1; i < n; ++i) {
+        const V a = at(p, size_t(i - 1)), b = at(p, size_t(i));
+        EXPECT_LE(norm(sub(b, a)), 0.05 + 1e-12);
+        const V mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0};
+        EXPECT_LE(0.5 - norm(mid), 1e-4 + 1e-12) << "chord height within the tolerance";
+    }
+    const double onCircle[3] = {0, 0.5, 0}, off[3] = {0, 0.6, 0};
+    double t = 0;
+    ASSERT_EQ(PK_CURVE_parameterise_vector(circle, onCircle, &t), 0);
+    EXPECT_NEAR(t, M_PI / 2, 1e-9);
+    EXPECT_EQ(PK_CURVE_parameterise_vector(circle, off, &t), 67);
+    ASSERT_EQ(PK_ENTITY_delete(1, &circle), 0);
+}
+
+}  // namespace
+}  // namespace kerneltest
