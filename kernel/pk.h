@@ -779,6 +779,23 @@ int PK_GEOM_transform_2(int n, const int* geoms, int transf, double tolerance, c
                         int* n_out, int** out);
 
 // ---------------------------------------------------------------------------------
+// Moving bodies.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct BodyTransformOptions {
+    int version = 3;
+    bool first = true;
+    int token1 = 18341, token2 = 24330, token3 = 27070;
+};
+
+}  // namespace pkx
+
+// Moves the body in place by a similarity (rotation, translation, mirror, uniform
+// scale); faces, edges and vertices keep their tags and attributes.
+int PK_BODY_transform_2(int body, int transf, double tolerance, const pkx::BodyTransformOptions* options);
+
+// ---------------------------------------------------------------------------------
 // Body operations: booleans, clash, sweeps, spins, transforms, redundant topology.
 // Every operation carries identity through: surviving faces, edges and vertices
 // keep their tags and attributes (a split entity's largest piece keeps the tag, a

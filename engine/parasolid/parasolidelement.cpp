@@ -9,6 +9,7 @@
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidnames.h"
+#include "engine/parasolid/transformation.h"
 #include "kernel/pk.h"
 
 #include <cstdio>
@@ -124,6 +125,14 @@ void ParasolidBodyElement::deleteBodies(
             document->erase(std::static_pointer_cast<Element>(element));
         }
     });
+}
+
+void ParasolidBodyElement::transform(double4x4 const& matrix) {
+    int transf = parasolid::createTransf(matrix);
+    if (transf == 0) return;
+    ScopeGuard remove([&] { PK_ENTITY_delete(1, &transf); });
+    pkx::BodyTransformOptions options;
+    if (PK_BODY_transform_2(bodyTag, transf, 1e-8, &options) != 0) parasolid::logError(__FILE__, __LINE__);
 }
 
 std::optional<std::string> ParasolidBodyElement::deleteFaces(std::vector<ZephanId> const& faces) {

@@ -43,6 +43,10 @@ public:
     // The same in order; a dead body is skipped, the first kernel refusal ends the walk.
     static void deleteBodies(std::shared_ptr<std::vector<std::shared_ptr<ParasolidBodyElement>>> const& elements);
 
+    // Moves the body in place by the matrix (translation in metres). A matrix the
+    // kernel refuses (not a similarity, not finite) is logged and changes nothing.
+    void transform(double4x4 const& matrix);
+
     // Deletes the faces named by their topology ids; the refusal message, if any.
     std::optional<std::string> deleteFaces(std::vector<ZephanId> const& faces);
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -79,6 +80,55 @@ TEST_F(BodyElementTest, TransmitTextRoundTripsAndRefusesWhatIsNoBlob) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ParasolidBodyElement::makeFromTransmitString("aGVsbG8gd29ybGQh"));
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
+    auto element = std::make_shared<ParasolidBodyElement>(box());
+    const double before = volume(element->bodyTag);
+    auto faceTags = [&] {
+        int n = 0;
+        int* tags = nullptr;
+        EXPECT_EQ(PK_BODY_ask_faces(element->bodyTag, &n, &tags), 0);
+        std::vector<int> out(tags, tags + n);
+        PK_MEMORY_free(tags);
+        return out;
+    };
+    auto centre = [&] {
+        double amount = 0, c[3];
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &element->bodyTag, 1.0, nullptr, &amount, nullptr, c, nullptr, nullptr), 0);
+        return double3{c[0], c[1], c[2]};
+    };
+    const auto tags = faceTags();
+    const double3 start = centre();  // (0.05, 0.025, 0.0125)
+
+    double4x4 turn = double4x4::identity();  // a quarter turn about z, then 1 m along x
+    turn.columns[0] = {0, 1, 0, 0};
+    turn.columns[1] = {-1, 0, 0, 0};
+    turn.columns[3] = {1, 0, 0, 1};
+    element->transform(turn);
+    EXPECT_EQ(faceTags(), tags);
+    const double3 moved = centre();
+    EXPECT_NEAR(moved.x, 1 - start.y, 1e-12);
+    EXPECT_NEAR(moved.y, start.x, 1e-12);
+    EXPECT_NEAR(volume(element->bodyTag), before, before * 1e-12);
+
+    double4x4 mirror = double4x4::identity();
+    mirror.columns[2] = {0, 0, -1, 0};
+    element->transform(mirror);
+    EXPECT_NEAR(centre().z, -start.z, 1e-12);
+    EXPECT_NEAR(volume(element->bodyTag), before, before * 1e-12) << "a mirrored solid is not inside out";
+
+    double4x4 stretch = double4x4::identity();
+    stretch.columns[0] = {2, 0, 0, 0};
+    double4x4 broken = double4x4::identity();
+    broken.columns[3] = {std::nan(""), 0, 0, 1};
+    for (double4x4 const& bad : {stretch, broken}) {
+        testing::internal::CaptureStdout();
+        element->transform(bad);
+        EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << "a refusal is logged";
+        EXPECT_NEAR(centre().z, -start.z, 1e-12);
+        EXPECT_NEAR(volume(element->bodyTag), before, before * 1e-12);
+    }
 }
 
 TEST_F(BodyElementTest, DeletingAListSkipsADeadBodyAndKeepsItsElement) {

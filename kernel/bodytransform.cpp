@@ -1,0 +1,62 @@
+// Moving a body in place: rigid motions only move its location, so faces keep
+// their triangulations; mirrors and scales copy the geometry. Either way the
+// topology keeps its shape, so every sub-entity keeps its tag.
+#include "kernel/bodytopology.h"
+#include "kernel/call.h"
+#include "kernel/edit.h"
+
+#include <BRepBuilderAPI_Transform.hxx>
+#include <TopExp.hxx>
+#include <TopLoc_Location.hxx>
+
+#include <cmath>
+
+using namespace mk;
+
+namespace {
+
+// The old tags on the moved shape: TopExp::MapShapes walks it in the same order.
+std::shared_ptr<BodyTopology> retag(const TopoDS_Shape& moved, const BodyTopology& old) {
+    auto topo = std::make_shared<BodyTopology>();
+    topo->shape = moved;
+    TopExp::MapShapes(moved, TopAbs_FACE, topo->faces);
+    TopExp::MapShapes(moved, TopAbs_EDGE, topo->edges);
+    TopExp::MapShapes(moved, TopAbs_VERTEX, topo->vertices);
+    TopExp::MapShapes(moved, TopAbs_WIRE, topo->loops);
+    if (topo->faces.Extent() != old.faces.Extent() || topo->edges.Extent() != old.edges.Extent() ||
+        topo->vertices.Extent() != old.vertices.Extent() || topo->loops.Extent() != old.loops.Extent())
+        fail(pkx::err::modelling_failure, "body", 1);
+    topo->faceTags = old.faceTags;
+    topo->edgeTags = old.edgeTags;
+    topo->vertexTags = old.vertexTags;
+    topo->loopTags = old.loopTags;
+    topo->byTag = old.byTag;
+    return topo;
+}
+
+}  // namespace
+
+int PK_BODY_transform_2(int body, int transf, double tolerance, const pkx::BodyTransformOptions*) {
+    return fenced("PK_BODY_transform_2", [&] {
+        if (!std::isfinite(tolerance) || tolerance < 0) fail(pkx::err::bad_argument, "tolerance", 3);
+        Resolved b = requireBody(body, "body", 1);
+        auto t = Session::get().resolve(transf);
+        const Resolved& found = requireKind(t, Kind::transf, "transf", 2, transf);
+        const gp_Trsf& trsf = found.top->trsf;
+        const TopoDS_Shape& shape = b.top->topo->shape;
+        const bool rigid = std::abs(trsf.ScaleFactor() - 1.0) < 1e-12;
+        TopoDS_Shape moved;
+        if (rigid) {
+            moved = shape.Moved(TopLoc_Location(trsf));
+        } else {
+            BRepBuilderAPI_Transform transformer(shape, trsf, true);
+            if (!transformer.IsDone()) fail(pkx::err::modelling_failure, "transf", 2, transf);
+            moved = transformer.Shape();
+        }
+        auto record = std::make_shared<Record>(*b.top);
+        record->topo = retag(moved, *b.top->topo);
+        Edit edit;
+        edit.put(record);
+        edit.commit();
+    });
+}
