@@ -145,25 +145,6 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
         return std::nullopt;
     };
 
-    // Body tags first, so every new sub-entity tag is registered with its body.
-    std::vector<int> bodyTags(lumps.size(), 0);
-    const Record* target = inputs_.empty() ? nullptr : inputs_.front().get();
-    if (target && !lumps.empty()) {
-        size_t keeper = 0;
-        double best = -1;
-        for (size_t l = 0; l < lumps.size(); ++l) {
-            double size = sizeOf(lumps[l]);
-            // Ties within a relative 1e-9 go to the earlier lump.
-            if (size > best * (1 + 1e-9)) {
-                best = size;
-                keeper = l;
-            }
-        }
-        bodyTags[keeper] = target->tag;
-    }
-    for (int& tag : bodyTags)
-        if (!tag) tag = session.newTag(Kind::body, 0);
-
     // Images of every tagged input sub-shape.
     std::map<std::pair<Kind, Place>, std::vector<Claim>> claims;
     for (size_t src = 0; src < inputs_.size(); ++src) {
@@ -199,6 +180,33 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
             }
         }
     }
+
+    // Body tags before any new sub-entity tag, so each is registered with its body.
+    // The target's tag goes to its largest lump among those holding its faces' images.
+    std::vector<int> bodyTags(lumps.size(), 0);
+    const Record* target = inputs_.empty() ? nullptr : inputs_.front().get();
+    if (target && !lumps.empty()) {
+        std::vector<bool> holdsTarget(lumps.size(), false);
+        for (const auto& [key, list] : claims)
+            for (const Claim& c : list)
+                if (c.source == 0) holdsTarget[size_t(key.second.lump)] = true;
+        if (std::none_of(holdsTarget.begin(), holdsTarget.end(), [](bool b) { return b; }))
+            holdsTarget.assign(lumps.size(), true);
+        std::optional<size_t> keeper;
+        double best = -1;
+        for (size_t l = 0; l < lumps.size(); ++l) {
+            if (!holdsTarget[l]) continue;
+            double size = sizeOf(lumps[l]);
+            // Ties within a relative 1e-9 go to the earlier lump.
+            if (!keeper || size > best * (1 + 1e-9)) {
+                best = size;
+                keeper = l;
+            }
+        }
+        bodyTags[*keeper] = target->tag;
+    }
+    for (int& tag : bodyTags)
+        if (!tag) tag = session.newTag(Kind::body, 0);
 
     // Settle the claims: the oldest primary tag survives a merge; a piece with only
     // split claims gets a new tag and copies of its source's attributes.
