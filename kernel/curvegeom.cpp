@@ -2,6 +2,7 @@
 // interface (metres for lines, radians and knots otherwise) and OCCT.
 #include "kernel/curvegeom.h"
 
+#include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
@@ -41,6 +42,16 @@ CurveView requireCurve(int tag, const char* argument, int number) {
     view.curve = found.top->curve;
     view.shift = found.top->curveShift;
     // A line's parameter is a length: metres outside, millimetres inside.
+    if (view.curve->IsKind(STANDARD_TYPE(Geom_Line))) view.scale = units::kScale;
+    return view;
+}
+
+CurveView readCurve(int tag, const char* argument, int number) {
+    auto r = Session::get().resolve(tag);
+    const Resolved& found = requireKind(r, Kind::curve, argument, number, tag);
+    if (found.top->tag == tag) return requireCurve(tag, argument, number);
+    CurveView view;
+    view.curve = curveGeometry(tag, argument, number);
     if (view.curve->IsKind(STANDARD_TYPE(Geom_Line))) view.scale = units::kScale;
     return view;
 }

@@ -28,6 +28,9 @@ struct CurveView {
 
 // A live orphan curve; fails with wrong_class for other entities.
 CurveView requireCurve(int tag, const char* argument, int number);
+// A live curve, orphan or the curve of an edge (then without record), for calls
+// that only read it.
+CurveView readCurve(int tag, const char* argument, int number);
 // The curve as a B-curve, or wrong_class.
 Handle(Geom_BSplineCurve) requireBCurve(const CurveView& view, const char* argument, int number, int tag);
 

@@ -135,7 +135,7 @@ int PK_ELLIPSE_create(const pkx::EllipseSf* sf, int* ellipse) {
 int PK_CURVE_ask_interval(int curve, PK_INTERVAL_s* interval) {
     return fenced("PK_CURVE_ask_interval", [&] {
         if (!interval) fail(pkx::err::bad_argument, "interval", 2);
-        CurveView view = requireCurve(curve, "curve", 1);
+        CurveView view = readCurve(curve, "curve", 1);
         view.interval(interval->value[0], interval->value[1]);
     });
 }
@@ -144,7 +144,7 @@ int PK_CURVE_eval(int curve, double t, int n_derivs, double (*out)[3]) {
     return fenced("PK_CURVE_eval", [&] {
         if (n_derivs < 0 || n_derivs > 3) fail(pkx::err::bad_argument, "n_derivs", 3);
         if (!out) fail(pkx::err::bad_argument, "out", 4);
-        CurveView view = requireCurve(curve, "curve", 1);
+        CurveView view = readCurve(curve, "curve", 1);
         if (!std::isfinite(t)) fail(pkx::err::eval_failed, "t", 2);
         if (!view.periodic()) {
             double low = 0, high = 0;
@@ -176,7 +176,7 @@ int PK_CURVE_parameterise_vector(int curve, const double position[3], double* t)
     return fenced("PK_CURVE_parameterise_vector", [&] {
         if (!position || !allFinite(position, 3)) fail(pkx::err::bad_argument, "position", 2);
         if (!t) fail(pkx::err::bad_argument, "t", 3);
-        CurveView view = requireCurve(curve, "curve", 1);
+        CurveView view = readCurve(curve, "curve", 1);
         Nearest nearest = nearestPoint(view, pointIn(position));
         if (nearest.distance > kOnCurveMm) fail(pkx::err::not_on_curve, "position", 2);
         *t = apiParameter(view, nearest.u);
@@ -191,7 +191,7 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
         if (!std::isfinite(chord_tol) || !(chord_tol > 0)) chord_tol = kDefaultChord;
         if (!std::isfinite(chord_angle) || !(chord_angle > 0)) chord_angle = kDefaultAngle;
         const bool limited = std::isfinite(max_chord) && max_chord > 0;
-        CurveView view = requireCurve(curve, "curve", 1);
+        CurveView view = readCurve(curve, "curve", 1);
         Interval range = checkedInterval(view, interval, "interval", 2);
         if (isZeroLength(range.low, range.high)) fail(pkx::err::degenerate_interval, "interval", 2);
         double u0 = view.inside(range.low), u1 = view.inside(range.high);
@@ -245,7 +245,7 @@ int PK_CURVE_make_bcurve_2(int curve, PK_INTERVAL_s interval, const pkx::MakeBcu
                            bool* exact) {
     return fenced("PK_CURVE_make_bcurve_2", [&] {
         if (!bcurve) fail(pkx::err::bad_argument, "bcurve", 4);
-        CurveView view = requireCurve(curve, "curve", 1);
+        CurveView view = readCurve(curve, "curve", 1);
         if (!std::isfinite(interval.value[0]) || !std::isfinite(interval.value[1]))
             fail(pkx::err::bad_argument, "interval", 2);
         if (isZeroLength(interval.value[0], interval.value[1]) && interval.value[0] <= interval.value[1])

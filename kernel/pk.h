@@ -796,6 +796,31 @@ struct BodyTransformOptions {
 int PK_BODY_transform_2(int body, int transf, double tolerance, const pkx::BodyTransformOptions* options);
 
 // ---------------------------------------------------------------------------------
+// Lines and wire bodies from curves.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct LineSf {
+    BasisSet basis_set;  // location and unit direction (axis); the reference direction is not used
+};
+
+struct WireBodyOptions {
+    int version = 3;
+    double tolerance = 1e-8;
+    bool first = true, second = false, allow_disjoint = false, fourth = false, fifth = false;
+    int token = 23460;
+};
+
+}  // namespace pkx
+
+// Parameter 0 at the location, metres along the direction.
+int PK_LINE_create(const pkx::LineSf* sf, int* line);
+// One edge per curve over its interval, joined into wires in the given order; the
+// orphan curves stay. Pieces that do not join give several wires when allowed.
+int PK_CURVE_make_wire_body_2(int n, const int* curves, const PK_INTERVAL_s* intervals,
+                              const pkx::WireBodyOptions* options, int* body, int* n_edges, int** edges);
+
+// ---------------------------------------------------------------------------------
 // Body operations: booleans, clash, sweeps, spins, transforms, redundant topology.
 // Every operation carries identity through: surviving faces, edges and vertices
 // keep their tags and attributes (a split entity's largest piece keeps the tag, a

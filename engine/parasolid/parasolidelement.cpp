@@ -9,6 +9,7 @@
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidnames.h"
+#include "engine/parasolid/parasolidqueries.h"
 #include "engine/parasolid/transformation.h"
 #include "kernel/pk.h"
 
@@ -133,6 +134,84 @@ void ParasolidBodyElement::transform(double4x4 const& matrix) {
     ScopeGuard remove([&] { PK_ENTITY_delete(1, &transf); });
     pkx::BodyTransformOptions options;
     if (PK_BODY_transform_2(bodyTag, transf, 1e-8, &options) != 0) parasolid::logError(__FILE__, __LINE__);
+}
+
+namespace {
+
+double3 vec(const double v[3]) { return {v[0], v[1], v[2]}; }
+
+// The edge's curve evaluated at the middle of its interval: position and tangent.
+std::optional<std::pair<double3, double3>> edgeMiddle(int edge) {
+    int curve = 0, curveClass = 0;
+    double ends[2][3];
+    PK_INTERVAL_s interval{{0, 0}};
+    bool sense = true;
+    if (PK_EDGE_ask_geometry(edge, true, &curve, &curveClass, ends, &interval, &sense) != 0 || curve == 0)
+        return std::nullopt;
+    double out[2][3];
+    if (PK_CURVE_eval(curve, (interval.value[0] + interval.value[1]) / 2, 1, out) != 0) return std::nullopt;
+    return std::pair{vec(out[0]), vec(out[1])};
+}
+
+// The surface normal at a point of the face, turned by the face's orientation when asked.
+std::optional<double3> normalAt(int face, double3 point, bool oriented) {
+    int surf = 0;
+    bool orientation = true;
+    if (PK_FACE_ask_oriented_surf(face, &surf, &orientation) != 0 || surf == 0) return std::nullopt;
+    const double p[3] = {point.x, point.y, point.z};
+    double uv[2], position[1][3], normal[3];
+    if (PK_SURF_parameterise_vector(surf, p, uv) != 0) return std::nullopt;
+    if (PK_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, false, position, normal) != 0) return std::nullopt;
+    const double3 n = vec(normal);
+    return oriented && !orientation ? -n : n;
+}
+
+}  // namespace
+
+std::optional<std::pair<double3, double3>> ParasolidBodyElement::faceInteriorPointAndNormal(int face) const {
+    return parasolid::faceInteriorPointAndNormal(face);
+}
+
+std::optional<std::pair<double3, double3>> ParasolidBodyElement::edgeMidpointAndMeanNormal(int edge) const {
+    int n = 0;
+    int* faces = nullptr;
+    ScopeGuard release([&] { PK_MEMORY_free(faces); });
+    if (PK_EDGE_ask_faces(edge, &n, &faces) != 0 || n < 2) return std::nullopt;
+    const int first = faces[0], second = faces[1];
+    auto middle = edgeMiddle(edge);
+    if (!middle) return std::nullopt;
+    auto nA = normalAt(first, middle->first, true);
+    auto nB = normalAt(second, middle->first, true);
+    if (!nA || !nB) return std::nullopt;
+    double3 direction;
+    if (dot(normalize(*nA), normalize(*nB)) < -0.9999999999999998) {
+        // Opposite faces: any direction perpendicular to the first normal.
+        direction = cross(*nA, double3{1, 0, 0});
+        if (length(direction) < 2.220446049250313e-16) direction = cross(*nA, double3{0, 1, 0});
+    } else {
+        direction = *nA + *nB;
+    }
+    return std::pair{middle->first, normalize(direction)};
+}
+
+std::optional<std::pair<double3, double3>>
+ParasolidBodyElement::computePointAndVectorParallelToFaceOnAGenericeFaceEdge(int face) const {
+    if (!parasolid::faceInteriorPointAndNormal(face)) return std::nullopt;
+    int n = 0;
+    int* edges = nullptr;
+    ScopeGuard release([&] { PK_MEMORY_free(edges); });
+    if (PK_FACE_ask_edges(face, &n, &edges) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    if (n == 0) return std::nullopt;
+    auto middle = edgeMiddle(edges[0]);
+    if (!middle) return std::nullopt;
+    auto normal = normalAt(face, middle->first, false);
+    if (!normal) return std::nullopt;
+    const double3 across = cross(*normal, middle->second);
+    if (!(length(across) > 0)) return std::nullopt;
+    return std::pair{middle->first, normalize(across)};
 }
 
 std::optional<std::string> ParasolidBodyElement::deleteFaces(std::vector<ZephanId> const& faces) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zp {
@@ -46,6 +47,13 @@ public:
     // Moves the body in place by the matrix (translation in metres). A matrix the
     // kernel refuses (not a similarity, not finite) is logged and changes nothing.
     void transform(double4x4 const& matrix);
+
+    // Points and directions that place manipulators, in metres.
+    // The midpoint of an edge between two faces and the mean of their outward normals.
+    std::optional<std::pair<double3, double3>> edgeMidpointAndMeanNormal(int edge) const;
+    // A point on the face's first edge and a direction in the face, across that edge.
+    std::optional<std::pair<double3, double3>> computePointAndVectorParallelToFaceOnAGenericeFaceEdge(int face) const;
+    std::optional<std::pair<double3, double3>> faceInteriorPointAndNormal(int face) const;
 
     // Deletes the faces named by their topology ids; the refusal message, if any.
     std::optional<std::string> deleteFaces(std::vector<ZephanId> const& faces);

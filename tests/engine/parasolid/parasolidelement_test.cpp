@@ -131,6 +131,56 @@ TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
     }
 }
 
+TEST_F(BodyElementTest, ManipulatorPlacesOnEdgesAndFaces) {
+    auto element = std::make_shared<ParasolidBodyElement>(box());  // 0.1 x 0.05 x 0.025
+    int n = 0;
+    int* edges = nullptr;
+    ASSERT_EQ(PK_BODY_ask_edges(element->bodyTag, &n, &edges), 0);
+    std::vector<int> edgeTags(edges, edges + n);
+    PK_MEMORY_free(edges);
+    int checked = 0;
+    for (int edge : edgeTags) {
+        auto placed = element->edgeMidpointAndMeanNormal(edge);
+        ASSERT_TRUE(placed);
+        const double3 p = placed->first, d = placed->second;
+        EXPECT_NEAR(length(d), 1.0, 1e-12);
+        // Between two perpendicular box faces the mean normal leans out at 45 degrees.
+        int zeros = (std::abs(d.x) < 1e-12) + (std::abs(d.y) < 1e-12) + (std::abs(d.z) < 1e-12);
+        EXPECT_EQ(zeros, 1);
+        if (std::abs(p.z - 0.025) < 1e-12 && std::abs(p.y) < 1e-12) {
+            EXPECT_NEAR(p.x, 0.05, 1e-12);
+            EXPECT_NEAR(d.y, -std::sqrt(0.5), 1e-12);
+            EXPECT_NEAR(d.z, std::sqrt(0.5), 1e-12);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1);
+
+    int faceCount = 0;
+    int* faces = nullptr;
+    ASSERT_EQ(PK_BODY_ask_faces(element->bodyTag, &faceCount, &faces), 0);
+    for (int i = 0; i < faceCount; ++i) {
+        auto along = element->computePointAndVectorParallelToFaceOnAGenericeFaceEdge(faces[i]);
+        auto inside = element->faceInteriorPointAndNormal(faces[i]);
+        ASSERT_TRUE(along && inside);
+        EXPECT_NEAR(dot(along->second, inside->second), 0, 1e-12) << "the direction lies in the face";
+        EXPECT_NEAR(dot(along->first - inside->first, inside->second), 0, 1e-12) << "the point is on the face";
+    }
+    PK_MEMORY_free(faces);
+
+    // A sheet's boundary edge has one face: no mean normal.
+    pkx::PlaneSf plane;
+    int surf = 0, sheet = 0;
+    ASSERT_EQ(PK_PLANE_create(&plane, &surf), 0);
+    const double uv[4] = {0, 1, 0, 1};
+    ASSERT_EQ(PK_SURF_make_sheet_body(surf, uv, &sheet), 0);
+    int sheetEdges = 0;
+    int* sheetEdge = nullptr;
+    ASSERT_EQ(PK_BODY_ask_edges(sheet, &sheetEdges, &sheetEdge), 0);
+    EXPECT_FALSE(element->edgeMidpointAndMeanNormal(sheetEdge[0]));
+    PK_MEMORY_free(sheetEdge);
+}
+
 TEST_F(BodyElementTest, DeletingAListSkipsADeadBodyAndKeepsItsElement) {
     auto list = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
     for (int i = 0; i < 3; ++i) {
