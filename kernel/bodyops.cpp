@@ -6,8 +6,17 @@
 #include "kernel/edit.h"
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRepTools.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <algorithm>
+#include <optional>
 
 namespace mk {
 
@@ -28,6 +37,64 @@ std::vector<RecordPtr> liveBodies(int n, const int* tags, const char* argument, 
 bool isValidShape(const TopoDS_Shape& shape) {
     if (shape.IsNull()) return false;
     BRepCheck_Analyzer analyzer(shape, Standard_True);
+    return analyzer.IsValid() == Standard_True;
+}
+
+namespace {
+
+constexpr int kFewLoops = 8;
+
+// The input face the result face is an image of, if any.
+std::optional<TopoDS_Face> ancestorOf(const TopoDS_Shape& face, const std::vector<RecordPtr>& inputs,
+                                      const BRepTools_History& history) {
+    for (const RecordPtr& in : inputs) {
+        const TopTools_IndexedMapOfShape& faces = in->topo->faces;
+        for (int i = 1; i <= faces.Extent(); ++i)
+            for (const TopoDS_Shape& image : history.Modified(faces(i)))
+                if (image.IsSame(face)) return TopoDS::Face(faces(i));
+    }
+    return std::nullopt;
+}
+
+// The face on the same surface with only its outer loop and the loops with edges the
+// ancestor lacks (the boolean rebuilds every loop, so loops compare by their edges).
+TopoDS_Face newLoopsOnly(const TopoDS_Face& face, const TopoDS_Face& ancestor) {
+    TopTools_IndexedMapOfShape oldEdges;
+    TopExp::MapShapes(ancestor, TopAbs_EDGE, oldEdges);
+    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    TopoDS_Face reduced = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    for (TopoDS_Iterator it(face); it.More(); it.Next()) {
+        bool old = true;
+        for (TopExp_Explorer edges(it.Value(), TopAbs_EDGE); edges.More() && old; edges.Next())
+            old = oldEdges.Contains(edges.Current());
+        if (it.Value().IsSame(outer) || !old) builder.Add(reduced, it.Value());
+    }
+    return reduced;
+}
+
+}  // namespace
+
+bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>& inputs,
+                       const BRepTools_History& history) {
+    TopoDS_Compound changed;
+    BRep_Builder builder;
+    builder.MakeCompound(changed);
+    int count = 0;
+    for (TopExp_Explorer it(result, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face face = TopoDS::Face(it.Current());
+        const bool known = std::any_of(inputs.begin(), inputs.end(),
+                                       [&](const RecordPtr& in) { return in->topo->faces.Contains(face); });
+        if (known) continue;
+        TopTools_IndexedMapOfShape wires;
+        TopExp::MapShapes(face, TopAbs_WIRE, wires);
+        std::optional<TopoDS_Face> ancestor;
+        if (wires.Extent() > kFewLoops) ancestor = ancestorOf(face, inputs, history);
+        builder.Add(changed, ancestor ? newLoopsOnly(face, *ancestor) : face);
+        ++count;
+    }
+    if (count == 0) return true;
+    BRepCheck_Analyzer analyzer(changed, Standard_True, Standard_True);
     return analyzer.IsValid() == Standard_True;
 }
 

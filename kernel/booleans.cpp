@@ -39,13 +39,10 @@ BooleanRun runBoolean(int function, const RecordPtr& target, const std::vector<R
     return {op->Shape(), op->History()};
 }
 
-bool usable(const BooleanRun& run) {
+bool usable(const BooleanRun& run, const std::vector<RecordPtr>& inputs) {
     if (run.shape.IsNull() || run.history.IsNull()) return false;
-    std::vector<TopoDS_Shape> lumps = lumpsOf(run.shape);
-    if (lumps.empty()) return false;
-    for (const TopoDS_Shape& lump : lumps)
-        if (sizeOf(lump) <= 0 || !isValidShape(lump)) return false;
-    return true;
+    if (lumpsOf(run.shape).empty()) return false;  // nothing left, as of disjoint bodies intersected
+    return changedFacesValid(run.shape, inputs, *run.history);
 }
 
 // Runs the boolean, once more with the fuzzy value when the exact run gives no valid
@@ -54,11 +51,11 @@ std::vector<int> combine(int function, int targetTag, int n, const int* toolTags
     RecordPtr target = liveBody(targetTag, "target", 1);
     std::vector<RecordPtr> tools = liveBodies(n, toolTags, "tools", 3, targetTag);
     if (tools.empty()) fail(pkx::err::bad_argument, "tools", 3);
-    BooleanRun run = runBoolean(function, target, tools, 0);
-    if (!usable(run) && fuzzy > 0) run = runBoolean(function, target, tools, units::lengthIn(fuzzy));
-    if (!usable(run)) fail(pkx::err::modelling_failure, "target", 1, targetTag);
     std::vector<RecordPtr> inputs{target};
     inputs.insert(inputs.end(), tools.begin(), tools.end());
+    BooleanRun run = runBoolean(function, target, tools, 0);
+    if (!usable(run, inputs) && fuzzy > 0) run = runBoolean(function, target, tools, units::lengthIn(fuzzy));
+    if (!usable(run, inputs)) fail(pkx::err::modelling_failure, "target", 1, targetTag);
     return publishTransferred(TagTransfer(inputs).transfer(run.shape, *run.history));
 }
 

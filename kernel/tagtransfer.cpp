@@ -102,6 +102,7 @@ std::vector<TopoDS_Shape> lumpsOf(const TopoDS_Shape& shape) {
         lumps.push_back(shell);
     }
     if (!lumps.empty()) return lumps;
+    if (!TopExp_Explorer(shape, TopAbs_VERTEX).More()) return {};  // an empty compound
     return {shape};
 }
 
@@ -194,9 +195,10 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
             holdsTarget.assign(lumps.size(), true);
         std::optional<size_t> keeper;
         double best = -1;
+        const bool choice = std::count(holdsTarget.begin(), holdsTarget.end(), true) > 1;
         for (size_t l = 0; l < lumps.size(); ++l) {
             if (!holdsTarget[l]) continue;
-            double size = sizeOf(lumps[l]);
+            const double size = choice ? sizeOf(lumps[l]) : 0;
             // Ties within a relative 1e-9 go to the earlier lump.
             if (!keeper || size > best * (1 + 1e-9)) {
                 best = size;
