@@ -103,6 +103,30 @@ TEST_F(SweepTest, ASquareSweptUpOrDownKeepsItsTagsAndGivesTheVolume) {
     }
 }
 
+TEST_F(SweepTest, AWireSweepsToASheetKeepingItsEdge) {
+    pkx::LineSf sf;
+    sf.basis_set.axis[0] = 1;
+    sf.basis_set.axis[2] = 0;
+    int line = 0, body = 0, n = 0;
+    int* made = nullptr;
+    ASSERT_EQ(PK_LINE_create(&sf, &line), 0);
+    const PK_INTERVAL_s interval{{0, 0.01}};
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &line, &interval, nullptr, &body, &n, &made), 0);
+    ASSERT_EQ(n, 1);
+    const int edge = made[0];
+    PK_MEMORY_free(made);
+    ASSERT_EQ(PK_ENTITY_delete(1, &line), 0);
+    Swept s = sweep(body, {0, 0.02, 0});
+    EXPECT_EQ(type(body), PK_BODY_type_sheet_c);
+    EXPECT_NEAR(volume(body), 2e-4, 1e-12);  // the sheet's area
+    ASSERT_EQ(s.lateral.size(), 1u);
+    EXPECT_EQ(faces(body), s.lateral);
+    const std::vector<int> all = edges(body);
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_TRUE(std::count(all.begin(), all.end(), edge));
+    EXPECT_NE(s.base[0], edge);
+}
+
 TEST_F(SweepTest, ARectangleOffFromTheAxisSpinsToARing) {
     // x 0.02 .. 0.03, z 0 .. 0.01 in the plane y = 0; spun about the z axis.
     const double ring = std::numbers::pi * (0.03 * 0.03 - 0.02 * 0.02) * 0.01;

@@ -200,5 +200,69 @@ TEST_F(TagTransferTest, UnitingDisjointBodiesKeepsThemApartTheTargetKeepingItsTa
     EXPECT_EQ(faces(other), bigFaces);
 }
 
+TEST_F(TagTransferTest, AttributesTravelWithTheirFacesAndEdgesAndCopyOnSplits) {
+    // An element-identity-like attribute on edges: three integers.
+    const int owners[1] = {pkx::cls::edge}, fields[1] = {pkx::field::ints};
+    pkx::AttdefRecord def;
+    def.name = "TEST_EDGE_ID";
+    def.n_owner_types = 1;
+    def.owner_types = owners;
+    def.n_fields = 1;
+    def.field_types = fields;
+    int edgeId = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&def, &edgeId), 0);
+
+    const int block = box(0.1, 0.02, 0.02);
+    // A slot x 0.03 .. 0.04 from the top down to z 0.01: the four long top edges split.
+    const double corner[3] = {0.03, -0.01, 0.01}, size[3] = {0.01, 0.04, 0.03};
+    int slot = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &slot), 0);
+    const int slotBottom = faceAt(slot, 2, 0.01);
+    setColour(slotBottom, 1, 1, 0);
+    // The top edge along x at y = 0.
+    int topEdge = 0;
+    for (int e : edges(block)) {
+        double ends[2][3];
+        int curve = 0, cls = 0;
+        bool sense = false;
+        ASSERT_EQ(PK_EDGE_ask_geometry(e, false, &curve, &cls, ends, nullptr, &sense), 0);
+        if (std::abs(ends[0][2] - 0.02) < 1e-12 && std::abs(ends[1][2] - 0.02) < 1e-12 && std::abs(ends[0][1]) < 1e-12 &&
+            std::abs(ends[1][1]) < 1e-12)
+            topEdge = e;
+    }
+    ASSERT_NE(topEdge, 0);
+    int attrib = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(topEdge, edgeId, &attrib), 0);
+    const int id[3] = {7, 8, 9};
+    ASSERT_EQ(PKX_ATTRIB_set_ints(attrib, 0, 3, id), 0);
+
+    ASSERT_EQ(boolean(block, {slot}, pkx::token::boolean_subtract), std::vector<int>{block});
+    // The slot's bottom face now floors the slot in the block, colour and all.
+    EXPECT_EQ(bodyOf(slotBottom), block);
+    EXPECT_EQ(colour(slotBottom), (std::vector<double>{1, 1, 0}));
+    // Both pieces of the split edge carry the identity; the longer keeps the tag.
+    std::vector<std::pair<double, int>> pieces;  // length, edge
+    for (int e : edges(block)) {
+        int found = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(e, edgeId, &found), 0);
+        if (!found) continue;
+        int n = 0;
+        int* values = nullptr;
+        ASSERT_EQ(PKX_ATTRIB_ask_ints(found, 0, &n, &values), 0);
+        EXPECT_EQ(std::vector<int>(values, values + n), (std::vector<int>{7, 8, 9}));
+        PK_MEMORY_free(values);
+        double ends[2][3];
+        int curve = 0, cls = 0;
+        bool sense = false;
+        ASSERT_EQ(PK_EDGE_ask_geometry(e, false, &curve, &cls, ends, nullptr, &sense), 0);
+        pieces.emplace_back(std::abs(ends[1][0] - ends[0][0]), e);
+    }
+    ASSERT_EQ(pieces.size(), 2u);
+    std::sort(pieces.begin(), pieces.end());
+    EXPECT_NEAR(pieces[0].first, 0.03, 1e-12);
+    EXPECT_NEAR(pieces[1].first, 0.06, 1e-12);
+    EXPECT_EQ(pieces[1].second, topEdge);
+}
+
 }  // namespace
 }  // namespace kerneltest
