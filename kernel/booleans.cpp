@@ -33,7 +33,8 @@ BooleanRun runBoolean(int function, const RecordPtr& target, const std::vector<R
     op->SetArguments(arguments);
     op->SetTools(toolShapes);
     if (fuzzy > 0) op->SetFuzzyValue(fuzzy);
-    op->SetRunParallel(Standard_True);
+    // Serial: on a 500-face plate the parallel run was a fifth slower.
+    op->SetRunParallel(Standard_False);
     op->Build();
     if (!op->IsDone() || op->HasErrors()) return {};
     return {op->Shape(), op->History()};
