@@ -181,6 +181,19 @@ TEST_F(TagTransferTest, RefusedBooleansChangeNothing) {
     EXPECT_EQ(bodies(), (std::vector<int>{block, away}));
 }
 
+TEST_F(TagTransferTest, UnitingTwoTouchingToolsGivesOneBodyWithTheTargetsTag) {
+    const int block = box(0.1, 0.1, 0.1);
+    const double c1[3] = {0.1, 0, 0}, c2[3] = {0, 0, 0.1}, size[3] = {0.05, 0.05, 0.05};
+    int right = 0, above = 0;
+    ASSERT_EQ(PKX_BODY_create_box(c1, size, &right), 0);
+    ASSERT_EQ(PKX_BODY_create_box(c2, size, &above), 0);
+    EXPECT_EQ(boolean(block, {right, above}, pkx::token::boolean_unite), std::vector<int>{block});
+    EXPECT_FALSE(live(right));
+    EXPECT_FALSE(live(above));
+    EXPECT_EQ(bodies(), std::vector<int>{block});
+    EXPECT_NEAR(volume(block), 0.001 + 2 * 0.000125, 1e-12);
+}
+
 TEST_F(TagTransferTest, UnitingDisjointBodiesKeepsThemApartTheTargetKeepingItsTag) {
     const int small = box(0.01, 0.01, 0.01);
     const double corner[3] = {0.5, 0.5, 0.5}, size[3] = {0.1, 0.1, 0.1};
