@@ -105,13 +105,14 @@ void layerTessellation(benchmark::State& state, double x, double y, int nx, int 
     PK_SESSION_stop();
 }
 
-void occtTessellation(benchmark::State& state, double x, double y, int nx, int ny, double r) {
+void occtTessellation(benchmark::State& state, double x, double y, int nx, int ny, double r,
+                      IMeshTools_MeshAlgoType algo = IMeshTools_MeshAlgoType_Delabella) {
     const std::vector<double> holes = holeGrid(x, y, nx, ny, r);
     IMeshTools_Parameters p;
     p.Deflection = kChord * 1000;
     p.Angle = kAngle;
     p.InParallel = true;
-    p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+    p.MeshAlgo = algo;
     for (auto _ : state) {
         state.PauseTiming();
         TopoDS_Shape plate = occtPlate(x, y, 0.01, holes);
@@ -130,6 +131,10 @@ void occtTessellation(benchmark::State& state, double x, double y, int nx, int n
 // A 400 x 300 mm plate with 40 holes (47 faces) and a 1 x 1 m plate with 2,000 holes (2,006 faces).
 void BM_LayerTessellationPlate40Holes(benchmark::State& s) { layerTessellation(s, 0.4, 0.3, 8, 5, 0.01); }
 void BM_OcctMeshPlate40Holes(benchmark::State& s) { occtTessellation(s, 0.4, 0.3, 8, 5, 0.01); }
+// OCCT's default mesher on the same plate: the layer meshes with Delabella because it is faster.
+void BM_OcctWatsonPlate40Holes(benchmark::State& s) {
+    occtTessellation(s, 0.4, 0.3, 8, 5, 0.01, IMeshTools_MeshAlgoType_Watson);
+}
 void BM_LayerTessellation2000Faces(benchmark::State& s) { layerTessellation(s, 1.0, 1.0, 50, 40, 0.005); }
 void BM_OcctMesh2000Faces(benchmark::State& s) { occtTessellation(s, 1.0, 1.0, 50, 40, 0.005); }
 
@@ -180,6 +185,7 @@ void BM_PickThrough50Bodies(benchmark::State& state) {
 BENCHMARK(BM_PickThrough50Bodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerTessellationPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OcctMeshPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OcctWatsonPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerTessellation2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OcctMesh2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LayerRerenderUnchangedPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();

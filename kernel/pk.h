@@ -820,6 +820,14 @@ int PK_LINE_create(const pkx::LineSf* sf, int* line);
 int PK_CURVE_make_wire_body_2(int n, const int* curves, const PK_INTERVAL_s* intervals,
                               const pkx::WireBodyOptions* options, int* body, int* n_edges, int** edges);
 
+// A face filling the closed loops of a wire body, found from how the edges connect
+// (shared_loop is accepted as given); senses must be true. The body becomes a sheet
+// and keeps its tag; the loop enclosing the most is the boundary, the others holes,
+// and the face's normal makes its boundary run anticlockwise. faces[0] is the face.
+int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, const int* shared_loop, int* faces);
+// The faces made from wires already lie on their planes: checked, nothing to attach.
+int PK_FACE_attach_surf_fitting(int face, bool local_check, int* check_result);
+
 // ---------------------------------------------------------------------------------
 // Body operations: booleans, clash, sweeps, spins, transforms, redundant topology.
 // Every operation carries identity through: surviving faces, edges and vertices

@@ -12,6 +12,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
 
 #include <cmath>
 #include <set>
@@ -117,8 +118,24 @@ void renderEdge(const Segments& out, const TopoDS_Edge& shape, int tag, const To
         out.segment(pkx::go::segment_edge, tag, pkx::go::arc, geom, 13);
         return;
     }
+    case GeomAbs_Ellipse: {
+        const gp_Elips ellipse = curve.Ellipse();
+        vecOut(geom, ellipse.Location().XYZ(), true);
+        vecOut(geom, ellipse.Axis().Direction().XYZ(), false);
+        vecOut(geom, ellipse.XAxis().Direction().XYZ(), false);
+        geom.push_back(units::lengthOut(ellipse.MajorRadius()));
+        geom.push_back(units::lengthOut(ellipse.MinorRadius()));
+        if (t1 - t0 >= 2 * M_PI - 1e-9) {
+            out.segment(pkx::go::segment_edge, tag, pkx::go::ellipse, geom, 11);
+            return;
+        }
+        vecOut(geom, curve.Value(t0).XYZ(), true);
+        vecOut(geom, curve.Value(t1).XYZ(), true);
+        out.segment(pkx::go::segment_edge, tag, pkx::go::ellipse_arc, geom, 17);
+        return;
+    }
     default: {
-        // Ellipses and free-form edges come as points, within the same chord limits.
+        // Free-form edges come as points, within the same chord limits.
         polylineOf(curve, t0, t1, tol.deflection, tol.angle, longest, geom);
         out.segment(pkx::go::segment_edge, tag, pkx::go::polyline, geom, int(geom.size() / 3));
         return;

@@ -3,6 +3,7 @@
 #include "engine/base/scopeguard.h"
 #include "engine/geometry3d/arc3d.h"
 #include "engine/geometry3d/circle3d.h"
+#include "engine/geometry3d/nurbs3d.h"
 #include "engine/geometry3d/segment3d.h"
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidlog.h"
@@ -51,7 +52,7 @@ std::shared_ptr<Geometry3D> fromGeometry(EdgeGeometry const& g, double3 referenc
 }  // namespace
 
 std::shared_ptr<Geometry3D> makeGeometry3D(int kernelTag, int curve, bool sense, int curveClass, double3 start,
-                                           double3 end, double3 referenceNormal, std::array<double, 2>) {
+                                           double3 end, double3 referenceNormal, std::array<double, 2> interval) {
     std::shared_ptr<Geometry3D> made;
     if (curveClass == pkx::cls::circle) {
         pkx::CircleSf sf;
@@ -72,8 +73,11 @@ std::shared_ptr<Geometry3D> makeGeometry3D(int kernelTag, int curve, bool sense,
         if (distance(start, end) < 1e-8) return nullptr;
         made = sense ? std::make_shared<Segment3D>(start, end) : std::make_shared<Segment3D>(end, start);
     } else {
-        // Free-form edges become NURBS curves once the engine has 3D NURBS curves.
-        return nullptr;
+        auto nurbs = Nurbs3D::makeParasolidBCurve(curve, PK_INTERVAL_s{{interval[0], interval[1]}});
+        if (!nurbs) return nullptr;
+        nurbs->normaliseKnots();
+        nurbs->isReversed = !sense;
+        made = nurbs;
     }
     made->kernelTag = kernelTag;
     made->zephanId = getEntityZephanId(kernelTag);

@@ -2,6 +2,7 @@
 
 #include "engine/base/scopeguard.h"
 #include "engine/geometry3d/circle3d.h"
+#include "engine/geometry3d/nurbs3d.h"
 #include "engine/geometry3d/segment3d.h"
 #include "engine/parasolid/parasolidcurves.h"
 #include "engine/parasolid/parasolidlog.h"
@@ -59,6 +60,8 @@ std::shared_ptr<Workplane> getPlanarFaceWorkplane(uint32_t face) {
             if (curves->empty()) continue;
             if (auto circle = std::dynamic_pointer_cast<Circle3D>(curves->front())) origin = circle->center;
             else if (auto segment = std::dynamic_pointer_cast<Segment3D>(curves->front())) origin = segment->startPoint;
+            else if (auto nurbs = std::dynamic_pointer_cast<Nurbs3D>(curves->front()); nurbs && !nurbs->controlPoints().empty())
+                origin = nurbs->controlPoints().front();
         }
     return std::make_shared<Workplane>(Workplane::fromOriginAndNormal(origin, normal));
 }

@@ -133,8 +133,41 @@ void edgeSegment(RenderingContext const& c, int tag, int kind, int ngeom, const 
         appendEdge(c, tag, points);
         return;
     }
+    case pkx::go::ellipse_arc:
+    case pkx::go::ellipse: {
+        if (ngeom < (kind == pkx::go::ellipse_arc ? 17 : 11)) return;
+        pkx::EllipseSf sf;
+        for (int i = 0; i < 3; ++i) {
+            sf.basis_set.location[i] = geom[i];
+            sf.basis_set.axis[i] = geom[3 + i];
+            sf.basis_set.ref_direction[i] = geom[6 + i];
+        }
+        sf.R1 = geom[9];
+        sf.R2 = geom[10];
+        int ellipse = 0;
+        if (PK_ELLIPSE_create(&sf, &ellipse) != 0) {
+            parasolid::logError(__FILE__, __LINE__);
+            return;
+        }
+        ScopeGuard remove([&] { PK_ENTITY_delete(1, &ellipse); });
+        PK_INTERVAL_s interval{{0, kTwoPi}};
+        if (kind == pkx::go::ellipse_arc) {
+            const double start[3] = {geom[11], geom[12], geom[13]}, end[3] = {geom[14], geom[15], geom[16]};
+            if (PK_CURVE_parameterise_vector(ellipse, start, &interval.value[0]) != 0 ||
+                PK_CURVE_parameterise_vector(ellipse, end, &interval.value[1]) != 0) {
+                parasolid::logError(__FILE__, __LINE__);
+                return;
+            }
+            if (interval.value[0] > interval.value[1]) interval.value[0] -= kTwoPi;
+        } else if (PK_CURVE_ask_interval(ellipse, &interval) != 0) {
+            parasolid::logError(__FILE__, __LINE__);
+            return;
+        }
+        auto points = curvePoints(c, ellipse, interval);
+        if (!points.empty()) appendEdge(c, tag, points);
+        return;
+    }
     default:
-        // Elliptical edges come as polylines until the kernel has ellipses of its own.
         say("GoSegment unhandled type ltnp[1] = " + std::to_string(kind));
     }
 }

@@ -243,4 +243,28 @@ WireBody makeWireBodyFromContour(Contour const& contour, std::shared_ptr<Workpla
     return makeWireBodyFromCurves(curves, intervals);
 }
 
+std::shared_ptr<int> makeFacesFromWire(std::vector<int> const& edges, std::vector<int> const& indices) {
+    std::vector<int> picked;
+    for (int index : indices)
+        if (index >= 0 && size_t(index) < edges.size()) picked.push_back(edges[size_t(index)]);
+    if (picked.empty()) return nullptr;
+    const size_t n = picked.size();
+    std::unique_ptr<bool[]> senses(new bool[n]);
+    std::vector<int> sharedLoop(n), faces(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        senses[i] = true;
+        sharedLoop[i] = int(i) - 1;
+    }
+    if (PK_EDGE_make_faces_from_wire(int(n), picked.data(), senses.get(), sharedLoop.data(), faces.data()) != 0) {
+        logError(__FILE__, __LINE__);
+        return nullptr;
+    }
+    int check = 0;
+    if (PK_FACE_attach_surf_fitting(faces[0], true, &check) != 0 || check == 18103) {
+        logError(__FILE__, __LINE__);
+        return nullptr;
+    }
+    return std::make_shared<int>(faces[0]);
+}
+
 }  // namespace zp::parasolid

@@ -44,5 +44,9 @@ WireBody makeWireBodyFromCurves(std::vector<int> const& curves, std::vector<PK_I
 // Empty when any curve does not convert.
 WireBody makeWireBodyFromContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane, bool outerOnly);
 
+// A face from the wire's edges picked by index (indices past the list are skipped);
+// null when the kernel refuses.
+std::shared_ptr<int> makeFacesFromWire(std::vector<int> const& edges, std::vector<int> const& indices);
+
 }  // namespace parasolid
 }  // namespace zp

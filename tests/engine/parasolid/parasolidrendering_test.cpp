@@ -145,5 +145,28 @@ TEST_F(RenderingTest, PlanarFaceWithHolesFillsItsAreaInWorkplaneCoordinates) {
     EXPECT_LE(area, exact + 2 * M_PI * 0.02 * 1e-4 + 1e-7);
 }
 
+TEST_F(RenderingTest, EllipticalEdgesBecomePolylinesOnTheEllipse) {
+    // x^2 / 0.04^2 + y^2 / 0.02^2 = 1 in z = 0: a full ellipse and a half from (0.04, 0) to (-0.04, 0).
+    pkx::EllipseSf sf;
+    sf.R1 = 0.04;
+    sf.R2 = 0.02;
+    for (double end : {2 * M_PI, M_PI}) {
+        int ellipse = 0, body = 0;
+        ASSERT_EQ(PK_ELLIPSE_create(&sf, &ellipse), 0);
+        PK_INTERVAL_s interval{{0, end}};
+        ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &ellipse, &interval, nullptr, &body, nullptr, nullptr), 0);
+        ASSERT_EQ(PK_ENTITY_delete(1, &ellipse), 0);
+        auto element = std::make_shared<ParasolidBodyElement>(body);
+        ParasolidRendering::shared().renderBodyElement(element, 0);
+        const auto& lines = *element->drawable->geometry->drawablePolylines;
+        ASSERT_EQ(lines.size(), 1u);
+        const auto& p = *lines[0].vertices;
+        ASSERT_GT(p.size(), 8u);
+        for (const float3& q : p) EXPECT_NEAR(q.x * q.x / 0.0016f + q.y * q.y / 0.0004f, 1.0f, 1e-4f);
+        EXPECT_NEAR(p.front().x, 0.04f, 1e-6f);
+        EXPECT_NEAR(p.back().x, end < 4 ? -0.04f : 0.04f, 1e-6f);
+    }
+}
+
 }  // namespace
 }  // namespace zp
