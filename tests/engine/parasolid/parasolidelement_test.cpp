@@ -245,5 +245,36 @@ TEST_F(BodyElementTest, ProjectKeepsGeometryNameAndColourThroughCloseAndOpen) {
     EXPECT_FALSE(without->isVisible());
 }
 
+TEST_F(BodyElementTest, ABodyThatCannotBeTransmittedKeepsItsLastGoodRow) {
+    test::TempFolder temp;
+    auto project = std::make_shared<Project>();
+    project->path = (temp.path / "project").string();
+    std::filesystem::create_directories(project->path);
+
+    auto element = std::make_shared<ParasolidBodyElement>(box(0.2));
+    const double expectedVolume = volume(element->bodyTag);
+    SqliteDatabase store;
+    int failures = 0;
+    store.setWriteFailureHandler([&] { ++failures; });
+    store.openProject(project);
+    store.append(element);
+    ASSERT_EQ(failures, 0);
+
+    int dead = element->bodyTag;
+    ASSERT_EQ(PK_ENTITY_delete(1, &dead), 0);
+    testing::internal::CaptureStdout();
+    store.update(element);  // the transmit fails now
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failures, 1);
+
+    Engine::shared().clearDatabase();
+    auto loaded = store.openProject();
+    store.closeProject(false);
+    ASSERT_TRUE(loaded && loaded->size() == 1u);
+    auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(loaded->front());
+    ASSERT_TRUE(body && body->hasValidBody());
+    EXPECT_NEAR(volume(body->bodyTag), expectedVolume, expectedVolume * 1e-12);
+}
+
 }  // namespace
 }  // namespace zp
