@@ -61,11 +61,6 @@ double measure(const TopoDS_Shape& sub) {
     }
 }
 
-bool isName(int attdef) {
-    const AttDef* def = Session::get().attdef(attdef);
-    return def && (def->name == "SDL/TYSA_NAME" || def->name == "SDL/TYSA_UNAME");
-}
-
 bool isColour(int attdef) {
     const AttDef* def = Session::get().attdef(attdef);
     return def && (def->name == "SDL/TYSA_COLOUR" || def->name == "SDL/TYSA_COLOUR_2");
@@ -272,7 +267,7 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
                 auto& list = record->attribs[record->tag];
                 for (const Attrib& a : own->second) {
                     if (record->tag == target->tag) list.push_back(a);
-                    else if (isColour(a.attdef) && !isName(a.attdef))
+                    else if (isColour(a.attdef))
                         list.push_back(Attrib{session.newTag(Kind::attrib, record->tag, record->tag), a.attdef, a.fields});
                 }
                 if (list.empty()) record->attribs.erase(record->tag);
