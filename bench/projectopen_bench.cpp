@@ -37,7 +37,7 @@ std::shared_ptr<zp::Element> makeSketch() {
             default: curve = std::make_shared<zp::Arc2D>(zp::double2{x, 4}, 1.0, zp::double2{x + 1, 4}, zp::double2{x, 5});
         }
         curve->zephanId = {zp::ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, i};
-        sketch->append(curve);
+        sketch->addGeometry(curve);
     }
     return sketch;
 }

@@ -77,10 +77,13 @@ LoopRef loopOf(const Resolved& loop) {
     const BodyTopology& topo = *loop.top->topo;
     const int wireIndex = topo.byTag.at(loop.tag).index;
     const TopoDS_Shape& wire = topo.loops(wireIndex);
-    for (int f = 1; f <= topo.faces.Extent(); ++f) {
-        const TopoDS_Face face = faceInBody(topo, f);
-        for (const TopoDS_Wire& w : wiresOf(face))
-            if (w.IsSame(wire)) return LoopRef{loop.top.get(), f, face, w, wireIndex};
+    // One walk over the body's faces as used in it (a wire lies in one face), not one
+    // walk per face: sketches with hundreds of regions ask for every loop.
+    for (TopExp_Explorer ex(topo.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        const TopoDS_Face face = TopoDS::Face(ex.Current());
+        for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+            if (w.Current().IsSame(wire))
+                return LoopRef{loop.top.get(), topo.faces.FindIndex(face), face, TopoDS::Wire(w.Current()), wireIndex};
     }
     fail(pkx::err::wrong_class, "loop", 1, loop.tag);
 }

@@ -829,6 +829,42 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
 int PK_FACE_attach_surf_fitting(int face, bool local_check, int* check_result);
 
 // ---------------------------------------------------------------------------------
+// Imprinting curves on faces, with tracking of what each curve became.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+struct ImprintOptions {
+    int o_t_version = 1;
+};
+
+// What one input entity became: its tag (with its class token) and the products.
+struct TrackRecord {
+    int n_original_entities = 0;
+    int* original_entities = nullptr;
+    int* original_classes = nullptr;
+    int n_product_entities = 0;
+    int* product_entities = nullptr;
+};
+
+struct TrackResults {
+    int n_track_records = 0;
+    TrackRecord* track_records = nullptr;
+};
+
+}  // namespace pkx
+
+// Splits the face's body along the curves over their intervals (null: the whole
+// curve; line parameters in metres). The curves stay the caller's. Pieces outside the
+// face are dropped; curves that enclose nothing stay in the face as wire loops. One
+// tracking record per curve, in input order, with the edges made from it (none when
+// it has no extent or misses the face). Surviving faces, edges, loops and vertices
+// keep their tags: a split entity's largest piece, and the face holding its outer loop's heir.
+int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERVAL_s* intervals,
+                             const pkx::ImprintOptions* options, pkx::TrackResults* tracking);
+// Releases every array of a tracking result once; safe on a zeroed result.
+int PK_ENTITY_track_r_f(pkx::TrackResults* tracking);
+
+// ---------------------------------------------------------------------------------
 // Body operations: booleans, clash, sweeps, spins, transforms, redundant topology.
 // Every operation carries identity through: surviving faces, edges and vertices
 // keep their tags and attributes (a split entity's largest piece keeps the tag, a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/base/simd.h"
+#include "engine/geometry2d/geometry2d.h"
 #include "engine/zephanid.h"
 
 #include <cstddef>
@@ -40,6 +41,18 @@ public:
         std::size_t count = 0;
         for (Curves const& loop : loops) count += loop.size();
         return count;
+    }
+    // The mean of every flattened point of the outer boundary; (0, 0) without any.
+    double2 averagePoint() const {
+        double2 sum{0, 0};
+        std::size_t count = 0;
+        for (auto const& curve : curves) {
+            auto points = curve ? curve->flatten() : nullptr;
+            if (!points) continue;
+            for (double2 const& p : *points) sum = sum + p;
+            count += points->size();
+        }
+        return count == 0 ? double2{0, 0} : sum / double(count);
     }
 
     ZephanId id;

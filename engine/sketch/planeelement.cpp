@@ -34,6 +34,12 @@ std::shared_ptr<PlaneElement> PlaneElement::makeWithOrientation(Workplane const&
     return plane;
 }
 
+void PlaneElement::setOrigin(double3 origin) {
+    if (workplane) workplane->setOrigin(origin);
+}
+
+void PlaneElement::setWorkplane(Workplane const& plane) { workplane = std::make_shared<Workplane>(plane); }
+
 void PlaneElement::generateVertexBuffers(bool) {
     std::lock_guard lock(drawable->mutex);
     drawable->geometry->clear();

@@ -21,6 +21,10 @@ public:
     std::string baseElementName() const override;
     // Appends the plane's square (five length units a side) without clearing.
     void fillDrawable(std::shared_ptr<DrawableGeometry> const& into) const;
+    // Moves the origin of the held work plane in place: every holder of it sees the move.
+    void setOrigin(double3 origin);
+    // Holds a new copy: holders of the old work plane keep it unchanged.
+    void setWorkplane(Workplane const& plane);
 
     std::shared_ptr<Workplane> workplane;
 };

@@ -1,40 +1,105 @@
-// The sketch element: a work plane and the 2D curves drawn on it. Only what the
-// document needs is here; the sketch's drawing and regions come with sketching.
+// The sketch element: identified 2D curves on a work plane, with what is derived
+// from them (closed regions, snap points, crossing points), its drawable and the
+// measurements of selected curves.
 #pragma once
 
+#include "engine/bridgerecords.h"
 #include "engine/element.h"
+#include "engine/geometry2d/keypoint.h"
+#include "engine/parasolid/contour.h"
 #include "engine/workplane.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zp {
 
 class Geometry2D;
-class Contour;
+
+// A cached snap point of one sketch curve.
+struct SketchKeyPoint {
+    ZephanId geometryId;
+    KeyPoint keyPoint;
+};
+
+// Orders ids by type, then element, then topology.
+struct ZephanIdOrder {
+    bool operator()(ZephanId const& a, ZephanId const& b) const {
+        return std::tie(a.type, a.elementId, a.topologyId) < std::tie(b.type, b.elementId, b.topologyId);
+    }
+};
 
 class SketchElement : public Element {
 public:
     SketchElement() { zephanId.type = uint8_t(ZephanId::Type::Sketch); }
+    ~SketchElement() override = default;
 
     std::string baseElementName() const override;
 
-    // Adds a curve at the end; a curve with topology id 0 is left out.
-    void append(std::shared_ptr<Geometry2D> const& curve);
-    void clearContours() { contours.clear(); }
-    // The curve with this id, or null.
-    std::shared_ptr<Geometry2D> geometryWithId(ZephanId id) const;
-    // One past the highest curve topology id (unsigned), 1 without curves.
+    // --- curves ---------------------------------------------------------------------
+    // The curve with this id (same element, type and topology), or null.
+    std::shared_ptr<Geometry2D> geometryWithId(ZephanId const& id) const;
+    // Completes an incomplete id from the counter; a complete one, even foreign, stays.
+    std::shared_ptr<Geometry2D> assignId(std::shared_ptr<Geometry2D> const& curve);
+    std::vector<std::shared_ptr<Geometry2D>> assignIds(std::vector<std::shared_ptr<Geometry2D>> const& curves);
+    // Appends a curve and caches its key points; a curve with topology id 0 is left out.
+    void addGeometry(std::shared_ptr<Geometry2D> const& curve);
+    bool removeGeometry(ZephanId const& id);
+    bool replaceGeometry(std::shared_ptr<Geometry2D> const& curve);
+    // Gives the stored curve with curve's id curve's shape (same class, or circle and arc).
+    bool updateGeometry(std::shared_ptr<Geometry2D> const& curve);
+    bool transformGeometry(ZephanId const& id, double4x4 const& matrix);
+    // While an edit moves a curve it is neither drawn (when editing) nor snapped to.
+    void hideGeometry(ZephanId const& id);
+    void showHiddenGeometries();
+    // One past the highest curve topology id, 1 without curves; used after reading.
     void updateNextTopologyId();
 
-    std::shared_ptr<Workplane> workplane;
-    std::vector<std::shared_ptr<Geometry2D>> geometries;
-    std::vector<std::shared_ptr<Contour>> contours;
+    // --- contours -------------------------------------------------------------------
+    void clearContours();
+    // A new list with a copy of the contour of this id, empty when there is none.
+    std::shared_ptr<std::vector<Contour>> contoursWithId(ZephanId const& id) const;
+    // The contours of a body face become the sketch's, and their curves its curves.
+    void setContoursFromBody(int faceTag);
+    // The contour curve with this element and topology id under the pointer, or null.
+    std::shared_ptr<Geometry2D> contourCurveAt(ZephanId const& id, double3 rayOrigin, double2 point,
+                                               double tolerance) const;
+    // Whether the pointer at point (sketch coordinates) is within the depth-scaled tolerance.
+    static bool isCurveHit(std::shared_ptr<Geometry2D> const& curve, Workplane const& workplane, double3 rayOrigin,
+                           double2 point, double tolerance);
+
+    // --- display and editing --------------------------------------------------------
+    // Rebuilds the contours and the drawable; the argument is ignored.
+    void generateVertexBuffers(bool fine) override;
+    void setEditing(bool editing);
+    void updateContours();
+    void updateContourPoints();
+    // Appends the region fills to a drawable whose lock the caller holds.
+    void fillContours(DrawableGeometry& into) const;
+
+    // --- measurement ----------------------------------------------------------------
+    std::optional<GeometryInfo> measureCurve(ZephanId const& id) const;
+    std::optional<GeometryInfo> measureCurves(ZephanId const& first, ZephanId const& second) const;
+
     uint32_t nextTopologyId = 1;
     // Set while the sketch tool edits the sketch; such a sketch is never hidden.
     bool isEditing = false;
+    std::shared_ptr<Workplane> workplane;
+    std::vector<std::shared_ptr<Geometry2D>> geometries;
+    std::vector<Contour> contours;
+    std::vector<SketchKeyPoint> keyPoints;
+    std::set<ZephanId, ZephanIdOrder> hiddenGeometryIds;
+    std::vector<double2> contourPoints;
+
+private:
+    void cacheKeyPoints(Geometry2D const& curve, ZephanId const& id);
+    void dropKeyPoints(ZephanId const& id);
+    void adoptContourCurves();
 };
 
 // A new sketch on a copy of the work plane, not yet in any document.

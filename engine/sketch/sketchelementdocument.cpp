@@ -36,7 +36,7 @@ std::shared_ptr<SketchElement> readDocument(json const& document, std::type_iden
 
     auto sketch = std::make_shared<SketchElement>();
     sketch->workplane = std::move(workplane);
-    for (auto const& curve : curves) sketch->append(curve);
+    for (auto const& curve : curves) sketch->addGeometry(curve);
     sketch->updateNextTopologyId();
     readElementBaseKeys(document, *sketch);
     return sketch;

@@ -104,15 +104,15 @@ TEST(ElementDocuments, SketchNextTopologyIdIsOnePastTheHighestKeptCurve) {
         return segment;
     };
     SketchElement sketch;
-    for (uint32_t id : {3u, 0u, 7u, 5u}) sketch.append(curve(id));
+    for (uint32_t id : {3u, 0u, 7u, 5u}) sketch.addGeometry(curve(id));
     sketch.updateNextTopologyId();
     EXPECT_EQ(sketch.geometries.size(), 3u);  // topology id 0 names no curve
     EXPECT_EQ(sketch.nextTopologyId, 8u);
     // Compared unsigned: an id above 2^31 is the highest, not a negative one.
-    sketch.append(curve(0x80000001u));
+    sketch.addGeometry(curve(0x80000001u));
     sketch.updateNextTopologyId();
     EXPECT_EQ(sketch.nextTopologyId, 0x80000002u);
-    EXPECT_EQ(sketch.geometryWithId({ZephanId::Type::SketchGeometry, 1, 7}), sketch.geometries[1]);
+    EXPECT_EQ(sketch.geometryWithId({ZephanId::Type::SketchGeometry, sketch.zephanId.elementId, 7}), sketch.geometries[1]);
 }
 
 TEST(ElementDocuments, SketchCurvesRoundTripInOrderAndDeriveTheNextTopologyId) {

@@ -204,7 +204,7 @@ TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {
                  auto sketch = std::static_pointer_cast<SketchElement>(d->elements.front());
                  auto segment = std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0});
                  segment->zephanId = {ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, 1};
-                 sketch->append(segment);
+                 sketch->addGeometry(segment);
                  d->update(sketch);
              });
          }},
@@ -254,7 +254,7 @@ TEST_F(ProjectLifecycleTest, ASketchWithCurvesOpensInTheDefaultTool) {
     auto sketch = sketchNumbered(1);
     auto segment = std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0});
     segment->zephanId = {ZephanId::Type::SketchGeometry, 1, 4};
-    sketch->append(segment);
+    sketch->addGeometry(segment);
     storeElements(path, {sketch});
     ASSERT_TRUE(open(path));
     EXPECT_EQ(engine().inputMode, input_mode::Default);
