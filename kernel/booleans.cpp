@@ -63,8 +63,9 @@ std::vector<int> combine(int function, int targetTag, int n, const int* toolTags
 }  // namespace
 
 int PK_BODY_boolean_2(int target, int n_tools, const int* tools, const pkx::BooleanOptions* options,
-                      pkx::TrackResults*, pkx::BooleanResults* results) {
+                      pkx::TrackResults* tracking, pkx::BooleanResults* results) {
     if (results) *results = pkx::BooleanResults{};
+    if (tracking) *tracking = pkx::TrackResults{};
     return fenced("PK_BODY_boolean_2", [&] {
         if (!results) fail(pkx::err::bad_argument, "results", 6);
         const pkx::BooleanOptions defaults;
@@ -90,6 +91,8 @@ int PK_boolean_r_f(pkx::BooleanResults* results) {
         },
         Needs::nothing);
 }
+
+int PK_TOPOL_track_r_f(pkx::TrackResults* tracking) { return PK_ENTITY_track_r_f(tracking); }
 
 int PK_BODY_unite_bodies(int target, int n_tools, const int* tools, int* n_bodies, int** bodies) {
     if (n_bodies) *n_bodies = 0;

@@ -876,8 +876,6 @@ constexpr int PK_local_status_nocheck_c = 21451;
 
 namespace pkx {
 
-struct TrackResults;  // tracking of what each entity became (left empty by these operations)
-
 namespace token {
 constexpr int boolean_intersect = 15901;
 constexpr int boolean_subtract = 15902;
@@ -956,10 +954,12 @@ struct DeleteRedundantOptions {
 // Target combined with the tools by the options' function (null: unite). The tools
 // are consumed; a subtract that cuts the target in pieces gives one body per piece.
 // An empty result, a result failing its check or an OCCT failure is refused with
-// err::modelling_failure. `tracking` may be null and is left as it is.
+// err::modelling_failure. `tracking` may be null; it comes back empty.
 int PK_BODY_boolean_2(int target, int n_tools, const int* tools, const pkx::BooleanOptions* options,
                       pkx::TrackResults* tracking, pkx::BooleanResults* results);
 int PK_boolean_r_f(pkx::BooleanResults* results);
+// Releases a tracking result of a body operation; the same as PK_ENTITY_track_r_f.
+int PK_TOPOL_track_r_f(pkx::TrackResults* tracking);
 // Union of the target with the tools; pieces that do not touch stay separate bodies.
 int PK_BODY_unite_bodies(int target, int n_tools, const int* tools, int* n_bodies, int** bodies);
 // One record per tool that touches or overlaps the target (transforms must be null).
@@ -976,5 +976,6 @@ int PK_BODY_sweep(int body, const double path[3], bool vertex_flag, int* n_later
 int PK_BODY_spin(int body, const pkx::Axis* axis, double angle, bool vertex_flag, int* n_lateral, int** lateral,
                  int** base, int* local_check);
 
-// Merges faces lying on one surface and edges on one curve; the oldest tag survives a merge.
+// Merges faces lying on one surface and edges on one curve; the oldest tag survives a
+// merge. `tracking` may be null; it comes back empty.
 int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions* options, pkx::TrackResults* tracking);

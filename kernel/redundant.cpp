@@ -7,7 +7,8 @@
 
 using namespace mk;
 
-int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions*, pkx::TrackResults*) {
+int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions*, pkx::TrackResults* tracking) {
+    if (tracking) *tracking = pkx::TrackResults{};
     return fenced("PK_TOPOL_delete_redundant_2", [&] {
         auto found = Session::get().resolve(topol);
         if (!found) fail(pkx::err::not_a_tag, "topol", 1, topol);

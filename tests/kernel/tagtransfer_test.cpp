@@ -69,9 +69,11 @@ protected:
         pkx::BooleanOptions o;
         o.function = function;
         pkx::BooleanResults r;
-        EXPECT_EQ(PK_BODY_boolean_2(target, int(tools.size()), tools.data(), &o, nullptr, &r), 0);
+        pkx::TrackResults tracking;
+        EXPECT_EQ(PK_BODY_boolean_2(target, int(tools.size()), tools.data(), &o, &tracking, &r), 0);
         std::vector<int> out(r.bodies, r.bodies + r.n_bodies);
         EXPECT_EQ(PK_boolean_r_f(&r), 0);
+        EXPECT_EQ(PK_TOPOL_track_r_f(&tracking), 0);
         return out;
     }
 };
