@@ -863,3 +863,119 @@ int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERV
                              const pkx::ImprintOptions* options, pkx::TrackResults* tracking);
 // Releases every array of a tracking result once; safe on a zeroed result.
 int PK_ENTITY_track_r_f(pkx::TrackResults* tracking);
+
+// ---------------------------------------------------------------------------------
+// Body operations: booleans, clash, sweeps, spins, transforms, redundant topology.
+// Every operation carries identity through: surviving faces, edges and vertices
+// keep their tags and attributes (a split entity's largest piece keeps the tag, a
+// merge keeps the oldest), the target keeps its body tag on its largest lump, tools
+// are consumed. A refused operation leaves the partition unchanged.
+// ---------------------------------------------------------------------------------
+constexpr int PK_local_status_ok_c = 21450;
+constexpr int PK_local_status_nocheck_c = 21451;
+
+namespace pkx {
+
+namespace token {
+constexpr int boolean_intersect = 15901;
+constexpr int boolean_subtract = 15902;
+constexpr int boolean_unite = 15903;
+constexpr int local_check_failed = 18103;
+constexpr int local_check_ok = 18101;  // layer value
+constexpr int local_status_failed = 21452;  // layer value: the operation gave no valid body
+}  // namespace token
+
+// Fields in the order the program passes them; the tokens are accepted as given.
+struct BooleanOptions {
+    int o_t_version = 19;
+    int function = token::boolean_unite;  // used
+    int opt36 = 18212;
+    int opt44 = 21801;
+    double tolerance48 = 1e-5;  // used: fuzzy value of the one retry after a failure
+    int opt68 = 22780, opt72 = 22780, opt76 = 22832, opt80 = 22832;
+    int opt84 = 22922, opt88 = 23160;
+    int opt92 = 23470;
+    double tolerance96 = 1e-5;
+    int opt104 = 23540, opt108 = 26640;
+    int opt132 = 24941;
+    int opt140 = 24343;
+    int opt148 = 24343;
+    int opt156 = 26780, opt160 = 26790;
+};
+
+struct BooleanResults {
+    int n_bodies = 0;
+    int* bodies = nullptr;  // released by PK_boolean_r_f
+};
+
+struct ClashOptions {
+    int o_t_version = 3;
+    bool logical24 = true;
+    bool logical25 = true;
+};
+
+// Clash types: 1 touch at edges or vertices only; 2 tool strictly inside the target;
+// 3 target strictly inside the tool; 4 tool outside, sharing face area (abutting);
+// 5 coincident; 6 volumes overlap without shared boundary area; 7 volumes overlap and a
+// tool face lies on the target's boundary (extrusion into a face, through cut).
+struct Clash {
+    int tool_index = 0;  // 0-based index in the tool list
+    int type = 0;
+};
+
+namespace clash {
+constexpr int touch = 1;
+constexpr int tool_inside = 2;
+constexpr int target_inside = 3;
+constexpr int abut = 4;
+constexpr int coincident = 5;
+constexpr int overlap = 6;
+constexpr int overlap_on_boundary = 7;
+}  // namespace clash
+
+struct Axis {
+    double location[3] = {0, 0, 0};
+    double axis[3] = {0, 0, 1};
+};
+
+struct DeleteRedundantOptions {
+    int o_t_version = 2;
+    int token4 = 24343;
+    int token8 = 24351;
+    int token12 = 23156;
+    bool logical16 = false;
+    double tolerance24 = 0.0;
+    double value32 = 0.0;
+    double value40 = 0.0;
+};
+
+}  // namespace pkx
+
+// Target combined with the tools by the options' function (null: unite). The tools
+// are consumed; a subtract that cuts the target in pieces gives one body per piece.
+// An empty result, a result failing its check or an OCCT failure is refused with
+// err::modelling_failure. `tracking` may be null; it comes back empty.
+int PK_BODY_boolean_2(int target, int n_tools, const int* tools, const pkx::BooleanOptions* options,
+                      pkx::TrackResults* tracking, pkx::BooleanResults* results);
+int PK_boolean_r_f(pkx::BooleanResults* results);
+// Releases a tracking result of a body operation; the same as PK_ENTITY_track_r_f.
+int PK_TOPOL_track_r_f(pkx::TrackResults* tracking);
+// Union of the target with the tools; pieces that do not touch stay separate bodies.
+int PK_BODY_unite_bodies(int target, int n_tools, const int* tools, int* n_bodies, int** bodies);
+// One record per tool that touches or overlaps the target (transforms must be null).
+int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs, const pkx::ClashOptions* options,
+                   int* n_clashes, pkx::Clash** clashes);
+
+// In place: a sheet becomes a solid, a wire a sheet; the body keeps its tag and the
+// profile keeps its face and edge tags. One lateral face per profile edge; base[i]
+// is lateral[i]'s edge at the far end of the sweep. Both arrays are the caller's.
+int PK_BODY_sweep(int body, const double path[3], bool vertex_flag, int* n_lateral, int** lateral, int** base,
+                  int* local_check);
+// In place revolution about the axis by the angle (radians, at most 2 pi); base
+// entities as for the sweep (none for a full turn, the ends meet).
+int PK_BODY_spin(int body, const pkx::Axis* axis, double angle, bool vertex_flag, int* n_lateral, int** lateral,
+                 int** base, int* local_check);
+
+// Merges faces lying on one surface and edges on one curve; the oldest tag survives a
+// merge. `tracking` may be null; it comes back empty.
+int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions* options, pkx::TrackResults* tracking);

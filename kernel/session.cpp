@@ -28,6 +28,12 @@ int Session::newTag(Kind kind, int top, int owner) {
     return tag;
 }
 
+namespace {
+bool isMovable(Kind kind) {
+    return kind == Kind::face || kind == Kind::edge || kind == Kind::vertex || kind == Kind::loop || kind == Kind::attrib;
+}
+}  // namespace
+
 std::optional<Resolved> Session::resolve(int tag) const {
     if (tag <= 0 || !started) return std::nullopt;
     auto it = registry.find(tag);
@@ -40,8 +46,31 @@ std::optional<Resolved> Session::resolve(int tag) const {
     case Kind::attdef: return attdefs.count(tag) ? std::optional(Resolved{info, tag, nullptr}) : std::nullopt;
     default: break;
     }
+    auto confirms = [&](const Record& record) {
+        switch (info.kind) {
+        case Kind::face:
+        case Kind::edge:
+        case Kind::vertex:
+        case Kind::loop: return record.topo && record.topo->byTag.count(tag) > 0;
+        case Kind::attrib: {
+            auto owner = record.attribs.find(info.owner);
+            if (owner == record.attribs.end()) return false;
+            for (const Attrib& a : owner->second)
+                if (a.tag == tag) return true;
+            return false;
+        }
+        default: return false;
+        }
+    };
     auto rit = current->entities.find(info.top);
-    if (rit == current->entities.end()) return std::nullopt;
+    if (rit == current->entities.end() || (isMovable(info.kind) && !confirms(*rit->second))) {
+        // Faces, edges and their attributes move between bodies in booleans; after a
+        // roll-back the body last recorded may not hold them, so look through the bodies.
+        if (!isMovable(info.kind)) return std::nullopt;
+        for (const auto& [top, record] : current->entities)
+            if (record->kind == Kind::body && confirms(*record)) return Resolved{info, tag, record};
+        return std::nullopt;
+    }
     const Record& record = *rit->second;
     Resolved found{info, tag, rit->second};
     switch (info.kind) {
@@ -59,16 +88,15 @@ std::optional<Resolved> Session::resolve(int tag) const {
     case Kind::face:
     case Kind::edge:
     case Kind::vertex:
-    case Kind::loop: return record.topo && record.topo->byTag.count(tag) ? std::optional(found) : std::nullopt;
-    case Kind::attrib: {
-        auto owner = record.attribs.find(info.owner);
-        if (owner == record.attribs.end()) return std::nullopt;
-        for (const Attrib& a : owner->second)
-            if (a.tag == tag) return found;
-        return std::nullopt;
-    }
+    case Kind::loop:
+    case Kind::attrib: return found;
     default: return std::nullopt;
     }
+}
+
+void Session::moveTag(int tag, int top) {
+    auto it = registry.find(tag);
+    if (it != registry.end()) it->second.top = top;
 }
 
 int Session::classOf(const Resolved& r) const {

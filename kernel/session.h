@@ -62,6 +62,8 @@ public:
     // --- tags -------------------------------------------------------------------
     int newTag(Kind kind, int top, int owner = 0);
     std::optional<Resolved> resolve(int tag) const;
+    // A face, edge, vertex, loop or attribute now held by another top-level entity.
+    void moveTag(int tag, int top);
     int classOf(const Resolved&) const;
 
     // --- partition state --------------------------------------------------------

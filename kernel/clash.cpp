@@ -1,0 +1,156 @@
+// Clash test of tool bodies against a target: whether each tool touches, abuts,
+// overlaps or lies inside the target, so callers pass only clashing tools to booleans.
+#include "kernel/bodyops.h"
+#include "kernel/call.h"
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include <utility>
+#include <vector>
+
+using namespace mk;
+
+namespace {
+
+constexpr double kTouch = 1e-5;       // millimetres: the layer's 1e-8 m
+constexpr double kOnBoundary = 1e-4;  // millimetres: surfaces this close coincide
+
+// Faces whose surfaces may coincide: equal planes or equal cylinders; other kinds of
+// surface are left to the face common to decide.
+bool maySurfacesCoincide(const TopoDS_Face& a, const TopoDS_Face& b) {
+    BRepAdaptor_Surface sa(a, Standard_False), sb(b, Standard_False);
+    if (sa.GetType() != sb.GetType()) return false;
+    switch (sa.GetType()) {
+    case GeomAbs_Plane: {
+        const gp_Pln pa = sa.Plane(), pb = sb.Plane();
+        return pa.Axis().IsParallel(pb.Axis(), 1e-9) && pb.Distance(pa.Location()) < kOnBoundary;
+    }
+    case GeomAbs_Cylinder: {
+        const gp_Cylinder ca = sa.Cylinder(), cb = sb.Cylinder();
+        return std::abs(ca.Radius() - cb.Radius()) < kOnBoundary && ca.Axis().IsParallel(cb.Axis(), 1e-9) &&
+               gp_Lin(cb.Axis()).Distance(ca.Location()) < kOnBoundary;
+    }
+    default: return true;
+    }
+}
+
+Bnd_Box boxOf(const TopoDS_Shape& shape) {
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    box.Enlarge(kOnBoundary);
+    return box;
+}
+
+// True when some part of a tool face with area lies on a target face: the two faces
+// lie on one surface and their common has area.
+bool sharesBoundaryArea(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
+    std::vector<std::pair<TopoDS_Face, Bnd_Box>> targetFaces;
+    for (TopExp_Explorer it(target, TopAbs_FACE); it.More(); it.Next())
+        targetFaces.emplace_back(TopoDS::Face(it.Current()), boxOf(it.Current()));
+    for (TopExp_Explorer it(tool, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face toolFace = TopoDS::Face(it.Current());
+        const Bnd_Box toolBox = boxOf(toolFace);
+        for (const auto& [targetFace, targetBox] : targetFaces) {
+            if (toolBox.IsOut(targetBox) || !maySurfacesCoincide(toolFace, targetFace)) continue;
+            BRepAlgoAPI_Common common(toolFace, targetFace);
+            if (!common.IsDone() || common.HasErrors()) continue;
+            for (TopExp_Explorer pieces(common.Shape(), TopAbs_FACE); pieces.More(); pieces.Next())
+                if (sizeOf(pieces.Current()) > kOnBoundary * kOnBoundary) return true;
+        }
+    }
+    return false;
+}
+
+// The common volume of target and tool, and whether a face of it lies on a face of
+// each (coincident faces are one face in OCCT's common, an image of both).
+struct Common {
+    double volume = 0;
+    bool sharedFace = false;
+};
+
+Common commonOf(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
+    BRepAlgoAPI_Common op(target, tool);
+    if (!op.IsDone() || op.HasErrors()) fail(pkx::err::modelling_failure, "tools", 3);
+    Common out;
+    out.volume = sizeOf(op.Shape());
+    const Handle(BRepTools_History) history = op.History();
+    if (history.IsNull()) return out;
+    TopTools_IndexedMapOfShape resultFaces;
+    TopExp::MapShapes(op.Shape(), TopAbs_FACE, resultFaces);
+    auto imagesOf = [&](const TopoDS_Shape& shape, TopTools_MapOfShape& into) {
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            if (history->IsRemoved(it.Current())) continue;
+            const TopTools_ListOfShape& modified = history->Modified(it.Current());
+            for (const TopoDS_Shape& image : modified)
+                if (resultFaces.Contains(image)) into.Add(image);
+            if (modified.IsEmpty() && resultFaces.Contains(it.Current())) into.Add(it.Current());
+        }
+    };
+    TopTools_MapOfShape fromTarget, fromTool;
+    imagesOf(target, fromTarget);
+    imagesOf(tool, fromTool);
+    for (TopTools_MapOfShape::Iterator it(fromTool); it.More() && !out.sharedFace; it.Next())
+        out.sharedFace = fromTarget.Contains(it.Key());
+    return out;
+}
+
+// The clash type of one solid tool, 0 when it does not touch the target.
+int clashType(const TopoDS_Shape& target, double targetVolume, const TopoDS_Shape& tool) {
+    Bnd_Box targetBox = boxOf(target), toolBox = boxOf(tool);
+    if (targetBox.IsOut(toolBox)) return 0;
+    const double toolVolume = sizeOf(tool);
+    const Common common = commonOf(target, tool);
+    const double eps = 1e-9 * std::max(targetVolume, toolVolume);
+    if (common.volume <= eps) {
+        BRepExtrema_DistShapeShape distance(target, tool);
+        if (!distance.IsDone()) fail(pkx::err::modelling_failure, "tools", 3);
+        if (distance.Value() > kTouch) return 0;
+        return sharesBoundaryArea(target, tool) ? pkx::clash::abut : pkx::clash::touch;
+    }
+    const bool toolWithin = std::abs(common.volume - toolVolume) <= eps;
+    const bool targetWithin = std::abs(common.volume - targetVolume) <= eps;
+    if (toolWithin && targetWithin) return pkx::clash::coincident;
+    if (targetWithin) return pkx::clash::target_inside;
+    if (toolWithin) return common.sharedFace ? pkx::clash::overlap_on_boundary : pkx::clash::tool_inside;
+    return common.sharedFace ? pkx::clash::overlap_on_boundary : pkx::clash::overlap;
+}
+
+bool isSolid(const Record& body) { return body.bodyType == PK_BODY_type_solid_c; }
+
+}  // namespace
+
+int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs, const pkx::ClashOptions*,
+                   int* n_clashes, pkx::Clash** clashes) {
+    if (n_clashes) *n_clashes = 0;
+    if (clashes) *clashes = nullptr;
+    return fenced("PK_TOPOL_clash", [&] {
+        if (!n_clashes || !clashes) fail(pkx::err::bad_argument, "clashes", 7);
+        if (transfs) fail(pkx::err::unsupported, "transfs", 4);
+        RecordPtr body = liveBody(target, "target", 1);
+        std::vector<RecordPtr> toolBodies = liveBodies(n_tools, tools, "tools", 3, target);
+        if (!isSolid(*body)) fail(pkx::err::unsupported, "target", 1, target);
+        std::vector<pkx::Clash> found;
+        const double targetVolume = sizeOf(body->topo->shape);
+        for (size_t i = 0; i < toolBodies.size(); ++i) {
+            if (!isSolid(*toolBodies[i])) fail(pkx::err::unsupported, "tools", 3, toolBodies[i]->tag);
+            if (int type = clashType(body->topo->shape, targetVolume, toolBodies[i]->topo->shape))
+                found.push_back(pkx::Clash{int(i), type});
+        }
+        OutArrays arrays;
+        *clashes = arrays.add(found);
+        *n_clashes = int(found.size());
+        arrays.keep();
+    });
+}

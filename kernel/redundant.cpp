@@ -1,0 +1,27 @@
+// Removal of redundant topology: faces on one surface and edges on one curve are
+// merged; the oldest tag of a merged group survives with its attributes.
+#include "kernel/bodyops.h"
+#include "kernel/call.h"
+
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+
+using namespace mk;
+
+int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions*, pkx::TrackResults* tracking) {
+    if (tracking) *tracking = pkx::TrackResults{};
+    return fenced("PK_TOPOL_delete_redundant_2", [&] {
+        auto found = Session::get().resolve(topol);
+        if (!found) fail(pkx::err::not_a_tag, "topol", 1, topol);
+        if (!found->top || !found->top->topo) fail(pkx::err::wrong_class, "topol", 1, topol);
+        RecordPtr body = found->top;
+        ShapeUpgrade_UnifySameDomain unify(body->topo->shape, Standard_True, Standard_True, Standard_False);
+        unify.Build();
+        const Handle(BRepTools_History) history = unify.History();
+        // Nothing merged: the body stays as it is, triangulations and all.
+        if (history.IsNull() || (!history->HasModified() && !history->HasRemoved())) return;
+        const TopoDS_Shape result = unify.Shape();
+        if (lumpsOf(result).size() != 1 || !isValidShape(result))
+            fail(pkx::err::check_failure, "topol", 1, topol);
+        publishTransferred(TagTransfer({body}).transfer(result, *history));
+    });
+}
