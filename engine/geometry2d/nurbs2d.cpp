@@ -58,29 +58,9 @@ std::pair<std::optional<double2>, std::optional<double2>> Nurbs2D::tangentAndNor
 
 std::shared_ptr<std::vector<double2>> Nurbs2D::flatten() const {
     auto points = std::make_shared<std::vector<double2>>();
-    PK_BCURVE_sf_s record = toParasolidSF();
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    int curve = 0;
-    auto deleteCurve = deleteEntity(curve);
-    if (PK_BCURVE_create(&record, &curve) != 0) {
-        report();
-        return points;
-    }
-    PK_INTERVAL_s interval{};
-    if (PK_CURVE_ask_interval(curve, &interval) != 0) {
-        report();
-        return points;
-    }
-    const FlatteningTolerances tolerances = currentFlatteningTolerances();
-    int n = 0;
-    double* positions = nullptr;
-    auto freePositions = ScopeGuard([&positions] { PK_MEMORY_free(positions); });
-    if (PK_CURVE_output_vectors(curve, interval, tolerances.chordal, tolerances.angle, 100, 0, &n, &positions) != 0) {
-        report();
-        return points;
-    }
-    points->reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) points->push_back({positions[3 * i], positions[3 * i + 1]});
+    const std::vector<double> positions = flattenedPositions(standardForm);
+    points->reserve(positions.size() / 3);
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3) points->push_back({positions[i], positions[i + 1]});
     return points;
 }
 

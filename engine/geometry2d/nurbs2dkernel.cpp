@@ -16,16 +16,7 @@ PK_BCURVE_sf_s Nurbs2D::toParasolidSF() const { return nurbsform::toKernel(stand
 
 void Nurbs2D::freeStandardForm(PK_BCURVE_sf_s const& record) { nurbsform::freeStandardForm(record); }
 
-int Nurbs2D::parasolidCurve() const {
-    PK_BCURVE_sf_s record = toParasolidSF();
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    int curve = 0;
-    if (PK_BCURVE_create(&record, &curve) != 0) {
-        report();
-        return 0;
-    }
-    return curve;
-}
+int Nurbs2D::parasolidCurve() const { return temporaryCurve(standardForm); }
 
 Nurbs2D Nurbs2D::buildFromParasolidStandardForm(PK_BCURVE_sf_s const& record, std::vector<double2> interpolationPoints) {
     return Nurbs2D(nurbsform::fromKernel(record), std::move(interpolationPoints));

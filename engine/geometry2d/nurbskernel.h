@@ -3,10 +3,12 @@
 #pragma once
 
 #include "engine/base/scopeguard.h"
+#include "engine/geometry2d/nurbsstandardform.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "kernel/pk.h"
 
 #include <source_location>
+#include <vector>
 
 namespace zp::nurbskernel {
 
@@ -25,5 +27,12 @@ inline auto deleteEntities(std::vector<int> const& tags) {
         if (!tags.empty()) PK_ENTITY_delete(int(tags.size()), tags.data());
     });
 }
+
+// A new kernel curve of the standard form, which the caller deletes; 0 (reported) on failure.
+int temporaryCurve(NurbsStandardForm const& form);
+
+// The curve's polyline over its whole interval at the engine's current tolerances,
+// as x, y, z triples; empty (reported) when the kernel refuses.
+std::vector<double> flattenedPositions(NurbsStandardForm const& form);
 
 }  // namespace zp::nurbskernel

@@ -15,16 +15,7 @@ PK_BCURVE_sf_s Nurbs3D::toParasolidSF() const { return nurbsform::toKernel(stand
 
 void Nurbs3D::freeStandardForm(PK_BCURVE_sf_s const& record) { nurbsform::freeStandardForm(record); }
 
-int Nurbs3D::parasolidCurve() const {
-    PK_BCURVE_sf_s record = toParasolidSF();
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    int curve = 0;
-    if (PK_BCURVE_create(&record, &curve) != 0) {
-        report();
-        return 0;
-    }
-    return curve;
-}
+int Nurbs3D::parasolidCurve() const { return temporaryCurve(standardForm); }
 
 Nurbs3D Nurbs3D::buildFromParasolidStandardForm(PK_BCURVE_sf_s const& record) {
     return Nurbs3D(nurbsform::fromKernel(record));
