@@ -2,7 +2,6 @@
 // flattening, transforms, reversal, updates, control points and key points.
 #include "engine/geometry2d/nurbs2d.h"
 
-#include "engine/geometry2d/flatteningtolerances.h"
 #include "engine/geometry2d/nurbskernel.h"
 #include "engine/geometry2d/pointmap.h"
 #include "engine/geometry2d/vector2d.h"

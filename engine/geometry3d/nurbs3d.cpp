@@ -2,7 +2,6 @@
 // flattening, point location, reversal and control points.
 #include "engine/geometry3d/nurbs3d.h"
 
-#include "engine/geometry2d/flatteningtolerances.h"
 #include "engine/geometry2d/nurbskernel.h"
 
 #include <cmath>
