@@ -5,7 +5,7 @@
 #include "engine/base/scopeguard.h"
 #include "engine/localization.h"
 #include "engine/parasolid/parasolidlog.h"
-#include "engine/parasolid/sketchcurveconversion.h"
+#include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
 
 #include <algorithm>
@@ -138,18 +138,6 @@ std::pair<std::vector<int>, int> clashingTools(int target, std::vector<int> cons
 }
 
 }  // namespace
-
-std::optional<int> makeSheetBodyFromContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane) {
-    WireBody wire = makeWireBodyFromContour(contour, workplane, false);
-    if (wire.body == 0) return std::nullopt;
-    std::vector<int> all(wire.edges.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
-    if (!makeFacesFromWire(wire.edges, all)) {
-        deleteBody(wire.body);
-        return std::nullopt;
-    }
-    return wire.body;
-}
 
 std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
                                        std::shared_ptr<Workplane> const& workplane, double distance, bool symmetric) {

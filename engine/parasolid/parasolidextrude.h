@@ -22,10 +22,6 @@ struct BooleanOperationResult {
 
 namespace parasolid {
 
-// A sheet body of one face bounded by the contour's outer curves and holes; empty
-// when a curve does not convert or the kernel makes no face.
-std::optional<int> makeSheetBodyFromContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane);
-
 // One solid per contour swept by distance along the plane's normal (from -distance to
 // +distance when symmetric), united; contours that make no solid are left out.
 std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,

@@ -106,6 +106,17 @@ TEST_F(ExtrudeTest, ZeroDistanceOrNoContoursGiveNothing) {
     EXPECT_EQ(n, 0);
 }
 
+TEST_F(ExtrudeTest, ContoursThatMakeNoSheetAreLeftOutAndOnlyAllFailingIsAnError) {
+    const std::vector<Contour> mixed{Contour{}, rectangle(0, 0, 0.01, 0.01)};
+    auto some = parasolid::extrudeWithBoolean(mixed, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    EXPECT_FALSE(some.error);
+    ASSERT_EQ(some.newBodies.size(), 1u);
+    EXPECT_NEAR(volume(some.newBodies[0]->bodyTag), 1e-6, 1e-12);
+    auto none = parasolid::extrudeWithBoolean({Contour{}}, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    EXPECT_EQ(none.error, "Modelling operation impossible");
+    EXPECT_TRUE(none.newBodies.empty());
+}
+
 TEST_F(ExtrudeTest, TwoDisjointContoursGiveTwoBodiesOverlappingOnesOne) {
     const std::vector<Contour> apart{rectangle(0, 0, 0.01, 0.01), rectangle(0.02, 0, 0.03, 0.01)};
     auto two = parasolid::extrudeWithBoolean(apart, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
