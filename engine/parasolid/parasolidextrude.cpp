@@ -178,12 +178,22 @@ BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, Bo
     BooleanOperationResult result;
     std::vector<int> tools = toolBodies;
     std::set<int> spentTools;  // cut from or intersected with a target: deleted at the end
+    std::vector<int> unitedTargets;
     if (mode != BooleanMode::none && targets) {
         for (auto const& target : *targets) {
             if (!target || !live(target->bodyTag)) continue;
-            auto [clashing, firstType] = clashingTools(target->bodyTag, tools);
+            // Targets already united with a tool take part as tools of a later unite, so
+            // one tool touching two targets makes one body.
+            std::vector<int> candidates = tools;
+            candidates.insert(candidates.end(), unitedTargets.begin(), unitedTargets.end());
+            auto [clashing, firstType] = clashingTools(target->bodyTag, candidates);
             if (clashing.empty()) continue;
             const Action action = actionFor(mode, firstType);
+            auto isUnitedTarget = [&](int body) {
+                return std::find(unitedTargets.begin(), unitedTargets.end(), body) != unitedTargets.end();
+            };
+            if (action != Action::unite) std::erase_if(clashing, isUnitedTarget);
+            if (clashing.empty()) continue;
             if (action == Action::failure) {
                 result.error = Localization::localized("Modelling operation impossible");
                 return result;
@@ -214,6 +224,12 @@ BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, Bo
                 logError(__FILE__, __LINE__);
                 result.error = Localization::localized("Modelling operation impossible");
                 return result;
+            }
+            if (action == Action::unite) {
+                // A target consumed here now lives on in this one.
+                std::erase_if(result.modifiedBodies, [&](auto const& e) { return !live(e->bodyTag); });
+                std::erase_if(unitedTargets, [&](int body) { return !live(body); });
+                unitedTargets.push_back(target->bodyTag);
             }
             result.modifiedBodies.push_back(target);
             for (int i = 0; i < booleanResults.n_bodies; ++i) {

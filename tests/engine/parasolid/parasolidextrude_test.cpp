@@ -196,6 +196,31 @@ TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
     EXPECT_NEAR(volume(boxTag), 8e-6, 1e-12);
 }
 
+TEST_F(ExtrudeTest, AToolBridgingTwoTargetsUnitesThemAndDeadTargetsAreSkipped) {
+    const double left[3] = {0, 0, 0}, right[3] = {0.03, 0, 0}, far[3] = {1, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+    int a = 0, b = 0, c = 0;
+    ASSERT_EQ(PKX_BODY_create_box(left, size, &a), 0);
+    ASSERT_EQ(PKX_BODY_create_box(right, size, &b), 0);
+    ASSERT_EQ(PKX_BODY_create_box(far, size, &c), 0);
+    ASSERT_EQ(PK_ENTITY_delete(1, &c), 0);
+    auto targets = list({std::make_shared<ParasolidBodyElement>(c), std::make_shared<ParasolidBodyElement>(a),
+                         std::make_shared<ParasolidBodyElement>(b)});
+    // On top of both boxes, across the gap between them.
+    const std::vector<Contour> bridge{rectangle(0.01, 0, 0.04, 0.01)};
+    for (BooleanMode mode : {BooleanMode::unite, BooleanMode::automatic}) {
+        const int start = mark();
+        auto r = parasolid::extrudeWithBoolean(bridge, planeAt(0.02), mode, targets, false, 0.01);
+        ASSERT_FALSE(r.error) << *r.error;
+        EXPECT_TRUE(r.newBodies.empty());
+        ASSERT_EQ(r.modifiedBodies.size(), 1u);
+        EXPECT_EQ(r.modifiedBodies[0]->bodyTag, b);
+        EXPECT_NEAR(volume(b), 2 * 8e-6 + 3e-6, 1e-12);
+        EXPECT_FALSE(targets->at(1)->hasValidBody());
+        goBack(start);
+        EXPECT_NEAR(volume(a), 8e-6, 1e-12);
+    }
+}
+
 TEST_F(ExtrudeTest, RevolvingARectangleOffsetFromTheAxisGivesARing) {
     // In the plane y = 0 (x across, z up), revolved about the z axis.
     auto plane = std::make_shared<Workplane>(Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}));
