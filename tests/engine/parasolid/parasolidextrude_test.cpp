@@ -238,6 +238,20 @@ TEST_F(ExtrudeTest, RevolvingARectangleOffsetFromTheAxisGivesARing) {
 
     EXPECT_TRUE(parasolid::revolveWithBoolean(profile, plane, {0, 0, 0}, {0, 0, 1}, 0, BooleanMode::none, nullptr)
                     .newBodies.empty());
+    // A ring groove cut into the top of a box by the subtract mode.
+    const double corner[3] = {-0.03, -0.03, 0}, size[3] = {0.06, 0.06, 0.06};
+    int boxTag = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
+    auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    const std::vector<Contour> groove{rectangle(0.01, 0.05, 0.02, 0.07)};
+    BooleanOperationResult cut = parasolid::revolveWithBoolean(groove, plane, {0, 0, 0}, {0, 0, 1}, 2 * M_PI,
+                                                               BooleanMode::subtract, list({box}));
+    ASSERT_FALSE(cut.error) << *cut.error;
+    ASSERT_EQ(cut.modifiedBodies.size(), 1u);
+    EXPECT_EQ(cut.modifiedBodies[0]->bodyTag, boxTag);
+    EXPECT_TRUE(cut.newBodies.empty());
+    EXPECT_NEAR(volume(boxTag), 0.06 * 0.06 * 0.06 - M_PI * (0.02 * 0.02 - 0.01 * 0.01) * 0.01, 1e-12);
+
     const std::vector<Contour> across{rectangle(-0.01, 0, 0.01, 0.01)};
     BooleanOperationResult through =
         parasolid::revolveWithBoolean(across, plane, {0, 0, 0}, {0, 0, 1}, M_PI, BooleanMode::none, nullptr);
