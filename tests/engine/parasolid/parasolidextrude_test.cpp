@@ -174,6 +174,7 @@ TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
     int boxTag = 0;
     ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
     auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    box->setColor(float3{0, 0, 1});
     const int start = mark();
     // Half in, half out of the box.
     const std::vector<Contour> square{rectangle(0.005, 0.005, 0.015, 0.015)};
@@ -193,6 +194,7 @@ TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
     ASSERT_FALSE(untouched.error);
     EXPECT_TRUE(untouched.modifiedBodies.empty());
     ASSERT_EQ(untouched.newBodies.size(), 1u);
+    EXPECT_EQ(untouched.newBodies[0]->color(), engine().configuration.bodyDefaultColor.xyz());
     EXPECT_NEAR(volume(boxTag), 8e-6, 1e-12);
 }
 
