@@ -1,0 +1,282 @@
+// Extrude and revolve of sketch contours into tool solids, and the loop that
+// combines the tools with each target by the boolean mode and the clash test.
+#include "engine/parasolid/parasolidextrude.h"
+
+#include "engine/base/scopeguard.h"
+#include "engine/localization.h"
+#include "engine/parasolid/parasolidlog.h"
+#include "engine/parasolid/parasolidsheets.h"
+#include "kernel/pk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace zp::parasolid {
+
+namespace {
+
+constexpr double smallestDistance = 1e-8;
+
+bool live(int tag) {
+    bool is = false;
+    return tag != 0 && PK_ENTITY_is(tag, &is) == 0 && is;
+}
+
+void deleteBody(int body) {
+    if (live(body) && PK_ENTITY_delete(1, &body) != 0) logError(__FILE__, __LINE__);
+}
+
+// Sweeps or spins the sheet in place; false (the sheet deleted) when the kernel refuses
+// or the solid fails its check.
+bool makeSolid(int sheet, std::function<int(int*, int**, int**, int*)> const& operation) {
+    int n = 0, check = 0;
+    int* lateral = nullptr;
+    int* base = nullptr;
+    ScopeGuard release([&] {
+        PK_MEMORY_free(lateral);
+        PK_MEMORY_free(base);
+    });
+    if (operation(&n, &lateral, &base, &check) != 0 || check == pkx::token::local_check_failed) {
+        logError(__FILE__, __LINE__);
+        deleteBody(sheet);
+        return false;
+    }
+    return true;
+}
+
+bool translate(int body, double3 by) {
+    const double vector[3] = {by.x, by.y, by.z};
+    int transf = 0;
+    if (PK_TRANSF_create_translation(vector, &transf) != 0) return false;
+    ScopeGuard dropTransf([&] { PK_ENTITY_delete(1, &transf); });
+    pkx::BodyTransformOptions options;
+    return PK_BODY_transform_2(body, transf, 1e-8, &options) == 0;
+}
+
+// The solids united into as few bodies as touch each other, redundant topology merged.
+std::vector<int> uniteAll(std::vector<int> solids) {
+    if (solids.size() > 1) {
+        int n = 0;
+        int* bodies = nullptr;
+        if (PK_BODY_unite_bodies(solids[0], int(solids.size() - 1), solids.data() + 1, &n, &bodies) == 0) {
+            solids.assign(bodies, bodies + n);
+        } else {
+            // Every solid stays its own body rather than being left in the partition unlisted.
+            logError(__FILE__, __LINE__);
+        }
+        PK_MEMORY_free(bodies);
+    }
+    for (int body : solids) {
+        pkx::DeleteRedundantOptions options;
+        if (PK_TOPOL_delete_redundant_2(body, &options, nullptr) != 0) logError(__FILE__, __LINE__);
+    }
+    return solids;
+}
+
+std::vector<int> buildBodies(std::vector<Contour> const& contours, std::shared_ptr<Workplane> const& workplane,
+                             std::function<bool(int)> const& toSolid) {
+    std::vector<int> solids;
+    for (Contour const& contour : contours) {
+        std::optional<int> sheet = makeSheetBodyFromContour(contour, workplane);
+        if (sheet && toSolid(*sheet)) solids.push_back(*sheet);
+    }
+    return uniteAll(std::move(solids));
+}
+
+enum class Action { none, unite, subtract, intersect, failure };
+
+Action actionFor(BooleanMode mode, int firstClashType) {
+    switch (mode) {
+        case BooleanMode::unite: return Action::unite;
+        case BooleanMode::subtract: return Action::subtract;
+        case BooleanMode::intersect: return Action::intersect;
+        case BooleanMode::none: return Action::none;
+        case BooleanMode::automatic: break;
+    }
+    switch (firstClashType) {
+        case pkx::clash::abut: return Action::unite;
+        case pkx::clash::overlap_on_boundary: return Action::subtract;
+        case pkx::clash::tool_inside:
+        case pkx::clash::target_inside:
+        case pkx::clash::coincident:
+        case pkx::clash::overlap: return Action::failure;
+        default: return Action::none;
+    }
+}
+
+int functionOf(Action action) {
+    switch (action) {
+        case Action::subtract: return pkx::token::boolean_subtract;
+        case Action::intersect: return pkx::token::boolean_intersect;
+        default: return pkx::token::boolean_unite;
+    }
+}
+
+// The tools clashing with the target, in tool order, and the first record's type.
+std::pair<std::vector<int>, int> clashingTools(int target, std::vector<int> const& tools) {
+    std::vector<int> live;
+    for (int tool : tools)
+        if (parasolid::live(tool)) live.push_back(tool);
+    if (live.empty()) return {};
+    pkx::ClashOptions options;
+    int n = 0;
+    pkx::Clash* clashes = nullptr;
+    ScopeGuard release([&] { PK_MEMORY_free(clashes); });
+    if (PK_TOPOL_clash(target, int(live.size()), live.data(), nullptr, &options, &n, &clashes) != 0) {
+        logError(__FILE__, __LINE__);
+        return {};
+    }
+    std::set<int> hit;
+    for (int i = 0; i < n; ++i) hit.insert(live[size_t(clashes[i].tool_index)]);
+    std::vector<int> clashing;
+    for (int tool : live)
+        if (hit.count(tool)) clashing.push_back(tool);
+    return {clashing, n > 0 ? clashes[0].type : 0};
+}
+
+}  // namespace
+
+std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
+                                       std::shared_ptr<Workplane> const& workplane, double distance, bool symmetric) {
+    if (!workplane || std::abs(distance) < smallestDistance) return {};
+    const double3 normal = workplane->normal;
+    return buildBodies(contours, workplane, [&](int sheet) {
+        // Symmetric: the sheet moves back by the distance and sweeps twice as far.
+        if (symmetric && !translate(sheet, normal * -distance)) {
+            logError(__FILE__, __LINE__);
+            deleteBody(sheet);
+            return false;
+        }
+        const double3 vector = normal * (symmetric ? 2 * distance : distance);
+        const double path[3] = {vector.x, vector.y, vector.z};
+        return makeSolid(sheet, [&](int* n, int** lateral, int** base, int* check) {
+            return PK_BODY_sweep(sheet, path, true, n, lateral, base, check);
+        });
+    });
+}
+
+std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
+                                       std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
+                                       double3 axisDirection, double angle) {
+    if (!workplane || std::abs(angle) < smallestDistance || length(axisDirection) < smallestDistance) return {};
+    const double3 direction = normalize(axisDirection);
+    pkx::Axis axis;
+    axis.location[0] = axisOrigin.x, axis.location[1] = axisOrigin.y, axis.location[2] = axisOrigin.z;
+    axis.axis[0] = direction.x, axis.axis[1] = direction.y, axis.axis[2] = direction.z;
+    return buildBodies(contours, workplane, [&](int sheet) {
+        return makeSolid(sheet, [&](int* n, int** lateral, int** base, int* check) {
+            return PK_BODY_spin(sheet, &axis, angle, true, n, lateral, base, check);
+        });
+    });
+}
+
+BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, BooleanMode mode,
+                                          BodyElementList const& targets) {
+    BooleanOperationResult result;
+    std::vector<int> tools = toolBodies;
+    std::set<int> spentTools;  // cut from or intersected with a target: deleted at the end
+    std::vector<int> unitedTargets;
+    if (mode != BooleanMode::none && targets) {
+        for (auto const& target : *targets) {
+            if (!target || !live(target->bodyTag)) continue;
+            // Targets already united with a tool take part as tools of a later unite, so
+            // one tool touching two targets makes one body.
+            std::vector<int> candidates = tools;
+            candidates.insert(candidates.end(), unitedTargets.begin(), unitedTargets.end());
+            auto [clashing, firstType] = clashingTools(target->bodyTag, candidates);
+            if (clashing.empty()) continue;
+            const Action action = actionFor(mode, firstType);
+            auto isUnitedTarget = [&](int body) {
+                return std::find(unitedTargets.begin(), unitedTargets.end(), body) != unitedTargets.end();
+            };
+            if (action != Action::unite) std::erase_if(clashing, isUnitedTarget);
+            if (clashing.empty()) continue;
+            if (action == Action::failure) {
+                result.error = Localization::localized("Modelling operation impossible");
+                return result;
+            }
+            if (action == Action::none) continue;
+            // Unite consumes the tools; subtract and intersect work on copies so a tool
+            // can reach every target it clashes with.
+            std::vector<int> operands;
+            for (int tool : clashing) {
+                if (action == Action::unite) {
+                    operands.push_back(tool);
+                    continue;
+                }
+                int copy = 0;
+                if (PK_ENTITY_copy(tool, &copy) != 0) {
+                    logError(__FILE__, __LINE__);
+                    continue;
+                }
+                operands.push_back(copy);
+                spentTools.insert(tool);
+            }
+            pkx::BooleanOptions options;
+            options.function = functionOf(action);
+            pkx::BooleanResults booleanResults;
+            ScopeGuard release([&] { PK_boolean_r_f(&booleanResults); });
+            if (PK_BODY_boolean_2(target->bodyTag, int(operands.size()), operands.data(), &options, nullptr,
+                                  &booleanResults) != 0) {
+                logError(__FILE__, __LINE__);
+                result.error = Localization::localized("Modelling operation impossible");
+                return result;
+            }
+            if (action == Action::unite) {
+                // A target consumed here now lives on in this one.
+                std::erase_if(result.modifiedBodies, [&](auto const& e) { return !live(e->bodyTag); });
+                std::erase_if(unitedTargets, [&](int body) { return !live(body); });
+                unitedTargets.push_back(target->bodyTag);
+            }
+            result.modifiedBodies.push_back(target);
+            for (int i = 0; i < booleanResults.n_bodies; ++i) {
+                const int body = booleanResults.bodies[i];
+                if (body == target->bodyTag) continue;
+                auto element = std::make_shared<ParasolidBodyElement>(body);
+                element->setColor(target->color());
+                element->visibility = Element::Visible;
+                result.newBodies.push_back(element);
+            }
+        }
+    }
+    for (int tool : spentTools) deleteBody(tool);
+    for (int tool : tools) {
+        if (spentTools.count(tool) || !live(tool)) continue;
+        auto element = std::make_shared<ParasolidBodyElement>(tool);
+        element->visibility = Element::Visible;
+        result.newBodies.push_back(element);
+    }
+    return result;
+}
+
+BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
+                                          std::shared_ptr<Workplane> const& workplane, BooleanMode mode,
+                                          BodyElementList const& targets, bool symmetric, double distance) {
+    if (contours.empty() || std::abs(distance) < smallestDistance) return {};
+    std::vector<int> tools = buildBodiesForExtrude(contours, workplane, distance, symmetric);
+    if (tools.empty()) {
+        BooleanOperationResult failed;
+        failed.error = Localization::localized("Modelling operation impossible");
+        return failed;
+    }
+    return combineWithTargets(tools, mode, targets);
+}
+
+BooleanOperationResult revolveWithBoolean(std::vector<Contour> const& contours,
+                                          std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
+                                          double3 axisDirection, double angle, BooleanMode mode,
+                                          BodyElementList const& targets) {
+    if (contours.empty() || std::abs(angle) < smallestDistance) return {};
+    std::vector<int> tools = buildBodiesForRevolve(contours, workplane, axisOrigin, axisDirection, angle);
+    if (tools.empty()) {
+        BooleanOperationResult failed;
+        failed.error = Localization::localized("Modelling operation impossible");
+        return failed;
+    }
+    return combineWithTargets(tools, mode, targets);
+}
+
+}  // namespace zp::parasolid

@@ -1,0 +1,34 @@
+// Sheet bodies the tools cut and sweep with: a face bounded by a sketch contour, a
+// square on a work plane, and a sheet swept from one sketch curve.
+#pragma once
+
+#include "engine/base/simd.h"
+#include "engine/parasolid/contour.h"
+#include "engine/workplane.h"
+
+#include <memory>
+#include <optional>
+
+namespace zp {
+
+class Geometry2D;
+
+namespace parasolid {
+
+// One face bounded by the contour's outer curves and its holes; empty when a curve
+// does not convert or the kernel makes no face (nothing is left behind).
+std::optional<int> makeSheetBodyFromContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane);
+
+// A square sheet on the plane from -(halfSize + extension) to +(halfSize + extension)
+// along its axes; empty for |halfSize| below 1e-8 m.
+std::optional<int> createPlanarSheetBody(std::shared_ptr<Workplane> const& workplane, double halfSize,
+                                         double extension);
+
+// The curve's first kernel piece swept by direction x distance into a sheet; empty
+// when the curve does not convert or the sweep is refused. The sheet is not shown.
+std::optional<int> createSheetBodyFromElement(std::shared_ptr<Geometry2D> const& curve,
+                                              std::shared_ptr<Workplane> const& workplane, double3 direction,
+                                              double distance);
+
+}  // namespace parasolid
+}  // namespace zp

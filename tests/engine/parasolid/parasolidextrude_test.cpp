@@ -1,0 +1,264 @@
+// Extrude and revolve of sketch contours: volumes and placement of the tools, the
+// automatic boolean against a box (unite, pocket, refusal), and going back to the mark.
+#include "engine/engine.h"
+#include "engine/geometry2d/segment2d.h"
+#include "engine/parasolid/kernelservices.h"
+#include "engine/parasolid/parasolidextrude.h"
+#include "kernel/pk.h"
+#include "tests/support/enginefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zp {
+namespace {
+
+class ExtrudeTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine().kernel = std::make_shared<KernelServices>();
+        engine().clearDatabase();
+    }
+    void TearDown() override {
+        engine().clearDatabase();
+        EngineFixture::TearDown();
+    }
+    static std::shared_ptr<Workplane> planeAt(double z) {
+        return std::make_shared<Workplane>(Workplane::fromOriginXAxisAndNormal({0, 0, z}, {1, 0, 0}, {0, 0, 1}));
+    }
+    static Contour rectangle(double x0, double y0, double x1, double y1) {
+        Contour contour;
+        const double2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i)
+            contour.addCurve(std::make_shared<Segment2D>(corners[i], corners[(i + 1) % 4]));
+        return contour;
+    }
+    static double volume(int body, double* centre = nullptr) {
+        double v = 0, c[3] = {0, 0, 0};
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, nullptr, c, nullptr, nullptr), 0);
+        if (centre) std::copy(c, c + 3, centre);
+        return v;
+    }
+    static int faceCount(int body) {
+        int n = 0, *faces = nullptr;
+        EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+        PK_MEMORY_free(faces);
+        return n;
+    }
+    static BodyElementList list(std::initializer_list<std::shared_ptr<ParasolidBodyElement>> elements) {
+        return std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(elements);
+    }
+    static int mark() {
+        int pmark = 0;
+        EXPECT_EQ(PK_PARTITION_make_pmark_2(Engine::shared().parasolid.partition, nullptr, &pmark), 0);
+        return pmark;
+    }
+    // Goes to the mark; the bodies the change lists name modified.
+    static std::vector<int> goBack(int pmark) {
+        pkx::PmarkGotoResults r;
+        EXPECT_EQ(PK_PMARK_goto_2(pmark, nullptr, &r), 0);
+        std::vector<int> modified(r.modified, r.modified + r.n_modified);
+        PK_MEMORY_free(r.new_entities);
+        PK_MEMORY_free(r.modified);
+        PK_MEMORY_free(r.deleted);
+        return modified;
+    }
+};
+
+TEST_F(ExtrudeTest, ASquareExtrudesToItsVolumeAndSymmetricSpansBothSides) {
+    const std::vector<Contour> square{rectangle(0, 0, 0.01, 0.01)};
+    struct Case {
+        bool symmetric;
+        double distance, volume, centreZ;
+    };
+    for (Case c : {Case{false, 0.01, 1e-6, 0.005}, Case{false, -0.01, 1e-6, -0.005}, Case{true, 0.01, 2e-6, 0.0}}) {
+        BooleanOperationResult r =
+            parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, c.symmetric, c.distance);
+        ASSERT_FALSE(r.error) << *r.error;
+        EXPECT_TRUE(r.modifiedBodies.empty());
+        ASSERT_EQ(r.newBodies.size(), 1u);
+        double centre[3];
+        EXPECT_NEAR(volume(r.newBodies[0]->bodyTag, centre), c.volume, 1e-12);
+        EXPECT_NEAR(centre[2], c.centreZ, 1e-9);
+        EXPECT_NEAR(centre[0], 0.005, 1e-9);
+        EXPECT_EQ(faceCount(r.newBodies[0]->bodyTag), 6);
+        EXPECT_TRUE(r.newBodies[0]->isVisible());
+    }
+}
+
+TEST_F(ExtrudeTest, ZeroDistanceOrNoContoursGiveNothing) {
+    const std::vector<Contour> square{rectangle(0, 0, 0.01, 0.01)};
+    for (double distance : {0.0, 5e-9, -5e-9}) {
+        BooleanOperationResult r =
+            parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, false, distance);
+        EXPECT_FALSE(r.error);
+        EXPECT_TRUE(r.newBodies.empty());
+    }
+    BooleanOperationResult none = parasolid::extrudeWithBoolean({}, planeAt(0), BooleanMode::none, nullptr, false, 1);
+    EXPECT_FALSE(none.error);
+    EXPECT_TRUE(none.newBodies.empty());
+    int n = 0, *bodies = nullptr;
+    PK_PARTITION_ask_bodies(Engine::shared().parasolid.partition, &n, &bodies);
+    PK_MEMORY_free(bodies);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(ExtrudeTest, ContoursThatMakeNoSheetAreLeftOutAndOnlyAllFailingIsAnError) {
+    const std::vector<Contour> mixed{Contour{}, rectangle(0, 0, 0.01, 0.01)};
+    auto some = parasolid::extrudeWithBoolean(mixed, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    EXPECT_FALSE(some.error);
+    ASSERT_EQ(some.newBodies.size(), 1u);
+    EXPECT_NEAR(volume(some.newBodies[0]->bodyTag), 1e-6, 1e-12);
+    auto none = parasolid::extrudeWithBoolean({Contour{}}, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    EXPECT_EQ(none.error, "Modelling operation impossible");
+    EXPECT_TRUE(none.newBodies.empty());
+}
+
+TEST_F(ExtrudeTest, TwoDisjointContoursGiveTwoBodiesOverlappingOnesOne) {
+    const std::vector<Contour> apart{rectangle(0, 0, 0.01, 0.01), rectangle(0.02, 0, 0.03, 0.01)};
+    auto two = parasolid::extrudeWithBoolean(apart, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    EXPECT_EQ(two.newBodies.size(), 2u);
+    const std::vector<Contour> overlapping{rectangle(0.1, 0, 0.11, 0.01), rectangle(0.105, 0, 0.115, 0.01)};
+    auto one = parasolid::extrudeWithBoolean(overlapping, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    ASSERT_EQ(one.newBodies.size(), 1u);
+    EXPECT_NEAR(volume(one.newBodies[0]->bodyTag), 1.5e-6, 1e-12);
+}
+
+TEST_F(ExtrudeTest, AutomaticModeOnABoxUnitesCutsOrRefusesAndTheMarkRestoresIt) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+    int boxTag = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
+    auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    box->setColor(float3{1, 0, 0});
+    const int start = mark();
+    const std::vector<Contour> square{rectangle(0.005, 0.005, 0.015, 0.015)};
+    const double boxVolume = 8e-6;
+
+    BooleanOperationResult up =
+        parasolid::extrudeWithBoolean(square, planeAt(0.02), BooleanMode::automatic, list({box}), false, 0.01);
+    ASSERT_FALSE(up.error) << *up.error;
+    ASSERT_EQ(up.modifiedBodies.size(), 1u);
+    EXPECT_EQ(up.modifiedBodies[0]->bodyTag, boxTag);
+    EXPECT_TRUE(up.newBodies.empty());
+    EXPECT_NEAR(volume(boxTag), boxVolume + 1e-6, 1e-12);
+    std::vector<int> modified = goBack(start);
+    EXPECT_NE(std::find(modified.begin(), modified.end(), boxTag), modified.end());
+    EXPECT_NEAR(volume(boxTag), boxVolume, 1e-12);
+    EXPECT_EQ(faceCount(boxTag), 6);
+
+    BooleanOperationResult down =
+        parasolid::extrudeWithBoolean(square, planeAt(0.02), BooleanMode::automatic, list({box}), false, -0.01);
+    ASSERT_FALSE(down.error) << *down.error;
+    ASSERT_EQ(down.modifiedBodies.size(), 1u);
+    EXPECT_EQ(down.modifiedBodies[0]->bodyTag, boxTag);
+    EXPECT_TRUE(down.newBodies.empty());
+    EXPECT_NEAR(volume(boxTag), boxVolume - 1e-6, 1e-12);
+    EXPECT_EQ(faceCount(boxTag), 11);  // five pocket faces
+    goBack(start);
+
+    const std::vector<Contour> small{rectangle(0.008, 0.008, 0.012, 0.012)};
+    BooleanOperationResult inside =
+        parasolid::extrudeWithBoolean(small, planeAt(0.008), BooleanMode::automatic, list({box}), false, 0.004);
+    EXPECT_EQ(inside.error, "Modelling operation impossible");
+    goBack(start);
+    EXPECT_NEAR(volume(boxTag), boxVolume, 1e-12);
+    EXPECT_EQ(faceCount(boxTag), 6);
+    EXPECT_EQ(box->color(), (float3{1, 0, 0}));
+}
+
+TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+    int boxTag = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
+    auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    box->setColor(float3{0, 0, 1});
+    const int start = mark();
+    // Half in, half out of the box.
+    const std::vector<Contour> square{rectangle(0.005, 0.005, 0.015, 0.015)};
+    auto cut = parasolid::extrudeWithBoolean(square, planeAt(0.01), BooleanMode::subtract, list({box}), true, 0.02);
+    ASSERT_FALSE(cut.error) << *cut.error;
+    EXPECT_TRUE(cut.newBodies.empty()) << "subtract leaves no tools";
+    EXPECT_NEAR(volume(boxTag), 8e-6 - 2e-6, 1e-12);
+    goBack(start);
+    auto common =
+        parasolid::extrudeWithBoolean(square, planeAt(0.015), BooleanMode::intersect, list({box}), false, 0.01);
+    ASSERT_FALSE(common.error) << *common.error;
+    EXPECT_TRUE(common.newBodies.empty());
+    EXPECT_NEAR(volume(boxTag), 0.5e-6, 1e-12);
+    goBack(start);
+    const std::vector<Contour> far{rectangle(0.1, 0.1, 0.11, 0.11)};
+    auto untouched = parasolid::extrudeWithBoolean(far, planeAt(0), BooleanMode::unite, list({box}), false, 0.01);
+    ASSERT_FALSE(untouched.error);
+    EXPECT_TRUE(untouched.modifiedBodies.empty());
+    ASSERT_EQ(untouched.newBodies.size(), 1u);
+    EXPECT_EQ(untouched.newBodies[0]->color(), engine().configuration.bodyDefaultColor.xyz());
+    EXPECT_NEAR(volume(boxTag), 8e-6, 1e-12);
+}
+
+TEST_F(ExtrudeTest, AToolBridgingTwoTargetsUnitesThemAndDeadTargetsAreSkipped) {
+    const double left[3] = {0, 0, 0}, right[3] = {0.03, 0, 0}, far[3] = {1, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+    int a = 0, b = 0, c = 0;
+    ASSERT_EQ(PKX_BODY_create_box(left, size, &a), 0);
+    ASSERT_EQ(PKX_BODY_create_box(right, size, &b), 0);
+    ASSERT_EQ(PKX_BODY_create_box(far, size, &c), 0);
+    ASSERT_EQ(PK_ENTITY_delete(1, &c), 0);
+    auto targets = list({std::make_shared<ParasolidBodyElement>(c), std::make_shared<ParasolidBodyElement>(a),
+                         std::make_shared<ParasolidBodyElement>(b)});
+    // On top of both boxes, across the gap between them.
+    const std::vector<Contour> bridge{rectangle(0.01, 0, 0.04, 0.01)};
+    for (BooleanMode mode : {BooleanMode::unite, BooleanMode::automatic}) {
+        const int start = mark();
+        auto r = parasolid::extrudeWithBoolean(bridge, planeAt(0.02), mode, targets, false, 0.01);
+        ASSERT_FALSE(r.error) << *r.error;
+        EXPECT_TRUE(r.newBodies.empty());
+        ASSERT_EQ(r.modifiedBodies.size(), 1u);
+        EXPECT_EQ(r.modifiedBodies[0]->bodyTag, b);
+        EXPECT_NEAR(volume(b), 2 * 8e-6 + 3e-6, 1e-12);
+        EXPECT_FALSE(targets->at(1)->hasValidBody());
+        goBack(start);
+        EXPECT_NEAR(volume(a), 8e-6, 1e-12);
+    }
+}
+
+TEST_F(ExtrudeTest, RevolvingARectangleOffsetFromTheAxisGivesARing) {
+    // In the plane y = 0 (x across, z up), revolved about the z axis.
+    auto plane = std::make_shared<Workplane>(Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}));
+    const std::vector<Contour> profile{rectangle(0.01, 0, 0.02, 0.01)};
+    BooleanOperationResult ring = parasolid::revolveWithBoolean(profile, plane, {0, 0, 0}, {0, 0, 1}, 2 * M_PI,
+                                                                BooleanMode::none, nullptr);
+    ASSERT_FALSE(ring.error) << *ring.error;
+    ASSERT_EQ(ring.newBodies.size(), 1u);
+    EXPECT_NEAR(volume(ring.newBodies[0]->bodyTag), M_PI * (0.02 * 0.02 - 0.01 * 0.01) * 0.01, 1e-12);
+
+    BooleanOperationResult half = parasolid::revolveWithBoolean(profile, plane, {0, 0, 0}, {0, 0, 1}, M_PI,
+                                                                BooleanMode::none, nullptr);
+    ASSERT_EQ(half.newBodies.size(), 1u);
+    EXPECT_NEAR(volume(half.newBodies[0]->bodyTag), M_PI * (0.02 * 0.02 - 0.01 * 0.01) * 0.01 / 2, 1e-12);
+
+    EXPECT_TRUE(parasolid::revolveWithBoolean(profile, plane, {0, 0, 0}, {0, 0, 1}, 0, BooleanMode::none, nullptr)
+                    .newBodies.empty());
+    // A ring groove cut into the top of a box by the subtract mode.
+    const double corner[3] = {-0.03, -0.03, 0}, size[3] = {0.06, 0.06, 0.06};
+    int boxTag = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
+    auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    const std::vector<Contour> groove{rectangle(0.01, 0.05, 0.02, 0.07)};
+    BooleanOperationResult cut = parasolid::revolveWithBoolean(groove, plane, {0, 0, 0}, {0, 0, 1}, 2 * M_PI,
+                                                               BooleanMode::subtract, list({box}));
+    ASSERT_FALSE(cut.error) << *cut.error;
+    ASSERT_EQ(cut.modifiedBodies.size(), 1u);
+    EXPECT_EQ(cut.modifiedBodies[0]->bodyTag, boxTag);
+    EXPECT_TRUE(cut.newBodies.empty());
+    EXPECT_NEAR(volume(boxTag), 0.06 * 0.06 * 0.06 - M_PI * (0.02 * 0.02 - 0.01 * 0.01) * 0.01, 1e-12);
+
+    const std::vector<Contour> across{rectangle(-0.01, 0, 0.01, 0.01)};
+    BooleanOperationResult through =
+        parasolid::revolveWithBoolean(across, plane, {0, 0, 0}, {0, 0, 1}, M_PI, BooleanMode::none, nullptr);
+    EXPECT_EQ(through.error, "Modelling operation impossible");
+}
+
+}  // namespace
+}  // namespace zp
