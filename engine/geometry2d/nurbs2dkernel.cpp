@@ -33,17 +33,7 @@ std::shared_ptr<Nurbs2D> Nurbs2D::makeFromParasolidBCurve(int bcurve) {
 }
 
 void Nurbs2D::normaliseKnots() {
-    int curve = parasolidCurve();
-    auto deleteCurve = deleteEntity(curve);
-    pkx::ReparamOptions options;
-    if (PK_BCURVE_reparameterise(curve, PK_INTERVAL_s{{0, 1}}, &options) != 0) report();
-    PK_BCURVE_sf_s record;
-    if (PK_BCURVE_ask(curve, &record) != 0) {
-        report();
-        return;
-    }
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    standardForm = nurbsform::fromKernel(record);
+    if (auto normalised = withNormalisedKnots(standardForm)) standardForm = std::move(*normalised);
 }
 
 std::optional<Polyline2D> Nurbs2D::isPolyline(int bcurve) {

@@ -35,4 +35,18 @@ std::vector<double> flattenedPositions(NurbsStandardForm const& form) {
     return std::vector<double>(positions, positions + 3 * std::size_t(n));
 }
 
+std::optional<NurbsStandardForm> withNormalisedKnots(NurbsStandardForm const& form) {
+    int curve = temporaryCurve(form);
+    auto deleteCurve = deleteEntity(curve);
+    pkx::ReparamOptions options;
+    if (PK_BCURVE_reparameterise(curve, PK_INTERVAL_s{{0, 1}}, &options) != 0) report();
+    PK_BCURVE_sf_s record;
+    if (PK_BCURVE_ask(curve, &record) != 0) {
+        report();
+        return std::nullopt;
+    }
+    auto freeRecord = ScopeGuard([&record] { nurbsform::freeStandardForm(record); });
+    return nurbsform::fromKernel(record);
+}
+
 }  // namespace zp::nurbskernel

@@ -7,6 +7,7 @@
 #include "engine/parasolid/parasolidlog.h"
 #include "kernel/pk.h"
 
+#include <optional>
 #include <source_location>
 #include <vector>
 
@@ -34,5 +35,9 @@ int temporaryCurve(NurbsStandardForm const& form);
 // The curve's polyline over its whole interval at the engine's current tolerances,
 // as x, y, z triples; empty (reported) when the kernel refuses.
 std::vector<double> flattenedPositions(NurbsStandardForm const& form);
+
+// The same curve with its knots running from 0 to 1; nothing (reported) when the
+// kernel cannot read the curve back.
+std::optional<NurbsStandardForm> withNormalisedKnots(NurbsStandardForm const& form);
 
 }  // namespace zp::nurbskernel

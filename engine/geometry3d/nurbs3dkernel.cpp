@@ -44,17 +44,7 @@ std::shared_ptr<Nurbs3D> Nurbs3D::makeParasolidBCurve(int curve, PK_INTERVAL_s i
 }
 
 void Nurbs3D::normaliseKnots() {
-    int curve = parasolidCurve();
-    auto deleteCurve = deleteEntity(curve);
-    pkx::ReparamOptions options;
-    if (PK_BCURVE_reparameterise(curve, PK_INTERVAL_s{{0, 1}}, &options) != 0) report();
-    PK_BCURVE_sf_s record;
-    if (PK_BCURVE_ask(curve, &record) != 0) {
-        report();
-        return;
-    }
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    standardForm = nurbsform::fromKernel(record);
+    if (auto normalised = withNormalisedKnots(standardForm)) standardForm = std::move(*normalised);
 }
 
 namespace {
