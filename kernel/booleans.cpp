@@ -94,6 +94,17 @@ int PK_boolean_r_f(pkx::BooleanResults* results) {
 
 int PK_TOPOL_track_r_f(pkx::TrackResults* tracking) { return PK_ENTITY_track_r_f(tracking); }
 
+int PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* result) {
+    return fenced(
+        "PK_TOPOL_local_r_f",
+        [&] {
+            if (!result) return;
+            Session::get().release(result->entities);
+            *result = PK_TOPOL_local_r_t{};
+        },
+        Needs::nothing);
+}
+
 int PK_BODY_unite_bodies(int target, int n_tools, const int* tools, int* n_bodies, int** bodies) {
     if (n_bodies) *n_bodies = 0;
     if (bodies) *bodies = nullptr;

@@ -874,6 +874,15 @@ int PK_ENTITY_track_r_f(pkx::TrackResults* tracking);
 constexpr int PK_local_status_ok_c = 21450;
 constexpr int PK_local_status_nocheck_c = 21451;
 
+// What a local operation (taper, extend, ...) left: its status and, when it failed,
+// the entities that caused it (an array of the layer's, released by PK_TOPOL_local_r_f).
+struct PK_TOPOL_local_r_t {
+    int status = PK_local_status_ok_c;
+    int n_entities = 0;
+    int* entities = nullptr;
+};
+int PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* result);
+
 namespace pkx {
 
 namespace token {
