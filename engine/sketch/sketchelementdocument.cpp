@@ -3,15 +3,30 @@
 #include "engine/curvedocumentregistry.h"
 #include "engine/elementdocument.h"
 #include "engine/geometry2d/geometry2d.h"
+#include "engine/base/log.h"
 #include "engine/typeparsetraits.h"
 #include "engine/workplanedocument.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 using nlohmann::json;
 
 namespace zp {
+
+namespace {
+
+// The JSON writer turns NaN and infinity into null, which no curve reader accepts.
+bool allNumbersFinite(json const& value) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (value.is_structured())
+        for (json const& item : value)
+            if (!allNumbersFinite(item)) return false;
+    return true;
+}
+
+}  // namespace
 
 void to_json(json& document, SketchElement const& sketch) {
     document = json::object();
@@ -21,7 +36,15 @@ void to_json(json& document, SketchElement const& sketch) {
     document["workplane"] =
         sketch.workplane ? *sketch.workplane : Workplane({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     json curves = json::array();
-    for (auto const& curve : sketch.geometries) curves.push_back(curve);
+    for (auto const& curve : sketch.geometries) {
+        json written = curve;
+        // One broken curve must not make the whole sketch unreadable: leave it out.
+        if (!allNumbersFinite(written)) {
+            ZP_LOG("curve with a non-finite value left out of the sketch document");
+            continue;
+        }
+        curves.push_back(std::move(written));
+    }
     document["geometry2D"] = std::move(curves);
 }
 

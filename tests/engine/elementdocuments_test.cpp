@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -147,4 +148,20 @@ TEST(ElementDocuments, SketchCurvesRoundTripInOrderAndDeriveTheNextTopologyId) {
     // A curve of an unknown kind fails the whole sketch, so the store skips (and keeps) its row.
     written["geometry2D"][0]["_type"] = "spline";
     EXPECT_THROW(written.get<std::shared_ptr<Element>>(), std::out_of_range);
+}
+
+TEST(ElementDocuments, SketchLeavesOutACurveWithANonFiniteValueAndStaysReadable) {
+    auto sketch = makeSketchElement(std::make_shared<Workplane>(tiltedPlane()));
+    const double bad = std::numeric_limits<double>::quiet_NaN();
+    uint32_t topology = 1;
+    for (double y : {1.0, bad, 3.0}) {
+        auto segment = std::make_shared<Segment2D>(double2{0, y}, double2{1, 2});
+        segment->zephanId = {ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, topology++};
+        sketch->addGeometry(segment);
+    }
+    auto read = std::dynamic_pointer_cast<SketchElement>(roundTrip(sketch));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->geometries.size(), 2u);
+    EXPECT_EQ(std::static_pointer_cast<Segment2D>(read->geometries[0])->startPoint.y, 1.0);
+    EXPECT_EQ(std::static_pointer_cast<Segment2D>(read->geometries[1])->startPoint.y, 3.0);
 }
