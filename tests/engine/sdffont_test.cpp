@@ -1,6 +1,7 @@
 #include "engine/sdffont.h"
 
 #include "engine/drawablegeometry.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,16 @@ const char* kFixture = R"({
   "kerning": []
 })";
 
+// Tests run as parallel processes: each file lives in a folder of its own.
 class TempFile {
 public:
-    explicit TempFile(const std::string& content) {
-        path_ = (std::filesystem::temp_directory_path() / ("sdffont-" + std::to_string(counter_++) + ".json")).string();
+    explicit TempFile(const std::string& content) : path_((folder_.path / "font.json").string()) {
         std::ofstream(path_) << content;
     }
-    ~TempFile() { std::remove(path_.c_str()); }
     const std::string& path() const { return path_; }
 
 private:
-    static inline int counter_ = 0;
+    zp::test::TempFolder folder_;
     std::string path_;
 };
 
