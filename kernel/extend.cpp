@@ -102,7 +102,12 @@ std::optional<TopoDS_Face> grownCurved(const TopoDS_Face& face, double length) {
     const Handle(Geom_Surface) surface = basisOf(face);
     if (surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || surface->IsKind(STANDARD_TYPE(Geom_BezierSurface))) {
         TopoDS_Face grown;
-        BRepLib::ExtendFace(face, length, Standard_True, Standard_True, Standard_True, Standard_True, grown);
+        try {
+            OCC_CATCH_SIGNALS
+            BRepLib::ExtendFace(face, length, Standard_True, Standard_True, Standard_True, Standard_True, grown);
+        } catch (const Standard_Failure&) {
+            return std::nullopt;  // a surface that cannot be lengthened: a refusal, not an error
+        }
         if (grown.IsNull()) return std::nullopt;
         return grown;
     }

@@ -1,5 +1,6 @@
 // Sheet bodies for the tools: areas, placement and the inputs that give none.
 #include "engine/engine.h"
+#include "engine/geometry2d/arc2d.h"
 #include "engine/geometry2d/circle2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/parasolidelement.h"
@@ -152,6 +153,11 @@ TEST_F(FaceSheetTest, FacesBecomeVisibleSheetsWithoutHolesGrownWhenAsked) {
     const int holed = faceWith(source, 3, pkx::cls::plane);
     const int side = faceWith(cylinder(0.5, 2), 1, pkx::cls::cyl);
     const std::vector<int> sourceFaces = parasolid::bodyFaces(source), sourceEdges = parasolid::bodyEdges(source);
+    // A quarter of a cylinder of radius 1 and height 1: grows by the length along its arc too.
+    auto quarter = std::make_shared<Arc2D>(double2{0, 0}, 1.0, double2{1, 0}, double2{0, 1});
+    std::optional<int> curved = parasolid::createSheetBodyFromElement(quarter, plane, {0, 0, 1}, 1);
+    ASSERT_TRUE(curved);
+    const int bent = parasolid::bodyFaces(*curved).at(0);
     struct Case {
         const char* what;
         int face;
@@ -164,6 +170,7 @@ TEST_F(FaceSheetTest, FacesBecomeVisibleSheetsWithoutHolesGrownWhenAsked) {
         {"outline grown with sharp corners", holed, true, 0.25, 3.5 * 2.5},
         {"cylinder side longer at both ends", side, true, 0.25, 2 * M_PI * 0.5 * 2.5},
         {"cylinder side as it was", side, false, 0.25, 2 * M_PI * 0.5 * 2},
+        {"quarter cylinder wider and longer", bent, true, 0.1, (M_PI / 2 + 0.2) * 1.2},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +182,12 @@ TEST_F(FaceSheetTest, FacesBecomeVisibleSheetsWithoutHolesGrownWhenAsked) {
         ASSERT_EQ(parasolid::bodyFaces(sheet->bodyTag).size(), 1u);
         EXPECT_EQ(parasolid::faceLoops(parasolid::bodyFaces(sheet->bodyTag)[0]).size(), 1u);
         EXPECT_NEAR(area(sheet->bodyTag), c.area, 1e-7);
+        if (c.face == holed) {  // the sheet faces the way the face did on its solid
+            auto was = parasolid::faceInteriorPointAndNormal(holed);
+            auto is = parasolid::faceInteriorPointAndNormal(parasolid::bodyFaces(sheet->bodyTag)[0]);
+            ASSERT_TRUE(was && is);
+            EXPECT_NEAR(dot(was->second, is->second), 1, 1e-12);
+        }
     }
     // The faces were copied: the plate keeps its shape and every tag.
     EXPECT_EQ(parasolid::bodyFaces(source), sourceFaces);
