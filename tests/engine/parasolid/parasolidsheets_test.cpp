@@ -64,6 +64,23 @@ TEST_F(SheetTest, PlanarSheetsAreSquaresOnThePlane) {
     EXPECT_EQ(entityCount(), before);
 }
 
+TEST_F(SheetTest, ASquareExtendedAcrossItsEdgesIsTheLargerSquare) {
+    std::optional<int> grown = parasolid::createPlanarSheetBody(plane, 1, 0.5);
+    std::optional<int> square = parasolid::createPlanarSheetBody(plane, 1, 0);
+    ASSERT_TRUE(grown && square);
+    const std::vector<int> edges = parasolid::bodyEdges(*square);
+    pkx::ExtendOptions options;
+    options.distance = 0.5;
+    PK_TOPOL_local_r_t result;
+    ASSERT_EQ(PK_BODY_extend(*square, int(edges.size()), edges.data(), &options, nullptr, &result), 0);
+    EXPECT_EQ(result.status, PK_local_status_ok_c);
+    PK_TOPOL_local_r_f(&result);
+    double a[3], b[3];
+    EXPECT_NEAR(area(*square, a), area(*grown, b), 1e-9);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-12);
+    EXPECT_EQ(parasolid::bodyEdges(*square).size(), 4u);
+}
+
 TEST_F(SheetTest, AContourWithAHoleBecomesOneFaceAndABadOneLeavesNothing) {
     Contour square;
     const double2 corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
