@@ -152,7 +152,8 @@ int PK_BODY_extend(int sheet, int n, const int* edges, const pkx::ExtendOptions*
         std::set<int> listed;
         for (int i = 0; i < n; ++i) {
             auto it = topo.byTag.find(edges[i]);
-            if (it == topo.byTag.end() || it->second.kind != Kind::edge) fail(pkx::err::bad_argument, "edges", 3, edges[i]);
+            if (it == topo.byTag.end() || it->second.kind != Kind::edge)
+                fail(pkx::err::bad_argument, "edges", 3, edges[i]);
             listed.insert(edges[i]);
         }
 
@@ -179,7 +180,8 @@ int PK_BODY_extend(int sheet, int n, const int* edges, const pkx::ExtendOptions*
 
         const double length = units::lengthIn(options->distance);
         const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(basisOf(face));
-        std::optional<TopoDS_Face> grown = plane.IsNull() ? grownCurved(face, length) : grownPlanar(face, plane, length);
+        std::optional<TopoDS_Face> grown =
+            plane.IsNull() ? grownCurved(face, length) : grownPlanar(face, plane, length);
         if (grown) grown->Orientation(face.Orientation());
         if (!grown || !isValidShape(*grown) || !(areaOf(*grown) > areaOf(face))) return refuse({topo.faceTags[0]});
 

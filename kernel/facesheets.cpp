@@ -139,7 +139,8 @@ int PK_FACE_make_sheet_bodies(int n, const int* faces, const pkx::MakeSheetOptio
                 records[i].original_entities = arrays.add(std::vector<int>{faces[i]});
                 records[i].original_classes = arrays.add(std::vector<int>{pkx::cls::face});
                 records[i].n_product_entities = 2;
-                records[i].product_entities = arrays.add(std::vector<int>{sheets[i]->topo->faceTags[0], sheets[i]->tag});
+                records[i].product_entities =
+                    arrays.add(std::vector<int>{sheets[i]->topo->faceTags[0], sheets[i]->tag});
             }
             tracking->track_records = arrays.add(records);
             tracking->n_track_records = int(records.size());
