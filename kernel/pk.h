@@ -988,3 +988,51 @@ int PK_BODY_spin(int body, const pkx::Axis* axis, double angle, bool vertex_flag
 // Merges faces lying on one surface and edges on one curve; the oldest tag survives a
 // merge. `tracking` may be null; it comes back empty.
 int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions* options, pkx::TrackResults* tracking);
+
+// ---------------------------------------------------------------------------------
+// Sheets from faces, filling holes of sheets and extending sheets.
+// ---------------------------------------------------------------------------------
+namespace pkx {
+
+// Fields in the order the program passes them; accepted as given (one sheet per face).
+struct MakeSheetOptions {
+    int o_t_version = 4;
+    bool first = false;
+    int token1 = 26510;
+    bool second = true;
+    int token2 = 26551, token3 = 23981, token4 = 23991;
+};
+
+// Only the distance is used; the tokens are accepted as given.
+struct ExtendOptions {
+    int o_t_version = 10;
+    bool first = false;
+    int token1 = 22750, token2 = 22760;
+    double distance = 0;  // metres, across every listed boundary edge
+    int64_t reserved1 = 0;
+    int token3 = 23800, token4 = 22910, token5 = 23570, token6 = 23580, token7 = 24150, token8 = 24270;
+    int64_t reserved2 = 0;
+    int token9 = 24730, token10 = 24330, token11 = 25000;
+};
+
+}  // namespace pkx
+
+// One new sheet body per face, a copy with the face's attributes (and those of its
+// edges and vertices); the faces' bodies stay as they were. One tracking record per
+// face: the face (class 5004), then the new sheet's face and the new body.
+int PK_FACE_make_sheet_bodies(int n, const int* faces, const pkx::MakeSheetOptions* options, int* n_bodies,
+                              int** bodies, pkx::TrackResults* tracking);
+// Removes inner or wire loops from faces of sheets, filling the holes. Faces, bodies
+// and the edges that stay keep their tags; outer loops and loops whose edges another
+// face shares are refused.
+int PK_LOOP_delete_from_sheet_body(int n, const int* loops);
+// Grows a one-face sheet across its boundary by the options' distance; the edges must
+// name the whole boundary. A plane's outline is offset with sharp corners; a curved
+// face's parameter box grows by that length, except where its surface closes or ends.
+// The body and the face keep their tags. A face that cannot grow, or a partial list
+// of edges, leaves the sheet as it was with a failure status and the edges in the
+// result. `tracking` may be null; it comes back empty.
+int PK_BODY_extend(int sheet, int n, const int* edges, const pkx::ExtendOptions* options,
+                   pkx::TrackResults* tracking, PK_TOPOL_local_r_t* result);
+// A block as a body made from a mesh would be (facet geometry), for tests.
+int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int* body);

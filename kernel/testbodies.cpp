@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <gp_Ax2.hxx>
@@ -29,8 +30,8 @@ gp_Pnt pointIn(const double p[3]) {
     return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
 }
 
-int publish(const TopoDS_Shape& shape) {
-    auto record = makeBody(shape);
+int publish(const TopoDS_Shape& shape, bool facet = false) {
+    auto record = makeBody(shape, facet);
     Edit edit;
     edit.put(record);
     edit.commit();
@@ -77,5 +78,17 @@ int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_ho
         if (!face.IsDone()) fail(pkx::err::modelling_failure, "holes", 4);
         BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(0, 0, units::lengthIn(size[2])));
         *body = publish(prism.Shape());
+    });
+}
+
+int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int* body) {
+    return fenced("PKX_BODY_create_facet_box", [&] {
+        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+            fail(pkx::err::bad_argument, "size", 2);
+        if (!body) fail(pkx::err::bad_argument, "body", 3);
+        BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),
+                                  units::lengthIn(size[2]));
+        *body = publish(maker.Solid(), true);
     });
 }

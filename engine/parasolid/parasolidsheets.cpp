@@ -1,12 +1,18 @@
-// Sheet bodies from sketch contours, planes and swept sketch curves.
+// Sheet bodies from sketch contours, planes, swept sketch curves and faces of bodies.
 #include "engine/parasolid/parasolidsheets.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
+#include "engine/parasolid/parasolidattributes.h"
+#include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidlog.h"
+#include "engine/parasolid/parasolidqueries.h"
 #include "engine/parasolid/sketchcurveconversion.h"
 #include "kernel/pk.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace zp::parasolid {
@@ -18,6 +24,101 @@ constexpr double smallestLength = 1e-8;
 void deleteEntity(int tag) {
     bool is = false;
     if (tag != 0 && PK_ENTITY_is(tag, &is) == 0 && is && PK_ENTITY_delete(1, &tag) != 0) logError(__FILE__, __LINE__);
+}
+
+void deleteRedundantTopology(int body) {
+    int cls = 0;
+    if (PK_ENTITY_ask_class(body, &cls) != 0) return;
+    pkx::DeleteRedundantOptions options;
+    if (hasFacetGeometry(body)) {
+        options.token12 = 23153;
+        options.logical16 = true;
+        options.tolerance24 = 1e-11;
+    }
+    if (PK_TOPOL_delete_redundant_2(body, &options, nullptr) != 0) logError(__FILE__, __LINE__);
+}
+
+// The faces of the new sheets, in the order of the faces they copy.
+std::vector<int> copyFacesIntoSheets(std::vector<int> const& faces) {
+    pkx::MakeSheetOptions options;
+    int n = 0;
+    int* bodies = nullptr;
+    pkx::TrackResults tracking;
+    ScopeGuard release([&] { PK_ENTITY_track_r_f(&tracking); });
+    const int error = PK_FACE_make_sheet_bodies(int(faces.size()), faces.data(), &options, &n, &bodies, &tracking);
+    PK_MEMORY_free(bodies);  // the sheets are found through the tracking
+    if (error != 0) {
+        logError(__FILE__, __LINE__);
+        return {};
+    }
+    std::vector<int> sheetFaces;
+    for (int i = 0; i < tracking.n_track_records; ++i) {
+        pkx::TrackRecord const& record = tracking.track_records[i];
+        if (record.n_original_entities < 1 || record.original_classes[0] != pkx::cls::face ||
+            record.n_product_entities < 1)
+            continue;
+        for (int k = 0; k < record.n_product_entities; ++k) {
+            int cls = 0;
+            if (PK_ENTITY_ask_class(record.product_entities[k], &cls) == 0 && cls == pkx::cls::face)
+                sheetFaces.push_back(record.product_entities[k]);
+        }
+    }
+    return sheetFaces;
+}
+
+// The sheet of one copied face with its holes filled and grown when asked; empty when
+// the face fails.
+std::optional<int> finishSheet(int face, bool extend, double distance) {
+    std::vector<int> toExtend, holes;
+    for (int loop : faceLoops(face)) {
+        int type = 0;
+        if (PK_LOOP_ask_type(loop, &type) != 0) {
+            logError(__FILE__, __LINE__);
+            return std::nullopt;
+        }
+        std::printf("loopType %d\n", type);
+        switch (type) {
+            case pkx::token::loop_outer:
+            case pkx::token::loop_winding:
+                if (extend) {
+                    std::vector<int> const edges = loopEdges(loop);
+                    toExtend.insert(toExtend.end(), edges.begin(), edges.end());
+                }
+                break;
+            case 5410:
+            case 5418: break;
+            default: holes.push_back(loop);
+        }
+    }
+    std::fflush(stdout);
+    if (!holes.empty() && PK_LOOP_delete_from_sheet_body(int(holes.size()), holes.data()) != 0) {
+        logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    int sheet = 0;
+    if (PK_FACE_ask_body(face, &sheet) != 0) {
+        logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    if (extend && distance > 0) {
+        if (toExtend.empty()) return std::nullopt;  // stays in the partition, unreferenced
+        pkx::ExtendOptions options;
+        options.distance = distance;
+        pkx::TrackResults tracking;
+        PK_TOPOL_local_r_t result;
+        ScopeGuard release([&] {
+            PK_TOPOL_track_r_f(&tracking);
+            PK_TOPOL_local_r_f(&result);
+        });
+        const int error = PK_BODY_extend(sheet, int(toExtend.size()), toExtend.data(), &options, &tracking, &result);
+        if (error != 0 || result.status != PK_local_status_ok_c) {
+            if (error != 0) logError(__FILE__, __LINE__);
+            else ZP_LOG("extend status " + std::to_string(result.status));
+            deleteEntity(sheet);
+            return std::nullopt;
+        }
+    }
+    return sheet;
 }
 
 }  // namespace
@@ -87,6 +188,24 @@ std::optional<int> createSheetBodyFromElement(std::shared_ptr<Geometry2D> const&
         return std::nullopt;
     }
     return wire;
+}
+
+std::shared_ptr<std::vector<std::shared_ptr<ParasolidBodyElement>>> createSheetBodies(std::vector<ZephanId> const& ids,
+                                                                                      bool extend, double distance) {
+    auto sheets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
+    std::vector<int> faces;
+    for (ZephanId const& id : ids)
+        if (!hasFacetGeometry(int(id.topologyId))) faces.push_back(int(id.topologyId));
+    if (faces.empty()) return sheets;
+    for (int face : copyFacesIntoSheets(faces)) {
+        std::optional<int> sheet = finishSheet(face, extend, distance);
+        if (!sheet) break;
+        auto element = std::make_shared<ParasolidBodyElement>(*sheet);
+        deleteRedundantTopology(*sheet);
+        element->visibility = Element::Visible;
+        sheets->push_back(element);
+    }
+    return sheets;
 }
 
 }  // namespace zp::parasolid

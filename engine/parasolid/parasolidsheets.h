@@ -1,17 +1,21 @@
 // Sheet bodies the tools cut and sweep with: a face bounded by a sketch contour, a
-// square on a work plane, and a sheet swept from one sketch curve.
+// square on a work plane, a sheet swept from one sketch curve, and sheets copied
+// from faces of bodies.
 #pragma once
 
 #include "engine/base/simd.h"
 #include "engine/parasolid/contour.h"
 #include "engine/workplane.h"
+#include "engine/zephanid.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zp {
 
 class Geometry2D;
+class ParasolidBodyElement;
 
 namespace parasolid {
 
@@ -29,6 +33,14 @@ std::optional<int> createPlanarSheetBody(std::shared_ptr<Workplane> const& workp
 std::optional<int> createSheetBodyFromElement(std::shared_ptr<Geometry2D> const& curve,
                                               std::shared_ptr<Workplane> const& workplane, double3 direction,
                                               double distance);
+
+// New visible sheet elements, one per face named by the ids' topology ids, in id
+// order: a copy of the face with its holes filled and, when extend is set and the
+// distance is above 0, grown across its boundary by the distance. Faces of bodies
+// made from meshes are left out. The walk stops at the first face that fails; the
+// sheets made before it are kept. Never null.
+std::shared_ptr<std::vector<std::shared_ptr<ParasolidBodyElement>>> createSheetBodies(std::vector<ZephanId> const& ids,
+                                                                                      bool extend, double distance);
 
 }  // namespace parasolid
 }  // namespace zp
