@@ -7,6 +7,7 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidqueries.h"
+#include "engine/parasolid/parasolidredundant.h"
 #include "engine/parasolid/sketchcurveconversion.h"
 #include "kernel/pk.h"
 
@@ -24,18 +25,6 @@ constexpr double smallestLength = 1e-8;
 void deleteEntity(int tag) {
     bool is = false;
     if (tag != 0 && PK_ENTITY_is(tag, &is) == 0 && is && PK_ENTITY_delete(1, &tag) != 0) logError(__FILE__, __LINE__);
-}
-
-void deleteRedundantTopology(int body) {
-    int cls = 0;
-    if (PK_ENTITY_ask_class(body, &cls) != 0) return;
-    pkx::DeleteRedundantOptions options;
-    if (hasFacetGeometry(body)) {
-        options.token12 = 23153;
-        options.logical16 = true;
-        options.tolerance24 = 1e-11;
-    }
-    if (PK_TOPOL_delete_redundant_2(body, &options, nullptr) != 0) logError(__FILE__, __LINE__);
 }
 
 // The faces of the new sheets, in the order of the faces they copy.
