@@ -1,0 +1,17 @@
+// The part of a large solid inside a small box, built from the few faces that reach
+// the box, so a query about a small tool near a large target never touches the rest.
+#pragma once
+
+#include <Bnd_Box.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <optional>
+
+namespace mk {
+
+// The solids of `solid` that lie inside `region` (a compound, empty when none),
+// exact inside the region. Empty optional when the part cannot be told apart
+// locally; the caller then works on the whole solid.
+std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const Bnd_Box& region);
+
+}  // namespace mk
