@@ -112,8 +112,21 @@ Common commonOf(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
 // The target of a clash test; its volume is measured only when the whole target is used.
 struct Target {
     TopoDS_Shape shape;
+    std::vector<BoxedFace> faces;
     Bnd_Box box;
     std::optional<double> volume;
+
+    explicit Target(const BodyTopology& topo) : shape(topo.shape) {
+        if (topo.faceBoxes.size() != size_t(topo.faces.Extent())) {
+            topo.faceBoxes.clear();
+            for (int i = 1; i <= topo.faces.Extent(); ++i) topo.faceBoxes.push_back(faceBox(TopoDS::Face(topo.faces(i))));
+        }
+        for (int i = 1; i <= topo.faces.Extent(); ++i) {
+            faces.push_back(BoxedFace{TopoDS::Face(topo.faces(i)), topo.faceBoxes[size_t(i - 1)]});
+            box.Add(topo.faceBoxes[size_t(i - 1)]);
+        }
+        box.Enlarge(kOnBoundary);
+    }
 
     double wholeVolume() {
         if (!volume) volume = sizeOf(shape);
@@ -159,7 +172,7 @@ int clashType(Target& target, const TopoDS_Shape& tool) {
     // Wider than the touch and boundary tolerances, so nothing within them is cut off.
     region.Enlarge(0.05 * std::sqrt(toolBox.SquareExtent()) + 10 * kOnBoundary);
     if (!contains(region, target.box)) {
-        if (const std::optional<TopoDS_Shape> part = partInside(target.shape, region)) {
+        if (const std::optional<TopoDS_Shape> part = partInside(target.shape, target.faces, region)) {
             if (!TopExp_Explorer(*part, TopAbs_SOLID).More()) return 0;
             return classify(*part, sizeOf(*part), tool, false);
         }
@@ -182,7 +195,7 @@ int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs
         std::vector<RecordPtr> toolBodies = liveBodies(n_tools, tools, "tools", 3, target);
         if (!isSolid(*body)) fail(pkx::err::unsupported, "target", 1, target);
         std::vector<pkx::Clash> found;
-        Target whole{body->topo->shape, boxOf(body->topo->shape), std::nullopt};
+        Target whole(*body->topo);
         for (size_t i = 0; i < toolBodies.size(); ++i) {
             if (!isSolid(*toolBodies[i])) fail(pkx::err::unsupported, "tools", 3, toolBodies[i]->tag);
             if (int type = clashType(whole, toolBodies[i]->topo->shape))

@@ -8,7 +8,6 @@
 #include <BRepBndLib.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <IntTools_Context.hxx>
@@ -20,7 +19,8 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Solid.hxx>
-#include <TopoDS_Wire.hxx>
+
+#include <utility>
 
 namespace mk {
 
@@ -37,16 +37,27 @@ Bnd_Box boxOf(const TopoDS_Shape& shape) {
 
 // A plane face with only its outer loop and the loops that reach the region. Inside
 // the region it is the face itself: a loop on a plane bounds only area within its
-// own box, so a hole whose box misses the region leaves no trace there.
+// own box, so a hole whose box misses the region leaves no trace there. The outer
+// loop is the one with the largest box, which holds every other loop's box.
 TopoDS_Face loopsNear(const TopoDS_Face& face, const Bnd_Box& region) {
     int loops = 0;
     for (TopoDS_Iterator it(face); it.More() && loops <= kFewLoops; it.Next()) ++loops;
     if (loops <= kFewLoops || BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) return face;
-    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    std::vector<std::pair<TopoDS_Shape, bool>> kept;  // loop, whether it reaches the region
+    size_t outer = 0;
+    double largest = -1;
+    for (TopoDS_Iterator it(face); it.More(); it.Next()) {
+        const Bnd_Box box = boxOf(it.Value());
+        if (!box.IsVoid() && box.SquareExtent() > largest) {
+            largest = box.SquareExtent();
+            outer = kept.size();
+        }
+        kept.emplace_back(it.Value(), !box.IsOut(region));
+    }
     TopoDS_Face reduced = TopoDS::Face(face.EmptyCopied());
     BRep_Builder builder;
-    for (TopoDS_Iterator it(face); it.More(); it.Next())
-        if (it.Value().IsSame(outer) || !boxOf(it.Value()).IsOut(region)) builder.Add(reduced, it.Value());
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (i == outer || kept[i].second) builder.Add(reduced, kept[i].first);
     return reduced;
 }
 
@@ -95,15 +106,18 @@ std::optional<TopoDS_Shape> wholeBoxOrNothing(const TopoDS_Shape& solid, const T
 
 }  // namespace
 
-std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const Bnd_Box& region) {
+Bnd_Box faceBox(const TopoDS_Face& face) { return boxOf(face); }
+
+std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vector<BoxedFace>& faces,
+                                       const Bnd_Box& region) {
     if (region.IsVoid() || region.IsOpen()) return std::nullopt;
     double x0, y0, z0, x1, y1, z1;
     region.Get(x0, y0, z0, x1, y1, z1);
     const TopoDS_Solid box = BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Solid();
 
     TopTools_ListOfShape near;
-    for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next())
-        if (!boxOf(it.Current()).IsOut(region)) near.Append(loopsNear(TopoDS::Face(it.Current()), region));
+    for (const BoxedFace& f : faces)
+        if (!f.box.IsOut(region)) near.Append(loopsNear(f.face, region));
     if (near.IsEmpty()) return wholeBoxOrNothing(solid, box, region);
 
     BRepAlgoAPI_Splitter splitter;

@@ -3,15 +3,27 @@
 #pragma once
 
 #include <Bnd_Box.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <optional>
+#include <vector>
 
 namespace mk {
 
+struct BoxedFace {
+    TopoDS_Face face;  // oriented as in its solid
+    Bnd_Box box;
+};
+
+// The box of a face from its geometry, tolerance included.
+Bnd_Box faceBox(const TopoDS_Face& face);
+
 // The solids of `solid` that lie inside `region` (a compound, empty when none),
-// exact inside the region. Empty optional when the part cannot be told apart
-// locally; the caller then works on the whole solid.
-std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const Bnd_Box& region);
+// exact inside the region; `faces` are the solid's faces with their boxes. Empty
+// optional when the part cannot be told apart locally; the caller then works on
+// the whole solid.
+std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vector<BoxedFace>& faces,
+                                       const Bnd_Box& region);
 
 }  // namespace mk
