@@ -166,7 +166,10 @@ bool contains(const Bnd_Box& outer, const Bnd_Box& inner) {
 // everything the answer depends on lies within the tool's reach, and a small tool
 // against a target of hundreds of faces then costs what the few faces near it cost.
 int clashType(Target& target, const TopoDS_Shape& tool) {
-    const Bnd_Box toolBox = boxOf(tool);
+    // From the geometry, not a tessellation, so the region surely holds the tool.
+    Bnd_Box toolBox;
+    BRepBndLib::Add(tool, toolBox, Standard_False);
+    toolBox.Enlarge(kOnBoundary);
     if (target.box.IsOut(toolBox)) return 0;
     Bnd_Box region = toolBox;
     // Wider than the touch and boundary tolerances, so nothing within them is cut off.

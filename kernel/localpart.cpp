@@ -28,6 +28,8 @@ namespace {
 
 // Faces with more loops than this are worth trimming to the loops near the region.
 constexpr int kFewLoops = 8;
+// A split of this many faces is cheap however much of the solid they make up.
+constexpr int kFewFaces = 8;
 
 Bnd_Box boxOf(const TopoDS_Shape& shape) {
     Bnd_Box box;
@@ -118,6 +120,8 @@ std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vec
     TopTools_ListOfShape near;
     for (const BoxedFace& f : faces)
         if (!f.box.IsOut(region)) near.Append(loopsNear(f.face, region));
+    // Most of the solid reaches the region: splitting it would cost what the whole costs.
+    if (near.Size() > kFewFaces && 2 * size_t(near.Size()) > faces.size()) return std::nullopt;
     if (near.IsEmpty()) return wholeBoxOrNothing(solid, box, region);
 
     BRepAlgoAPI_Splitter splitter;

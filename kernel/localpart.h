@@ -21,8 +21,8 @@ Bnd_Box faceBox(const TopoDS_Face& face);
 
 // The solids of `solid` that lie inside `region` (a compound, empty when none),
 // exact inside the region; `faces` are the solid's faces with their boxes. Empty
-// optional when the part cannot be told apart locally; the caller then works on
-// the whole solid.
+// optional when the part cannot be told apart locally, or when most of the solid's
+// faces reach the region; the caller then works on the whole solid.
 std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vector<BoxedFace>& faces,
                                        const Bnd_Box& region);
 

@@ -13,6 +13,16 @@ protected:
         EXPECT_EQ(PKX_BODY_create_box(corner.data(), size.data(), &body), 0);
         return body;
     }
+    // 0.09 x 0.09 x 0.01 with nine holes of radius 0.005 at 0.015, 0.045 and 0.075.
+    static int holedPlate() {
+        std::vector<double> holes;
+        for (double x : {0.015, 0.045, 0.075})
+            for (double y : {0.015, 0.045, 0.075}) holes.insert(holes.end(), {x, y, 0.005});
+        const double corner[3] = {0, 0, 0}, size[3] = {0.09, 0.09, 0.01};
+        int plate = 0;
+        EXPECT_EQ(PKX_BODY_create_plate(corner, size, 9, holes.data(), &plate), 0);
+        return plate;
+    }
     // The clash type of each tool against the target, 0 for a tool without a record.
     static std::vector<int> typesOf(int target, const std::vector<int>& tools) {
         int n = 0;
@@ -65,7 +75,6 @@ TEST_F(ClashTest, SmallToolsAgainstAPlateWithManyHolesGiveTheirTypes) {
         std::array<double, 3> corner, size;
         int type;
     };
-    // Target: 0.09 x 0.09 x 0.01 with nine holes of radius 0.005 at 0.015, 0.045 and 0.075.
     const Case cases[] = {
         {"pocket between holes", {0.027, 0.027, 0.005}, {0.006, 0.006, 0.005}, pkx::clash::overlap_on_boundary},
         {"pocket cutting into a hole", {0.035, 0.042, 0.005}, {0.02, 0.006, 0.005}, pkx::clash::overlap_on_boundary},
@@ -80,12 +89,7 @@ TEST_F(ClashTest, SmallToolsAgainstAPlateWithManyHolesGiveTheirTypes) {
         {"block over the plate's corner", {0.085, 0.085, 0.005}, {0.01, 0.01, 0.01}, pkx::clash::overlap},
         {"slab across the whole plate", {-0.01, 0.028, 0.005}, {0.11, 0.004, 0.015}, pkx::clash::overlap},
     };
-    std::vector<double> holes;
-    for (double x : {0.015, 0.045, 0.075})
-        for (double y : {0.015, 0.045, 0.075}) holes.insert(holes.end(), {x, y, 0.005});
-    const double corner[3] = {0, 0, 0}, size[3] = {0.09, 0.09, 0.01};
-    int plate = 0;
-    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 9, holes.data(), &plate), 0);
+    const int plate = holedPlate();
     std::vector<int> tools;
     for (const Case& c : cases) tools.push_back(block(c.corner, c.size));
     // A pin filling a hole shares the hole's curved face: it abuts.
@@ -96,6 +100,26 @@ TEST_F(ClashTest, SmallToolsAgainstAPlateWithManyHolesGiveTheirTypes) {
     const std::vector<int> types = typesOf(plate, tools);
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(types[i], cases[i].type) << cases[i].what;
     EXPECT_EQ(types.back(), pkx::clash::abut) << "pin filling a hole";
+}
+
+// The preview road: clash, cut with a copy of the tool, roll back, clash again. Each
+// answer is about the target as it stands then.
+TEST_F(ClashTest, AnswersFollowTheTargetThroughACutAndARollBack) {
+    const int plate = holedPlate();
+    const int pocket = block({0.027, 0.027, 0.005}, {0.006, 0.006, 0.005});
+    const int start = mark();
+    EXPECT_EQ(typesOf(plate, {pocket}), std::vector<int>{pkx::clash::overlap_on_boundary});
+    int copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(pocket, &copy), 0);
+    pkx::BooleanOptions o;
+    o.function = pkx::token::boolean_subtract;
+    pkx::BooleanResults r;
+    ASSERT_EQ(PK_BODY_boolean_2(plate, 1, &copy, &o, nullptr, &r), 0);
+    EXPECT_EQ(PK_boolean_r_f(&r), 0);
+    // The tool now fills the pocket it cut, meeting its walls and floor.
+    EXPECT_EQ(typesOf(plate, {pocket}), std::vector<int>{pkx::clash::abut});
+    go(start);
+    EXPECT_EQ(typesOf(plate, {pocket}), std::vector<int>{pkx::clash::overlap_on_boundary});
 }
 
 TEST_F(ClashTest, BadToolsAreRefused) {
