@@ -92,14 +92,26 @@ TEST_F(ClashTest, SmallToolsAgainstAPlateWithManyHolesGiveTheirTypes) {
     const int plate = holedPlate();
     std::vector<int> tools;
     for (const Case& c : cases) tools.push_back(block(c.corner, c.size));
-    // A pin filling a hole shares the hole's curved face: it abuts.
-    const double base[3] = {0.015, 0.015, 0}, axis[3] = {0, 0, 1};
-    int pin = 0;
-    ASSERT_EQ(PKX_BODY_create_cylinder(base, axis, 0.005, 0.01, &pin), 0);
-    tools.push_back(pin);
+    struct Round {
+        const char* what;
+        std::array<double, 3> base, axis;
+        double radius, height;
+        int type;
+    };
+    const Round rounds[] = {
+        {"pin filling a hole, sharing its curved face", {0.015, 0.015, 0}, {0, 0, 1}, 0.005, 0.01, pkx::clash::abut},
+        // Tangent to the top and bottom faces, half in the material beside a hole.
+        {"disc standing across a hole's rim", {0.075, 0.01, 0.005}, {1, 0, 0}, 0.005, 0.002, pkx::clash::overlap},
+    };
+    for (const Round& r : rounds) {
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_cylinder(r.base.data(), r.axis.data(), r.radius, r.height, &body), 0);
+        tools.push_back(body);
+    }
     const std::vector<int> types = typesOf(plate, tools);
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(types[i], cases[i].type) << cases[i].what;
-    EXPECT_EQ(types.back(), pkx::clash::abut) << "pin filling a hole";
+    for (size_t i = 0; i < std::size(rounds); ++i)
+        EXPECT_EQ(types[std::size(cases) + i], rounds[i].type) << rounds[i].what;
 }
 
 // The preview road: clash, cut with a copy of the tool, roll back, clash again. Each
