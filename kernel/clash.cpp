@@ -161,6 +161,22 @@ bool contains(const Bnd_Box& outer, const Bnd_Box& inner) {
     return ox0 <= ix0 && oy0 <= iy0 && oz0 <= iz0 && ix1 <= ox1 && iy1 <= oy1 && iz1 <= oz1;
 }
 
+// The clash type against the target's part inside the region; empty when OCCT cannot
+// make that part or its common with the tool, and the whole target must answer.
+std::optional<int> clashWithPart(const Target& target, const TopoDS_Shape& tool, const Bnd_Box& region) {
+    try {
+        OCC_CATCH_SIGNALS
+        const std::optional<TopoDS_Shape> part = partInside(target.shape, target.faces, region);
+        if (!part) return std::nullopt;
+        if (!TopExp_Explorer(*part, TopAbs_SOLID).More()) return 0;
+        return classify(*part, sizeOf(*part), tool, false);
+    } catch (const Error&) {
+        return std::nullopt;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
 // The clash type of one solid tool, 0 when it does not touch the target. A target
 // reaching beyond a box around the tool is replaced by its part inside that box:
 // everything the answer depends on lies within the tool's reach, and a small tool
@@ -174,12 +190,8 @@ int clashType(Target& target, const TopoDS_Shape& tool) {
     Bnd_Box region = toolBox;
     // Wider than the touch and boundary tolerances, so nothing within them is cut off.
     region.Enlarge(0.05 * std::sqrt(toolBox.SquareExtent()) + 10 * kOnBoundary);
-    if (!contains(region, target.box)) {
-        if (const std::optional<TopoDS_Shape> part = partInside(target.shape, target.faces, region)) {
-            if (!TopExp_Explorer(*part, TopAbs_SOLID).More()) return 0;
-            return classify(*part, sizeOf(*part), tool, false);
-        }
-    }
+    if (!contains(region, target.box))
+        if (const std::optional<int> type = clashWithPart(target, tool, region)) return *type;
     return classify(target.shape, target.wholeVolume(), tool, true);
 }
 
