@@ -144,6 +144,7 @@ std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vec
     const Handle(IntTools_Context) context = new IntTools_Context;
     std::vector<TopoDS_Shape> cells;
     for (TopExp_Explorer it(splitter.Shape(), TopAbs_SOLID); it.More(); it.Next()) cells.push_back(it.Current());
+    if (cells.empty()) return std::nullopt;  // a split that lost the box tells nothing
     TopoDS_Compound part;
     BRep_Builder builder;
     builder.MakeCompound(part);
