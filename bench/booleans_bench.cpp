@@ -134,8 +134,30 @@ void BM_LayerClashAgainst500Faces(benchmark::State& state) {
     PK_SESSION_stop();
 }
 
+// A boss standing on the plate's top face: the clash that finds no common volume and
+// looks for touching and shared face area (the unite of an upward extrusion).
+void BM_LayerClashBossOn500Faces(benchmark::State& state) {
+    startSession();
+    const std::vector<double> h = holes();
+    const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kZ};
+    int plate = 0, tool = 0;
+    PKX_BODY_create_plate(corner, size, int(h.size() / 3), h.data(), &plate);
+    const double toolCorner[3] = {kSquareX, kSquareY, kZ}, toolSize[3] = {kSquare, kSquare, kDepth};
+    PKX_BODY_create_box(toolCorner, toolSize, &tool);
+    for (auto _ : state) {
+        int n = 0;
+        pkx::Clash* clashes = nullptr;
+        if (PK_TOPOL_clash(plate, 1, &tool, nullptr, nullptr, &n, &clashes) != 0 || n != 1 ||
+            clashes[0].type != pkx::clash::abut)
+            state.SkipWithError("unexpected clash");
+        PK_MEMORY_free(clashes);
+    }
+    PK_SESSION_stop();
+}
+
 }  // namespace
 
+BENCHMARK(BM_LayerClashBossOn500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerClashAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerExtrudePreviewAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OcctPrismAndCutAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();

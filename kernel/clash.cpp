@@ -2,6 +2,7 @@
 // overlaps or lies inside the target, so callers pass only clashing tools to booleans.
 #include "kernel/bodyops.h"
 #include "kernel/call.h"
+#include "kernel/localpart.h"
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -17,6 +18,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -106,10 +109,34 @@ Common commonOf(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
     return out;
 }
 
-// The clash type of one solid tool, 0 when it does not touch the target.
-int clashType(const TopoDS_Shape& target, double targetVolume, const TopoDS_Shape& tool) {
-    Bnd_Box targetBox = boxOf(target), toolBox = boxOf(tool);
-    if (targetBox.IsOut(toolBox)) return 0;
+// The target of a clash test; its volume is measured only when the whole target is used.
+struct Target {
+    TopoDS_Shape shape;
+    std::vector<BoxedFace> faces;
+    Bnd_Box box;
+    std::optional<double> volume;
+
+    explicit Target(const BodyTopology& topo) : shape(topo.shape) {
+        if (topo.faceBoxes.size() != size_t(topo.faces.Extent())) {
+            topo.faceBoxes.clear();
+            for (int i = 1; i <= topo.faces.Extent(); ++i) topo.faceBoxes.push_back(faceBox(TopoDS::Face(topo.faces(i))));
+        }
+        for (int i = 1; i <= topo.faces.Extent(); ++i) {
+            faces.push_back(BoxedFace{TopoDS::Face(topo.faces(i)), topo.faceBoxes[size_t(i - 1)]});
+            box.Add(topo.faceBoxes[size_t(i - 1)]);
+        }
+        box.Enlarge(kOnBoundary);
+    }
+
+    double wholeVolume() {
+        if (!volume) volume = sizeOf(shape);
+        return *volume;
+    }
+};
+
+// The clash type from the common of the target and a tool; `targetMayLieWithin` is
+// false when the target is known to reach beyond the tool.
+int classify(const TopoDS_Shape& target, double targetVolume, const TopoDS_Shape& tool, bool targetMayLieWithin) {
     const double toolVolume = sizeOf(tool);
     const Common common = commonOf(target, tool);
     const double eps = 1e-9 * std::max(targetVolume, toolVolume);
@@ -120,11 +147,52 @@ int clashType(const TopoDS_Shape& target, double targetVolume, const TopoDS_Shap
         return sharesBoundaryArea(target, tool) ? pkx::clash::abut : pkx::clash::touch;
     }
     const bool toolWithin = std::abs(common.volume - toolVolume) <= eps;
-    const bool targetWithin = std::abs(common.volume - targetVolume) <= eps;
+    const bool targetWithin = targetMayLieWithin && std::abs(common.volume - targetVolume) <= eps;
     if (toolWithin && targetWithin) return pkx::clash::coincident;
     if (targetWithin) return pkx::clash::target_inside;
     if (toolWithin) return common.sharedFace ? pkx::clash::overlap_on_boundary : pkx::clash::tool_inside;
     return common.sharedFace ? pkx::clash::overlap_on_boundary : pkx::clash::overlap;
+}
+
+bool contains(const Bnd_Box& outer, const Bnd_Box& inner) {
+    double ox0, oy0, oz0, ox1, oy1, oz1, ix0, iy0, iz0, ix1, iy1, iz1;
+    outer.Get(ox0, oy0, oz0, ox1, oy1, oz1);
+    inner.Get(ix0, iy0, iz0, ix1, iy1, iz1);
+    return ox0 <= ix0 && oy0 <= iy0 && oz0 <= iz0 && ix1 <= ox1 && iy1 <= oy1 && iz1 <= oz1;
+}
+
+// The clash type against the target's part inside the region; empty when OCCT cannot
+// make that part or its common with the tool, and the whole target must answer.
+std::optional<int> clashWithPart(const Target& target, const TopoDS_Shape& tool, const Bnd_Box& region) {
+    try {
+        OCC_CATCH_SIGNALS
+        const std::optional<TopoDS_Shape> part = partInside(target.shape, target.faces, region);
+        if (!part) return std::nullopt;
+        if (!TopExp_Explorer(*part, TopAbs_SOLID).More()) return 0;
+        return classify(*part, sizeOf(*part), tool, false);
+    } catch (const Error&) {
+        return std::nullopt;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
+// The clash type of one solid tool, 0 when it does not touch the target. A target
+// reaching beyond a box around the tool is replaced by its part inside that box:
+// everything the answer depends on lies within the tool's reach, and a small tool
+// against a target of hundreds of faces then costs what the few faces near it cost.
+int clashType(Target& target, const TopoDS_Shape& tool) {
+    // From the geometry, not a tessellation, so the region surely holds the tool.
+    Bnd_Box toolBox;
+    BRepBndLib::Add(tool, toolBox, Standard_False);
+    toolBox.Enlarge(kOnBoundary);
+    if (target.box.IsOut(toolBox)) return 0;
+    Bnd_Box region = toolBox;
+    // Wider than the touch and boundary tolerances, so nothing within them is cut off.
+    region.Enlarge(0.05 * std::sqrt(toolBox.SquareExtent()) + 10 * kOnBoundary);
+    if (!contains(region, target.box))
+        if (const std::optional<int> type = clashWithPart(target, tool, region)) return *type;
+    return classify(target.shape, target.wholeVolume(), tool, true);
 }
 
 bool isSolid(const Record& body) { return body.bodyType == PK_BODY_type_solid_c; }
@@ -142,10 +210,10 @@ int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs
         std::vector<RecordPtr> toolBodies = liveBodies(n_tools, tools, "tools", 3, target);
         if (!isSolid(*body)) fail(pkx::err::unsupported, "target", 1, target);
         std::vector<pkx::Clash> found;
-        const double targetVolume = sizeOf(body->topo->shape);
+        Target whole(*body->topo);
         for (size_t i = 0; i < toolBodies.size(); ++i) {
             if (!isSolid(*toolBodies[i])) fail(pkx::err::unsupported, "tools", 3, toolBodies[i]->tag);
-            if (int type = clashType(body->topo->shape, targetVolume, toolBodies[i]->topo->shape))
+            if (int type = clashType(whole, toolBodies[i]->topo->shape))
                 found.push_back(pkx::Clash{int(i), type});
         }
         OutArrays arrays;

@@ -2,6 +2,7 @@
 // partition mark costs one pointer and a roll-back is a pointer swap.
 #pragma once
 
+#include <Bnd_Box.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -52,6 +53,9 @@ struct BodyTopology {
     // Fins, tagged when first asked for: (face index, wire index, position in the wire).
     mutable std::map<std::tuple<int, int, int>, int> finTags;
     mutable std::unordered_map<int, std::tuple<int, int, int>> finOfTag;
+    // Face boxes, made when a clash test first asks: a target stays the same record
+    // through every preview that rolls back to it.
+    mutable std::vector<Bnd_Box> faceBoxes;  // [index - 1]
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;
