@@ -2,9 +2,12 @@
 // automatic boolean against a box (unite, pocket, refusal), and going back to the mark.
 #include "engine/engine.h"
 #include "engine/geometry2d/circle2d.h"
+#include "engine/geometry2d/ellipse2d.h"
+#include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidextrude.h"
+#include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
 #include "tests/support/enginefixture.h"
 
@@ -122,6 +125,32 @@ TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
     Contour holed = square;
     holed.addLoop({std::make_shared<Circle2D>(double2{0, 0}, hole0)});
     const double holeCone = M_PI * h / 3 * (hole0 * hole0 + hole0 * hole1 + hole1 * hole1);
+    // Free-form sides: a convex profile moved in by d keeps A - P d + pi d^2, so the solid
+    // holds A h - P t h^2 / 2 + pi t^2 h^3 / 3 with t = tan(draft).
+    // A hole grows instead: A + P d + pi d^2.
+    const double t = std::tan(0.1);
+    auto perimeterOf = [](double a, double b) {
+        double length = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const double u = 2 * M_PI * (i + 0.5) / 100000;
+            length += std::hypot(a * std::sin(u), b * std::cos(u)) * 2 * M_PI / 100000;
+        }
+        return length;
+    };
+    const double a = 0.008, b = 0.005, perimeter = perimeterOf(a, b);
+    const double ellipse0 = M_PI * a * b, ellipse1 = ellipse0 - perimeter * shrink + M_PI * shrink * shrink;
+    const double ellipseVolume = ellipse0 * h - perimeter * t * h * h / 2 + M_PI * t * t * h * h * h / 3;
+    auto ellipseCurve = std::make_shared<Ellipse2D>(double2{0, 0}, a, b, 0.0);
+    Contour ellipse, nurbs;
+    ellipse.addCurve(ellipseCurve);
+    nurbs.addCurve(Nurbs2D::makeNurbs2DFromEllipse2D(ellipseCurve));
+    const double holeA = 0.002, holeB = 0.0015, holePerimeter = perimeterOf(holeA, holeB);
+    const double ellipseHole0 = M_PI * holeA * holeB;
+    const double ellipseHole1 = ellipseHole0 + holePerimeter * shrink + M_PI * shrink * shrink;
+    const double ellipseHoleVolume =
+        ellipseHole0 * h + holePerimeter * t * h * h / 2 + M_PI * t * t * h * h * h / 3;
+    Contour ellipseHoled = square;
+    ellipseHoled.addLoop({std::make_shared<Ellipse2D>(double2{0, 0}, holeA, holeB, 0.0)});
     struct Case {
         const char* name;
         Contour profile;
@@ -129,6 +158,8 @@ TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
         bool symmetric;
         double volume, sketchArea, farArea;
         int faces;
+        // The kernel's mass properties of free-form faces are good to about 2 %.
+        double tolerance = 1e-6;
     };
     for (const Case& c : {Case{"square up", square, h, 0.1, false, squareFrustum, square0, square1, 6},
                           Case{"square down", square, -h, 0.1, false, squareFrustum, square0, square1, 6},
@@ -138,6 +169,11 @@ TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
                           Case{"circle", circle, h, 0.1, false, cone, circle0, circle1, 3},
                           Case{"square with a round hole", holed, h, 0.1, false, squareFrustum - holeCone,
                                square0 - M_PI * hole0 * hole0, square1 - M_PI * hole1 * hole1, 7},
+                          Case{"ellipse", ellipse, h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 0.02},
+                          Case{"free-form curve", nurbs, -h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 0.02},
+                          Case{"square with a free-form hole", ellipseHoled, h, 0.1, false,
+                               squareFrustum - ellipseHoleVolume, square0 - ellipseHole0, square1 - ellipseHole1, 7,
+                               0.02},
                           Case{"symmetric", square, h, 0.1, true, 2 * squareFrustum, 0, square1, 10}}) {
         SCOPED_TRACE(c.name);
         BooleanOperationResult r =
@@ -146,33 +182,90 @@ TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
         ASSERT_FALSE(r.error) << *r.error;
         ASSERT_EQ(r.newBodies.size(), 1u);
         const int body = r.newBodies[0]->bodyTag;
-        EXPECT_NEAR(volume(body), c.volume, 1e-12);
+        EXPECT_NEAR(volume(body), c.volume, c.volume * c.tolerance);
         EXPECT_EQ(faceCount(body), c.faces);
         if (c.sketchArea > 0) {
-            EXPECT_NEAR(faceAtHeight(body, 0).second, c.sketchArea, 1e-10);
+            EXPECT_NEAR(faceAtHeight(body, 0).second, c.sketchArea, c.sketchArea * c.tolerance);
         }
-        EXPECT_NEAR(faceAtHeight(body, c.distance).second, c.farArea, 1e-10);
+        EXPECT_NEAR(faceAtHeight(body, c.distance).second, c.farArea, c.farArea * c.tolerance);
         if (c.symmetric) {
-            EXPECT_NEAR(faceAtHeight(body, -c.distance).second, c.farArea, 1e-10);
+            EXPECT_NEAR(faceAtHeight(body, -c.distance).second, c.farArea, c.farArea * c.tolerance);
         }
     }
 }
 
-TEST_F(ExtrudeTest, ADraftTooSteepForTheProfileIsRefusedWithTheKernelStatus) {
-    // 10 mm tall sides leaning in by 1.2 rad cross inside a 10 mm square.
-    testing::internal::CaptureStdout();
-    BooleanOperationResult r = parasolid::extrudeWithBoolean({rectangle(0, 0, 0.01, 0.01)}, planeAt(0),
-                                                             BooleanMode::none, nullptr, false, 0.01, 1.2);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r.error, "Modelling operation impossible");
-    EXPECT_TRUE(r.newBodies.empty());
-    EXPECT_NE(printed.find("taper status PK_local_status_failed_c\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("taper error entity "), std::string::npos) << printed;
-    EXPECT_NE(printed.find(", class 5004\n"), std::string::npos) << printed;
-    int n = 0, *bodies = nullptr;
-    PK_PARTITION_ask_bodies(Engine::shared().parasolid.partition, &n, &bodies);
-    PK_MEMORY_free(bodies);
-    EXPECT_EQ(n, 0) << "the refused solid is not left behind";
+TEST_F(ExtrudeTest, TheDraftHingesOnTheProfileEdgesAndEveryTagSurvivesIt) {
+    auto sorted = [](int body, int (*ask)(int, int*, int**)) {
+        int n = 0, *tags = nullptr;
+        EXPECT_EQ(ask(body, &n, &tags), 0);
+        std::vector<int> out(tags, tags + n);
+        PK_MEMORY_free(tags);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    Contour circle, ellipse, holed = rectangle(-0.01, -0.01, 0.01, 0.01);
+    circle.addCurve(std::make_shared<Circle2D>(double2{0, 0}, 0.005));
+    ellipse.addCurve(std::make_shared<Ellipse2D>(double2{0, 0}, 0.008, 0.005, 0.0));
+    // The closed hole curve first, so its face's seam would shift every later hinge.
+    holed.loops.insert(holed.loops.begin(), {std::make_shared<Ellipse2D>(double2{0, 0}, 0.002, 0.0015, 0.0)});
+    holed.addLoop({std::make_shared<Circle2D>(double2{0.006, 0.006}, 0.0005)});
+    const std::pair<const char*, Contour> cases[] = {
+        {"square", rectangle(0, 0, 0.01, 0.01)}, {"circle", circle}, {"ellipse", ellipse}, {"holes", holed}};
+    for (auto const& [name, contour] : cases) {
+        SCOPED_TRACE(name);
+        std::optional<int> sheet = parasolid::makeSheetBodyFromContour(contour, planeAt(0));
+        ASSERT_TRUE(sheet);
+        const std::vector<int> profileEdges = sorted(*sheet, PK_BODY_ask_edges);
+        const double path[3] = {0, 0, 0.01};
+        int n = 0, check = 0, *lateral = nullptr, *base = nullptr;
+        ASSERT_EQ(PK_BODY_sweep(*sheet, path, true, &n, &lateral, &base, &check), 0);
+        const std::vector<int> lateralFaces(lateral, lateral + n), baseEntities(base, base + n);
+        PK_MEMORY_free(lateral);
+        PK_MEMORY_free(base);
+        const std::vector<int> faces = sorted(*sheet, PK_BODY_ask_faces), edges = sorted(*sheet, PK_BODY_ask_edges);
+
+        const std::vector<int> hinges = parasolid::taperReferenceEdges(lateralFaces, baseEntities);
+        ASSERT_EQ(hinges.size(), lateralFaces.size());
+        for (int hinge : hinges)
+            EXPECT_TRUE(std::binary_search(profileEdges.begin(), profileEdges.end(), hinge)) << hinge;
+
+        const double down[3] = {0, 0, -1};
+        pkx::TaperOptions options;
+        pkx::TrackResults tracking;
+        PK_TOPOL_local_r_t local;
+        EXPECT_EQ(PK_FACE_taper(n, lateralFaces.data(), hinges.data(), down, -0.1, 1e-8, &options, &tracking, &local),
+                  0);
+        EXPECT_EQ(local.status, PK_local_status_ok_c);
+        PK_TOPOL_track_r_f(&tracking);
+        PK_TOPOL_local_r_f(&local);
+        EXPECT_EQ(sorted(*sheet, PK_BODY_ask_faces), faces);
+        EXPECT_EQ(sorted(*sheet, PK_BODY_ask_edges), edges);
+        EXPECT_TRUE(parasolid::taperReferenceEdges({}, {}).empty());
+    }
+}
+
+TEST_F(ExtrudeTest, ADraftThatBreaksTheProfileIsRefusedWithTheKernelStatus) {
+    // Sides leaning in by 1.2 rad cross inside a 10 mm square; a free-form hole 0.5 mm
+    // from the wall grows into the narrowing wall within 10 mm.
+    Contour nearWall = rectangle(-0.005, -0.005, 0.005, 0.005);
+    nearWall.addLoop({std::make_shared<Ellipse2D>(double2{0, 0}, 0.0045, 0.002, 0.0)});
+    const std::pair<Contour, double> cases[] = {{rectangle(0, 0, 0.01, 0.01), 1.2}, {nearWall, 0.1}};
+    for (auto const& [profile, draft] : cases) {
+        SCOPED_TRACE(draft);
+        testing::internal::CaptureStdout();
+        BooleanOperationResult r = parasolid::extrudeWithBoolean({profile}, planeAt(0), BooleanMode::none, nullptr,
+                                                                 false, 0.01, draft);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.error, "Modelling operation impossible");
+        EXPECT_TRUE(r.newBodies.empty());
+        EXPECT_NE(printed.find("taper status PK_local_status_failed_c\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("taper error entity "), std::string::npos) << printed;
+        EXPECT_NE(printed.find(", class 5004\n"), std::string::npos) << printed;
+        int n = 0, *bodies = nullptr;
+        PK_PARTITION_ask_bodies(Engine::shared().parasolid.partition, &n, &bodies);
+        PK_MEMORY_free(bodies);
+        EXPECT_EQ(n, 0) << "the refused solid is not left behind";
+    }
 }
 
 TEST_F(ExtrudeTest, ZeroDistanceOrNoContoursGiveNothing) {
