@@ -109,8 +109,10 @@ TEST_F(TaperTest, ATaperThatCannotBeMadeIsRefusedAndLeavesTheBody) {
         double angle;
         bool failedStatus;  // refused by the geometry rather than by the arguments
     };
-    // Two opposite sides leaning in by 1.2 rad cross inside the 20 mm box.
-    for (const Case& c : {Case{"sides crossing", {side, opposite}, {hinge, hinge2}, 1.2, true},
+    // Two opposite sides of the 20 mm wide, 10 mm tall box leaning in by pi/4 meet at the
+    // top, which leaves no top face (a result that fails its check); by 1.2 rad they cross.
+    for (const Case& c : {Case{"sides meeting", {side, opposite}, {hinge, hinge2}, std::atan(1.0), true},
+                          Case{"sides crossing", {side, opposite}, {hinge, hinge2}, 1.2, true},
                           Case{"faces of two bodies", {side, foreign}, {hinge, hinge}, 0.1, false},
                           Case{"right angle", {side}, {hinge}, 1.5707963267948966, false},
                           Case{"reference that is no edge", {side}, {body}, 0.1, false}}) {
