@@ -17,11 +17,15 @@
 #include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepTools.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomConvert.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -217,6 +221,45 @@ void addBoundedImages(BRepTools_History& history, const TopoDS_Shape& before, co
     }
 }
 
+// The loft rules every side as a free-form surface; the sides that were planes are
+// planes still (two parallel lines rule a plane), so they go back on planes, and the
+// images follow.
+TopoDS_Shape withPlanarSides(const TopoDS_Shape& solid, const BodyTopology& topo,
+                             std::map<int, TopoDS_Shape>& imageOfFace) {
+    BRepTools_ReShape reshape;
+    bool replaced = false;
+    for (const auto& [index, image] : imageOfFace) {
+        if (BRepAdaptor_Surface(TopoDS::Face(topo.faces(index)), Standard_False).GetType() != GeomAbs_Plane) continue;
+        const TopoDS_Face side = TopoDS::Face(image.Oriented(TopAbs_FORWARD));
+        Handle(Geom_Surface) surface = BRep_Tool::Surface(side);
+        if (surface->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+        GeomLib_IsPlanarSurface check(surface, 1e-7);
+        if (!check.IsPlanar()) continue;
+        // The plane faces the way the surface did, so the face keeps its side.
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(side, u0, u1, v0, v1);
+        gp_Pnt at;
+        gp_Vec du, dv;
+        surface->D1((u0 + u1) / 2, (v0 + v1) / 2, at, du, dv);
+        gp_Ax3 frame = check.Plan().Position();
+        if (frame.Direction().Dot(du.Crossed(dv)) < 0) frame.ZReverse();
+        TopoDS_Face flat;
+        BRep_Builder builder;
+        builder.MakeFace(flat, new Geom_Plane(frame), BRep_Tool::Tolerance(side));
+        for (TopoDS_Iterator wire(side); wire.More(); wire.Next()) {
+            builder.Add(flat, wire.Value());
+            for (TopExp_Explorer edge(wire.Value(), TopAbs_EDGE); edge.More(); edge.Next())
+                BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(edge.Current()), flat);
+        }
+        reshape.Replace(side, flat);
+        replaced = true;
+    }
+    if (!replaced) return solid;
+    const TopoDS_Shape result = reshape.Apply(solid);
+    for (auto& [index, image] : imageOfFace) image = reshape.Value(image);
+    return result;
+}
+
 }  // namespace
 
 std::optional<DraftedPrism> draftPrism(const Record& body, const std::vector<int>& faces, const std::vector<int>& refs,
@@ -322,12 +365,15 @@ std::optional<DraftedPrism> draftPrism(const Record& body, const std::vector<int
         for (const auto& [edgeIndex, side] : l.sideOfEdge)
             for (const TopoDS_Shape& face : facesOfEdge.FindFromKey(topo.edges(edgeIndex)))
                 if (topo.faces.FindIndex(face) != hinge) imageOfFace[topo.faces.FindIndex(face)] = imageOf(side, steps, solid);
-    DraftedPrism out{solid, {}};
+    for (const auto& [index, image] : imageOfFace)
+        if (image.IsNull()) return std::nullopt;
+    const TopoDS_Shape planar = withPlanarSides(solid, topo, imageOfFace);
+    DraftedPrism out{planar, {}};
     for (const auto& [index, image] : imageOfFace) {
         if (image.IsNull()) return std::nullopt;
         if (!image.IsSame(topo.faces(index))) out.history.AddModified(topo.faces(index), image);
     }
-    addBoundedImages(out.history, topo.shape, solid, imageOfFace, topo.faces);
+    addBoundedImages(out.history, topo.shape, planar, imageOfFace, topo.faces);
     return out;
 }
 

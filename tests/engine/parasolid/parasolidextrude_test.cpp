@@ -223,6 +223,18 @@ TEST_F(ExtrudeTest, TheDraftHingesOnTheProfileEdgesAndEveryTagSurvivesIt) {
         PK_MEMORY_free(lateral);
         PK_MEMORY_free(base);
         const std::vector<int> faces = sorted(*sheet, PK_BODY_ask_faces), edges = sorted(*sheet, PK_BODY_ask_edges);
+        // Tapered planes stay planes, also where the free-form sides beside them are rebuilt.
+        auto planes = [&] {
+            int count = 0;
+            for (int face : sorted(*sheet, PK_BODY_ask_faces)) {
+                int surf = 0, surfClass = 0;
+                EXPECT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+                EXPECT_EQ(PK_ENTITY_ask_class(surf, &surfClass), 0);
+                count += surfClass == pkx::cls::plane;
+            }
+            return count;
+        };
+        const int planesBefore = planes();
 
         const std::vector<int> hinges = parasolid::taperReferenceEdges(lateralFaces, baseEntities);
         ASSERT_EQ(hinges.size(), lateralFaces.size());
@@ -240,6 +252,7 @@ TEST_F(ExtrudeTest, TheDraftHingesOnTheProfileEdgesAndEveryTagSurvivesIt) {
         PK_TOPOL_local_r_f(&local);
         EXPECT_EQ(sorted(*sheet, PK_BODY_ask_faces), faces);
         EXPECT_EQ(sorted(*sheet, PK_BODY_ask_edges), edges);
+        EXPECT_EQ(planes(), planesBefore);
         EXPECT_TRUE(parasolid::taperReferenceEdges({}, {}).empty());
     }
 }
