@@ -313,7 +313,8 @@ std::optional<DraftedPrism> draftPrism(const Record& body, const std::vector<int
     const TopoDS_Wire outer = BRepTools::OuterWire(hingeFace);
     std::vector<TopoDS_Wire> loops{outer};
     for (TopoDS_Iterator it(hingeFace); it.More(); it.Next())
-        if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer)) loops.push_back(TopoDS::Wire(it.Value()));
+        if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer))
+            loops.push_back(TopoDS::Wire(it.Value()));
     std::vector<Loft> lofts;
     for (const TopoDS_Wire& loop : loops) {
         BRepBuilderAPI_MakeWire offsetLoop;
@@ -364,7 +365,8 @@ std::optional<DraftedPrism> draftPrism(const Record& body, const std::vector<int
     for (const Loft& l : lofts)
         for (const auto& [edgeIndex, side] : l.sideOfEdge)
             for (const TopoDS_Shape& face : facesOfEdge.FindFromKey(topo.edges(edgeIndex)))
-                if (topo.faces.FindIndex(face) != hinge) imageOfFace[topo.faces.FindIndex(face)] = imageOf(side, steps, solid);
+                if (const int index = topo.faces.FindIndex(face); index != hinge)
+                    imageOfFace[index] = imageOf(side, steps, solid);
     for (const auto& [index, image] : imageOfFace)
         if (image.IsNull()) return std::nullopt;
     const TopoDS_Shape planar = withPlanarSides(solid, topo, imageOfFace);

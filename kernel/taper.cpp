@@ -55,7 +55,8 @@ TaperInput readInput(int n, const int* faces, const int* refs, const gp_Dir& dir
         const Resolved& face = requireKind(Session::get().resolve(faces[i]), Kind::face, "faces", 2, faces[i]);
         if (!in.body) in.body = face.top;
         if (face.top->tag != in.body->tag) fail(pkx::err::bad_argument, "faces", 2, faces[i]);
-        if (std::count(in.faceTags.begin(), in.faceTags.end(), faces[i])) fail(pkx::err::bad_argument, "faces", 2, faces[i]);
+        if (std::count(in.faceTags.begin(), in.faceTags.end(), faces[i]))
+            fail(pkx::err::bad_argument, "faces", 2, faces[i]);
         in.faceTags.push_back(faces[i]);
         in.faces.push_back(faceShape(face));
         in.hinges.push_back(hingePlane(refs[i], direction));

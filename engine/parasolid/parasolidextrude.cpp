@@ -121,7 +121,8 @@ std::optional<int> reflectionIn(Workplane const& plane) {
     const double normalAxis[3] = {n.x, n.y, n.z};
     pkx::TransfSf sf;
     for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) sf.matrix[row][col] = (row == col ? 1.0 : 0.0) - 2 * normalAxis[row] * normalAxis[col];
+        for (int col = 0; col < 3; ++col)
+            sf.matrix[row][col] = (row == col ? 1.0 : 0.0) - 2 * normalAxis[row] * normalAxis[col];
         sf.matrix[row][3] = offset * normalAxis[row];
     }
     int transf = 0;
@@ -268,8 +269,9 @@ std::vector<int> taperReferenceEdges(std::vector<int> const& lateralFaces, std::
     // profile curve also owns its seam, newer than the profile edge it hinges on.
     std::vector<int> references;
     for (int face : lateralFaces) {
-        auto hinge = std::find_if(uses.begin(), uses.end(),
-                                  [&](auto const& entry) { return entry.second.face == face && entry.second.count == 1; });
+        auto hinge = std::find_if(uses.begin(), uses.end(), [&](auto const& entry) {
+            return entry.second.face == face && entry.second.count == 1;
+        });
         references.push_back(hinge == uses.end() ? 0 : hinge->first);
     }
     return references;

@@ -289,7 +289,8 @@ TEST_F(ExtrudeTest, ZeroDistanceOrNoContoursGiveNothing) {
         EXPECT_FALSE(r.error);
         EXPECT_TRUE(r.newBodies.empty());
     }
-    BooleanOperationResult none = parasolid::extrudeWithBoolean({}, planeAt(0), BooleanMode::none, nullptr, false, 1, 0);
+    BooleanOperationResult none =
+        parasolid::extrudeWithBoolean({}, planeAt(0), BooleanMode::none, nullptr, false, 1, 0);
     EXPECT_FALSE(none.error);
     EXPECT_TRUE(none.newBodies.empty());
     int n = 0, *bodies = nullptr;
