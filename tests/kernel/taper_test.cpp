@@ -66,11 +66,13 @@ TEST_F(TaperTest, ABoxSideTurnsAboutItsEdgeByTheWedgeAndKeepsEveryTag) {
         double hingeZ;
         std::array<double, 3> dir;
         double angle, volume;
+        bool capAsReference = false;  // the cap's plane instead of the edge
     };
     for (Case c : {Case{"up from the bottom, positive: cut", 0, {0, 0, 1}, 0.1, boxVolume - wedge},
                    Case{"up from the bottom, negative: added", 0, {0, 0, 1}, -0.1, boxVolume + wedge},
                    Case{"down from the top, positive: cut", 0.01, {0, 0, -1}, 0.1, boxVolume - wedge},
-                   Case{"down from the bottom, positive: added", 0, {0, 0, -1}, 0.1, boxVolume + wedge}}) {
+                   Case{"down from the bottom, positive: added", 0, {0, 0, -1}, 0.1, boxVolume + wedge},
+                   Case{"about the bottom face's plane", 0, {0, 0, 1}, 0.1, boxVolume - wedge, true}}) {
         SCOPED_TRACE(c.name);
         const int body = box(0.02, 0.02, 0.01);
         const int side = faceNear(body, {0.02, 0.01, 0.005});
@@ -80,7 +82,7 @@ TEST_F(TaperTest, ABoxSideTurnsAboutItsEdgeByTheWedgeAndKeepsEveryTag) {
         std::vector<int> faceTags = faces(body), edgeTags = edges(body);
         const double hingeArea = amount(cap);
         PK_TOPOL_local_r_t local;
-        ASSERT_EQ(taper({side}, {hinge}, c.dir, c.angle, &local), 0);
+        ASSERT_EQ(taper({side}, {c.capAsReference ? cap : hinge}, c.dir, c.angle, &local), 0);
         EXPECT_EQ(local.status, PK_local_status_ok_c);
         EXPECT_EQ(local.n_entities, 0);
         PK_TOPOL_local_r_f(&local);
