@@ -206,8 +206,8 @@ TEST_F(ExtrudeTest, TheDraftHingesOnTheProfileEdgesAndEveryTagSurvivesIt) {
     Contour circle, ellipse, holed = rectangle(-0.01, -0.01, 0.01, 0.01);
     circle.addCurve(std::make_shared<Circle2D>(double2{0, 0}, 0.005));
     ellipse.addCurve(std::make_shared<Ellipse2D>(double2{0, 0}, 0.008, 0.005, 0.0));
-    // The closed hole curve first, so its face's seam would shift every later hinge.
-    holed.loops.insert(holed.loops.begin(), {std::make_shared<Ellipse2D>(double2{0, 0}, 0.002, 0.0015, 0.0)});
+    // The faces round closed curves also own their seams: still one hinge per face.
+    holed.addLoop({std::make_shared<Ellipse2D>(double2{0, 0}, 0.002, 0.0015, 0.0)});
     holed.addLoop({std::make_shared<Circle2D>(double2{0.006, 0.006}, 0.0005)});
     const std::pair<const char*, Contour> cases[] = {
         {"square", rectangle(0, 0, 0.01, 0.01)}, {"circle", circle}, {"ellipse", ellipse}, {"holes", holed}};
