@@ -44,7 +44,7 @@ void BM_EngineExtrudePreviewAgainst500Faces(benchmark::State& state) {
         PK_MEMORY_free(back.modified);
         PK_MEMORY_free(back.deleted);
         BooleanOperationResult r =
-            parasolid::extrudeWithBoolean(contours, plane, BooleanMode::automatic, targets, false, -depth);
+            parasolid::extrudeWithBoolean(contours, plane, BooleanMode::automatic, targets, false, -depth, 0);
         if (r.error || r.modifiedBodies.size() != 1) state.SkipWithError("the extrude did not cut the pocket");
     }
     engine.parasolid.restart();

@@ -883,6 +883,43 @@ struct PK_TOPOL_local_r_t {
 };
 int PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* result);
 
+// Face taper.
+namespace pkx {
+
+// Fields in the order the program passes them; the tokens are accepted as given.
+struct TaperOptions {
+    int o_t_version = 10;
+    bool logical4 = true;
+    int token8 = 18341;
+    int reserved12[4] = {0, 0, 0, 0};
+    int token28 = 21847;
+    int reserved32 = 0;
+    int token36 = 0;
+    int token40 = 22431;
+    int token44 = 23041;
+    int reserved48 = 0;
+    int token52 = 23170;
+    int token56 = 24120;  // 24121 for a body made from a mesh
+    int token60 = 24330;
+    int reserved64 = 0;
+};
+
+}  // namespace pkx
+
+// Turns each face about its reference so that it makes the angle (radians, below pi/2
+// in size) with the direction. A reference is an edge (the hinge: the face turns about
+// its line on the plane through the edge square to the direction) or a planar face (its
+// plane). A positive angle moves the face inward, removing material, going from the
+// hinge along +direction. The faces are of one body, which keeps its tag; faces, edges
+// and vertices keep theirs. Planar, cylindrical and conical faces taper one by one; the
+// side faces of an extruded profile of any curves taper together (all of them, hinged
+// on one end cap). A taper the geometry refuses, or whose result fails its check, ends
+// with err::modelling_failure, `local` holding status local_status_failed and the faces
+// at fault (released by PK_TOPOL_local_r_f), and the partition unchanged. `tracking`
+// may be null; it comes back empty.
+int PK_FACE_taper(int n, const int* faces, const int* refs, const double dir[3], double angle, double tol,
+                  const pkx::TaperOptions* options, pkx::TrackResults* tracking, PK_TOPOL_local_r_t* local);
+
 namespace pkx {
 
 namespace token {

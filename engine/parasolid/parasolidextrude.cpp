@@ -4,12 +4,16 @@
 
 #include "engine/base/scopeguard.h"
 #include "engine/localization.h"
+#include "engine/parasolid/localstatus.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +23,7 @@ namespace zp::parasolid {
 namespace {
 
 constexpr double smallestDistance = 1e-8;
+constexpr double smallestDraft = 1e-11;
 
 bool live(int tag) {
     bool is = false;
@@ -54,6 +59,106 @@ bool translate(int body, double3 by) {
     ScopeGuard dropTransf([&] { PK_ENTITY_delete(1, &transf); });
     pkx::BodyTransformOptions options;
     return PK_BODY_transform_2(body, transf, 1e-8, &options) == 0;
+}
+
+void print(std::string const& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+struct Swept {
+    std::vector<int> lateral, base;
+};
+
+// Sweeps the sheet in place along the vector; empty when the kernel refuses or the
+// solid fails its check (the sheet is left as it is).
+std::optional<Swept> sweep(int sheet, double3 vector) {
+    const double path[3] = {vector.x, vector.y, vector.z};
+    int n = 0, check = 0;
+    int* lateral = nullptr;
+    int* base = nullptr;
+    ScopeGuard release([&] {
+        PK_MEMORY_free(lateral);
+        PK_MEMORY_free(base);
+    });
+    if (PK_BODY_sweep(sheet, path, true, &n, &lateral, &base, &check) != 0 ||
+        check == pkx::token::local_check_failed)
+        return std::nullopt;
+    return Swept{{lateral, lateral + n}, {base, base + n}};
+}
+
+// Drafts the lateral faces about their edges on the sketch plane; the direction is the
+// reversed normal, so the angle's sign follows the side the solid lies on.
+bool draftLateralFaces(Swept const& swept, double3 normal, double distance, double draft) {
+    const std::vector<int> refs = taperReferenceEdges(swept.lateral, swept.base);
+    const double direction[3] = {-normal.x, -normal.y, -normal.z};
+    const double angle = distance > 0 ? -draft : draft;
+    pkx::TaperOptions options;
+    pkx::TrackResults tracking;
+    PK_TOPOL_local_r_t local;
+    ScopeGuard release([&] {
+        PK_TOPOL_track_r_f(&tracking);
+        PK_TOPOL_local_r_f(&local);
+    });
+    const int code = PK_FACE_taper(int(swept.lateral.size()), swept.lateral.data(), refs.data(), direction, angle,
+                                   1e-8, &options, &tracking, &local);
+    if (code == 0 && local.status == PK_local_status_ok_c) return true;
+    print(fmt::format("taper status {}", localStatusName(local.status)));
+    for (int i = 0; i < local.n_entities; ++i) {
+        int entityClass = 0;
+        PK_ENTITY_ask_class(local.entities[i], &entityClass);
+        print(fmt::format("taper error entity {}, class {}", local.entities[i], entityClass));
+    }
+    logError(__FILE__, __LINE__);
+    return false;
+}
+
+// The reflection in the workplane: I - 2 n n^T, moved by 2 (o . n) n.
+std::optional<int> reflectionIn(Workplane const& plane) {
+    const double3 n = normalize(plane.normal);
+    const double offset = 2 * dot(plane.origin, n);
+    const double normalAxis[3] = {n.x, n.y, n.z};
+    pkx::TransfSf sf;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            sf.matrix[row][col] = (row == col ? 1.0 : 0.0) - 2 * normalAxis[row] * normalAxis[col];
+        sf.matrix[row][3] = offset * normalAxis[row];
+    }
+    int transf = 0;
+    if (PK_TRANSF_create(&sf, &transf) != 0) return std::nullopt;
+    return transf;
+}
+
+// The solid united with its mirror image in the workplane; empty when the two halves
+// do not make one body.
+std::optional<int> extrudeSymmetric(int solid, Workplane const& plane) {
+    std::optional<int> transf = reflectionIn(plane);
+    if (!transf) {
+        logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    ScopeGuard dropTransf([&] { PK_ENTITY_delete(1, &*transf); });
+    int copy = 0;
+    pkx::BodyTransformOptions options;
+    if (PK_ENTITY_copy(solid, &copy) != 0 || PK_BODY_transform_2(copy, *transf, 1e-8, &options) != 0) {
+        logError(__FILE__, __LINE__);
+        deleteBody(copy);
+        return std::nullopt;
+    }
+    int n = 0;
+    int* bodies = nullptr;
+    ScopeGuard release([&] { PK_MEMORY_free(bodies); });
+    if (PK_BODY_unite_bodies(solid, 1, &copy, &n, &bodies) != 0) {
+        logError(__FILE__, __LINE__);
+        deleteBody(copy);
+        return std::nullopt;
+    }
+    if (n != 1) {
+        for (int i = 0; i < n; ++i) deleteBody(bodies[i]);
+        return std::nullopt;
+    }
+    return bodies[0];
 }
 
 // The solids united into as few bodies as touch each other, redundant topology merged.
@@ -139,23 +244,77 @@ std::pair<std::vector<int>, int> clashingTools(int target, std::vector<int> cons
 
 }  // namespace
 
-std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
-                                       std::shared_ptr<Workplane> const& workplane, double distance, bool symmetric) {
-    if (!workplane || std::abs(distance) < smallestDistance) return {};
-    const double3 normal = workplane->normal;
-    return buildBodies(contours, workplane, [&](int sheet) {
-        // Symmetric: the sheet moves back by the distance and sweeps twice as far.
-        if (symmetric && !translate(sheet, normal * -distance)) {
+std::vector<int> taperReferenceEdges(std::vector<int> const& lateralFaces, std::vector<int> const& baseEntities) {
+    struct Use {
+        int face = 0;
+        int count = 0;
+    };
+    std::map<int, Use> uses;  // by edge tag, ascending
+    for (int base : baseEntities) uses[base] = Use{0, 1};
+    for (int face : lateralFaces) {
+        int n = 0;
+        int* edges = nullptr;
+        ScopeGuard release([&] { PK_MEMORY_free(edges); });
+        if (PK_FACE_ask_edges(face, &n, &edges) != 0) {
             logError(__FILE__, __LINE__);
-            deleteBody(sheet);
-            return false;
+            continue;
         }
-        const double3 vector = normal * (symmetric ? 2 * distance : distance);
-        const double path[3] = {vector.x, vector.y, vector.z};
-        return makeSolid(sheet, [&](int* n, int** lateral, int** base, int* check) {
-            return PK_BODY_sweep(sheet, path, true, n, lateral, base, check);
+        for (int i = 0; i < n; ++i) {
+            Use& use = uses[edges[i]];
+            use.face = face;
+            ++use.count;
+        }
+    }
+    // One edge per face, so the list stays aligned with the faces: a face round a closed
+    // profile curve also owns its seam, newer than the profile edge it hinges on.
+    std::vector<int> references;
+    for (int face : lateralFaces) {
+        auto hinge = std::find_if(uses.begin(), uses.end(), [&](auto const& entry) {
+            return entry.second.face == face && entry.second.count == 1;
         });
-    });
+        references.push_back(hinge == uses.end() ? 0 : hinge->first);
+    }
+    return references;
+}
+
+std::optional<int> makeSweepBody(int sheet, std::shared_ptr<Workplane> const& workplane, double distance,
+                                 double draft, bool symmetric) {
+    const double3 normal = workplane->normal;
+    const bool drafted = std::abs(draft) > smallestDraft;
+    // Undrafted and symmetric: the sheet moves back by the distance and sweeps twice as far.
+    const bool shifted = symmetric && !drafted;
+    if (shifted && !translate(sheet, normal * -distance)) {
+        logError(__FILE__, __LINE__);
+        deleteBody(sheet);
+        return std::nullopt;
+    }
+    std::optional<Swept> swept = sweep(sheet, normal * (shifted ? 2 * distance : distance));
+    if (!swept || (drafted && !draftLateralFaces(*swept, normal, distance, draft))) {
+        deleteBody(sheet);
+        return std::nullopt;
+    }
+    if (!symmetric || shifted) return sheet;
+    std::optional<int> whole = extrudeSymmetric(sheet, *workplane);
+    if (!whole) deleteBody(sheet);
+    return whole;
+}
+
+std::optional<int> extrudeContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane,
+                                  bool symmetric, double distance, double draft) {
+    std::optional<int> sheet = makeSheetBodyFromContour(contour, workplane);
+    if (!sheet) return std::nullopt;
+    return makeSweepBody(*sheet, workplane, distance, draft, symmetric);
+}
+
+std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
+                                       std::shared_ptr<Workplane> const& workplane, double distance, double draft,
+                                       bool symmetric) {
+    if (!workplane || std::abs(distance) < smallestDistance) return {};
+    std::vector<int> solids;
+    for (Contour const& contour : contours)
+        if (std::optional<int> solid = extrudeContour(contour, workplane, symmetric, distance, draft))
+            solids.push_back(*solid);
+    return uniteAll(std::move(solids));
 }
 
 std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
@@ -254,9 +413,10 @@ BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, Bo
 
 BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
                                           std::shared_ptr<Workplane> const& workplane, BooleanMode mode,
-                                          BodyElementList const& targets, bool symmetric, double distance) {
+                                          BodyElementList const& targets, bool symmetric, double distance,
+                                          double draft) {
     if (contours.empty() || std::abs(distance) < smallestDistance) return {};
-    std::vector<int> tools = buildBodiesForExtrude(contours, workplane, distance, symmetric);
+    std::vector<int> tools = buildBodiesForExtrude(contours, workplane, distance, draft, symmetric);
     if (tools.empty()) {
         BooleanOperationResult failed;
         failed.error = Localization::localized("Modelling operation impossible");

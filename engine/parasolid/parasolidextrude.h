@@ -22,10 +22,27 @@ struct BooleanOperationResult {
 
 namespace parasolid {
 
+// For each lateral face of a sweep, in order, the edge it turns about when drafted: its
+// edge that no other lateral face shares and that is no base entity (end-cap edge), so
+// the edge on the sketch plane. 0 for a face without one.
+std::vector<int> taperReferenceEdges(std::vector<int> const& lateralFaces, std::vector<int> const& baseEntities);
+
+// The sheet swept in place by distance along the plane's normal, drafted when |draft| is
+// above 1e-11 rad (a positive draft narrows the solid away from the sketch plane), and
+// mirrored onto the other side of the plane when symmetric. Empty, the sheet deleted,
+// when the kernel refuses.
+std::optional<int> makeSweepBody(int sheet, std::shared_ptr<Workplane> const& workplane, double distance,
+                                 double draft, bool symmetric);
+// The contour's sheet swept by makeSweepBody.
+std::optional<int> extrudeContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane,
+                                  bool symmetric, double distance, double draft);
+
 // One solid per contour swept by distance along the plane's normal (from -distance to
-// +distance when symmetric), united; contours that make no solid are left out.
+// +distance when symmetric), drafted by the angle (radians), united; contours that make
+// no solid are left out.
 std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
-                                       std::shared_ptr<Workplane> const& workplane, double distance, bool symmetric);
+                                       std::shared_ptr<Workplane> const& workplane, double distance, double draft,
+                                       bool symmetric);
 std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
                                        std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
                                        double3 axisDirection, double angle);
@@ -38,7 +55,8 @@ BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, Bo
 // No result and no error for no contours or a distance below 1e-8 m.
 BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
                                           std::shared_ptr<Workplane> const& workplane, BooleanMode mode,
-                                          BodyElementList const& targets, bool symmetric, double distance);
+                                          BodyElementList const& targets, bool symmetric, double distance,
+                                          double draft);
 // The axis in world coordinates; the angle in radians (at most 2 pi).
 BooleanOperationResult revolveWithBoolean(std::vector<Contour> const& contours,
                                           std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,

@@ -1,9 +1,13 @@
 // Extrude and revolve of sketch contours: volumes and placement of the tools, the
 // automatic boolean against a box (unite, pocket, refusal), and going back to the mark.
 #include "engine/engine.h"
+#include "engine/geometry2d/circle2d.h"
+#include "engine/geometry2d/ellipse2d.h"
+#include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidextrude.h"
+#include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
 #include "tests/support/enginefixture.h"
 
@@ -76,7 +80,7 @@ TEST_F(ExtrudeTest, ASquareExtrudesToItsVolumeAndSymmetricSpansBothSides) {
     };
     for (Case c : {Case{false, 0.01, 1e-6, 0.005}, Case{false, -0.01, 1e-6, -0.005}, Case{true, 0.01, 2e-6, 0.0}}) {
         BooleanOperationResult r =
-            parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, c.symmetric, c.distance);
+            parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, c.symmetric, c.distance, 0);
         ASSERT_FALSE(r.error) << *r.error;
         EXPECT_TRUE(r.modifiedBodies.empty());
         ASSERT_EQ(r.newBodies.size(), 1u);
@@ -89,15 +93,204 @@ TEST_F(ExtrudeTest, ASquareExtrudesToItsVolumeAndSymmetricSpansBothSides) {
     }
 }
 
+// The face whose centre lies nearest the height z, and its area.
+static std::pair<int, double> faceAtHeight(int body, double z) {
+    int n = 0, *faces = nullptr;
+    EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+    std::pair<int, double> best{0, 0};
+    double bestDistance = 1e9;
+    for (int i = 0; i < n; ++i) {
+        double area = 0, mass = 0, c[3] = {0, 0, 0};
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &faces[i], 1.0, nullptr, &area, &mass, c, nullptr, nullptr), 0);
+        if (std::abs(c[2] - z) < bestDistance) bestDistance = std::abs(c[2] - z), best = {faces[i], area};
+    }
+    PK_MEMORY_free(faces);
+    return best;
+}
+
+TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
+    // A frustum of height h between areas A0 and A1 holds h/3 (A0 + A1 + sqrt(A0 A1)).
+    const double h = 0.01, shrink = h * std::tan(0.1);
+    const double square0 = 1e-4, square1 = (0.01 - 2 * shrink) * (0.01 - 2 * shrink);
+    auto frustum = [&](double a0, double a1) { return h / 3 * (a0 + a1 + std::sqrt(a0 * a1)); };
+    const double squareFrustum = frustum(square0, square1), widened = std::pow(0.01 + 2 * shrink, 2);
+    const double r0 = 0.005, r1 = r0 - shrink;
+    const double circle0 = M_PI * r0 * r0, circle1 = M_PI * r1 * r1;
+    const double cone = M_PI * h / 3 * (r0 * r0 + r0 * r1 + r1 * r1);
+    const Contour square = rectangle(-0.005, -0.005, 0.005, 0.005);
+    Contour circle;
+    circle.addCurve(std::make_shared<Circle2D>(double2{0, 0}, r0));
+    // The hole's wall leans the other way: the hole widens away from the sketch.
+    const double hole0 = 0.002, hole1 = hole0 + shrink;
+    Contour holed = square;
+    holed.addLoop({std::make_shared<Circle2D>(double2{0, 0}, hole0)});
+    const double holeCone = M_PI * h / 3 * (hole0 * hole0 + hole0 * hole1 + hole1 * hole1);
+    // Free-form sides: a convex profile moved in by d keeps A - P d + pi d^2, so the solid
+    // holds A h - P t h^2 / 2 + pi t^2 h^3 / 3 with t = tan(draft).
+    // A hole grows instead: A + P d + pi d^2.
+    const double t = std::tan(0.1);
+    auto perimeterOf = [](double a, double b) {
+        double length = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const double u = 2 * M_PI * (i + 0.5) / 100000;
+            length += std::hypot(a * std::sin(u), b * std::cos(u)) * 2 * M_PI / 100000;
+        }
+        return length;
+    };
+    const double a = 0.008, b = 0.005, perimeter = perimeterOf(a, b);
+    const double ellipse0 = M_PI * a * b, ellipse1 = ellipse0 - perimeter * shrink + M_PI * shrink * shrink;
+    const double ellipseVolume = ellipse0 * h - perimeter * t * h * h / 2 + M_PI * t * t * h * h * h / 3;
+    auto ellipseCurve = std::make_shared<Ellipse2D>(double2{0, 0}, a, b, 0.0);
+    Contour ellipse, nurbs;
+    ellipse.addCurve(ellipseCurve);
+    nurbs.addCurve(Nurbs2D::makeNurbs2DFromEllipse2D(ellipseCurve));
+    const double holeA = 0.002, holeB = 0.0015, holePerimeter = perimeterOf(holeA, holeB);
+    const double ellipseHole0 = M_PI * holeA * holeB;
+    const double ellipseHole1 = ellipseHole0 + holePerimeter * shrink + M_PI * shrink * shrink;
+    const double ellipseHoleVolume =
+        ellipseHole0 * h + holePerimeter * t * h * h / 2 + M_PI * t * t * h * h * h / 3;
+    Contour ellipseHoled = square;
+    ellipseHoled.addLoop({std::make_shared<Ellipse2D>(double2{0, 0}, holeA, holeB, 0.0)});
+    struct Case {
+        const char* name;
+        Contour profile;
+        double distance, draft;
+        bool symmetric;
+        double volume, sketchArea, farArea;
+        int faces;
+        // The kernel's mass properties of free-form faces are good to about 2 %.
+        double tolerance = 1e-6;
+    };
+    for (const Case& c : {Case{"square up", square, h, 0.1, false, squareFrustum, square0, square1, 6},
+                          Case{"square down", square, -h, 0.1, false, squareFrustum, square0, square1, 6},
+                          Case{"negative draft widens", square, h, -0.1, false, frustum(square0, widened), square0,
+                               widened, 6},
+                          Case{"tiny draft is none", square, h, 1e-12, false, 1e-6, square0, square0, 6},
+                          Case{"circle", circle, h, 0.1, false, cone, circle0, circle1, 3},
+                          Case{"square with a round hole", holed, h, 0.1, false, squareFrustum - holeCone,
+                               square0 - M_PI * hole0 * hole0, square1 - M_PI * hole1 * hole1, 7},
+                          Case{"ellipse", ellipse, h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 0.02},
+                          Case{"free-form curve", nurbs, -h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 0.02},
+                          Case{"square with a free-form hole", ellipseHoled, h, 0.1, false,
+                               squareFrustum - ellipseHoleVolume, square0 - ellipseHole0, square1 - ellipseHole1, 7,
+                               0.02},
+                          Case{"symmetric", square, h, 0.1, true, 2 * squareFrustum, 0, square1, 10}}) {
+        SCOPED_TRACE(c.name);
+        BooleanOperationResult r =
+            parasolid::extrudeWithBoolean({c.profile}, planeAt(0), BooleanMode::none, nullptr, c.symmetric, c.distance,
+                                          c.draft);
+        ASSERT_FALSE(r.error) << *r.error;
+        ASSERT_EQ(r.newBodies.size(), 1u);
+        const int body = r.newBodies[0]->bodyTag;
+        EXPECT_NEAR(volume(body), c.volume, c.volume * c.tolerance);
+        EXPECT_EQ(faceCount(body), c.faces);
+        if (c.sketchArea > 0) {
+            EXPECT_NEAR(faceAtHeight(body, 0).second, c.sketchArea, c.sketchArea * c.tolerance);
+        }
+        EXPECT_NEAR(faceAtHeight(body, c.distance).second, c.farArea, c.farArea * c.tolerance);
+        if (c.symmetric) {
+            EXPECT_NEAR(faceAtHeight(body, -c.distance).second, c.farArea, c.farArea * c.tolerance);
+        }
+    }
+}
+
+TEST_F(ExtrudeTest, TheDraftHingesOnTheProfileEdgesAndEveryTagSurvivesIt) {
+    auto sorted = [](int body, int (*ask)(int, int*, int**)) {
+        int n = 0, *tags = nullptr;
+        EXPECT_EQ(ask(body, &n, &tags), 0);
+        std::vector<int> out(tags, tags + n);
+        PK_MEMORY_free(tags);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    Contour circle, ellipse, holed = rectangle(-0.01, -0.01, 0.01, 0.01);
+    circle.addCurve(std::make_shared<Circle2D>(double2{0, 0}, 0.005));
+    ellipse.addCurve(std::make_shared<Ellipse2D>(double2{0, 0}, 0.008, 0.005, 0.0));
+    // The faces round closed curves also own their seams: still one hinge per face.
+    holed.addLoop({std::make_shared<Ellipse2D>(double2{0, 0}, 0.002, 0.0015, 0.0)});
+    holed.addLoop({std::make_shared<Circle2D>(double2{0.006, 0.006}, 0.0005)});
+    const std::pair<const char*, Contour> cases[] = {
+        {"square", rectangle(0, 0, 0.01, 0.01)}, {"circle", circle}, {"ellipse", ellipse}, {"holes", holed}};
+    for (auto const& [name, contour] : cases) {
+        SCOPED_TRACE(name);
+        std::optional<int> sheet = parasolid::makeSheetBodyFromContour(contour, planeAt(0));
+        ASSERT_TRUE(sheet);
+        const std::vector<int> profileEdges = sorted(*sheet, PK_BODY_ask_edges);
+        const double path[3] = {0, 0, 0.01};
+        int n = 0, check = 0, *lateral = nullptr, *base = nullptr;
+        ASSERT_EQ(PK_BODY_sweep(*sheet, path, true, &n, &lateral, &base, &check), 0);
+        const std::vector<int> lateralFaces(lateral, lateral + n), baseEntities(base, base + n);
+        PK_MEMORY_free(lateral);
+        PK_MEMORY_free(base);
+        const std::vector<int> faces = sorted(*sheet, PK_BODY_ask_faces), edges = sorted(*sheet, PK_BODY_ask_edges);
+        // Tapered planes stay planes, also where the free-form sides beside them are rebuilt.
+        auto planes = [&] {
+            int count = 0;
+            for (int face : sorted(*sheet, PK_BODY_ask_faces)) {
+                int surf = 0, surfClass = 0;
+                EXPECT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+                EXPECT_EQ(PK_ENTITY_ask_class(surf, &surfClass), 0);
+                count += surfClass == pkx::cls::plane;
+            }
+            return count;
+        };
+        const int planesBefore = planes();
+
+        const std::vector<int> hinges = parasolid::taperReferenceEdges(lateralFaces, baseEntities);
+        ASSERT_EQ(hinges.size(), lateralFaces.size());
+        for (int hinge : hinges)
+            EXPECT_TRUE(std::binary_search(profileEdges.begin(), profileEdges.end(), hinge)) << hinge;
+
+        const double down[3] = {0, 0, -1};
+        pkx::TaperOptions options;
+        pkx::TrackResults tracking;
+        PK_TOPOL_local_r_t local;
+        EXPECT_EQ(PK_FACE_taper(n, lateralFaces.data(), hinges.data(), down, -0.1, 1e-8, &options, &tracking, &local),
+                  0);
+        EXPECT_EQ(local.status, PK_local_status_ok_c);
+        PK_TOPOL_track_r_f(&tracking);
+        PK_TOPOL_local_r_f(&local);
+        EXPECT_EQ(sorted(*sheet, PK_BODY_ask_faces), faces);
+        EXPECT_EQ(sorted(*sheet, PK_BODY_ask_edges), edges);
+        EXPECT_EQ(planes(), planesBefore);
+        EXPECT_TRUE(parasolid::taperReferenceEdges({}, {}).empty());
+    }
+}
+
+TEST_F(ExtrudeTest, ADraftThatBreaksTheProfileIsRefusedWithTheKernelStatus) {
+    // Sides leaning in by 1.2 rad cross inside a 10 mm square; a free-form hole 0.5 mm
+    // from the wall grows into the narrowing wall within 10 mm.
+    Contour nearWall = rectangle(-0.005, -0.005, 0.005, 0.005);
+    nearWall.addLoop({std::make_shared<Ellipse2D>(double2{0, 0}, 0.0045, 0.002, 0.0)});
+    const std::pair<Contour, double> cases[] = {{rectangle(0, 0, 0.01, 0.01), 1.2}, {nearWall, 0.1}};
+    for (auto const& [profile, draft] : cases) {
+        SCOPED_TRACE(draft);
+        testing::internal::CaptureStdout();
+        BooleanOperationResult r = parasolid::extrudeWithBoolean({profile}, planeAt(0), BooleanMode::none, nullptr,
+                                                                 false, 0.01, draft);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.error, "Modelling operation impossible");
+        EXPECT_TRUE(r.newBodies.empty());
+        EXPECT_NE(printed.find("taper status PK_local_status_failed_c\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("taper error entity "), std::string::npos) << printed;
+        EXPECT_NE(printed.find(", class 5004\n"), std::string::npos) << printed;
+        int n = 0, *bodies = nullptr;
+        PK_PARTITION_ask_bodies(Engine::shared().parasolid.partition, &n, &bodies);
+        PK_MEMORY_free(bodies);
+        EXPECT_EQ(n, 0) << "the refused solid is not left behind";
+    }
+}
+
 TEST_F(ExtrudeTest, ZeroDistanceOrNoContoursGiveNothing) {
     const std::vector<Contour> square{rectangle(0, 0, 0.01, 0.01)};
     for (double distance : {0.0, 5e-9, -5e-9}) {
         BooleanOperationResult r =
-            parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, false, distance);
+            parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, false, distance, 0);
         EXPECT_FALSE(r.error);
         EXPECT_TRUE(r.newBodies.empty());
     }
-    BooleanOperationResult none = parasolid::extrudeWithBoolean({}, planeAt(0), BooleanMode::none, nullptr, false, 1);
+    BooleanOperationResult none =
+        parasolid::extrudeWithBoolean({}, planeAt(0), BooleanMode::none, nullptr, false, 1, 0);
     EXPECT_FALSE(none.error);
     EXPECT_TRUE(none.newBodies.empty());
     int n = 0, *bodies = nullptr;
@@ -108,21 +301,21 @@ TEST_F(ExtrudeTest, ZeroDistanceOrNoContoursGiveNothing) {
 
 TEST_F(ExtrudeTest, ContoursThatMakeNoSheetAreLeftOutAndOnlyAllFailingIsAnError) {
     const std::vector<Contour> mixed{Contour{}, rectangle(0, 0, 0.01, 0.01)};
-    auto some = parasolid::extrudeWithBoolean(mixed, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    auto some = parasolid::extrudeWithBoolean(mixed, planeAt(0), BooleanMode::none, nullptr, false, 0.01, 0);
     EXPECT_FALSE(some.error);
     ASSERT_EQ(some.newBodies.size(), 1u);
     EXPECT_NEAR(volume(some.newBodies[0]->bodyTag), 1e-6, 1e-12);
-    auto none = parasolid::extrudeWithBoolean({Contour{}}, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    auto none = parasolid::extrudeWithBoolean({Contour{}}, planeAt(0), BooleanMode::none, nullptr, false, 0.01, 0);
     EXPECT_EQ(none.error, "Modelling operation impossible");
     EXPECT_TRUE(none.newBodies.empty());
 }
 
 TEST_F(ExtrudeTest, TwoDisjointContoursGiveTwoBodiesOverlappingOnesOne) {
     const std::vector<Contour> apart{rectangle(0, 0, 0.01, 0.01), rectangle(0.02, 0, 0.03, 0.01)};
-    auto two = parasolid::extrudeWithBoolean(apart, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    auto two = parasolid::extrudeWithBoolean(apart, planeAt(0), BooleanMode::none, nullptr, false, 0.01, 0);
     EXPECT_EQ(two.newBodies.size(), 2u);
     const std::vector<Contour> overlapping{rectangle(0.1, 0, 0.11, 0.01), rectangle(0.105, 0, 0.115, 0.01)};
-    auto one = parasolid::extrudeWithBoolean(overlapping, planeAt(0), BooleanMode::none, nullptr, false, 0.01);
+    auto one = parasolid::extrudeWithBoolean(overlapping, planeAt(0), BooleanMode::none, nullptr, false, 0.01, 0);
     ASSERT_EQ(one.newBodies.size(), 1u);
     EXPECT_NEAR(volume(one.newBodies[0]->bodyTag), 1.5e-6, 1e-12);
 }
@@ -138,7 +331,7 @@ TEST_F(ExtrudeTest, AutomaticModeOnABoxUnitesCutsOrRefusesAndTheMarkRestoresIt) 
     const double boxVolume = 8e-6;
 
     BooleanOperationResult up =
-        parasolid::extrudeWithBoolean(square, planeAt(0.02), BooleanMode::automatic, list({box}), false, 0.01);
+        parasolid::extrudeWithBoolean(square, planeAt(0.02), BooleanMode::automatic, list({box}), false, 0.01, 0);
     ASSERT_FALSE(up.error) << *up.error;
     ASSERT_EQ(up.modifiedBodies.size(), 1u);
     EXPECT_EQ(up.modifiedBodies[0]->bodyTag, boxTag);
@@ -150,7 +343,7 @@ TEST_F(ExtrudeTest, AutomaticModeOnABoxUnitesCutsOrRefusesAndTheMarkRestoresIt) 
     EXPECT_EQ(faceCount(boxTag), 6);
 
     BooleanOperationResult down =
-        parasolid::extrudeWithBoolean(square, planeAt(0.02), BooleanMode::automatic, list({box}), false, -0.01);
+        parasolid::extrudeWithBoolean(square, planeAt(0.02), BooleanMode::automatic, list({box}), false, -0.01, 0);
     ASSERT_FALSE(down.error) << *down.error;
     ASSERT_EQ(down.modifiedBodies.size(), 1u);
     EXPECT_EQ(down.modifiedBodies[0]->bodyTag, boxTag);
@@ -161,7 +354,7 @@ TEST_F(ExtrudeTest, AutomaticModeOnABoxUnitesCutsOrRefusesAndTheMarkRestoresIt) 
 
     const std::vector<Contour> small{rectangle(0.008, 0.008, 0.012, 0.012)};
     BooleanOperationResult inside =
-        parasolid::extrudeWithBoolean(small, planeAt(0.008), BooleanMode::automatic, list({box}), false, 0.004);
+        parasolid::extrudeWithBoolean(small, planeAt(0.008), BooleanMode::automatic, list({box}), false, 0.004, 0);
     EXPECT_EQ(inside.error, "Modelling operation impossible");
     goBack(start);
     EXPECT_NEAR(volume(boxTag), boxVolume, 1e-12);
@@ -178,19 +371,19 @@ TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
     const int start = mark();
     // Half in, half out of the box.
     const std::vector<Contour> square{rectangle(0.005, 0.005, 0.015, 0.015)};
-    auto cut = parasolid::extrudeWithBoolean(square, planeAt(0.01), BooleanMode::subtract, list({box}), true, 0.02);
+    auto cut = parasolid::extrudeWithBoolean(square, planeAt(0.01), BooleanMode::subtract, list({box}), true, 0.02, 0);
     ASSERT_FALSE(cut.error) << *cut.error;
     EXPECT_TRUE(cut.newBodies.empty()) << "subtract leaves no tools";
     EXPECT_NEAR(volume(boxTag), 8e-6 - 2e-6, 1e-12);
     goBack(start);
     auto common =
-        parasolid::extrudeWithBoolean(square, planeAt(0.015), BooleanMode::intersect, list({box}), false, 0.01);
+        parasolid::extrudeWithBoolean(square, planeAt(0.015), BooleanMode::intersect, list({box}), false, 0.01, 0);
     ASSERT_FALSE(common.error) << *common.error;
     EXPECT_TRUE(common.newBodies.empty());
     EXPECT_NEAR(volume(boxTag), 0.5e-6, 1e-12);
     goBack(start);
     const std::vector<Contour> far{rectangle(0.1, 0.1, 0.11, 0.11)};
-    auto untouched = parasolid::extrudeWithBoolean(far, planeAt(0), BooleanMode::unite, list({box}), false, 0.01);
+    auto untouched = parasolid::extrudeWithBoolean(far, planeAt(0), BooleanMode::unite, list({box}), false, 0.01, 0);
     ASSERT_FALSE(untouched.error);
     EXPECT_TRUE(untouched.modifiedBodies.empty());
     ASSERT_EQ(untouched.newBodies.size(), 1u);
@@ -211,7 +404,7 @@ TEST_F(ExtrudeTest, AToolBridgingTwoTargetsUnitesThemAndDeadTargetsAreSkipped) {
     const std::vector<Contour> bridge{rectangle(0.01, 0, 0.04, 0.01)};
     for (BooleanMode mode : {BooleanMode::unite, BooleanMode::automatic}) {
         const int start = mark();
-        auto r = parasolid::extrudeWithBoolean(bridge, planeAt(0.02), mode, targets, false, 0.01);
+        auto r = parasolid::extrudeWithBoolean(bridge, planeAt(0.02), mode, targets, false, 0.01, 0);
         ASSERT_FALSE(r.error) << *r.error;
         EXPECT_TRUE(r.newBodies.empty());
         ASSERT_EQ(r.modifiedBodies.size(), 1u);
