@@ -151,6 +151,10 @@ int PK_SURF_ask_part(int surf, int* part) {
     });
 }
 
+namespace {
+constexpr double kRelativeError = 1e-9;
+}
+
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double, const pkx::MassOptions*, double* amount, double* mass,
                              double cofg[3], double* moi, double* periphery) {
     return fenced("PK_TOPOL_eval_mass_props", [&] {
@@ -173,11 +177,12 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double, const pkx::MassOp
         GProp_GProps props, boundary;
         for (const TopoDS_Shape& shape : shapes) {
             GProp_GProps one, around;
+            // The adaptive integration: the fixed-order one is off by percents on free-form faces.
             if (allSolids) {
-                BRepGProp::VolumeProperties(shape, one);
+                BRepGProp::VolumeProperties(shape, one, kRelativeError);
                 BRepGProp::SurfaceProperties(shape, around);
             } else {
-                BRepGProp::SurfaceProperties(shape, one);
+                BRepGProp::SurfaceProperties(shape, one, kRelativeError);
                 BRepGProp::LinearProperties(shape, around);
             }
             props.Add(one);

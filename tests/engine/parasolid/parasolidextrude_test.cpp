@@ -158,7 +158,7 @@ TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
         bool symmetric;
         double volume, sketchArea, farArea;
         int faces;
-        // The kernel's mass properties of free-form faces are good to about 2 %.
+        // Offsets of free-form loops are approximated.
         double tolerance = 1e-6;
     };
     for (const Case& c : {Case{"square up", square, h, 0.1, false, squareFrustum, square0, square1, 6},
@@ -169,11 +169,11 @@ TEST_F(ExtrudeTest, ADraftKeepsTheProfileOnTheSketchPlaneAndNarrowsTheFarFace) {
                           Case{"circle", circle, h, 0.1, false, cone, circle0, circle1, 3},
                           Case{"square with a round hole", holed, h, 0.1, false, squareFrustum - holeCone,
                                square0 - M_PI * hole0 * hole0, square1 - M_PI * hole1 * hole1, 7},
-                          Case{"ellipse", ellipse, h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 0.02},
-                          Case{"free-form curve", nurbs, -h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 0.02},
+                          Case{"ellipse", ellipse, h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 1e-5},
+                          Case{"free-form curve", nurbs, -h, 0.1, false, ellipseVolume, ellipse0, ellipse1, 3, 1e-5},
                           Case{"square with a free-form hole", ellipseHoled, h, 0.1, false,
                                squareFrustum - ellipseHoleVolume, square0 - ellipseHole0, square1 - ellipseHole1, 7,
-                               0.02},
+                               1e-5},
                           Case{"symmetric", square, h, 0.1, true, 2 * squareFrustum, 0, square1, 10}}) {
         SCOPED_TRACE(c.name);
         BooleanOperationResult r =
