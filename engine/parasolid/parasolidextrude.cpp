@@ -6,6 +6,7 @@
 #include "engine/localization.h"
 #include "engine/parasolid/localstatus.h"
 #include "engine/parasolid/parasolidlog.h"
+#include "engine/parasolid/parasolidredundant.h"
 #include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
 
@@ -174,10 +175,7 @@ std::vector<int> uniteAll(std::vector<int> solids) {
         }
         PK_MEMORY_free(bodies);
     }
-    for (int body : solids) {
-        pkx::DeleteRedundantOptions options;
-        if (PK_TOPOL_delete_redundant_2(body, &options, nullptr) != 0) logError(__FILE__, __LINE__);
-    }
+    for (int body : solids) deleteRedundantTopology(body);
     return solids;
 }
 
@@ -391,9 +389,12 @@ BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, Bo
                 unitedTargets.push_back(target->bodyTag);
             }
             result.modifiedBodies.push_back(target);
+            // A pocket or boss flush with a side leaves split faces on one surface.
+            deleteRedundantTopology(target->bodyTag);
             for (int i = 0; i < booleanResults.n_bodies; ++i) {
                 const int body = booleanResults.bodies[i];
                 if (body == target->bodyTag) continue;
+                deleteRedundantTopology(body);
                 auto element = std::make_shared<ParasolidBodyElement>(body);
                 element->setColor(target->color());
                 element->visibility = Element::Visible;

@@ -362,6 +362,21 @@ TEST_F(ExtrudeTest, AutomaticModeOnABoxUnitesCutsOrRefusesAndTheMarkRestoresIt) 
     EXPECT_EQ(box->color(), (float3{1, 0, 0}));
 }
 
+TEST_F(ExtrudeTest, ABossFlushWithTheSidesLeavesNoSeamsOnThem) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+    int boxTag = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
+    auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    // A step along the whole depth, flush with three sides: an L-shaped prism of eight faces.
+    const std::vector<Contour> step{rectangle(0, 0, 0.01, 0.02)};
+    BooleanOperationResult r =
+        parasolid::extrudeWithBoolean(step, planeAt(0.02), BooleanMode::unite, list({box}), false, 0.01, 0);
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_EQ(r.modifiedBodies.size(), 1u);
+    EXPECT_NEAR(volume(boxTag), 8e-6 + 2e-6, 1e-12);
+    EXPECT_EQ(faceCount(boxTag), 8);
+}
+
 TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
     const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
     int boxTag = 0;
