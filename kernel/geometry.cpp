@@ -11,6 +11,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
 #include <TopoDS_Shell.hxx>
+#include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 
 #include <algorithm>
@@ -156,6 +157,20 @@ int PK_TRANSF_create_translation(const double vector[3], int* transf) {
         record->kind = Kind::transf;
         record->trsf.SetTranslation(
             gp_Vec(units::lengthIn(vector[0]), units::lengthIn(vector[1]), units::lengthIn(vector[2])));
+        *transf = publishOrphan(record);
+    });
+}
+
+int PK_TRANSF_create_reflection(const double position[3], const double normal[3], int* transf) {
+    return fenced("PK_TRANSF_create_reflection", [&] {
+        if (!position || !finite(position, 3)) fail(pkx::err::bad_argument, "position", 1);
+        if (!normal || !finite(normal, 3) || gp_Vec(normal[0], normal[1], normal[2]).Magnitude() < 1e-12)
+            fail(pkx::err::bad_argument, "normal", 2);
+        if (!transf) fail(pkx::err::bad_argument, "transf", 3);
+        auto record = std::make_shared<Record>();
+        record->kind = Kind::transf;
+        const gp_Pnt at(units::lengthIn(position[0]), units::lengthIn(position[1]), units::lengthIn(position[2]));
+        record->trsf.SetMirror(gp_Ax2(at, gp_Dir(normal[0], normal[1], normal[2])));
         *transf = publishOrphan(record);
     });
 }

@@ -323,6 +323,8 @@ int PK_PLANE_create(const pkx::PlaneSf* sf, int* plane);
 int PK_PLANE_ask(int plane, pkx::PlaneSf* sf);
 int PK_TRANSF_create(const pkx::TransfSf* sf, int* transf);
 int PK_TRANSF_create_translation(const double vector[3], int* transf);
+// The mirror in the plane through the position with the normal (need not be unit).
+int PK_TRANSF_create_reflection(const double position[3], const double normal[3], int* transf);
 int PKX_TRANSF_ask(int transf, pkx::TransfSf* sf);
 // Sheet of one face over the parameter box {u0, u1, v0, v1}; the surface stays an orphan.
 int PK_SURF_make_sheet_body(int surf, const double uvbox[4], int* body);

@@ -115,34 +115,20 @@ bool draftLateralFaces(Swept const& swept, double3 normal, double distance, doub
     return false;
 }
 
-// The reflection in the workplane: I - 2 n n^T, moved by 2 (o . n) n.
-std::optional<int> reflectionIn(Workplane const& plane) {
-    const double3 n = normalize(plane.normal);
-    const double offset = 2 * dot(plane.origin, n);
-    const double normalAxis[3] = {n.x, n.y, n.z};
-    pkx::TransfSf sf;
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col)
-            sf.matrix[row][col] = (row == col ? 1.0 : 0.0) - 2 * normalAxis[row] * normalAxis[col];
-        sf.matrix[row][3] = offset * normalAxis[row];
-    }
-    int transf = 0;
-    if (PK_TRANSF_create(&sf, &transf) != 0) return std::nullopt;
-    return transf;
-}
-
 // The solid united with its mirror image in the workplane; empty when the two halves
 // do not make one body.
 std::optional<int> extrudeSymmetric(int solid, Workplane const& plane) {
-    std::optional<int> transf = reflectionIn(plane);
-    if (!transf) {
+    const double origin[3] = {plane.origin.x, plane.origin.y, plane.origin.z};
+    const double normal[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
+    int transf = 0;
+    if (PK_TRANSF_create_reflection(origin, normal, &transf) != 0) {
         logError(__FILE__, __LINE__);
         return std::nullopt;
     }
-    ScopeGuard dropTransf([&] { PK_ENTITY_delete(1, &*transf); });
+    ScopeGuard dropTransf([&] { PK_ENTITY_delete(1, &transf); });
     int copy = 0;
     pkx::BodyTransformOptions options;
-    if (PK_ENTITY_copy(solid, &copy) != 0 || PK_BODY_transform_2(copy, *transf, 1e-8, &options) != 0) {
+    if (PK_ENTITY_copy(solid, &copy) != 0 || PK_BODY_transform_2(copy, transf, 1e-8, &options) != 0) {
         logError(__FILE__, __LINE__);
         deleteBody(copy);
         return std::nullopt;
