@@ -40,6 +40,8 @@ struct SubRef {
 // A body's shape (millimetres) with the tags of its faces, edges and vertices.
 // Never changed once published, except the append-only tags of attached
 // surfaces, which only name parts of the same shape.
+struct FaceUses;  // faces, wires and fins as used in the body; see loops.cpp
+
 struct BodyTopology {
     TopoDS_Shape shape;
     TopTools_IndexedMapOfShape faces, edges, vertices, loops;
@@ -52,6 +54,9 @@ struct BodyTopology {
     // Fins, tagged when first asked for: (face index, wire index, position in the wire).
     mutable std::map<std::tuple<int, int, int>, int> finTags;
     mutable std::unordered_map<int, std::tuple<int, int, int>> finOfTag;
+    // Built on the first loop or fin question: walking the shape per question made
+    // sheets with hundreds of faces quadratic.
+    mutable std::shared_ptr<FaceUses> faceUses;
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;
