@@ -307,6 +307,10 @@ int PKX_ATTRIB_ask_reals(int attrib, int field, int* n, double** values);
 int PKX_ATTRIB_set_ints(int attrib, int field, int n, const int* values);
 int PKX_ATTRIB_ask_ints(int attrib, int field, int* n, int** values);
 int PKX_ATTRIB_ask_owner(int attrib, int* owner);
+// One new attribute of the definition on each owner, its first field (integers) set
+// to the owner's n_ints values (owner i's start at ints[i * n_ints]). One partition
+// change for all of them; when any owner is refused nothing is made.
+int PKX_ATTRIB_create_ints(int n, const int* owners, int attdef, int n_ints, const int* ints, int* attribs);
 
 // Definitions of the attributes on a body and its faces, edges and vertices.
 int PK_PART_ask_all_attdefs(int part, int* n, int** attdefs);

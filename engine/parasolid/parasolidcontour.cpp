@@ -123,6 +123,7 @@ bool ParasolidContour::imprintCurves(std::vector<std::shared_ptr<Geometry2D>> co
         parasolid::logError(__FILE__, __LINE__);
         return false;
     }
+    std::vector<std::pair<int, ZephanId>> identities;
     for (int r = 0; r < tracking.n_track_records; ++r) {
         pkx::TrackRecord const& record = tracking.track_records[r];
         if (record.n_original_entities < 1 || record.original_classes[0] != pkx::cls::curve) continue;
@@ -132,9 +133,11 @@ bool ParasolidContour::imprintCurves(std::vector<std::shared_ptr<Geometry2D>> co
         for (int p = 0; p < record.n_product_entities; ++p) {
             int cls = 0;
             if (PK_ENTITY_ask_class(record.product_entities[p], &cls) == 0 && cls == pkx::cls::edge)
-                parasolid::setEntityZephanId(record.product_entities[p], id);
+                identities.emplace_back(record.product_entities[p], id);
         }
     }
+    // In one kernel change: one per edge made every edge's attribute copy the whole sheet.
+    parasolid::setEntityZephanIds(identities);
     return true;
 }
 
