@@ -66,9 +66,9 @@ namespace mk {
 // Indexed as the body's maps (1-based; entry 0 unused). A topology's shape never
 // changes once made, so what is found once stays true.
 struct FaceUses {
-    std::vector<TopoDS_Face> faces;                        // as used in the body
-    std::vector<int> faceOfWire;                           // 0 for a wire in no face
-    std::vector<TopoDS_Wire> wireInFace;                   // as explored from that face
+    std::vector<TopoDS_Face> faces;                              // as used in the body
+    std::vector<int> faceOfWire;                                 // 0 for a wire in no face
+    std::vector<TopoDS_Wire> wireInFace;                         // as explored from that face
     std::vector<std::optional<std::vector<TopoDS_Wire>>> wires;  // per face, outer first; made when asked
     std::map<std::pair<int, int>, std::optional<std::vector<TopoDS_Edge>>> fins;  // (face, wire); made when asked
 };
@@ -104,7 +104,9 @@ FaceUses& usesOf(const BodyTopology& topo) {
 }
 
 // The face as it is used in the body: orientations composed from the body down.
-const TopoDS_Face& faceInBody(const BodyTopology& topo, int faceIndex) { return usesOf(topo).faces.at(size_t(faceIndex)); }
+const TopoDS_Face& faceInBody(const BodyTopology& topo, int faceIndex) {
+    return usesOf(topo).faces.at(size_t(faceIndex));
+}
 
 const std::vector<TopoDS_Wire>& wiresOfFace(const BodyTopology& topo, int faceIndex) {
     auto& wires = usesOf(topo).wires.at(size_t(faceIndex));

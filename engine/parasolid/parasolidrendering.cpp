@@ -328,7 +328,8 @@ std::vector<std::vector<ContourTesselatorMeshTriangle>> ParasolidRendering::tess
     if (!tables) {
         // One bad face must not take the others' fills with it.
         if (faces.size() > 1)
-            for (size_t i = 0; i < faces.size(); ++i) triangles[i] = std::move(tesselatePlanarFaces2D({faces[i]}, workplane).front());
+            for (size_t i = 0; i < faces.size(); ++i)
+                triangles[i] = std::move(tesselatePlanarFaces2D({faces[i]}, workplane).front());
         return triangles;
     }
     auto local = [&](double3 p) {
