@@ -6,8 +6,8 @@
 #include "engine/parasolid/parasolidlog.h"
 #include "kernel/pk.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 namespace zp::parasolid {
 
@@ -76,6 +76,7 @@ void setEntityZephanId(int entity, ZephanId const& id) {
 
 void setEntityZephanIds(std::vector<std::pair<int, ZephanId>> const& identities) {
     std::vector<int> owners, values;
+    std::unordered_set<int> listed;
     std::vector<std::pair<int, ZephanId>> fresh;
     for (auto const& [entity, id] : identities) {
         int attrib = 0;
@@ -84,7 +85,7 @@ void setEntityZephanIds(std::vector<std::pair<int, ZephanId>> const& identities)
             continue;
         }
         // Listed twice: the first identity is the one that stays.
-        if (std::find(owners.begin(), owners.end(), entity) != owners.end()) continue;
+        if (!listed.insert(entity).second) continue;
         owners.push_back(entity);
         values.insert(values.end(), {int(id.type), int(id.elementId), int(id.topologyId)});
         fresh.emplace_back(entity, id);
