@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -147,28 +148,70 @@ int PKX_ATTDEF_record_f(pkx::AttdefRecord* record) {
         Needs::nothing);
 }
 
+namespace {
+
+// The owner's live record and its class, checked against the definition's owner types.
+Resolved requireOwner(int owner, const AttDef& def, const char* argument, int number) {
+    auto r = Session::get().resolve(owner);
+    if (!r) fail(pkx::err::not_a_tag, argument, number, owner);
+    if (!r->top || r->info.kind == Kind::attrib) fail(pkx::err::owner_not_allowed, argument, number, owner);
+    const int ownerClass = entityClass(*r);
+    auto allows = [&](const std::vector<int>& owners) {
+        return std::find(owners.begin(), owners.end(), ownerClass) != owners.end() ||
+               std::find(owners.begin(), owners.end(), genericClass(ownerClass)) != owners.end();
+    };
+    if (!allows(def.owners) && !allows(def.owners2)) fail(pkx::err::owner_not_allowed, argument, number, owner);
+    return *r;
+}
+
+Attrib emptyAttrib(const AttDef& def, int top, int owner) {
+    Attrib made{Session::get().newTag(Kind::attrib, top, owner), def.tag, {}};
+    for (int type : def.fields) made.fields.push_back(emptyField(type));
+    return made;
+}
+
+}  // namespace
+
 int PK_ATTRIB_create_empty(int owner, int attdef, int* attrib) {
     return fenced("PK_ATTRIB_create_empty", [&] {
         if (!attrib) fail(pkx::err::bad_argument, "attrib", 3);
-        Session& s = Session::get();
-        auto r = s.resolve(owner);
-        if (!r) fail(pkx::err::not_a_tag, "owner", 1, owner);
         const AttDef& def = requireAttdef(attdef, "attdef", 2);
-        if (!r->top || r->info.kind == Kind::attrib) fail(pkx::err::owner_not_allowed, "owner", 1, owner);
-        int ownerClass = entityClass(*r);
-        auto allows = [&](const std::vector<int>& owners) {
-            return std::find(owners.begin(), owners.end(), ownerClass) != owners.end() ||
-                   std::find(owners.begin(), owners.end(), genericClass(ownerClass)) != owners.end();
-        };
-        if (!allows(def.owners) && !allows(def.owners2)) fail(pkx::err::owner_not_allowed, "owner", 1, owner);
-        Attrib made{s.newTag(Kind::attrib, r->top->tag, owner), attdef, {}};
-        for (int type : def.fields) made.fields.push_back(emptyField(type));
-        auto record = std::make_shared<Record>(*r->top);
+        const Resolved r = requireOwner(owner, def, "owner", 1);
+        const Attrib made = emptyAttrib(def, r.top->tag, owner);
+        auto record = std::make_shared<Record>(*r.top);
         record->attribs[owner].push_back(made);
         Edit edit;
         edit.put(record);
         edit.commit();
         *attrib = made.tag;
+    });
+}
+
+int PKX_ATTRIB_create_ints(int n, const int* owners, int attdef, int n_ints, const int* ints, int* attribs) {
+    return fenced("PKX_ATTRIB_create_ints", [&] {
+        if (n < 0 || (n > 0 && (!owners || !attribs))) fail(pkx::err::bad_argument, "owners", 2);
+        if (n_ints < 0 || (n > 0 && n_ints > 0 && !ints)) fail(pkx::err::bad_argument, "ints", 5);
+        const AttDef& def = requireAttdef(attdef, "attdef", 3);
+        if (def.fields.empty() || def.fields[0] != pkx::field::ints) fail(pkx::err::bad_field, "attdef", 3, attdef);
+        // Every owner is checked before anything changes; each record is copied once.
+        std::vector<Resolved> found;
+        found.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) found.push_back(requireOwner(owners[i], def, "owners", 2));
+        std::map<int, std::shared_ptr<Record>> changed;
+        std::vector<int> made(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            auto& record = changed[found[size_t(i)].top->tag];
+            if (!record) record = std::make_shared<Record>(*found[size_t(i)].top);
+            Attrib attrib = emptyAttrib(def, record->tag, owners[i]);
+            attrib.fields[0] = std::vector<int>(ints + ptrdiff_t(i) * n_ints, ints + ptrdiff_t(i + 1) * n_ints);
+            made[size_t(i)] = attrib.tag;
+            record->attribs[owners[i]].push_back(std::move(attrib));
+        }
+        if (changed.empty()) return;
+        Edit edit;
+        for (auto& [tag, record] : changed) edit.put(record);
+        edit.commit();
+        std::copy(made.begin(), made.end(), attribs);
     });
 }
 

@@ -1,16 +1,20 @@
 // Faceting faces and bodies into point, corner and index tables (sketch fills,
-// exports). Each entity is meshed on a copy, so the asked tolerances hold and the
-// display triangulations stay as they are.
+// exports). The entities are meshed together on one copy, so the asked tolerances
+// hold, the display triangulations stay as they are, and the many regions of a
+// sketch sheet cost one mesher run instead of one each.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/meshing.h"
 #include "kernel/units.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +26,9 @@ namespace {
 
 struct Tables {
     std::vector<double> points;
-    std::vector<int> corners, pointOfCorner;
+    std::vector<int> corners, pointOfCorner, topolOfFacet;
 
-    void addFace(const TopoDS_Face& face) {
+    void addFace(const TopoDS_Face& face, int topol) {
         TopLoc_Location loc;
         Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
         if (tri.IsNull()) return;
@@ -43,6 +47,7 @@ struct Tables {
                 corners.push_back(int(pointOfCorner.size()));
                 pointOfCorner.push_back(base + n[k] - 1);
             }
+            topolOfFacet.push_back(topol);
         }
     }
 };
@@ -78,15 +83,21 @@ int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::Fa
             else if (r->info.kind == Kind::face) shapes.push_back(faceShape(*r));
             else fail(pkx::err::wrong_class, "topols", 2, topols[i]);
         }
+        // One compound, copied and meshed once: its children keep the order of topols.
+        TopoDS_Compound all;
+        BRep_Builder builder;
+        builder.MakeCompound(all);
+        for (const TopoDS_Shape& shape : shapes) builder.Add(all, shape);
+        BRepBuilderAPI_Copy copier(all, true, false);
+        const TopoDS_Shape copy = copier.Shape();
+        meshInPlace(copy, tol);
         Tables tables;
-        for (const TopoDS_Shape& shape : shapes) {
-            BRepBuilderAPI_Copy copier(shape, true, false);
-            const TopoDS_Shape copy = copier.Shape();
-            meshInPlace(copy, tol);
-            for (TopExp_Explorer ex(copy, TopAbs_FACE); ex.More(); ex.Next()) tables.addFace(TopoDS::Face(ex.Current()));
-        }
-        int wanted[3] = {0, 0, 0};
-        const int nWanted = std::clamp(o.n_tables, 0, 3);
+        int topol = 0;
+        for (TopoDS_Iterator child(copy); child.More(); child.Next(), ++topol)
+            for (TopExp_Explorer ex(child.Value(), TopAbs_FACE); ex.More(); ex.Next())
+                tables.addFace(TopoDS::Face(ex.Current()), topol);
+        int wanted[4] = {0, 0, 0, 0};
+        const int nWanted = std::clamp(o.n_tables, 0, 4);
         for (int i = 0; i < nWanted; ++i) wanted[i] = o.tables[i];
 
         OutArrays arrays;
@@ -106,6 +117,10 @@ int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::Fa
             case pkx::token::table_corner_points:
                 table.length = int(tables.pointOfCorner.size());
                 table.indices = arrays.add(tables.pointOfCorner);
+                break;
+            case pkx::token::table_facet_topol:
+                table.length = int(tables.topolOfFacet.size());
+                table.indices = arrays.add(tables.topolOfFacet);
                 break;
             default: fail(pkx::err::bad_option, "options", 4);
             }

@@ -10,16 +10,19 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
+#include <gp_Pln.hxx>
 
 #include <cmath>
 #include <map>
@@ -49,6 +52,26 @@ TopoDS_Edge edgeOf(const Handle(Geom_Curve)& curve, const PK_INTERVAL_s* interva
     if (a.Distance(b) < 1e-5 && a.Distance(curve->Value(0.5 * (t0 + t1))) < 1e-5) return {};
     BRepBuilderAPI_MakeEdge maker(curve, t0, t1);
     return maker.IsDone() ? maker.Edge() : TopoDS_Edge();
+}
+
+// Edges lying in a planar face get their curve in the plane's parameters stored once:
+// the splitter would otherwise project every edge again at each of its questions.
+void storePCurvesOnPlane(const std::vector<TopoDS_Edge>& edges, const TopoDS_Face& face) {
+    TopLoc_Location loc;
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, loc));
+    if (plane.IsNull()) return;
+    const gp_Pln pln = plane->Pln().Transformed(loc.Transformation());
+    for (const TopoDS_Edge& edge : edges) {
+        if (edge.IsNull()) continue;
+        double t0 = 0, t1 = 0;
+        Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, t0, t1);
+        if (curve.IsNull()) continue;
+        const double tolerance = BRep_Tool::Tolerance(edge);
+        bool inPlane = true;
+        for (int i = 0; i <= 8 && inPlane; ++i)
+            inPlane = pln.Distance(curve->Value(t0 + (t1 - t0) * i / 8)) <= tolerance;
+        if (inPlane) BRepLib::BuildPCurveForEdgeOnPlane(edge, face);
+    }
 }
 
 double measure(const TopoDS_Shape& shape) {
@@ -227,6 +250,7 @@ int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERV
             if (!edges[i].IsNull()) tools.Append(edges[i]);
         }
 
+        storePCurvesOnPlane(edges, faceShape(faceRef));
         std::vector<std::vector<int>> products(geometry.size());
         if (!tools.IsEmpty()) {
             BRepAlgoAPI_Splitter splitter;

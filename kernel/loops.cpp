@@ -16,6 +16,8 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -32,14 +34,6 @@ void outTags(const std::vector<int>& tags, int* n, int** out, int number) {
     if (!n || !out) fail(pkx::err::bad_argument, "out", number);
     *out = Session::get().copyOut(tags);
     *n = int(tags.size());
-}
-
-// The face as it is used in the body: orientations composed from the body down.
-TopoDS_Face faceInBody(const BodyTopology& topo, int faceIndex) {
-    const TopoDS_Shape& key = topo.faces(faceIndex);
-    for (TopExp_Explorer ex(topo.shape, TopAbs_FACE); ex.More(); ex.Next())
-        if (ex.Current().IsSame(key)) return TopoDS::Face(ex.Current());
-    return TopoDS::Face(key);
 }
 
 // The wires of a face, the outer one first, as explored from the face.
@@ -65,6 +59,75 @@ std::vector<TopoDS_Edge> finsOf(const TopoDS_Wire& wire, const TopoDS_Face& face
     return fins;
 }
 
+}  // namespace
+
+namespace mk {
+
+// Indexed as the body's maps (1-based; entry 0 unused). A topology's shape never
+// changes once made, so what is found once stays true.
+struct FaceUses {
+    std::vector<TopoDS_Face> faces;                              // as used in the body
+    std::vector<int> faceOfWire;                                 // 0 for a wire in no face
+    std::vector<TopoDS_Wire> wireInFace;                         // as explored from that face
+    std::vector<std::optional<std::vector<TopoDS_Wire>>> wires;  // per face, outer first; made when asked
+    std::map<std::pair<int, int>, std::optional<std::vector<TopoDS_Edge>>> fins;  // (face, wire); made when asked
+};
+
+}  // namespace mk
+
+namespace {
+
+FaceUses& usesOf(const BodyTopology& topo) {
+    if (topo.faceUses) return *topo.faceUses;
+    auto uses = std::make_shared<FaceUses>();
+    uses->faces.resize(size_t(topo.faces.Extent()) + 1);
+    uses->wires.resize(size_t(topo.faces.Extent()) + 1);
+    uses->faceOfWire.assign(size_t(topo.loops.Extent()) + 1, 0);
+    uses->wireInFace.resize(size_t(topo.loops.Extent()) + 1);
+    // The first use of each face and of each wire in one walk, as the questions used to find them.
+    for (TopExp_Explorer ex(topo.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        const int f = topo.faces.FindIndex(ex.Current());
+        if (f <= 0 || !uses->faces[size_t(f)].IsNull()) continue;
+        const TopoDS_Face face = TopoDS::Face(ex.Current());
+        uses->faces[size_t(f)] = face;
+        for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+            const int i = topo.loops.FindIndex(w.Current());
+            if (i <= 0 || uses->faceOfWire[size_t(i)] != 0) continue;
+            uses->faceOfWire[size_t(i)] = f;
+            uses->wireInFace[size_t(i)] = TopoDS::Wire(w.Current());
+        }
+    }
+    for (int f = 1; f <= topo.faces.Extent(); ++f)
+        if (uses->faces[size_t(f)].IsNull()) uses->faces[size_t(f)] = TopoDS::Face(topo.faces(f));
+    topo.faceUses = uses;
+    return *uses;
+}
+
+// The face as it is used in the body: orientations composed from the body down.
+const TopoDS_Face& faceInBody(const BodyTopology& topo, int faceIndex) {
+    return usesOf(topo).faces.at(size_t(faceIndex));
+}
+
+const std::vector<TopoDS_Wire>& wiresOfFace(const BodyTopology& topo, int faceIndex) {
+    auto& wires = usesOf(topo).wires.at(size_t(faceIndex));
+    if (!wires) wires = wiresOf(faceInBody(topo, faceIndex));
+    return *wires;
+}
+
+// The fins of a wire of a face in loop order; none when the wire is not in the face.
+const std::optional<std::vector<TopoDS_Edge>>& finsOfLoop(const BodyTopology& topo, int faceIndex, int wireIndex) {
+    FaceUses& uses = usesOf(topo);
+    auto found = uses.fins.find({faceIndex, wireIndex});
+    if (found != uses.fins.end()) return found->second;
+    std::optional<std::vector<TopoDS_Edge>> fins;
+    for (const TopoDS_Wire& w : wiresOfFace(topo, faceIndex))
+        if (w.IsSame(topo.loops(wireIndex))) {
+            fins = finsOf(w, faceInBody(topo, faceIndex));
+            break;
+        }
+    return uses.fins.emplace(std::make_pair(faceIndex, wireIndex), std::move(fins)).first->second;
+}
+
 struct LoopRef {
     const Record* body;
     int faceIndex;
@@ -76,16 +139,11 @@ struct LoopRef {
 LoopRef loopOf(const Resolved& loop) {
     const BodyTopology& topo = *loop.top->topo;
     const int wireIndex = topo.byTag.at(loop.tag).index;
-    const TopoDS_Shape& wire = topo.loops(wireIndex);
-    // One walk over the body's faces as used in it (a wire lies in one face), not one
-    // walk per face: sketches with hundreds of regions ask for every loop.
-    for (TopExp_Explorer ex(topo.shape, TopAbs_FACE); ex.More(); ex.Next()) {
-        const TopoDS_Face face = TopoDS::Face(ex.Current());
-        for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
-            if (w.Current().IsSame(wire))
-                return LoopRef{loop.top.get(), topo.faces.FindIndex(face), face, TopoDS::Wire(w.Current()), wireIndex};
-    }
-    fail(pkx::err::wrong_class, "loop", 1, loop.tag);
+    const FaceUses& uses = usesOf(topo);
+    const int faceIndex = uses.faceOfWire.at(size_t(wireIndex));
+    if (faceIndex <= 0) fail(pkx::err::wrong_class, "loop", 1, loop.tag);
+    return LoopRef{loop.top.get(), faceIndex, uses.faces[size_t(faceIndex)], uses.wireInFace[size_t(wireIndex)],
+                   wireIndex};
 }
 
 int finTag(const Record& body, int faceIndex, int wireIndex, int position) {
@@ -108,14 +166,10 @@ struct FinRef {
 FinRef finOf(const Resolved& fin) {
     const BodyTopology& topo = *fin.top->topo;
     const auto [faceIndex, wireIndex, position] = topo.finOfTag.at(fin.tag);
-    const TopoDS_Face face = faceInBody(topo, faceIndex);
-    for (const TopoDS_Wire& w : wiresOf(face))
-        if (w.IsSame(topo.loops(wireIndex))) {
-            const auto fins = finsOf(w, face);
-            const TopoDS_Edge& use = fins.at(size_t(position));
-            return FinRef{use, topo.edges.FindIndex(use), fin.top.get()};
-        }
-    fail(pkx::err::wrong_class, "fin", 1, fin.tag);
+    const auto& fins = finsOfLoop(topo, faceIndex, wireIndex);
+    if (!fins) fail(pkx::err::wrong_class, "fin", 1, fin.tag);
+    const TopoDS_Edge& use = fins->at(size_t(position));
+    return FinRef{use, topo.edges.FindIndex(use), fin.top.get()};
 }
 
 // A vertex whose only use is both ends of one closed edge. Seams of periodic
@@ -149,7 +203,7 @@ int PK_FACE_ask_loops(int face, int* n, int** loops) {
         Resolved r = requireSub(face, Kind::face, "face");
         const BodyTopology& topo = *r.top->topo;
         std::vector<int> tags;
-        for (const TopoDS_Wire& w : wiresOf(faceInBody(topo, topo.byTag.at(face).index)))
+        for (const TopoDS_Wire& w : wiresOfFace(topo, topo.byTag.at(face).index))
             tags.push_back(topo.loopTags[size_t(topo.loops.FindIndex(w) - 1)]);
         outTags(tags, n, loops, 2);
     });
@@ -159,10 +213,10 @@ int PK_FACE_ask_edges(int face, int* n, int** edges) {
     return fenced("PK_FACE_ask_edges", [&] {
         Resolved r = requireSub(face, Kind::face, "face");
         const BodyTopology& topo = *r.top->topo;
-        const TopoDS_Face f = faceInBody(topo, topo.byTag.at(face).index);
+        const int f = topo.byTag.at(face).index;
         std::vector<int> tags;
-        for (const TopoDS_Wire& w : wiresOf(f))
-            for (const TopoDS_Edge& e : finsOf(w, f)) {
+        for (const TopoDS_Wire& w : wiresOfFace(topo, f))
+            for (const TopoDS_Edge& e : *finsOfLoop(topo, f, topo.loops.FindIndex(w))) {
                 if (BRep_Tool::Degenerated(e)) continue;
                 const int tag = topo.edgeTags[size_t(topo.edges.FindIndex(e) - 1)];
                 if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
@@ -196,7 +250,7 @@ int PK_LOOP_ask_type(int loop, int* loop_type) {
         }
         if (allInternal) *loop_type = pkx::token::loop_wire;
         else if (seam) *loop_type = pkx::token::loop_winding;
-        else if (l.wire.IsSame(BRepTools::OuterWire(l.face))) *loop_type = pkx::token::loop_outer;
+        else if (l.wire.IsSame(wiresOfFace(*l.body->topo, l.faceIndex).front())) *loop_type = pkx::token::loop_outer;
         else *loop_type = pkx::token::loop_inner;
     });
 }
@@ -214,7 +268,7 @@ int PK_LOOP_ask_edges(int loop, int* n, int** edges) {
         const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
         const BodyTopology& topo = *l.body->topo;
         std::vector<int> tags;
-        for (const TopoDS_Edge& e : finsOf(l.wire, l.face))
+        for (const TopoDS_Edge& e : *finsOfLoop(*l.body->topo, l.faceIndex, l.wireIndex))
             if (!BRep_Tool::Degenerated(e)) tags.push_back(topo.edgeTags[size_t(topo.edges.FindIndex(e) - 1)]);
         outTags(tags, n, edges, 2);
     });
@@ -224,7 +278,7 @@ int PK_LOOP_ask_fins(int loop, int* n, int** fins) {
     return fenced("PK_LOOP_ask_fins", [&] {
         const LoopRef l = loopOf(requireSub(loop, Kind::loop, "loop"));
         std::vector<int> tags;
-        const auto uses = finsOf(l.wire, l.face);
+        const auto& uses = *finsOfLoop(*l.body->topo, l.faceIndex, l.wireIndex);
         for (size_t i = 0; i < uses.size(); ++i)
             if (!BRep_Tool::Degenerated(uses[i])) tags.push_back(finTag(*l.body, l.faceIndex, l.wireIndex, int(i)));
         outTags(tags, n, fins, 2);
@@ -264,9 +318,8 @@ int PK_EDGE_ask_first_fin(int edge, int* fin) {
         const TopoDS_Edge e = edgeShape(r);
         *fin = 0;
         for (int f = 1; f <= topo.faces.Extent() && *fin == 0; ++f) {
-            const TopoDS_Face face = faceInBody(topo, f);
-            for (const TopoDS_Wire& w : wiresOf(face)) {
-                const auto uses = finsOf(w, face);
+            for (const TopoDS_Wire& w : wiresOfFace(topo, f)) {
+                const auto& uses = *finsOfLoop(topo, f, topo.loops.FindIndex(w));
                 for (size_t i = 0; i < uses.size(); ++i)
                     if (uses[i].IsSame(e)) {
                         *fin = finTag(*r.top, f, topo.loops.FindIndex(w), int(i));

@@ -307,6 +307,10 @@ int PKX_ATTRIB_ask_reals(int attrib, int field, int* n, double** values);
 int PKX_ATTRIB_set_ints(int attrib, int field, int n, const int* values);
 int PKX_ATTRIB_ask_ints(int attrib, int field, int* n, int** values);
 int PKX_ATTRIB_ask_owner(int attrib, int* owner);
+// One new attribute of the definition on each owner, its first field (integers) set
+// to the owner's n_ints values (owner i's start at ints[i * n_ints]). One partition
+// change for all of them; when any owner is refused nothing is made.
+int PKX_ATTRIB_create_ints(int n, const int* owners, int attdef, int n_ints, const int* ints, int* attribs);
 
 // Definitions of the attributes on a body and its faces, edges and vertices.
 int PK_PART_ask_all_attdefs(int part, int* n, int** attdefs);
@@ -406,6 +410,7 @@ constexpr int facet_preview = 20522;
 constexpr int table_points = 22459;          // doubles, 3 per point
 constexpr int table_facet_corners = 22454;   // ints, 3 corner entries per facet
 constexpr int table_corner_points = 22455;   // ints, point index per corner entry
+constexpr int table_facet_topol = 100470;    // ints, per facet the position in topols of the entity it came from
 }  // namespace token
 
 struct RenderLineOptions {
@@ -443,14 +448,14 @@ struct FacetOptions {
     bool max_chord_on = false;
     double max_chord = 0;
     int n_tables = 3;
-    int tables[3] = {token::table_points, token::table_facet_corners, token::table_corner_points};
+    int tables[4] = {token::table_points, token::table_facet_corners, token::table_corner_points, 0};
 };
 
 struct FacetTable {
     int kind = 0;
     int length = 0;              // entries: points for 22459, ints otherwise
     double* points = nullptr;    // 22459
-    int* indices = nullptr;      // 22454, 22455
+    int* indices = nullptr;      // 22454, 22455, 100470
 };
 
 struct FacetResults {
@@ -466,7 +471,8 @@ int PK_TOPOL_render_line(int n, const int* topols, int transf, int view, const p
 // Per face one segment 2016 of kind 3008 with outward normals. Triangulations stay
 // on the faces, so faces that no operation changed are not meshed again.
 int PK_TOPOL_render_facet(int n, const int* topols, int transf, int view, const pkx::RenderFacetOptions* options);
-// Faces or bodies faceted into the three tables; bodies are meshed on a copy.
+// Faces or bodies faceted into the asked tables, all of them meshed together on one
+// copy (shared edges are cut once); the facets follow the order of topols.
 int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::FacetOptions* options,
                      pkx::FacetResults* results);
 int PK_TOPOL_facet_2_r_f(pkx::FacetResults* results);

@@ -41,6 +41,8 @@ struct SubRef {
 // A body's shape (millimetres) with the tags of its faces, edges and vertices.
 // Never changed once published, except the append-only tags of attached
 // surfaces, which only name parts of the same shape.
+struct FaceUses;  // faces, wires and fins as used in the body; see loops.cpp
+
 struct BodyTopology {
     TopoDS_Shape shape;
     TopTools_IndexedMapOfShape faces, edges, vertices, loops;
@@ -56,6 +58,9 @@ struct BodyTopology {
     // Face boxes, made when a clash test first asks: a target stays the same record
     // through every preview that rolls back to it.
     mutable std::vector<Bnd_Box> faceBoxes;  // [index - 1]
+    // Built on the first loop or fin question: walking the shape per question made
+    // sheets with hundreds of faces quadratic.
+    mutable std::shared_ptr<FaceUses> faceUses;
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;

@@ -7,6 +7,7 @@
 #include "kernel/pk.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace zp::parasolid {
 
@@ -71,6 +72,32 @@ void setEntityZephanId(int entity, ZephanId const& id) {
     }
     const int values[3] = {int(id.type), int(id.elementId), int(id.topologyId)};
     if (PKX_ATTRIB_set_ints(attrib, 0, 3, values) != 0) logError(__FILE__, __LINE__);
+}
+
+void setEntityZephanIds(std::vector<std::pair<int, ZephanId>> const& identities) {
+    std::vector<int> owners, values;
+    std::unordered_set<int> listed;
+    std::vector<std::pair<int, ZephanId>> fresh;
+    for (auto const& [entity, id] : identities) {
+        int attrib = 0;
+        if (PK_ENTITY_ask_first_attrib(entity, session().zephanIdAttdef, &attrib) != 0 || attrib != 0) {
+            logError(__FILE__, __LINE__);
+            continue;
+        }
+        // Listed twice: the first identity is the one that stays.
+        if (!listed.insert(entity).second) continue;
+        owners.push_back(entity);
+        values.insert(values.end(), {int(id.type), int(id.elementId), int(id.topologyId)});
+        fresh.emplace_back(entity, id);
+    }
+    if (owners.empty()) return;
+    std::vector<int> attribs(owners.size());
+    if (PKX_ATTRIB_create_ints(int(owners.size()), owners.data(), session().zephanIdAttdef, 3, values.data(),
+                               attribs.data()) == 0)
+        return;
+    // The kernel refused one of them: give each its own chance.
+    logError(__FILE__, __LINE__);
+    for (auto const& [entity, id] : fresh) setEntityZephanId(entity, id);
 }
 
 ZephanId getEntityZephanId(int entity) {

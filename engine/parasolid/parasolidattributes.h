@@ -5,6 +5,7 @@
 #include "engine/base/simd.h"
 #include "engine/zephanid.h"
 
+#include <utility>
 #include <vector>
 
 namespace zp::parasolid {
@@ -15,6 +16,8 @@ void setBodyColorAttributes(int body, float3 const& color);
 float3 getBodyColorAttributes(int body);
 // An identity once given stays: a second call changes nothing.
 void setEntityZephanId(int entity, ZephanId const& id);
+// The same for many entities in one kernel change (a sketch sheet has hundreds of edges).
+void setEntityZephanIds(std::vector<std::pair<int, ZephanId>> const& identities);
 // All zeros when the entity carries no identity.
 ZephanId getEntityZephanId(int entity);
 // Whether the entity is a body or face made from a mesh (facet or mixed geometry).

@@ -123,6 +123,7 @@ bool ParasolidContour::imprintCurves(std::vector<std::shared_ptr<Geometry2D>> co
         parasolid::logError(__FILE__, __LINE__);
         return false;
     }
+    std::vector<std::pair<int, ZephanId>> identities;
     for (int r = 0; r < tracking.n_track_records; ++r) {
         pkx::TrackRecord const& record = tracking.track_records[r];
         if (record.n_original_entities < 1 || record.original_classes[0] != pkx::cls::curve) continue;
@@ -132,9 +133,11 @@ bool ParasolidContour::imprintCurves(std::vector<std::shared_ptr<Geometry2D>> co
         for (int p = 0; p < record.n_product_entities; ++p) {
             int cls = 0;
             if (PK_ENTITY_ask_class(record.product_entities[p], &cls) == 0 && cls == pkx::cls::edge)
-                parasolid::setEntityZephanId(record.product_entities[p], id);
+                identities.emplace_back(record.product_entities[p], id);
         }
     }
+    // In one kernel change: one per edge made every edge's attribute copy the whole sheet.
+    parasolid::setEntityZephanIds(identities);
     return true;
 }
 
@@ -155,7 +158,15 @@ std::vector<parasolid::LoopTagType> ParasolidContour::sheetLoops() const {
 
 void ParasolidContour::buildContours(std::vector<parasolid::LoopTagType> const& loops) {
     Workplane const& plane = *workplane;
-    ParasolidRendering& rendering = ParasolidRendering::shared();
+    auto isRegion = [&](parasolid::LoopTagType const& record) {
+        return record.type == kLoopOuter && record.face != baseFace;
+    };
+    // All region faces are faceted in one kernel call: one mesher run for the whole sheet.
+    std::vector<int> regionFaces;
+    for (parasolid::LoopTagType const& record : loops)
+        if (isRegion(record)) regionFaces.push_back(record.face);
+    auto fills = ParasolidRendering::shared().tesselatePlanarFaces2D(regionFaces, plane);
+    size_t nextFill = 0;
     for (parasolid::LoopTagType const& record : loops) {
         const bool onBase = record.face == baseFace;
         if (record.type == kLoopWire || (record.type == kLoopInner && onBase)) {
@@ -165,9 +176,9 @@ void ParasolidContour::buildContours(std::vector<parasolid::LoopTagType> const& 
             for (auto const& curve : *curves)
                 if (auto flat = onPlane(curve, plane)) contour.addSecondaryCurve(flat);
             contours->push_back(std::move(contour));
-        } else if (record.type == kLoopOuter && !onBase) {
+        } else if (isRegion(record)) {
             Contour contour = newContour();
-            if (auto triangles = rendering.tesselatePlanarFace2D(record.face, plane)) contour.triangles = *triangles;
+            contour.triangles = std::move(fills[nextFill++]);
             int n = 0;
             int* faceLoops = nullptr;
             if (PK_FACE_ask_loops(record.face, &n, &faceLoops) != 0) n = 0;

@@ -255,9 +255,11 @@ namespace {
 struct Facets {
     std::vector<double> points;
     std::vector<int> corners, pointOf;
+    std::vector<int> topolOf;  // per facet, its entity's position in the list faceted; only when asked for
 };
 
-std::optional<Facets> facetTables(int topol, double chord, double angle, std::optional<double> maxChord) {
+std::optional<Facets> facetTables(std::vector<int> const& topols, double chord, double angle,
+                                  std::optional<double> maxChord, bool perTopol = false) {
     pkx::FacetOptions options;
     options.curve_chord_tol_on = true;
     options.curve_chord_tol = chord;
@@ -271,26 +273,37 @@ std::optional<Facets> facetTables(int topol, double chord, double angle, std::op
         options.surface_plane_tol = chord;
         options.surface_plane_angle = angle;
     }
+    if (perTopol) {
+        options.n_tables = 4;
+        options.tables[3] = pkx::token::table_facet_topol;
+    }
     pkx::FacetResults results;
     ScopeGuard release([&] { PK_TOPOL_facet_2_r_f(&results); });
-    if (PK_TOPOL_facet_2(1, &topol, nullptr, &options, &results) != 0) {
+    if (PK_TOPOL_facet_2(int(topols.size()), topols.data(), nullptr, &options, &results) != 0) {
         parasolid::logError(__FILE__, __LINE__);
         return std::nullopt;
     }
-    if (results.n_tables != 3 || results.tables[0].kind != pkx::token::table_points ||
+    if (results.n_tables != options.n_tables || results.tables[0].kind != pkx::token::table_points ||
         results.tables[1].kind != pkx::token::table_facet_corners ||
-        results.tables[2].kind != pkx::token::table_corner_points)
+        results.tables[2].kind != pkx::token::table_corner_points ||
+        (perTopol && results.tables[3].kind != pkx::token::table_facet_topol))
         return std::nullopt;
     Facets f;
     const auto& t = results.tables;
     f.points.assign(t[0].points, t[0].points + 3 * t[0].length);
     f.corners.assign(t[1].indices, t[1].indices + t[1].length);
     f.pointOf.assign(t[2].indices, t[2].indices + t[2].length);
+    if (perTopol) f.topolOf.assign(t[3].indices, t[3].indices + t[3].length);
     // Indices out of range would read outside the tables.
     for (int corner : f.corners)
         if (corner < 0 || size_t(corner) >= f.pointOf.size()) return std::nullopt;
     for (int point : f.pointOf)
         if (point < 0 || size_t(point) >= f.points.size() / 3) return std::nullopt;
+    if (perTopol) {
+        if (f.topolOf.size() != f.corners.size() / 3) return std::nullopt;
+        for (int topol : f.topolOf)
+            if (topol < 0 || size_t(topol) >= topols.size()) return std::nullopt;
+    }
     return f;
 }
 
@@ -303,22 +316,35 @@ double3 cornerPoint(Facets const& f, size_t corner) {
 
 std::shared_ptr<std::vector<ContourTesselatorMeshTriangle>> ParasolidRendering::tesselatePlanarFace2D(
     int face, Workplane const& workplane) const {
-    auto triangles = std::make_shared<std::vector<ContourTesselatorMeshTriangle>>();
-    auto tables = facetTables(face, settingsChord(), settingsAngle(), kMaxChord);
-    if (!tables) return triangles;
+    return std::make_shared<std::vector<ContourTesselatorMeshTriangle>>(
+        std::move(tesselatePlanarFaces2D({face}, workplane).front()));
+}
+
+std::vector<std::vector<ContourTesselatorMeshTriangle>> ParasolidRendering::tesselatePlanarFaces2D(
+    std::vector<int> const& faces, Workplane const& workplane) const {
+    std::vector<std::vector<ContourTesselatorMeshTriangle>> triangles(faces.size());
+    if (faces.empty()) return triangles;
+    auto tables = facetTables(faces, settingsChord(), settingsAngle(), kMaxChord, true);
+    if (!tables) {
+        // One bad face must not take the others' fills with it.
+        if (faces.size() > 1)
+            for (size_t i = 0; i < faces.size(); ++i)
+                triangles[i] = std::move(tesselatePlanarFaces2D({faces[i]}, workplane).front());
+        return triangles;
+    }
     auto local = [&](double3 p) {
         const double4 q = workplane.toLocal * double4(p, 1.0);
         return float2{float(q.x), float(q.y)};
     };
     for (size_t i = 0; i + 3 <= tables->corners.size(); i += 3)
-        triangles->push_back({local(cornerPoint(*tables, i)), local(cornerPoint(*tables, i + 1)),
-                              local(cornerPoint(*tables, i + 2))});
+        triangles[size_t(tables->topolOf[i / 3])].push_back(
+            {local(cornerPoint(*tables, i)), local(cornerPoint(*tables, i + 1)), local(cornerPoint(*tables, i + 2))});
     return triangles;
 }
 
 int ParasolidRendering::tesselateBody(int body, double chordalTolerance, double angularDeviation,
                                       std::function<void(float3, float3, float3)> const& facet) const {
-    auto tables = facetTables(body, chordalTolerance, angularDeviation, std::nullopt);
+    auto tables = facetTables({body}, chordalTolerance, angularDeviation, std::nullopt);
     if (!tables) return -1;
     int count = 0;
     for (size_t i = 0; i + 3 <= tables->corners.size(); i += 3, ++count)

@@ -44,6 +44,10 @@ public:
     // The facets of a planar face in the workplane's 2D coordinates; empty on failure.
     std::shared_ptr<std::vector<ContourTesselatorMeshTriangle>> tesselatePlanarFace2D(int face,
                                                                                        Workplane const& workplane) const;
+    // The same for many faces meshed in one kernel call (edges they share are cut
+    // once): one list per face, in the order given.
+    std::vector<std::vector<ContourTesselatorMeshTriangle>> tesselatePlanarFaces2D(std::vector<int> const& faces,
+                                                                                   Workplane const& workplane) const;
     // Calls back once per facet; the number of facets, or -1 on failure.
     int tesselateBody(int body, double chordalTolerance, double angularDeviation,
                       std::function<void(float3, float3, float3)> const& facet) const;

@@ -91,6 +91,50 @@ TEST_F(AttributesTest, DefinitionsAreUniqueAndOwnerClassesChecked) {
     PK_MEMORY_free(defs);
 }
 
+TEST_F(AttributesTest, IntegersOnManyOwnersAreMadeTogetherOrNotAtAll) {
+    int owners[] = {pkx::cls::edge}, fields[] = {pkx::field::ints};
+    pkx::AttdefRecord rec;
+    rec.name = "IDS";
+    rec.n_owner_types = 1;
+    rec.owner_types = owners;
+    rec.n_fields = 1;
+    rec.field_types = fields;
+    int def = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&rec, &def), 0);
+    const int first = box(0.1, 0.1, 0.1), second = box(0.1, 0.1, 0.1, 1.0);
+    // Edges of two bodies, in mixed order: each owner gets its own pair of values.
+    const int edge[3] = {edges(first)[2], edges(second)[0], edges(first)[5]};
+    const int values[6] = {1, 10, 2, 20, 3, 30};
+    int made[3] = {0, 0, 0};
+    ASSERT_EQ(PKX_ATTRIB_create_ints(3, edge, def, 2, values, made), 0);
+    for (int i = 0; i < 3; ++i) {
+        int attrib = 0, owner = 0, n = 0;
+        int* back = nullptr;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(edge[i], def, &attrib), 0);
+        EXPECT_EQ(attrib, made[i]);
+        ASSERT_EQ(PKX_ATTRIB_ask_owner(attrib, &owner), 0);
+        EXPECT_EQ(owner, edge[i]);
+        ASSERT_EQ(PKX_ATTRIB_ask_ints(attrib, 0, &n, &back), 0);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(back[0], values[2 * i]);
+        EXPECT_EQ(back[1], values[2 * i + 1]);
+        PK_MEMORY_free(back);
+    }
+
+    // A refused owner anywhere in the list leaves every other owner bare.
+    const int fresh = edges(second)[4];
+    const int bad[2][2] = {{fresh, first}, {fresh, 987654321}};
+    const int expected[2] = {pkx::err::owner_not_allowed, pkx::err::not_a_tag};
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(PKX_ATTRIB_create_ints(2, bad[c], def, 2, values, made), expected[c]);
+        int attrib = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(fresh, def, &attrib), 0);
+        EXPECT_EQ(attrib, 0);
+    }
+    // The definition's first field must hold integers.
+    EXPECT_EQ(PKX_ATTRIB_create_ints(1, &fresh, attdef("SDL/TYSA_COLOUR"), 2, values, made), pkx::err::bad_field);
+}
+
 TEST_F(AttributesTest, AttributesRollBackWithTheirOwnerAndDeleteByDefinition) {
     int body = box(0.1, 0.1, 0.1);
     int a = mark();

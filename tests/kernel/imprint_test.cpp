@@ -162,6 +162,20 @@ TEST_F(ImprintTest, CrossingAndBorderCrossingCurvesAreCut) {
     EXPECT_EQ(faceAreas().size(), 1u);
 }
 
+TEST_F(ImprintTest, CurvesOffThePlaneCutNothing) {
+    // A circle a metre above the sheet, and one slightly below it, beside one in it:
+    // only the one in the sheet's plane cuts out a disc.
+    const int above = orphan(new Geom_Circle(gp_Ax2(gp_Pnt(3000, 0, 1000), gp_Dir(0, 0, 1)), 1000));
+    const int below = orphan(new Geom_Circle(gp_Ax2(gp_Pnt(-3000, 0, -0.01), gp_Dir(0, 0, 1)), 1000));
+    auto products = imprint({{above, {{0, 2 * pi}}}, circle(0, 0, 1), {below, {{0, 2 * pi}}}});
+    ASSERT_EQ(products.size(), 3u);
+    EXPECT_TRUE(products[0].empty());
+    EXPECT_TRUE(products[2].empty());
+    auto areas = faceAreas();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], pi, 1e-6);
+}
+
 TEST_F(ImprintTest, DegenerateAndDuplicateCurvesNeverBreakTheSheet) {
     // A zero-length segment makes nothing; a circle given twice and a tangent line
     // still give one disc.

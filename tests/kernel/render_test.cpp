@@ -2,6 +2,7 @@
 // curve points of circles.
 #include "tests/kernel/kernelfixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -237,6 +238,52 @@ TEST_F(RenderTest, PlanarFaceWithHolesFacetsToItsArea) {
     int code = 0;
     facet(987654321, &code);
     EXPECT_EQ(code, pkx::err::not_a_tag);
+}
+
+TEST_F(RenderTest, ManyFacesFacetedInOneCallEachKeepTheirOwnFacets) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.01};
+    const double holes[6] = {0.03, 0.04, 0.01, 0.07, 0.04, 0.015};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 2, holes, &body), 0);
+    // Every face of the plate, backwards, and the first one twice: each listed entity
+    // gets its own facets, whatever the order and however the faces share edges.
+    std::vector<int> list = faces(body);
+    ASSERT_GE(list.size(), 8u);
+    std::reverse(list.begin(), list.end());
+    list.push_back(list.front());
+
+    pkx::FacetOptions o;
+    o.curve_chord_tol_on = o.curve_chord_angle_on = true;
+    o.curve_chord_tol = 1e-4;
+    o.curve_chord_angle = M_PI / 30;
+    o.n_tables = 4;
+    o.tables[3] = pkx::token::table_facet_topol;
+    pkx::FacetResults r;
+    ASSERT_EQ(PK_TOPOL_facet_2(int(list.size()), list.data(), nullptr, &o, &r), 0);
+    ASSERT_EQ(r.n_tables, 4);
+    ASSERT_EQ(r.tables[3].kind, pkx::token::table_facet_topol);
+    const std::vector<double> points(r.tables[0].points, r.tables[0].points + 3 * r.tables[0].length);
+    const std::vector<int> corners(r.tables[1].indices, r.tables[1].indices + r.tables[1].length);
+    const std::vector<int> pointOf(r.tables[2].indices, r.tables[2].indices + r.tables[2].length);
+    const std::vector<int> topolOf(r.tables[3].indices, r.tables[3].indices + r.tables[3].length);
+    EXPECT_EQ(PK_TOPOL_facet_2_r_f(&r), 0);
+    ASSERT_EQ(topolOf.size() * 3, corners.size());
+
+    std::vector<double> facetArea(list.size(), 0.0);
+    for (size_t f = 0; f < topolOf.size(); ++f) {
+        ASSERT_GE(topolOf[f], 0);
+        ASSERT_LT(size_t(topolOf[f]), list.size());
+        const V a = at(points, size_t(pointOf[size_t(corners[3 * f])]));
+        const V b = at(points, size_t(pointOf[size_t(corners[3 * f + 1])]));
+        const V c = at(points, size_t(pointOf[size_t(corners[3 * f + 2])]));
+        facetArea[size_t(topolOf[f])] += norm(cross(sub(b, a), sub(c, a))) / 2;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        double area = 0;
+        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &list[i], 1.0, nullptr, &area, nullptr, nullptr, nullptr, nullptr), 0);
+        // Curved walls and holed faces differ from their polygons by at most the chord tolerance.
+        EXPECT_NEAR(facetArea[i], area, 0.01 * area) << "entity " << i << " of the list";
+    }
 }
 
 TEST_F(RenderTest, CircleOutputClosesAndKeepsChordsShort) {

@@ -77,6 +77,29 @@ TEST_F(AttributesTest, IdentityOnceGivenStays) {
     EXPECT_TRUE(parasolid::getEntityZephanId(body).isZero());
 }
 
+TEST_F(AttributesTest, IdentitiesGivenTogetherKeepTheRulesOfOneAtATime) {
+    int body = box();
+    const auto edges = tagsOf(PK_BODY_ask_edges, body);
+    const ZephanId old(ZephanId::Type::SketchGeometry, 12, 3), a(ZephanId::Type::SketchCurveOnSheetEdge, 7, 1),
+        b(ZephanId::Type::SketchCurveOnSheetEdge, 7, 2);
+    parasolid::setEntityZephanId(edges[0], old);
+    testing::internal::CaptureStdout();
+    // Already named, new, listed twice (the first stays), and new again.
+    parasolid::setEntityZephanIds({{edges[0], a}, {edges[1], a}, {edges[1], b}, {edges[2], b}});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(parasolid::getEntityZephanId(edges[0]), old);
+    EXPECT_EQ(parasolid::getEntityZephanId(edges[1]), a);
+    EXPECT_EQ(parasolid::getEntityZephanId(edges[2]), b);
+
+    // An owner the kernel refuses costs only its own identity.
+    testing::internal::CaptureStdout();
+    parasolid::setEntityZephanIds({{edges[3], a}, {body, b}, {edges[4], b}});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(parasolid::getEntityZephanId(edges[3]), a);
+    EXPECT_TRUE(parasolid::getEntityZephanId(body).isZero());
+    EXPECT_EQ(parasolid::getEntityZephanId(edges[4]), b);
+}
+
 TEST_F(AttributesTest, FacetQuestionIsFalseForClassicBodiesAndNonEntities) {
     int body = box();
     EXPECT_FALSE(parasolid::hasFacetGeometry(body));

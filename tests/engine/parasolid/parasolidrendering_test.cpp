@@ -143,6 +143,14 @@ TEST_F(RenderingTest, PlanarFaceWithHolesFillsItsAreaInWorkplaneCoordinates) {
     const double exact = 0.1 * 0.08 - M_PI * 0.02 * 0.02;
     EXPECT_GE(area, exact - 1e-7);
     EXPECT_LE(area, exact + 2 * M_PI * 0.02 * 1e-4 + 1e-7);
+
+    // Faceted together with a tag that names nothing, the face still gets the same fill.
+    testing::internal::CaptureStdout();
+    auto together = ParasolidRendering::shared().tesselatePlanarFaces2D({987654321, top}, plane);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(together.size(), 2u);
+    EXPECT_TRUE(together[0].empty());
+    EXPECT_EQ(together[1].size(), triangles->size());
 }
 
 TEST_F(RenderingTest, EllipticalEdgesBecomePolylinesOnTheEllipse) {

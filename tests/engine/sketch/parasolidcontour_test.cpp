@@ -5,6 +5,7 @@
 #include "kernel/pk.h"
 #include "tests/engine/sketch/sketchtesting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -80,6 +81,50 @@ TEST_F(ParasolidContourTest, RectangleAroundACircleGivesRingAndDisc) {
     EXPECT_EQ(ring->loops[0][0]->zephanId.topologyId, circle->zephanId.topologyId);
     EXPECT_NEAR(area(*ring), 0.02 - pi * 0.0004, 0.01 * 0.02);
     for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].id.topologyId, i + 1);
+}
+
+TEST_F(ParasolidContourTest, EveryRegionFillsItsOwnCell) {
+    // A strip cut into cells of different widths, a disc in the last one: the fills of
+    // all regions come from one kernel call and must still land in their own region.
+    rectangle(0, 0, 0.3, 0.1);
+    const double cuts[] = {0.05, 0.12, 0.2};
+    for (double x : cuts) add<Segment2D>(*sketch, double2{x, 0}, double2{x, 0.1});
+    add<Circle2D>(*sketch, double2{0.25, 0.05}, 0.02);
+    auto found = regions();
+    ASSERT_EQ(found.size(), 5u);
+    const double disc = pi * 0.02 * 0.02;
+    int cells = 0, rings = 0, discs = 0;
+    for (Contour const& region : found) {
+        ASSERT_FALSE(region.curves.empty());
+        double2 low{1e9, 1e9}, high{-1e9, -1e9};
+        for (auto const& curve : region.curves)
+            for (double t = 0; t <= 1; t += 0.125) {
+                const double2 p = *curve->pointAt(t);
+                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+            }
+        for (auto const& t : region.triangles)
+            for (float2 v : {t.p0, t.p1, t.p2}) {
+                EXPECT_GE(v.x, low.x - 1e-6);
+                EXPECT_LE(v.x, high.x + 1e-6);
+                EXPECT_GE(v.y, low.y - 1e-6);
+                EXPECT_LE(v.y, high.y + 1e-6);
+            }
+        const double box = (high.x - low.x) * (high.y - low.y);
+        if (region.loops.size() == 1) {
+            ++rings;
+            EXPECT_NEAR(area(region), 0.01 - disc, 0.01 * disc);
+        } else if (region.curves.size() == 1) {
+            ++discs;
+            EXPECT_NEAR(area(region), disc, 0.01 * disc);
+        } else {
+            ++cells;
+            EXPECT_NEAR(area(region), box, 1e-9);
+        }
+    }
+    EXPECT_EQ(cells, 3);
+    EXPECT_EQ(rings, 1);
+    EXPECT_EQ(discs, 1);
 }
 
 TEST_F(ParasolidContourTest, ConstructionCurvesNeverSplitRegions) {
