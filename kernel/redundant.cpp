@@ -2,6 +2,7 @@
 // merged; the oldest tag of a merged group survives with its attributes.
 #include "kernel/bodyops.h"
 #include "kernel/call.h"
+#include "kernel/redundantcandidates.h"
 
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 
@@ -14,6 +15,9 @@ int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions*, p
         if (!found) fail(pkx::err::not_a_tag, "topol", 1, topol);
         if (!found->top || !found->top->topo) fail(pkx::err::wrong_class, "topol", 1, topol);
         RecordPtr body = found->top;
+        // The full merge costs tens of milliseconds on a body of hundreds of faces,
+        // after every preview boolean; most bodies have nothing to merge.
+        if (!mayHaveRedundantTopology(body->topo->shape)) return;
         ShapeUpgrade_UnifySameDomain unify(body->topo->shape, Standard_True, Standard_True, Standard_False);
         unify.Build();
         const Handle(BRepTools_History) history = unify.History();

@@ -59,6 +59,17 @@ TEST_F(RedundantTest, UnitedNeighbouringBlocksMergeTheirFacesKeepingTheOlderTags
     EXPECT_TRUE(contains(faces(left), rightTop));
 }
 
+TEST_F(RedundantTest, StackedCoaxialCylindersMergeTheirSides) {
+    const double axis[3] = {0, 0, 1}, lower[3] = {0, 0, 0}, upper[3] = {0, 0, 0.1};
+    int bottom = 0, top = 0;
+    ASSERT_EQ(PKX_BODY_create_cylinder(lower, axis, 0.05, 0.1, &bottom), 0);
+    ASSERT_EQ(PKX_BODY_create_cylinder(upper, axis, 0.05, 0.1, &top), 0);
+    ASSERT_EQ(unite(bottom, top), std::vector<int>{bottom});
+    ASSERT_EQ(faces(bottom).size(), 4u);
+    ASSERT_EQ(PK_TOPOL_delete_redundant_2(bottom, nullptr, nullptr), 0);
+    EXPECT_EQ(faces(bottom).size(), 3u);
+}
+
 TEST_F(RedundantTest, NothingToMergeLeavesThePartitionAtItsMark) {
     const int block = box(0.1, 0.1, 0.1);
     const std::vector<int> before = faces(block);
