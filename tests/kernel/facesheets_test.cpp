@@ -9,14 +9,6 @@ namespace {
 
 class FaceSheetsTest : public KernelTest {
 protected:
-    static std::vector<int> list(int (*ask)(int, int*, int**), int tag) {
-        int n = 0;
-        int* tags = nullptr;
-        EXPECT_EQ(ask(tag, &n, &tags), 0);
-        std::vector<int> out(tags, tags + n);
-        PK_MEMORY_free(tags);
-        return out;
-    }
     static double area(int topol) {
         double amount = 0, c[3];
         EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &topol, 1.0, nullptr, &amount, nullptr, c, nullptr, nullptr), 0);

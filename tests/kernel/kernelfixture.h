@@ -139,23 +139,17 @@ protected:
         return out;
     }
 
-    static std::vector<int> faces(int body) {
+    // The tags a kernel question answers about one entity (its faces, loops, edges ...).
+    static std::vector<int> list(int (*ask)(int, int*, int**), int tag) {
         int n = 0;
         int* tags = nullptr;
-        EXPECT_EQ(PK_BODY_ask_faces(body, &n, &tags), 0);
+        EXPECT_EQ(ask(tag, &n, &tags), 0);
         std::vector<int> out(tags, tags + n);
         PK_MEMORY_free(tags);
         return out;
     }
-
-    static std::vector<int> edges(int body) {
-        int n = 0;
-        int* tags = nullptr;
-        EXPECT_EQ(PK_BODY_ask_edges(body, &n, &tags), 0);
-        std::vector<int> out(tags, tags + n);
-        PK_MEMORY_free(tags);
-        return out;
-    }
+    static std::vector<int> faces(int body) { return list(PK_BODY_ask_faces, body); }
+    static std::vector<int> edges(int body) { return list(PK_BODY_ask_edges, body); }
 
     // A plane sheet over [-half, half]^2 metres; the plane itself is deleted again.
     static int sheet(double half = 10.0, double z = 0.0) {

@@ -14,14 +14,6 @@ double dot(V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 class LoopsTest : public KernelTest {
 protected:
-    static std::vector<int> list(int (*ask)(int, int*, int**), int tag) {
-        int n = 0;
-        int* tags = nullptr;
-        EXPECT_EQ(ask(tag, &n, &tags), 0);
-        std::vector<int> out(tags, tags + n);
-        PK_MEMORY_free(tags);
-        return out;
-    }
     // Outward normal of a face at its interior point.
     static V outward(int face) {
         int surf = 0;

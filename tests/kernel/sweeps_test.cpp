@@ -36,14 +36,6 @@ protected:
         EXPECT_EQ(PK_BODY_ask_type(body, &t), 0);
         return t;
     }
-    static std::vector<int> list(int tag, int (*ask)(int, int*, int**)) {
-        int n = 0;
-        int* tags = nullptr;
-        EXPECT_EQ(ask(tag, &n, &tags), 0);
-        std::vector<int> out(tags, tags + n);
-        PK_MEMORY_free(tags);
-        return out;
-    }
     struct Swept {
         std::vector<int> lateral, base;
         int check = 0;
@@ -86,11 +78,11 @@ TEST_F(SweepTest, ASquareSweptUpOrDownKeepsItsTagsAndGivesTheVolume) {
         ASSERT_EQ(s.lateral.size(), 4u);
         for (size_t i = 0; i < 4; ++i) {
             // The base edge lies on its lateral face, away from the profile.
-            const std::vector<int> sides = list(s.base[i], PK_EDGE_ask_faces);
+            const std::vector<int> sides = list(PK_EDGE_ask_faces, s.base[i]);
             EXPECT_TRUE(std::count(sides.begin(), sides.end(), s.lateral[i]));
             EXPECT_FALSE(std::count(sides.begin(), sides.end(), profileFaces[0]));
             EXPECT_FALSE(std::count(profileEdges.begin(), profileEdges.end(), s.base[i]));
-            const std::vector<int> lateralEdges = list(s.lateral[i], PK_FACE_ask_edges);
+            const std::vector<int> lateralEdges = list(PK_FACE_ask_edges, s.lateral[i]);
             EXPECT_EQ(std::count_if(lateralEdges.begin(), lateralEdges.end(),
                                     [&](int e) { return std::count(profileEdges.begin(), profileEdges.end(), e); }),
                       1);
