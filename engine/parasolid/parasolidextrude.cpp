@@ -8,6 +8,7 @@
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidredundant.h"
 #include "engine/parasolid/parasolidsheets.h"
+#include "engine/parasolid/parasolidsweep.h"
 #include "kernel/pk.h"
 
 #include <fmt/format.h>
@@ -68,30 +69,9 @@ void print(std::string const& line) {
     std::fflush(stdout);
 }
 
-struct Swept {
-    std::vector<int> lateral, base;
-};
-
-// Sweeps the sheet in place along the vector; empty when the kernel refuses or the
-// solid fails its check (the sheet is left as it is).
-std::optional<Swept> sweep(int sheet, double3 vector) {
-    const double path[3] = {vector.x, vector.y, vector.z};
-    int n = 0, check = 0;
-    int* lateral = nullptr;
-    int* base = nullptr;
-    ScopeGuard release([&] {
-        PK_MEMORY_free(lateral);
-        PK_MEMORY_free(base);
-    });
-    if (PK_BODY_sweep(sheet, path, true, &n, &lateral, &base, &check) != 0 ||
-        check == pkx::token::local_check_failed)
-        return std::nullopt;
-    return Swept{{lateral, lateral + n}, {base, base + n}};
-}
-
 // Drafts the lateral faces about their edges on the sketch plane; the direction is the
 // reversed normal, so the angle's sign follows the side the solid lies on.
-bool draftLateralFaces(Swept const& swept, double3 normal, double distance, double draft) {
+bool draftLateralFaces(SweptFaces const& swept, double3 normal, double distance, double draft) {
     const std::vector<int> refs = taperReferenceEdges(swept.lateral, swept.base);
     const double direction[3] = {-normal.x, -normal.y, -normal.z};
     const double angle = distance > 0 ? -draft : draft;
@@ -272,7 +252,7 @@ std::optional<int> makeSweepBody(int sheet, std::shared_ptr<Workplane> const& wo
         deleteBody(sheet);
         return std::nullopt;
     }
-    std::optional<Swept> swept = sweep(sheet, normal * (shifted ? 2 * distance : distance));
+    std::optional<SweptFaces> swept = sweepBody(sheet, normal * (shifted ? 2 * distance : distance), true);
     if (!swept || (drafted && !draftLateralFaces(*swept, normal, distance, draft))) {
         deleteBody(sheet);
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/parasolid/parasolidredundant.h"
+#include "engine/parasolid/parasolidsweep.h"
 #include "engine/parasolid/sketchcurveconversion.h"
 #include "kernel/pk.h"
 
@@ -161,17 +162,7 @@ std::optional<int> createSheetBodyFromElement(std::shared_ptr<Geometry2D> const&
     if (pieces.empty()) return std::nullopt;
     const int wire = makeWireBody(pieces.front().curve, pieces.front().interval);
     if (wire == 0) return std::nullopt;
-    const double3 vector = normalize(direction) * distance;
-    const double path[3] = {vector.x, vector.y, vector.z};
-    int n = 0, check = 0;
-    int* lateral = nullptr;
-    int* base = nullptr;
-    ScopeGuard release([&] {
-        PK_MEMORY_free(lateral);
-        PK_MEMORY_free(base);
-    });
-    if (PK_BODY_sweep(wire, path, false, &n, &lateral, &base, &check) != 0 ||
-        check == pkx::token::local_check_failed) {
+    if (!sweepBody(wire, normalize(direction) * distance, false)) {
         logError(__FILE__, __LINE__);
         deleteEntity(wire);
         return std::nullopt;
