@@ -17,6 +17,8 @@ std::shared_ptr<Record> makeBody(const TopoDS_Shape& shape, bool facet = false);
 
 // Live entity look-ups; each fails with the argument's name and number.
 const Resolved& requireKind(const std::optional<Resolved>& r, Kind kind, const char* argument, int number, int tag);
+// The answer points into the optional: a temporary one would leave it dangling.
+const Resolved& requireKind(std::optional<Resolved>&& r, Kind kind, const char* argument, int number, int tag) = delete;
 Resolved requireBody(int tag, const char* argument, int number);
 TopoDS_Face faceShape(const Resolved& face);
 TopoDS_Edge edgeShape(const Resolved& edge);

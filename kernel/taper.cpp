@@ -52,7 +52,8 @@ TaperInput readInput(int n, const int* faces, const int* refs, const gp_Dir& dir
     if (!refs) fail(pkx::err::bad_argument, "refs", 3);
     TaperInput in;
     for (int i = 0; i < n; ++i) {
-        const Resolved& face = requireKind(Session::get().resolve(faces[i]), Kind::face, "faces", 2, faces[i]);
+        const std::optional<Resolved> found = Session::get().resolve(faces[i]);
+        const Resolved& face = requireKind(found, Kind::face, "faces", 2, faces[i]);
         if (!in.body) in.body = face.top;
         if (face.top->tag != in.body->tag) fail(pkx::err::bad_argument, "faces", 2, faces[i]);
         if (std::count(in.faceTags.begin(), in.faceTags.end(), faces[i]))
