@@ -377,6 +377,28 @@ TEST_F(ExtrudeTest, ABossFlushWithTheSidesLeavesNoSeamsOnThem) {
     EXPECT_EQ(faceCount(boxTag), 8);
 }
 
+TEST_F(ExtrudeTest, AutomaticModeKeepsAToolTouchingOnlyAlongAnEdgeAsANewBody) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+    int boxTag = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &boxTag), 0);
+    auto box = std::make_shared<ParasolidBodyElement>(boxTag);
+    // Beside the top face, rising from it: the two meet along one edge.
+    const std::vector<Contour> beside{rectangle(0.02, 0, 0.03, 0.01)};
+    auto r = parasolid::extrudeWithBoolean(beside, planeAt(0.02), BooleanMode::automatic, list({box}), false, 0.01, 0);
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_EQ(r.newBodies.size(), 1u) << "the new solid must not be lost";
+    const int tool = r.newBodies[0]->bodyTag;
+    EXPECT_NEAR(volume(tool), 1e-6, 1e-12);
+    EXPECT_NEAR(volume(boxTag), 8e-6, 1e-12);
+    EXPECT_EQ(faceCount(boxTag), 6);
+    int n = 0;
+    pkx::Clash* clashes = nullptr;
+    ASSERT_EQ(PK_TOPOL_clash(boxTag, 1, &tool, nullptr, nullptr, &n, &clashes), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(clashes[0].type, pkx::clash::touch);
+    PK_MEMORY_free(clashes);
+}
+
 TEST_F(ExtrudeTest, ExplicitModesAndAToolTouchingNothing) {
     const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
     int boxTag = 0;
