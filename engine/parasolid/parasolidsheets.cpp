@@ -126,6 +126,12 @@ std::optional<int> makeSheetBodyFromContour(Contour const& contour, std::shared_
     return wire.body;
 }
 
+std::optional<ProfileSheet> makeProfileSheet(Contour const& contour, std::shared_ptr<Workplane> const& workplane) {
+    std::optional<int> sheet = makeSheetBodyFromContour(contour, workplane);
+    if (!sheet) return std::nullopt;
+    return ProfileSheet{*sheet, firstFaceWithOuterLoop(bodyFaces(*sheet))};
+}
+
 std::optional<int> createPlanarSheetBody(std::shared_ptr<Workplane> const& workplane, double halfSize,
                                          double extension) {
     if (!workplane || !std::isfinite(halfSize) || !std::isfinite(extension) || std::abs(halfSize) < smallestLength)

@@ -23,6 +23,14 @@ namespace parasolid {
 // does not convert or the kernel makes no face (nothing is left behind).
 std::optional<int> makeSheetBodyFromContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane);
 
+struct ProfileSheet {
+    int sheet = 0;
+    int face = 0;  // the sheet's first face with an outer loop; 0 when it has none
+};
+
+// The contour's sheet and the face a loft or sweep starts from; empty when no sheet is made.
+std::optional<ProfileSheet> makeProfileSheet(Contour const& contour, std::shared_ptr<Workplane> const& workplane);
+
 // A square sheet on the plane from -(halfSize + extension) to +(halfSize + extension)
 // along its axes; empty for |halfSize| below 1e-8 m.
 std::optional<int> createPlanarSheetBody(std::shared_ptr<Workplane> const& workplane, double halfSize,

@@ -91,12 +91,18 @@ TEST_F(SheetTest, AContourWithAHoleBecomesOneFaceAndABadOneLeavesNothing) {
     EXPECT_EQ(type(*sheet), PK_BODY_type_sheet_c);
     EXPECT_NEAR(area(*sheet), 1 - M_PI * 0.04, 1e-9);
 
+    std::optional<parasolid::ProfileSheet> profile = parasolid::makeProfileSheet(square, plane);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(parasolid::bodyFaces(profile->sheet), std::vector<int>{profile->face});
+    EXPECT_NEAR(area(profile->face), 1 - M_PI * 0.04, 1e-9);
+
     const int before = entityCount();
     EXPECT_FALSE(parasolid::makeSheetBodyFromContour(Contour{}, plane));
     Contour open;  // two sides only: a wire that bounds nothing
     open.addCurve(std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0}));
     open.addCurve(std::make_shared<Segment2D>(double2{1, 0}, double2{1, 1}));
     EXPECT_FALSE(parasolid::makeSheetBodyFromContour(open, plane));
+    EXPECT_FALSE(parasolid::makeProfileSheet(open, plane));
     EXPECT_EQ(entityCount(), before);
 }
 
