@@ -1030,6 +1030,35 @@ int PK_BODY_sweep(int body, const double path[3], bool vertex_flag, int* n_later
 int PK_BODY_spin(int body, const pkx::Axis* axis, double angle, bool vertex_flag, int* n_lateral, int** lateral,
                  int** base, int* local_check);
 
+namespace pkx {
+
+// Fields in the order the program passes them; only the fault limit is used.
+struct CheckOptions {
+    int o_t_version = 6;
+    int max_faults = 0;  // 0: every fault
+    int tokens[15] = {18284, 18291, 25942, 18303, 18311, 18321, 18331, 18341,
+                      18351, 18361, 23651, 23661, 24720, 25230, 27511};
+};
+
+namespace fault {
+constexpr int face = 9301;    // the face's surface, loops or orientation are wrong
+constexpr int edge = 9302;    // the edge's curves disagree, or it does not meet its vertices
+constexpr int vertex = 9303;  // the vertex lies off its edges or faces
+constexpr int body = 9304;    // a shell is open, badly oriented or self-crossing
+}  // namespace fault
+
+struct Fault {
+    int state = 0;   // a fault token
+    int entity = 0;  // the face, edge or vertex at fault, or the body
+};
+
+}  // namespace pkx
+
+// Checks the body and lists its faults (faces, then edges, vertices and the body;
+// at most the options' limit). Bodies made from meshes are checked only for closed,
+// consistently oriented shells. An error only when the check cannot run.
+int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx::Fault** faults);
+
 // Merges faces lying on one surface and edges on one curve; the oldest tag survives a
 // merge. `tracking` may be null; it comes back empty.
 int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions* options, pkx::TrackResults* tracking);
@@ -1081,3 +1110,6 @@ int PK_BODY_extend(int sheet, int n, const int* edges, const pkx::ExtendOptions*
                    pkx::TrackResults* tracking, PK_TOPOL_local_r_t* result);
 // A block as a body made from a mesh would be (facet geometry), for tests.
 int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int* body);
+// A block with a defect, for tests of the body check: 1 its top face missing (an
+// open shell), 2 its top and bottom faces' planes lifted off their edges.
+int PKX_BODY_create_broken_box(const double corner[3], const double size[3], int defect, bool facet, int* body);

@@ -5,12 +5,19 @@
 #include "kernel/units.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -90,5 +97,36 @@ int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int*
         BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),
                                   units::lengthIn(size[2]));
         *body = publish(maker.Solid(), true);
+    });
+}
+
+int PKX_BODY_create_broken_box(const double corner[3], const double size[3], int defect, bool facet, int* body) {
+    return fenced("PKX_BODY_create_broken_box", [&] {
+        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+            fail(pkx::err::bad_argument, "size", 2);
+        if (defect != 1 && defect != 2) fail(pkx::err::bad_argument, "defect", 3);
+        if (!body) fail(pkx::err::bad_argument, "body", 5);
+        BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),
+                                  units::lengthIn(size[2]));
+        const TopoDS_Face top = maker.TopFace(), bottom = maker.BottomFace();
+        BRep_Builder builder;
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        for (TopExp_Explorer it(maker.Shell(), TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face face = TopoDS::Face(it.Current());
+            if (defect == 1 && face.IsSame(top)) continue;
+            if (defect == 2 && (face.IsSame(top) || face.IsSame(bottom))) {
+                const Handle(Geom_Surface) moved = Handle(Geom_Surface)::DownCast(
+                    BRep_Tool::Surface(face)->Translated(gp_Vec(0, 0, units::lengthIn(size[2]) / 2)));
+                builder.UpdateFace(face, moved, TopLoc_Location(), BRep_Tool::Tolerance(face));
+            }
+            builder.Add(shell, face);
+        }
+        shell.Closed(defect != 1);
+        TopoDS_Solid solid;
+        builder.MakeSolid(solid);
+        builder.Add(solid, shell);
+        *body = publish(solid, facet);
     });
 }

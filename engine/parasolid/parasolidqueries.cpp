@@ -214,4 +214,17 @@ int loopType(int loop) {
     return type;
 }
 
+bool checkBody(int body) {
+    pkx::CheckOptions options;
+    int n = 0;
+    pkx::Fault* faults = nullptr;
+    ScopeGuard release([&] { PK_MEMORY_free(faults); });
+    if (PK_BODY_check(body, &options, &n, &faults) != 0) {
+        logError(__FILE__, __LINE__);
+        return false;
+    }
+    // A body with faults is not a result to keep, whatever the check call says.
+    return n == 0;
+}
+
 }  // namespace zp::parasolid

@@ -40,5 +40,8 @@ std::vector<int> edgeFaces(int edge);
 std::vector<int> faceVertices(int face);
 std::vector<int> edgeVertices(int edge);
 int loopType(int loop);
+// True when the body passes the kernel's check with no fault; a check that cannot run
+// is logged and counts as a failure too.
+bool checkBody(int body);
 
 }  // namespace zp::parasolid

@@ -177,5 +177,14 @@ TEST_F(QueriesTest, EdgeEndsCentresAndValidity) {
     EXPECT_FALSE(parasolid::isValidEntity(body));
 }
 
+TEST_F(QueriesTest, OnlyABodyWithoutFaultsPassesTheCheck) {
+    EXPECT_TRUE(parasolid::checkBody(cylinder()));
+    const double corner[3] = {0, 0, 0}, size[3] = {0.01, 0.01, 0.01};
+    int broken = 0;
+    ASSERT_EQ(PKX_BODY_create_broken_box(corner, size, 2, false, &broken), 0);
+    EXPECT_FALSE(parasolid::checkBody(broken)) << "the check runs, but the body has faults";
+    EXPECT_FALSE(parasolid::checkBody(987654321));
+}
+
 }  // namespace
 }  // namespace zp

@@ -1,0 +1,79 @@
+// The body check: OCCT's checker run over the body, its faults named by entity.
+#include "kernel/bodyops.h"
+#include "kernel/call.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+using namespace mk;
+
+namespace {
+
+bool anyFault(const BRepCheck_ListOfStatus& statuses) {
+    for (BRepCheck_Status status : statuses)
+        if (status != BRepCheck_NoError) return true;
+    return false;
+}
+
+// Faults of the shape itself and of its use in every shape it lies in.
+bool hasFault(const Handle(BRepCheck_Result)& result) {
+    if (result.IsNull()) return false;
+    if (anyFault(result->Status())) return true;
+    for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext())
+        if (anyFault(result->StatusOnShape())) return true;
+    return false;
+}
+
+// A mesh-made body has thousands of faces: the full check would take seconds.
+bool shellsClosedAndOriented(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) {
+        BRepCheck_Shell shell(TopoDS::Shell(it.Current()));
+        if (shell.Closed() != BRepCheck_NoError || shell.Orientation() != BRepCheck_NoError) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx::Fault** faults) {
+    if (n_faults) *n_faults = 0;
+    if (faults) *faults = nullptr;
+    return fenced("PK_BODY_check", [&] {
+        if (!n_faults || !faults) fail(pkx::err::bad_argument, "faults", 4);
+        const pkx::CheckOptions defaults;
+        const pkx::CheckOptions& o = options ? *options : defaults;
+        if (o.max_faults < 0) fail(pkx::err::bad_option, "options", 2);
+        RecordPtr record = liveBody(body, "body", 1);
+        const BodyTopology& topo = *record->topo;
+        std::vector<pkx::Fault> found;
+        auto full = [&] { return o.max_faults > 0 && int(found.size()) >= o.max_faults; };
+        if (record->facet) {
+            if (!shellsClosedAndOriented(topo.shape)) found.push_back({pkx::fault::body, body});
+        } else {
+            BRepCheck_Analyzer analyzer(topo.shape, Standard_True);
+            if (!analyzer.IsValid()) {
+                const std::pair<Kind, int> kinds[] = {
+                    {Kind::face, pkx::fault::face}, {Kind::edge, pkx::fault::edge}, {Kind::vertex, pkx::fault::vertex}};
+                for (auto [kind, token] : kinds) {
+                    const TopTools_IndexedMapOfShape& shapes = topo.mapOf(kind);
+                    const std::vector<int>& tags = topo.tagsOf(kind);
+                    for (int i = 1; i <= shapes.Extent() && !full(); ++i)
+                        if (hasFault(analyzer.Result(shapes(i)))) found.push_back({token, tags[size_t(i - 1)]});
+                }
+                bool bodyFault = false;
+                for (TopAbs_ShapeEnum level : {TopAbs_WIRE, TopAbs_SHELL, TopAbs_SOLID})
+                    for (TopExp_Explorer it(topo.shape, level); it.More() && !bodyFault; it.Next())
+                        bodyFault = hasFault(analyzer.Result(it.Current()));
+                // The checker found something the entity lists do not name: the body carries it.
+                if ((bodyFault || found.empty()) && !full()) found.push_back({pkx::fault::body, body});
+            }
+        }
+        OutArrays arrays;
+        *faults = arrays.add(found);
+        *n_faults = int(found.size());
+        arrays.keep();
+    });
+}
