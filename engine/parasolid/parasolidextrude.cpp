@@ -36,24 +36,6 @@ void deleteBody(int body) {
     if (live(body) && PK_ENTITY_delete(1, &body) != 0) logError(__FILE__, __LINE__);
 }
 
-// Sweeps or spins the sheet in place; false (the sheet deleted) when the kernel refuses
-// or the solid fails its check.
-bool makeSolid(int sheet, std::function<int(int*, int**, int**, int*)> const& operation) {
-    int n = 0, check = 0;
-    int* lateral = nullptr;
-    int* base = nullptr;
-    ScopeGuard release([&] {
-        PK_MEMORY_free(lateral);
-        PK_MEMORY_free(base);
-    });
-    if (operation(&n, &lateral, &base, &check) != 0 || check == pkx::token::local_check_failed) {
-        logError(__FILE__, __LINE__);
-        deleteBody(sheet);
-        return false;
-    }
-    return true;
-}
-
 bool translate(int body, double3 by) {
     const double vector[3] = {by.x, by.y, by.z};
     int transf = 0;
@@ -286,13 +268,11 @@ std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
                                        double3 axisDirection, double angle) {
     if (!workplane || std::abs(angle) < smallestDistance || length(axisDirection) < smallestDistance) return {};
     const double3 direction = normalize(axisDirection);
-    pkx::Axis axis;
-    axis.location[0] = axisOrigin.x, axis.location[1] = axisOrigin.y, axis.location[2] = axisOrigin.z;
-    axis.axis[0] = direction.x, axis.axis[1] = direction.y, axis.axis[2] = direction.z;
     return buildBodies(contours, workplane, [&](int sheet) {
-        return makeSolid(sheet, [&](int* n, int** lateral, int** base, int* check) {
-            return PK_BODY_spin(sheet, &axis, angle, true, n, lateral, base, check);
-        });
+        if (spinBody(sheet, axisOrigin, direction, angle, true)) return true;
+        logError(__FILE__, __LINE__);
+        deleteBody(sheet);
+        return false;
     });
 }
 
