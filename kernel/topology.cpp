@@ -152,11 +152,14 @@ int PK_SURF_ask_part(int surf, int* part) {
 }
 
 namespace {
+// Below this accuracy (the view's centre of the model) the fixed-order rule is enough;
+// at or above it, integration adapts: the fixed rule is off by percents on free-form faces.
+constexpr double kAdaptiveAccuracy = 0.9;
 constexpr double kRelativeError = 1e-9;
 }
 
-int PK_TOPOL_eval_mass_props(int n, const int* topols, double, const pkx::MassOptions*, double* amount, double* mass,
-                             double cofg[3], double* moi, double* periphery) {
+int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pkx::MassOptions*, double* amount,
+                             double* mass, double cofg[3], double* moi, double* periphery) {
     return fenced("PK_TOPOL_eval_mass_props", [&] {
         if (n <= 0 || !topols) fail(pkx::err::bad_argument, "topols", 2);
         std::vector<TopoDS_Shape> shapes;
@@ -177,12 +180,14 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double, const pkx::MassOp
         GProp_GProps props, boundary;
         for (const TopoDS_Shape& shape : shapes) {
             GProp_GProps one, around;
-            // The adaptive integration: the fixed-order one is off by percents on free-form faces.
+            const bool adaptive = accuracy >= kAdaptiveAccuracy;
             if (allSolids) {
-                BRepGProp::VolumeProperties(shape, one, kRelativeError);
+                if (adaptive) BRepGProp::VolumeProperties(shape, one, kRelativeError);
+                else BRepGProp::VolumeProperties(shape, one);
                 BRepGProp::SurfaceProperties(shape, around);
             } else {
-                BRepGProp::SurfaceProperties(shape, one, kRelativeError);
+                if (adaptive) BRepGProp::SurfaceProperties(shape, one, kRelativeError);
+                else BRepGProp::SurfaceProperties(shape, one);
                 BRepGProp::LinearProperties(shape, around);
             }
             props.Add(one);
