@@ -356,6 +356,8 @@ int PK_CURVE_ask_edges(int curve, int* n, int** edges);
 int PK_CURVE_ask_part(int curve, int* part);
 // Volume (solids) or area (faces, sheets), centre of gravity, inertia about it
 // (9 values, may be null) and periphery (area of a solid, boundary length of a face).
+// An accuracy of 0.9 or more integrates adaptively (exact to about 1e-9 relative); below
+// that a fixed rule is used, fast but off by up to a few percent on free-form faces.
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pkx::MassOptions* options,
                              double* amount, double* mass, double cofg[3], double* moi, double* periphery);
 
@@ -1041,10 +1043,10 @@ struct CheckOptions {
 };
 
 namespace fault {
-constexpr int face = 9301;    // the face's surface, loops or orientation are wrong
-constexpr int edge = 9302;    // the edge's curves disagree, or it does not meet its vertices
-constexpr int vertex = 9303;  // the vertex lies off its edges or faces
-constexpr int body = 9304;    // a shell is open, badly oriented or self-crossing
+constexpr int face = 9401;    // the face's surface, loops or orientation are wrong
+constexpr int edge = 9402;    // the edge's curves disagree, or it does not meet its vertices
+constexpr int vertex = 9403;  // the vertex lies off its edges or faces
+constexpr int body = 9404;    // a shell is open, badly oriented or self-crossing
 }  // namespace fault
 
 struct Fault {
