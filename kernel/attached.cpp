@@ -1,5 +1,6 @@
 // Orphan and attached geometry behind one look-up, and parameter scales.
 #include "kernel/attached.h"
+#include "kernel/classes.h"
 
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
@@ -11,9 +12,7 @@
 #include <Geom_Line.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_Plane.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <TopoDS.hxx>
 
 namespace mk {
@@ -26,9 +25,7 @@ Handle(Geom_Curve) curveGeometry(int tag, const char* argument, int number) {
     const TopoDS_Edge& edge = TopoDS::Edge(topo.edges(topo.edgeOfCurve.at(tag)));
     double first = 0, last = 0;
     // With the edge's location applied: body coordinates.
-    Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-    if (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve)) curve = trimmed->BasisCurve();
-    return curve;
+    return untrimmed(BRep_Tool::Curve(edge, first, last));
 }
 
 Handle(Geom_Surface) surfaceGeometry(int tag, const char* argument, int number) {
@@ -36,9 +33,7 @@ Handle(Geom_Surface) surfaceGeometry(int tag, const char* argument, int number) 
     const Resolved& found = requireKind(r, Kind::surface, argument, number, tag);
     if (found.top->tag == tag) return found.top->surface;
     const BodyTopology& topo = *found.top->topo;
-    Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(topo.faces(topo.faceOfSurface.at(tag))));
-    if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) surface = trimmed->BasisSurface();
-    return surface;
+    return untrimmed(BRep_Tool::Surface(TopoDS::Face(topo.faces(topo.faceOfSurface.at(tag)))));
 }
 
 int curveTagOfEdge(const Record& body, int edgeIndex) {
@@ -62,8 +57,7 @@ int surfaceTagOfFace(const Record& body, int faceIndex) {
 }
 
 ParameterScale parameterScale(const Handle(Geom_Surface)& surface) {
-    Handle(Geom_Surface) s = surface;
-    if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = trimmed->BasisSurface();
+    Handle(Geom_Surface) s = untrimmed(surface);
     if (auto offset = Handle(Geom_OffsetSurface)::DownCast(s)) s = offset->BasisSurface();
     if (s->IsKind(STANDARD_TYPE(Geom_Plane))) return {units::kScale, units::kScale};
     if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) || s->IsKind(STANDARD_TYPE(Geom_ConicalSurface)) ||
@@ -73,9 +67,7 @@ ParameterScale parameterScale(const Handle(Geom_Surface)& surface) {
 }
 
 double parameterScale(const Handle(Geom_Curve)& curve) {
-    Handle(Geom_Curve) c = curve;
-    if (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(c)) c = trimmed->BasisCurve();
-    return c->IsKind(STANDARD_TYPE(Geom_Line)) ? units::kScale : 1.0;
+    return untrimmed(curve)->IsKind(STANDARD_TYPE(Geom_Line)) ? units::kScale : 1.0;
 }
 
 }  // namespace mk

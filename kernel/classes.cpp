@@ -19,9 +19,18 @@
 
 namespace mk {
 
+Handle(Geom_Surface) untrimmed(Handle(Geom_Surface) surface) {
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) surface = trimmed->BasisSurface();
+    return surface;
+}
+
+Handle(Geom_Curve) untrimmed(Handle(Geom_Curve) curve) {
+    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve)) curve = trimmed->BasisCurve();
+    return curve;
+}
+
 int surfaceClass(const Handle(Geom_Surface)& surface) {
-    Handle(Geom_Surface) s = surface;
-    if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = trimmed->BasisSurface();
+    const Handle(Geom_Surface) s = untrimmed(surface);
     if (s->IsKind(STANDARD_TYPE(Geom_Plane))) return pkx::cls::plane;
     if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) return pkx::cls::cyl;
     if (s->IsKind(STANDARD_TYPE(Geom_ConicalSurface))) return pkx::cls::cone;
@@ -32,8 +41,7 @@ int surfaceClass(const Handle(Geom_Surface)& surface) {
 }
 
 int curveClass(const Handle(Geom_Curve)& curve) {
-    Handle(Geom_Curve) c = curve;
-    if (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(c)) c = trimmed->BasisCurve();
+    const Handle(Geom_Curve) c = untrimmed(curve);
     if (c->IsKind(STANDARD_TYPE(Geom_Line))) return pkx::cls::line;
     if (c->IsKind(STANDARD_TYPE(Geom_Circle))) return pkx::cls::circle;
     if (c->IsKind(STANDARD_TYPE(Geom_Ellipse))) return pkx::cls::ellipse;

@@ -7,6 +7,11 @@
 
 namespace mk {
 
+// The geometry under any trimming (null stays null): a trim changes no class,
+// parameterisation or domain.
+Handle(Geom_Surface) untrimmed(Handle(Geom_Surface) surface);
+Handle(Geom_Curve) untrimmed(Handle(Geom_Curve) curve);
+
 int surfaceClass(const Handle(Geom_Surface)& surface);
 int curveClass(const Handle(Geom_Curve)& curve);
 int bodyTypeOf(const TopoDS_Shape& shape);

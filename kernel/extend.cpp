@@ -3,6 +3,7 @@
 #include "kernel/bodyops.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/classes.h"
 #include "kernel/units.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -17,7 +18,6 @@
 #include <Geom_BezierSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_Plane.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -34,9 +34,7 @@ using namespace mk;
 namespace {
 
 Handle(Geom_Surface) basisOf(const TopoDS_Face& face) {
-    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
-    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) surface = trimmed->BasisSurface();
-    return surface;
+    return untrimmed(BRep_Tool::Surface(face));
 }
 
 double areaOf(const TopoDS_Face& face) {

@@ -16,7 +16,6 @@
 #include <GProp_GProps.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -33,9 +32,8 @@ using namespace mk;
 namespace {
 
 // Line parameters are lengths and cross the interface in metres; others are not scaled.
-bool hasLengthParameter(Handle(Geom_Curve) curve) {
-    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve)) curve = trimmed->BasisCurve();
-    return !Handle(Geom_Line)::DownCast(curve).IsNull();
+bool hasLengthParameter(const Handle(Geom_Curve)& curve) {
+    return !Handle(Geom_Line)::DownCast(untrimmed(curve)).IsNull();
 }
 
 // The edge of a curve over an interval, or a null edge when it has no extent.

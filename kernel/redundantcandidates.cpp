@@ -1,13 +1,13 @@
 #include "kernel/redundantcandidates.h"
 
+#include "kernel/classes.h"
+
 #include <BRep_Tool.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_ElementarySurface.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_Surface.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -27,8 +27,7 @@ constexpr double kAngle = 1e-5;
 
 Handle(Geom_Surface) basisSurface(const TopoDS_Face& face) {
     TopLoc_Location location;
-    Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
-    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) surface = trimmed->BasisSurface();
+    const Handle(Geom_Surface) surface = untrimmed(BRep_Tool::Surface(face, location));
     if (surface.IsNull()) return surface;
     return location.IsIdentity() ? surface : Handle(Geom_Surface)::DownCast(surface->Transformed(location.Transformation()));
 }
@@ -62,8 +61,7 @@ bool maySurfacesCoincide(const TopoDS_Face& a, const TopoDS_Face& b) {
 Handle(Geom_Curve) basisCurve(const TopoDS_Edge& edge) {
     TopLoc_Location location;
     double first = 0, last = 0;
-    Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, location, first, last);
-    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve)) curve = trimmed->BasisCurve();
+    const Handle(Geom_Curve) curve = untrimmed(BRep_Tool::Curve(edge, location, first, last));
     if (curve.IsNull()) return curve;
     return location.IsIdentity() ? curve : Handle(Geom_Curve)::DownCast(curve->Transformed(location.Transformation()));
 }
