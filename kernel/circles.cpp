@@ -3,6 +3,7 @@
 #include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
 
@@ -14,25 +15,11 @@
 
 using namespace mk;
 
-namespace {
-
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-gp_Pnt pointIn(const double p[3]) {
-    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
-}
-
-}  // namespace
-
 int PK_CIRCLE_create(const pkx::CircleSf* sf, int* circle) {
     return fenced("PK_CIRCLE_create", [&] {
         if (!sf || !circle) fail(pkx::err::bad_argument, "circle_sf", 1);
         const pkx::BasisSet& b = sf->basis_set;
-        if (!finite(b.location, 3) || !finite(b.axis, 3) || !finite(b.ref_direction, 3) || !std::isfinite(sf->radius) ||
+        if (!allFinite(b.location, 3) || !allFinite(b.axis, 3) || !allFinite(b.ref_direction, 3) || !std::isfinite(sf->radius) ||
             !(sf->radius > 0))
             fail(pkx::err::bad_argument, "circle_sf", 1);
         gp_Vec axis(b.axis[0], b.axis[1], b.axis[2]), ref(b.ref_direction[0], b.ref_direction[1], b.ref_direction[2]);

@@ -4,6 +4,7 @@
 
 #include "kernel/attached.h"
 #include "kernel/bodytopology.h"
+#include "kernel/conversions.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
 
@@ -101,22 +102,6 @@ Handle(Geom_BSplineCurve) bsplineOver(const Handle(Geom_Curve)& curve, double u0
     }
     Handle(Geom_TrimmedCurve) trimmed = new Geom_TrimmedCurve(curve, u0, u1);
     return GeomConvert::CurveToBSplineCurve(trimmed);
-}
-
-bool allFinite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-gp_Pnt pointIn(const double p[3]) {
-    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
-}
-
-void pointOut(const gp_Pnt& p, double out[3]) {
-    out[0] = units::lengthOut(p.X());
-    out[1] = units::lengthOut(p.Y());
-    out[2] = units::lengthOut(p.Z());
 }
 
 void vectorOut(const gp_Vec& v, double factor, double out[3]) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/records.h"
 
 #include <Geom_BSplineCurve.hxx>
@@ -44,9 +45,6 @@ void replaceCurve(const CurveView& view, const Handle(Geom_Curve)& curve);
 // A B-spline equal to the curve over [u0, u1] (inside parameters).
 Handle(Geom_BSplineCurve) bsplineOver(const Handle(Geom_Curve)& curve, double u0, double u1);
 
-bool allFinite(const double* v, int n);
-gp_Pnt pointIn(const double p[3]);
-void pointOut(const gp_Pnt& p, double out[3]);
 void vectorOut(const gp_Vec& v, double factor, double out[3]);
 
 // On-curve tolerance of parameterisation, in millimetres (1e-7 m).

@@ -3,6 +3,7 @@
 #include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/units.h"
 
 #include <BRepTools.hxx>
@@ -25,18 +26,6 @@ namespace {
 Resolved requireSub(int tag, Kind kind, const char* argument) {
     auto r = Session::get().resolve(tag);
     return requireKind(r, kind, argument, 1, tag);
-}
-
-void pointOut(const gp_Pnt& p, double out[3]) {
-    out[0] = units::lengthOut(p.X());
-    out[1] = units::lengthOut(p.Y());
-    out[2] = units::lengthOut(p.Z());
-}
-
-void dirOut(const gp_Dir& d, double out[3]) {
-    out[0] = d.X();
-    out[1] = d.Y();
-    out[2] = d.Z();
 }
 
 void basisOut(const gp_Ax3& position, pkx::BasisSet& b) {

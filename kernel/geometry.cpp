@@ -2,6 +2,7 @@
 // from it: a sheet over a surface's parameter box and a solid block.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
 
@@ -20,28 +21,6 @@
 using namespace mk;
 
 namespace {
-
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-gp_Pnt pointIn(const double p[3]) {
-    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
-}
-
-void pointOut(const gp_Pnt& p, double out[3]) {
-    out[0] = units::lengthOut(p.X());
-    out[1] = units::lengthOut(p.Y());
-    out[2] = units::lengthOut(p.Z());
-}
-
-void dirOut(const gp_Dir& d, double out[3]) {
-    out[0] = d.X();
-    out[1] = d.Y();
-    out[2] = d.Z();
-}
 
 int publishOrphan(std::shared_ptr<Record> record) {
     record->tag = Session::get().newTag(record->kind, 0);
@@ -70,7 +49,7 @@ const Record& requireOrphan(int tag, Kind kind, const char* argument) {
 
 int PK_POINT_create(const double position[3], int* point) {
     return fenced("PK_POINT_create", [&] {
-        if (!position || !finite(position, 3)) fail(pkx::err::bad_argument, "position", 1);
+        if (!position || !allFinite(position, 3)) fail(pkx::err::bad_argument, "position", 1);
         if (!point) fail(pkx::err::bad_argument, "point", 2);
         auto record = std::make_shared<Record>();
         record->kind = Kind::point;
@@ -90,7 +69,7 @@ int PK_PLANE_create(const pkx::PlaneSf* sf, int* plane) {
     return fenced("PK_PLANE_create", [&] {
         if (!sf || !plane) fail(pkx::err::bad_argument, "plane", 1);
         const pkx::BasisSet& b = sf->basis_set;
-        if (!finite(b.location, 3) || !finite(b.axis, 3) || !finite(b.ref_direction, 3))
+        if (!allFinite(b.location, 3) || !allFinite(b.axis, 3) || !allFinite(b.ref_direction, 3))
             fail(pkx::err::bad_argument, "basis_set", 1);
         gp_Vec axis(b.axis[0], b.axis[1], b.axis[2]), ref(b.ref_direction[0], b.ref_direction[1], b.ref_direction[2]);
         if (axis.Magnitude() < 1e-12 || ref.Magnitude() < 1e-12 || axis.IsParallel(ref, 1e-9))
@@ -124,7 +103,7 @@ int PK_TRANSF_create(const pkx::TransfSf* sf, int* transf) {
     return fenced("PK_TRANSF_create", [&] {
         if (!sf || !transf) fail(pkx::err::bad_argument, "transf_sf", 1);
         const auto& m = sf->matrix;
-        if (!finite(&m[0][0], 16)) fail(pkx::err::bad_argument, "transf_sf", 1);
+        if (!allFinite(&m[0][0], 16)) fail(pkx::err::bad_argument, "transf_sf", 1);
         if (m[3][0] != 0 || m[3][1] != 0 || m[3][2] != 0 || m[3][3] != 1) fail(pkx::err::unsupported, "transf_sf", 1);
         // Only similarities (rotations, mirrors, uniform scales) for now: M^T M = s^2 I.
         double s2 = m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0];
@@ -151,7 +130,7 @@ int PK_TRANSF_create(const pkx::TransfSf* sf, int* transf) {
 
 int PK_TRANSF_create_translation(const double vector[3], int* transf) {
     return fenced("PK_TRANSF_create_translation", [&] {
-        if (!vector || !finite(vector, 3)) fail(pkx::err::bad_argument, "vector", 1);
+        if (!vector || !allFinite(vector, 3)) fail(pkx::err::bad_argument, "vector", 1);
         if (!transf) fail(pkx::err::bad_argument, "transf", 2);
         auto record = std::make_shared<Record>();
         record->kind = Kind::transf;
@@ -163,8 +142,8 @@ int PK_TRANSF_create_translation(const double vector[3], int* transf) {
 
 int PK_TRANSF_create_reflection(const double position[3], const double normal[3], int* transf) {
     return fenced("PK_TRANSF_create_reflection", [&] {
-        if (!position || !finite(position, 3)) fail(pkx::err::bad_argument, "position", 1);
-        if (!normal || !finite(normal, 3) || gp_Vec(normal[0], normal[1], normal[2]).Magnitude() < 1e-12)
+        if (!position || !allFinite(position, 3)) fail(pkx::err::bad_argument, "position", 1);
+        if (!normal || !allFinite(normal, 3) || gp_Vec(normal[0], normal[1], normal[2]).Magnitude() < 1e-12)
             fail(pkx::err::bad_argument, "normal", 2);
         if (!transf) fail(pkx::err::bad_argument, "transf", 3);
         auto record = std::make_shared<Record>();
@@ -190,7 +169,7 @@ int PKX_TRANSF_ask(int transf, pkx::TransfSf* sf) {
 
 int PK_SURF_make_sheet_body(int surf, const double uvbox[4], int* body) {
     return fenced("PK_SURF_make_sheet_body", [&] {
-        if (!uvbox || !finite(uvbox, 4) || !(uvbox[0] < uvbox[1]) || !(uvbox[2] < uvbox[3]))
+        if (!uvbox || !allFinite(uvbox, 4) || !(uvbox[0] < uvbox[1]) || !(uvbox[2] < uvbox[3]))
             fail(pkx::err::bad_argument, "uvbox", 2);
         if (!body) fail(pkx::err::bad_argument, "body", 3);
         const Record& surface = requireOrphan(surf, Kind::surface, "surf");
@@ -211,8 +190,8 @@ int PK_SURF_make_sheet_body(int surf, const double uvbox[4], int* body) {
 
 int PKX_BODY_create_box(const double corner[3], const double size[3], int* body) {
     return fenced("PKX_BODY_create_box", [&] {
-        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
-        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+        if (!corner || !allFinite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !allFinite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
             fail(pkx::err::bad_argument, "size", 2);
         if (!body) fail(pkx::err::bad_argument, "body", 3);
         BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),

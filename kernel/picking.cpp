@@ -2,6 +2,7 @@
 // entities to a position. Bodies whose box the ray misses are skipped at once.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/units.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -25,22 +26,6 @@
 using namespace mk;
 
 namespace {
-
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-gp_Pnt pointIn(const double p[3]) {
-    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
-}
-
-void pointOut(const gp_Pnt& p, double out[3]) {
-    out[0] = units::lengthOut(p.X());
-    out[1] = units::lengthOut(p.Y());
-    out[2] = units::lengthOut(p.Z());
-}
 
 struct Hit {
     int topol;
@@ -122,7 +107,7 @@ int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx:
         if (transfs)
             for (int i = 0; i < n; ++i)
                 if (transfs[i] != 0) fail(pkx::err::unsupported, "transfs", 3);
-        if (!ray || !finite(ray->location, 3) || !finite(ray->axis, 3)) fail(pkx::err::bad_argument, "ray", 4);
+        if (!ray || !allFinite(ray->location, 3) || !allFinite(ray->axis, 3)) fail(pkx::err::bad_argument, "ray", 4);
         const gp_Vec axis(ray->axis[0], ray->axis[1], ray->axis[2]);
         if (axis.Magnitude() < 1e-300) fail(pkx::err::bad_argument, "ray", 4);
         const pkx::PickOptions o = options ? *options : pkx::PickOptions{};
@@ -192,7 +177,7 @@ int PK_TOPOL_range_array_vector(int n, const int* topols, const double position[
     return fenced("PK_TOPOL_range_array_vector", [&] {
         if (!result) fail(pkx::err::bad_argument, "result", 5);
         if (n <= 0 || !topols) fail(pkx::err::bad_argument, "topols", 2);
-        if (!position || !finite(position, 3)) fail(pkx::err::bad_argument, "position", 3);
+        if (!position || !allFinite(position, 3)) fail(pkx::err::bad_argument, "position", 3);
         const TopoDS_Vertex target = BRepBuilderAPI_MakeVertex(pointIn(position));
         pkx::RangeResult best;
         bool found = false;

@@ -2,6 +2,7 @@
 // body and its profile keep their tags; lateral faces and end-cap edges are reported.
 #include "kernel/bodyops.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/units.h"
 
 #include <BRepClass_FaceClassifier.hxx>
@@ -27,12 +28,6 @@
 using namespace mk;
 
 namespace {
-
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
 
 struct SweepOutputs {
     int* n_lateral;
@@ -141,7 +136,7 @@ int PK_BODY_sweep(int body, const double path[3], bool, int* n_lateral, int** la
     return fenced("PK_BODY_sweep", [&] {
         if (!n_lateral) fail(pkx::err::bad_argument, "n_lateral", 4);
         RecordPtr profile = profileBody(body);
-        if (!path || !finite(path, 3)) fail(pkx::err::bad_argument, "path", 2);
+        if (!path || !allFinite(path, 3)) fail(pkx::err::bad_argument, "path", 2);
         const gp_Vec vector(units::lengthIn(path[0]), units::lengthIn(path[1]), units::lengthIn(path[2]));
         // Below the layer's 1e-8 m there is nothing to sweep.
         if (vector.Magnitude() < units::lengthIn(1e-8)) fail(pkx::err::bad_argument, "path", 2);
@@ -157,7 +152,7 @@ int PK_BODY_spin(int body, const pkx::Axis* axis, double angle, bool, int* n_lat
     return fenced("PK_BODY_spin", [&] {
         if (!n_lateral) fail(pkx::err::bad_argument, "n_lateral", 5);
         RecordPtr profile = profileBody(body);
-        if (!axis || !finite(axis->location, 3) || !finite(axis->axis, 3) ||
+        if (!axis || !allFinite(axis->location, 3) || !allFinite(axis->axis, 3) ||
             gp_Vec(axis->axis[0], axis->axis[1], axis->axis[2]).Magnitude() < 1e-12)
             fail(pkx::err::bad_argument, "axis", 2);
         constexpr double kTurn = 2 * std::numbers::pi;

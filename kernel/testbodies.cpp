@@ -1,6 +1,7 @@
 // Bodies for tests and benchmarks: a cylinder and a plate with round through holes.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
 
@@ -27,16 +28,6 @@ using namespace mk;
 
 namespace {
 
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-gp_Pnt pointIn(const double p[3]) {
-    return gp_Pnt(units::lengthIn(p[0]), units::lengthIn(p[1]), units::lengthIn(p[2]));
-}
-
 int publish(const TopoDS_Shape& shape, bool facet = false) {
     auto record = makeBody(shape, facet);
     Edit edit;
@@ -49,8 +40,8 @@ int publish(const TopoDS_Shape& shape, bool facet = false) {
 
 int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double radius, double height, int* body) {
     return fenced("PKX_BODY_create_cylinder", [&] {
-        if (!base || !finite(base, 3)) fail(pkx::err::bad_argument, "base", 1);
-        if (!axis || !finite(axis, 3) || gp_Vec(axis[0], axis[1], axis[2]).Magnitude() < 1e-12)
+        if (!base || !allFinite(base, 3)) fail(pkx::err::bad_argument, "base", 1);
+        if (!axis || !allFinite(axis, 3) || gp_Vec(axis[0], axis[1], axis[2]).Magnitude() < 1e-12)
             fail(pkx::err::bad_argument, "axis", 2);
         if (!std::isfinite(radius) || !(radius > 0)) fail(pkx::err::bad_argument, "radius", 3);
         if (!std::isfinite(height) || !(height > 0)) fail(pkx::err::bad_argument, "height", 4);
@@ -63,10 +54,10 @@ int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double 
 
 int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_holes, const double* holes, int* body) {
     return fenced("PKX_BODY_create_plate", [&] {
-        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
-        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+        if (!corner || !allFinite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !allFinite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
             fail(pkx::err::bad_argument, "size", 2);
-        if (n_holes < 0 || (n_holes > 0 && (!holes || !finite(holes, 3 * n_holes)))) fail(pkx::err::bad_argument, "holes", 4);
+        if (n_holes < 0 || (n_holes > 0 && (!holes || !allFinite(holes, 3 * n_holes)))) fail(pkx::err::bad_argument, "holes", 4);
         if (!body) fail(pkx::err::bad_argument, "body", 5);
         const gp_Pnt c = pointIn(corner);
         const double x = units::lengthIn(size[0]), y = units::lengthIn(size[1]);
@@ -90,8 +81,8 @@ int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_ho
 
 int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int* body) {
     return fenced("PKX_BODY_create_facet_box", [&] {
-        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
-        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+        if (!corner || !allFinite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !allFinite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
             fail(pkx::err::bad_argument, "size", 2);
         if (!body) fail(pkx::err::bad_argument, "body", 3);
         BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),
@@ -102,8 +93,8 @@ int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int*
 
 int PKX_BODY_create_broken_box(const double corner[3], const double size[3], int defect, bool facet, int* body) {
     return fenced("PKX_BODY_create_broken_box", [&] {
-        if (!corner || !finite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
-        if (!size || !finite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+        if (!corner || !allFinite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
+        if (!size || !allFinite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
             fail(pkx::err::bad_argument, "size", 2);
         if (defect != 1 && defect != 2) fail(pkx::err::bad_argument, "defect", 3);
         if (!body) fail(pkx::err::bad_argument, "body", 5);
