@@ -68,6 +68,17 @@ Resolved requireBody(int tag, const char* argument, int number) {
     return requireKind(r, Kind::body, argument, number, tag);
 }
 
+Resolved requireSub(int tag, Kind kind, const char* argument) {
+    auto r = Session::get().resolve(tag);
+    return requireKind(r, kind, argument, 1, tag);
+}
+
+void outTags(const std::vector<int>& tags, int* n, int** out, int number) {
+    if (!n || !out) fail(pkx::err::bad_argument, "out", number);
+    *out = Session::get().copyOut(tags);
+    *n = int(tags.size());
+}
+
 TopoDS_Face faceShape(const Resolved& face) {
     const BodyTopology& topo = *face.top->topo;
     return TopoDS::Face(topo.faces(topo.byTag.at(face.tag).index));

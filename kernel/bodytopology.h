@@ -8,6 +8,8 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Edge.hxx>
 
+#include <vector>
+
 namespace mk {
 
 // Tags every face, edge and vertex of the shape, in TopExp::MapShapes order.
@@ -20,6 +22,10 @@ const Resolved& requireKind(const std::optional<Resolved>& r, Kind kind, const c
 // The answer points into the optional: a temporary one would leave it dangling.
 const Resolved& requireKind(std::optional<Resolved>&& r, Kind kind, const char* argument, int number, int tag) = delete;
 Resolved requireBody(int tag, const char* argument, int number);
+// A live face, edge, vertex ... of the kind, named as the call's first argument.
+Resolved requireSub(int tag, Kind kind, const char* argument);
+// Hands the tags out as a kernel array; the argument number names a missing output.
+void outTags(const std::vector<int>& tags, int* n, int** out, int number);
 TopoDS_Face faceShape(const Resolved& face);
 TopoDS_Edge edgeShape(const Resolved& edge);
 // Class token of a live entity, attached surfaces included.

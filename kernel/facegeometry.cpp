@@ -23,11 +23,6 @@ using namespace mk;
 
 namespace {
 
-Resolved requireSub(int tag, Kind kind, const char* argument) {
-    auto r = Session::get().resolve(tag);
-    return requireKind(r, kind, argument, 1, tag);
-}
-
 void basisOut(const gp_Ax3& position, pkx::BasisSet& b) {
     pointOut(position.Location(), b.location);
     dirOut(position.Direction(), b.axis);

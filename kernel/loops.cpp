@@ -25,17 +25,6 @@ using namespace mk;
 
 namespace {
 
-Resolved requireSub(int tag, Kind kind, const char* argument) {
-    auto r = Session::get().resolve(tag);
-    return requireKind(r, kind, argument, 1, tag);
-}
-
-void outTags(const std::vector<int>& tags, int* n, int** out, int number) {
-    if (!n || !out) fail(pkx::err::bad_argument, "out", number);
-    *out = Session::get().copyOut(tags);
-    *n = int(tags.size());
-}
-
 // The wires of a face, the outer one first, as explored from the face.
 std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face& face) {
     std::vector<TopoDS_Wire> wires;

@@ -18,17 +18,6 @@ using namespace mk;
 
 namespace {
 
-Resolved requireSub(int tag, Kind kind, const char* argument) {
-    auto r = Session::get().resolve(tag);
-    return requireKind(r, kind, argument, 1, tag);
-}
-
-void outTags(const std::vector<int>& tags, int* n, int** out, int number) {
-    if (!n || !out) fail(pkx::err::bad_argument, "out", number);
-    *out = Session::get().copyOut(tags);
-    *n = int(tags.size());
-}
-
 // Tag of a face's attached surface, made on first request.
 int attachedSurface(const Record& body, int faceIndex) {
     const BodyTopology& topo = *body.topo;
