@@ -4,24 +4,15 @@
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidboolean.h"
 #include "kernel/pk.h"
-#include "tests/support/enginefixture.h"
+#include "tests/support/kernelenginefixture.h"
 
 #include <gtest/gtest.h>
 
 namespace zp {
 namespace {
 
-class BooleanTest : public test::EngineFixture {
+class BooleanTest : public test::KernelEngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        engine().kernel = std::make_shared<KernelServices>();
-        engine().clearDatabase();
-    }
-    void TearDown() override {
-        engine().clearDatabase();
-        EngineFixture::TearDown();
-    }
     static std::shared_ptr<ParasolidBodyElement> block(double x, double y, double z, double side) {
         double corner[3] = {x, y, z}, size[3] = {side, side, side};
         int body = 0;

@@ -7,7 +7,7 @@
 #include "engine/project.h"
 #include "engine/sqlitedatabase.h"
 #include "kernel/pk.h"
-#include "tests/support/enginefixture.h"
+#include "tests/support/kernelenginefixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +19,8 @@
 namespace zp {
 namespace {
 
-class BodyElementTest : public test::EngineFixture {
+class BodyElementTest : public test::KernelEngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        engine().kernel = std::make_shared<KernelServices>();
-        engine().clearDatabase();
-    }
-    void TearDown() override {
-        engine().clearDatabase();
-        EngineFixture::TearDown();
-    }
     static int box(double side = 0.1) {
         double corner[3] = {0, 0, 0}, size[3] = {side, side / 2, side / 4};
         int body = 0;

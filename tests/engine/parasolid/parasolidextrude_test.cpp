@@ -9,7 +9,7 @@
 #include "engine/parasolid/parasolidextrude.h"
 #include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
-#include "tests/support/enginefixture.h"
+#include "tests/support/kernelenginefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,8 @@
 namespace zp {
 namespace {
 
-class ExtrudeTest : public test::EngineFixture {
+class ExtrudeTest : public test::KernelEngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        engine().kernel = std::make_shared<KernelServices>();
-        engine().clearDatabase();
-    }
-    void TearDown() override {
-        engine().clearDatabase();
-        EngineFixture::TearDown();
-    }
     static std::shared_ptr<Workplane> planeAt(double z) {
         return std::make_shared<Workplane>(Workplane::fromOriginXAxisAndNormal({0, 0, z}, {1, 0, 0}, {0, 0, 1}));
     }

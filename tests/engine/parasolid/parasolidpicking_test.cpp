@@ -6,24 +6,15 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidpicking.h"
 #include "kernel/pk.h"
-#include "tests/support/enginefixture.h"
+#include "tests/support/kernelenginefixture.h"
 
 #include <gtest/gtest.h>
 
 namespace zp {
 namespace {
 
-class PickingTest : public test::EngineFixture {
+class PickingTest : public test::KernelEngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        engine().kernel = std::make_shared<KernelServices>();
-        engine().clearDatabase();
-    }
-    void TearDown() override {
-        engine().clearDatabase();
-        EngineFixture::TearDown();
-    }
     static std::shared_ptr<ParasolidBodyElement> addBox(double z, bool visible = true) {
         double corner[3] = {0, 0, z}, size[3] = {0.1, 0.1, 0.1};
         int body = 0;
