@@ -7,6 +7,8 @@
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
 
+#include <utility>
+
 namespace mk {
 
 const std::vector<int>& BodyTopology::tagsOf(Kind kind) const {
@@ -25,6 +27,14 @@ const TopTools_IndexedMapOfShape& BodyTopology::mapOf(Kind kind) const {
     case Kind::loop: return loops;
     default: return vertices;
     }
+}
+
+std::vector<int>& BodyTopology::tagsOf(Kind kind) {
+    return const_cast<std::vector<int>&>(std::as_const(*this).tagsOf(kind));
+}
+
+TopTools_IndexedMapOfShape& BodyTopology::mapOf(Kind kind) {
+    return const_cast<TopTools_IndexedMapOfShape&>(std::as_const(*this).mapOf(kind));
 }
 
 std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag) {

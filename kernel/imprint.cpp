@@ -87,18 +87,9 @@ TopTools_ListOfShape imagesOf(BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape
     return images;
 }
 
-std::vector<int>& tagsOf(BodyTopology& topo, Kind kind) {
-    switch (kind) {
-    case Kind::face: return topo.faceTags;
-    case Kind::edge: return topo.edgeTags;
-    case Kind::loop: return topo.loopTags;
-    default: return topo.vertexTags;
-    }
-}
-
 // Gives the sub-shape at index (1-based) an older tag in place of the one it was just given.
 void retag(BodyTopology& topo, Kind kind, int index, int oldTag) {
-    std::vector<int>& tags = tagsOf(topo, kind);
+    std::vector<int>& tags = topo.tagsOf(kind);
     topo.byTag.erase(tags[index - 1]);
     tags[index - 1] = oldTag;
     topo.byTag[oldTag] = SubRef{kind, index};

@@ -64,6 +64,9 @@ struct BodyTopology {
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;
+    // For building a topology before it is published.
+    std::vector<int>& tagsOf(Kind kind);
+    TopTools_IndexedMapOfShape& mapOf(Kind kind);
 };
 
 // A top-level entity of the partition.

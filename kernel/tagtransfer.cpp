@@ -33,24 +33,6 @@ TopAbs_ShapeEnum typeOf(Kind kind) {
     }
 }
 
-std::vector<int>& tagsOf(BodyTopology& topo, Kind kind) {
-    switch (kind) {
-    case Kind::face: return topo.faceTags;
-    case Kind::edge: return topo.edgeTags;
-    case Kind::loop: return topo.loopTags;
-    default: return topo.vertexTags;
-    }
-}
-
-TopTools_IndexedMapOfShape& mapOf(BodyTopology& topo, Kind kind) {
-    switch (kind) {
-    case Kind::face: return topo.faces;
-    case Kind::edge: return topo.edges;
-    case Kind::loop: return topo.loops;
-    default: return topo.vertices;
-    }
-}
-
 double measure(const TopoDS_Shape& sub) {
     GProp_GProps props;
     switch (sub.ShapeType()) {
@@ -130,14 +112,14 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
         auto topo = std::make_shared<BodyTopology>();
         topo->shape = lump;
         for (Kind kind : kKinds) {
-            TopExp::MapShapes(lump, typeOf(kind), mapOf(*topo, kind));
-            tagsOf(*topo, kind).assign(size_t(mapOf(*topo, kind).Extent()), 0);
+            TopExp::MapShapes(lump, typeOf(kind), topo->mapOf(kind));
+            topo->tagsOf(kind).assign(size_t(topo->mapOf(kind).Extent()), 0);
         }
         topos.push_back(topo);
     }
     auto find = [&](Kind kind, const TopoDS_Shape& s) -> std::optional<Place> {
         for (size_t l = 0; l < topos.size(); ++l)
-            if (int i = mapOf(*topos[l], kind).FindIndex(s)) return Place{int(l), i};
+            if (int i = topos[l]->mapOf(kind).FindIndex(s)) return Place{int(l), i};
         return std::nullopt;
     };
 
@@ -165,7 +147,7 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
                 if (images.size() > 1) {
                     // A split: the largest piece keeps the tag; ties keep result order.
                     std::vector<double> sizes;
-                    for (const Place& p : images) sizes.push_back(measure(mapOf(*topos[size_t(p.lump)], kind)(p.index)));
+                    for (const Place& p : images) sizes.push_back(measure(topos[size_t(p.lump)]->mapOf(kind)(p.index)));
                     size_t largest = 0;
                     for (size_t k = 1; k < images.size(); ++k)
                         if (sizes[k] > sizes[largest] * (1 + 1e-9)) largest = k;
@@ -224,7 +206,7 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
     };
     for (auto& [key, list] : claims) {
         const auto& [kind, place] = key;
-        int& slot = tagsOf(*topos[size_t(place.lump)], kind)[size_t(place.index - 1)];
+        int& slot = topos[size_t(place.lump)]->tagsOf(kind)[size_t(place.index - 1)];
         const Claim* keep = nullptr;
         for (const Claim& c : list)
             if (c.primary && (!keep || c.tag < keep->tag)) keep = &c;
@@ -242,7 +224,7 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
     for (size_t l = 0; l < lumps.size(); ++l) {
         BodyTopology& topo = *topos[l];
         for (Kind kind : kKinds) {
-            std::vector<int>& tags = tagsOf(topo, kind);
+            std::vector<int>& tags = topo.tagsOf(kind);
             for (size_t i = 0; i < tags.size(); ++i) {
                 if (!tags[i]) tags[i] = session.newTag(kind, bodyTags[l]);
                 topo.byTag.emplace(tags[i], SubRef{kind, int(i + 1)});
