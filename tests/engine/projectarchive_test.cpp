@@ -16,14 +16,10 @@
 
 using namespace zp;
 using zp::test::TempFolder;
+using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileBytes(fs::path const& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 void writeBytes(fs::path const& path, std::string const& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));

@@ -21,6 +21,7 @@
 using namespace zp;
 using zp::test::SqliteFile;
 using zp::test::TempFolder;
+using zp::test::fileBytes;
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -36,11 +37,6 @@ public:
         return solids;
     }
 };
-
-std::string fileBytes(fs::path const& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 float4x4 scaled(float s) {
     float4x4 m = float4x4::identity();

@@ -12,14 +12,10 @@
 
 using namespace zp;
 using zp::test::TempFolder;
+using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileText(fs::path const& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 class ProjectManagerTest : public ::testing::Test {
 protected:
@@ -87,8 +83,8 @@ TEST_F(ProjectManagerTest, NewProjectWritesCompactPropertyAndDefaults) {
     EXPECT_TRUE(isProjectIdName(id));
     EXPECT_EQ(fs::path(named->path).parent_path(), documents());
     EXPECT_EQ(named->name, "Bracket");
-    EXPECT_EQ(fileText(fs::path(named->path) / "property.json"), "{\"name\":\"Bracket\"}\n");
-    EXPECT_EQ(fileText(temp.path / "defaults.json"), "{\"current_document_id\":\"" + id + "\"}\n");
+    EXPECT_EQ(fileBytes(fs::path(named->path) / "property.json"), "{\"name\":\"Bracket\"}\n");
+    EXPECT_EQ(fileBytes(temp.path / "defaults.json"), "{\"current_document_id\":\"" + id + "\"}\n");
     EXPECT_EQ(manager.currentDocumentId, id);
 
     auto untitled = manager.createNewProject("");
@@ -96,7 +92,7 @@ TEST_F(ProjectManagerTest, NewProjectWritesCompactPropertyAndDefaults) {
     EXPECT_NE(untitled->path, named->path);
     const auto expected = Localization::LocalizationManager::shared()->messageForKey("Untitled");
     EXPECT_EQ(untitled->name, expected);
-    EXPECT_EQ(fileText(fs::path(untitled->path) / "property.json"), "{\"name\":\"" + expected + "\"}\n");
+    EXPECT_EQ(fileBytes(fs::path(untitled->path) / "property.json"), "{\"name\":\"" + expected + "\"}\n");
     // Nothing but the property file is left in the folder: the temporary file was renamed.
     EXPECT_EQ(std::distance(fs::directory_iterator(untitled->path), fs::directory_iterator()), 1);
 }
@@ -106,7 +102,7 @@ TEST_F(ProjectManagerTest, UntitledIsLocalised) {
     auto project = manager.createNewProject("");
     ASSERT_TRUE(project);
     EXPECT_EQ(project->name, "Senza titolo");
-    EXPECT_EQ(fileText(fs::path(project->path) / "property.json"), "{\"name\":\"Senza titolo\"}\n");
+    EXPECT_EQ(fileBytes(fs::path(project->path) / "property.json"), "{\"name\":\"Senza titolo\"}\n");
 }
 
 TEST_F(ProjectManagerTest, NoProjectWithoutDocumentsFolder) {
@@ -157,11 +153,11 @@ TEST_F(ProjectManagerTest, RenameWritesThePropertyFile) {
     auto project = manager.createNewProject("Old");
     const auto id = fs::path(project->path).filename().string();
     manager.renameProject(id, "By id");
-    EXPECT_EQ(fileText(fs::path(project->path) / "property.json"), "{\"name\":\"By id\"}\n");
+    EXPECT_EQ(fileBytes(fs::path(project->path) / "property.json"), "{\"name\":\"By id\"}\n");
     EXPECT_EQ(project->name, "Old") << "a fresh record was renamed";
     manager.renameProject(project, "Open \"one\" é");
     EXPECT_EQ(project->name, "Open \"one\" é");
-    EXPECT_EQ(fileText(fs::path(project->path) / "property.json"), "{\"name\":\"Open \\\"one\\\" é\"}\n");
+    EXPECT_EQ(fileBytes(fs::path(project->path) / "property.json"), "{\"name\":\"Open \\\"one\\\" é\"}\n");
     manager.renameProject("ffffffffffffffff", "Nobody");
     EXPECT_FALSE(fs::exists(documents() / "ffffffffffffffff"));
 }

@@ -12,14 +12,10 @@ using namespace zp;
 using zp::test::SqliteFile;
 using zp::test::StoredElement;
 using zp::test::TempFolder;
+using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileBytes(fs::path const& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 class SqliteDatabaseTest : public ::testing::Test {
 protected:
