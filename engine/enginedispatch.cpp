@@ -30,8 +30,13 @@ void Engine::setInputModeAndSubMode(InputMode mode, InputSubmode subMode) {
     bridge->setInputSubMode(inputSubMode);
 }
 
-CreatedInputManager Engine::createInputManager(InputMode /*mode*/) {
-    // Every mode gives the default tool until the sketching and modelling tools exist.
+CreatedInputManager Engine::createInputManager(InputMode mode) {
+    if (mode == input_mode::Sketch) {
+        auto tool = SketchInputManager::create();
+        auto sketch = std::static_pointer_cast<SketchInputManager>(tool)->sketch;
+        return {tool, sketch ? sketch->zephanId : ZephanId{}};
+    }
+    // Every other mode gives the default tool until the modelling tools exist.
     return {std::make_shared<DefaultInputManager>(), ZephanId{}};
 }
 
@@ -130,7 +135,7 @@ void Engine::editSketch(ZephanId id) {
     if (!sketch) return;
     selection->clear();
     setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
-    auto tool = SketchInputManager::makeInputManagerFromSketch(sketch, 0);
+    auto tool = SketchInputManager::createForSketch(sketch, 0);
     selection->select(id, false);
     switchToSketchTool(tool, sketch->zephanId);
     selection->select(id, false);
@@ -153,10 +158,10 @@ void Engine::elementClickedOnSidebar(ZephanId id, uint16_t modifiers) {
         return;
     }
     if (auto current = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
-        current && current->sketchElement == sketch)
+        current && current->sketch == sketch)
         return;
     setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
-    auto tool = SketchInputManager::makeInputManagerFromSketch(sketch, 0);
+    auto tool = SketchInputManager::createForSketch(sketch, 0);
     selection->selectFromList(id, modifiers);
     switchToSketchTool(tool, sketch->zephanId);
     inputSubMode = inputManager->setSubMode(input_submode::Default);
