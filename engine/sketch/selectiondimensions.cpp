@@ -160,12 +160,13 @@ std::shared_ptr<AtomicDrawableGeometry> InputSubModeManager::selectionPreview() 
 }
 
 void InputSubModeManager::updateLabelBounds(SketchElementGenerator const& generator, SketchInputPoints const& input) {
-    const float e = Engine::shared().scaledSketchUnit() * Engine::shared().sketchTextSize() * 15.0f;
+    // The labels are drawn at this scale (see labelScale), so their boxes are too.
+    const double e = labelScale();
     for (SketchValueField const& field : generator.valueFields(input)) {
         auto box = generator.valueLabelBounds(input, workplane.toWorld, field.uniqueInputId);
         if (!box) continue;
-        box->min = box->min * double(e);
-        box->max = box->max * double(e);
+        box->min = box->min * e;
+        box->max = box->max * e;
         labelBounds[field.uniqueInputId] = box;
     }
 }

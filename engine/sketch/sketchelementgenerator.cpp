@@ -29,6 +29,12 @@ double4x4 placement(double2 position, double angle) {
     return m;
 }
 
+double4x4 uniformScale(double s) {
+    double4x4 m = double4x4::identity();
+    m[0].x = m[1].y = m[2].z = s;
+    return m;
+}
+
 // A half turn about the text's own x axis: flipped text still reads left to right.
 double4x4 flipAboutX() {
     double4x4 m = double4x4::identity();
@@ -67,6 +73,8 @@ constexpr FieldCaption kCaptions[] = {
 }  // namespace
 
 float sketchPickTolerance() { return Engine::shared().scaledSketchUnit(); }
+
+double labelScale() { return 5.0 * double(sketchPickTolerance()); }
 
 SketchElementGenerator::SketchElementGenerator(int64_t first, int64_t second)
     : preview(std::make_shared<AtomicDrawableGeometry>()), firstFieldId(first), secondFieldId(second) {}
@@ -137,6 +145,7 @@ std::optional<Text2D> SketchElementGenerator::valueLabelText(SketchInputPoints c
     }
     double4x4 local = placement(field->position, angle);
     if (!front) local = local * flipAboutX();
+    local = local * uniformScale(labelScale());
     Text2D text;
     text.text = Formatter::formatValue(field->formatterType, field->value);
     text.anchor = anchor;

@@ -58,7 +58,8 @@ public:
     // The same for a label whose text runs across its direction (angles).
     std::shared_ptr<std::vector<MeshTextVertex>> makeAngleLabel(SketchInputPoints const& points,
                                                                double4x4 const& toWorld, int64_t fieldId) const;
-    // The label's glyph box in layout units; null when the field does not apply or lays out nothing.
+    // The label's glyph box in layout units (before labelScale); null when the field does not
+    // apply or lays out nothing.
     std::shared_ptr<BaseBoundingBox<double2>> valueLabelBounds(SketchInputPoints const& points,
                                                               double4x4 const& toWorld, int64_t fieldId) const;
     // What a label will show, before layout.
@@ -78,5 +79,8 @@ protected:
 
 // Screen-constant unit of the sketch graphics: three pixels at the visible work plane.
 float sketchPickTolerance();
+// World length of one text layout unit in a value label: the text keeps its screen size
+// (a digit about 12 pixels high) and its hit box is scaled alike.
+double labelScale();
 
 }  // namespace zp

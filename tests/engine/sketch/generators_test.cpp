@@ -342,13 +342,13 @@ TEST_F(GeneratorTest, LabelsFacingAwayAreFlippedAndAnchoredBelow) {
     auto front = line.valueLabelText(points, xy(), 29, false);
     ASSERT_TRUE(front);
     EXPECT_EQ(front->anchor, 0);
-    EXPECT_NEAR(front->transform[1].y, 1, 1e-6);
+    EXPECT_NEAR(front->transform[1].y, labelScale(), 1e-5);
     view[3] = {0, 0, 10, 1};
     engine().viewMatrix = view;
     auto back = line.valueLabelText(points, xy(), 29, false);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->anchor, 3);
-    EXPECT_NEAR(back->transform[1].y, -1, 1e-6);
+    EXPECT_NEAR(back->transform[1].y, -labelScale(), 1e-5);
     EXPECT_EQ(back->size, 350.0f);
 
     // Angle labels run across their direction: a turn back by a quarter for angles >= 0.

@@ -341,3 +341,47 @@ TEST_F(SketchToolTest, ClicksOnNothingClearTheSelectionAndShiftToggles) {
     click(0.02, 0.02);
     EXPECT_TRUE(selected().empty());
 }
+
+TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
+    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
+    // Three pixels make 3 mm here, so a label digit is about a centimetre high.
+    float4x4 viewPort = float4x4::identity();
+    viewPort[0].x = viewPort[1].y = 1000;
+    engine().viewPortMatrix = viewPort;
+    open(3);
+    click(0, 0);
+    click(0.02, 0);
+    settle();
+    auto sub = tool()->currentSubMode;
+    ASSERT_TRUE(sub->labelBounds.count(33));
+    auto const& box = *sub->labelBounds.at(33);
+    auto field = sub->selectionValueFields().at(0);
+    const double2 centre = field.position + (box.min + box.max) * 0.5;  // the diameter label runs along x
+    click(centre.x, centre.y);
+    EXPECT_EQ(toolBridge->keypads, (std::vector<int64_t>{33}));
+    EXPECT_NEAR(toolBridge->positions[33].x, field.position.x, 1e-6);
+    EXPECT_NEAR(toolBridge->positions[33].y, field.position.y, 1e-6);
+    // Nothing was placed: the next two clicks away from the label draw a new circle.
+    click(0.1, 0.1);
+    click(0.105, 0.1);
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 2u);
+}
+
+TEST_F(SketchToolTest, ConstructionOptionShapesThePreviewAndTheNextCurve) {
+    open(4);
+    EXPECT_EQ(bridge->callsStartingWith("showOptionsIcons").back(), "showOptionsIcons 1");
+    engine().updateOption(28);
+    click(0, 0);
+    move(0.003, 0.002);
+    auto const& preview = *document()->temporaryDrawables->geometry->drawablePolylines;
+    ASSERT_FALSE(preview.empty());
+    EXPECT_TRUE(std::any_of(preview.begin(), preview.end(),
+                            [](DrawablePolyline const& p) { return p.style == DrawablePolyline::Construction; }));
+    click(0.003, 0.002);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    for (auto const& c : sketch()->geometries) EXPECT_TRUE(c->isConstruction);
+    // Construction curves bound no region.
+    EXPECT_TRUE(sketch()->contours.empty() || sketch()->contours[0].triangles.empty());
+}

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace zp::test {
 
 class SketchToolBridge : public RecordingBridge {
 public:
+    std::string formatLength(double value, int32_t) override { return std::to_string(value) + " mm"; }
+    std::string formatAngle(double value, int32_t) override { return std::to_string(value) + " deg"; }
     void showInputPanel(InputPanel const& panel) override {
         RecordingBridge::showInputPanel(panel);
         panels.push_back(panel);
