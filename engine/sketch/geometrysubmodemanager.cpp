@@ -16,7 +16,7 @@
 #include "engine/sketch/sketchnurbsgenerators.h"
 #include "engine/sketch/sketchpolylinegenerator.h"
 #include "engine/sketch/sketchrectanglegenerator.h"
-#include "engine/sketch/uniqueid.h"
+#include "engine/tools/makeuniqueid.h"
 #include "engine/undomanager.h"
 
 #include <algorithm>

@@ -31,9 +31,9 @@ std::shared_ptr<InputSubModeManager> makeSubMode(InputSubmode code, std::weak_pt
 
 }  // namespace
 
-SketchInputManager::SketchInputManager(std::shared_ptr<SketchElement> sketch) : sketch(std::move(sketch)) {
-    // Every edit is its own command: leaving the tool never has anything to commit.
-    finished = true;
+// Every edit is its own command: leaving the tool never has anything to commit.
+SketchInputManager::SketchInputManager(std::shared_ptr<SketchElement> sketch)
+    : InputManager(true), sketch(std::move(sketch)) {
     selection.max_load_factor(1.0f);
 }
 
@@ -48,6 +48,19 @@ std::shared_ptr<InputManager> SketchInputManager::createForSketch(std::shared_pt
 
 std::shared_ptr<InputManager> SketchInputManager::create() {
     auto& engine = Engine::shared();
+    if (engine.selection && !engine.selection->empty()) {
+        if (auto plane = engine.selection->plane(); plane && plane->workplane) {
+            auto sketch = engine.database->perform([&](std::shared_ptr<Database> const& document) {
+                return document->findLatestSketchOrCreateSketchFromWorkplane(plane->workplane);
+            });
+            // A plane element is hidden; a face id names no element, so nothing is.
+            engine.setVisibilityToElements(std::vector<ZephanId>{plane->id}, Element::Hidden);
+            engine.selection->clear();
+            const bool onFace = plane->id.type == uint8_t(ZephanId::Type::Face);
+            return createForSketch(sketch, onFace ? int32_t(plane->id.topologyId) : 0);
+        }
+        if (auto single = engine.selection->singleSketchElement()) return createForSketch(single, 0);
+    }
     auto sketch = engine.database->perform(
         [](std::shared_ptr<Database> const& document) { return document->findLatestSketchOrCreateANewOne(); });
     return createForSketch(sketch, 0);

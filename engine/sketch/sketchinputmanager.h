@@ -17,7 +17,7 @@ namespace zp {
 class InputSubModeManager;
 class SketchElement;
 
-class SketchInputManager : public InputManager, public std::enable_shared_from_this<SketchInputManager> {
+class SketchInputManager : public InputManager {
 public:
     explicit SketchInputManager(std::shared_ptr<SketchElement> sketch);
     ~SketchInputManager() override;
