@@ -4,7 +4,13 @@
 #include "engine/geometry2d/circle2d.h"
 #include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/segment2d.h"
+#include "engine/parasolid/kernelservices.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidqueries.h"
 #include "engine/sketch/geometrysubmodemanager.h"
+#include "engine/sketch/planeelement.h"
+#include "engine/tools/selection.h"
+#include "kernel/pk.h"
 #include "engine/undomanager.h"
 #include "tests/engine/sketch/sketchtooltesting.h"
 
@@ -384,4 +390,60 @@ TEST_F(SketchToolTest, ConstructionOptionShapesThePreviewAndTheNextCurve) {
     for (auto const& c : sketch()->geometries) EXPECT_TRUE(c->isConstruction);
     // Construction curves bound no region.
     EXPECT_TRUE(sketch()->contours.empty() || sketch()->contours[0].triangles.empty());
+}
+
+TEST_F(SketchToolTest, ASelectedPlaneGetsTheSketchAndIsHidden) {
+    auto plane = std::make_shared<PlaneElement>(Workplane::fromOriginAndNormal({0, 0, 0.02}, {0, 1, 0}));
+    plane->visibility = Element::Visible;
+    document()->append(plane);
+    engine().selection->select(plane->zephanId, false);
+    open(14);
+    auto s = sketch();
+    ASSERT_TRUE(s && s->workplane);
+    EXPECT_TRUE(s->workplane->isSame(*plane->workplane));
+    EXPECT_FALSE(plane->isVisible());
+    EXPECT_TRUE(engine().selection->empty());
+    EXPECT_EQ(tool()->faceTag, 0);
+    EXPECT_EQ(document()->elements.back(), s);
+
+    // The same plane again: the last element is its sketch, which is reused.
+    engine().setInputModeAndSubMode(0, 14);
+    engine().selection->select(plane->zephanId, false);
+    open(14);
+    EXPECT_EQ(sketch(), s);
+    EXPECT_EQ(document()->elements.size(), 2u);
+
+    // One selected sketch is edited as it is, its selection kept.
+    engine().setInputModeAndSubMode(0, 14);
+    engine().selection->select(s->zephanId, false);
+    open(14);
+    EXPECT_EQ(sketch(), s);
+    EXPECT_EQ(engine().selection->ids(), (std::vector<ZephanId>{s->zephanId}));
+}
+
+TEST_F(SketchToolTest, ASelectedFaceGivesItsBoundaryToTheSketch) {
+    engine().kernel = std::make_shared<KernelServices>();
+    double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.01, 0.005};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+    auto element = std::make_shared<ParasolidBodyElement>(body);
+    element->visibility = Element::Visible;
+    document()->append(element);
+    std::optional<int> top;
+    for (int face : parasolid::bodyFaces(body))
+        if (auto plane = parasolid::getPlanarFaceWorkplane(uint32_t(face)))
+            if (std::abs(plane->origin.z - 0.005) < 1e-9 && plane->normal.z > 0.5) top = face;
+    ASSERT_TRUE(top);
+    engine().selection->select({ZephanId::Type::Face, element->zephanId.elementId, uint32_t(*top)}, false);
+    open(4);
+    ASSERT_TRUE(tool());
+    EXPECT_EQ(tool()->faceTag, *top);
+    EXPECT_TRUE(element->isVisible());
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    EXPECT_NEAR(sketch()->workplane->origin.z, 0.005, 1e-9);
+    // Draw on it: a rectangle inside the face makes a second region.
+    click(0.002, 0.002);
+    click(0.006, 0.004);
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 8u);
 }
