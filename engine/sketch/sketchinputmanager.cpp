@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/sketch/geometrysubmodemanager.h"
 #include "engine/sketch/inputsubmodemanager.h"
+#include "engine/sketch/sameshape.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/tools/selection.h"
 
@@ -107,7 +108,7 @@ void SketchInputManager::activate() {
             std::lock_guard lock(document->temporaryDrawables->mutex);
             document->temporaryDrawables->geometry->clear();
             if (faceTag != 0) {
-                sketch->setContoursFromBody(faceTag);
+                adoptFaceBoundary();
                 sketch->generateVertexBuffers(false);
             }
         }
@@ -116,6 +117,20 @@ void SketchInputManager::activate() {
     bridge().pushCurrentViewMatrix();
     sketch->visibility = Element::Visible;
     engine.setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
+}
+
+void SketchInputManager::adoptFaceBoundary() {
+    const std::size_t before = sketch->geometries.size();
+    sketch->setContoursFromBody(faceTag);
+    // A sketch opened on the same face again already holds its boundary: no second copy.
+    std::vector<ZephanId> repeated;
+    for (std::size_t i = before; i < sketch->geometries.size(); ++i)
+        for (std::size_t j = 0; j < before; ++j)
+            if (sameShape(sketch->geometries[i], sketch->geometries[j])) {
+                repeated.push_back(sketch->geometries[i]->zephanId);
+                break;
+            }
+    for (ZephanId const& id : repeated) sketch->removeGeometry(id);
 }
 
 void SketchInputManager::deactivate() {

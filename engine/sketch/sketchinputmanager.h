@@ -55,6 +55,12 @@ public:
 
     std::shared_ptr<SketchElement> sketch;
     std::shared_ptr<InputSubModeManager> currentSubMode;
+
+private:
+    // Takes the face's boundary curves into the sketch, leaving out those it holds already.
+    void adoptFaceBoundary();
+
+public:
     int32_t faceTag = 0;
     std::unordered_set<ZephanId> selection;
 };

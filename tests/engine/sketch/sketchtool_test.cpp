@@ -446,4 +446,12 @@ TEST_F(SketchToolTest, ASelectedFaceGivesItsBoundaryToTheSketch) {
     click(0.006, 0.004);
     settle();
     EXPECT_EQ(sketch()->geometries.size(), 8u);
+
+    // Opened on the same face again, the sketch is reused without a second boundary.
+    auto first = sketch();
+    engine().setInputModeAndSubMode(0, 14);
+    engine().selection->select({ZephanId::Type::Face, element->zephanId.elementId, uint32_t(*top)}, false);
+    open(4);
+    EXPECT_EQ(sketch(), first);
+    EXPECT_EQ(sketch()->geometries.size(), 8u);
 }
