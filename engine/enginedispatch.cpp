@@ -27,8 +27,7 @@ void Engine::setInputModeAndSubMode(InputMode mode, InputSubmode subMode) {
         bridge->activeSketch(created.activeSketch);
         startNewInputmanger(created.tool, mode);
     }
-    inputSubMode = inputManager->setSubMode(subMode);
-    bridge->setInputSubMode(inputSubMode);
+    setSubMode(subMode);
 }
 
 CreatedInputManager Engine::createInputManager(InputMode mode) {
@@ -87,7 +86,11 @@ void Engine::startNewInputmanger(std::shared_ptr<InputManager> tool, InputMode m
 }
 
 void Engine::setSubMode(InputSubmode const& subMode) {
-    inputSubMode = inputManager->setSubMode(subMode);
+    // A tool may hand over to another tool while it switches; that one has reported its own.
+    auto tool = inputManager;
+    const InputSubmode accepted = tool->setSubMode(subMode);
+    if (tool != inputManager) return;
+    inputSubMode = accepted;
     bridge->setInputSubMode(inputSubMode);
 }
 

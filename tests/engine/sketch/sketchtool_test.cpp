@@ -295,7 +295,13 @@ TEST_F(SketchToolTest, EscapeReturnAndDelete) {
     EXPECT_EQ(engine().inputMode, 1);
     key(InputKey::Escape);  // the default sub-mode leaves the sketch tool
     EXPECT_EQ(engine().inputMode, 0);
+    EXPECT_EQ(engine().inputSubMode, 14);
+    EXPECT_EQ(bridge->callsStartingWith("setInputSubMode").back(), "setInputSubMode 14");
     EXPECT_FALSE(sketch());
+    // An unknown code asked together with the mode ends in the default tool as well.
+    engine().setInputModeAndSubMode(1, 8);
+    EXPECT_EQ(engine().inputMode, 0);
+    EXPECT_EQ(engine().inputSubMode, 14);
 }
 
 TEST_F(SketchToolTest, ErasingARegionErasesItsCurvesAndUndoPutsThemBack) {
