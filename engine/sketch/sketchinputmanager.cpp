@@ -110,6 +110,8 @@ void SketchInputManager::activate() {
             if (faceTag != 0) {
                 adoptFaceBoundary();
                 sketch->generateVertexBuffers(false);
+                // A sketch already in the document keeps the adopted curves in its row too.
+                if (document->findElementById(sketch->zephanId) == sketch) document->update(sketch);
             }
         }
         document->rebuildGPUTemporaryVertexBuffer();

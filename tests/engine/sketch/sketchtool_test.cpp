@@ -455,9 +455,12 @@ TEST_F(SketchToolTest, ASelectedFaceGivesItsBoundaryToTheSketch) {
 
     // Opened on the same face again, the sketch is reused without a second boundary.
     auto first = sketch();
+    const std::size_t logged = store->log.size();
     engine().setInputModeAndSubMode(0, 14);
     engine().selection->select({ZephanId::Type::Face, element->zephanId.elementId, uint32_t(*top)}, false);
     open(4);
     EXPECT_EQ(sketch(), first);
     EXPECT_EQ(sketch()->geometries.size(), 8u);
+    const std::string update = "update " + first->zephanId.toStorageKey();
+    EXPECT_NE(std::find(store->log.begin() + long(logged), store->log.end(), update), store->log.end());
 }
