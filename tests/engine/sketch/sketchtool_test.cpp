@@ -1,7 +1,9 @@
 // The sketch tool through the engine: opening a sketch, drawing and committing
 // shapes as undoable steps, typed values, the selected curve's dimensions,
 // extension drags, sub-mode codes and keys.
+#include "engine/geometry2d/arc2d.h"
 #include "engine/geometry2d/circle2d.h"
+#include "engine/geometry2d/ellipse2d.h"
 #include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/kernelservices.h"
@@ -15,6 +17,7 @@
 #include "tests/engine/sketch/sketchtooltesting.h"
 
 #include <algorithm>
+#include <numbers>
 
 using namespace zp;
 using namespace zp::test;
@@ -463,4 +466,48 @@ TEST_F(SketchToolTest, ASelectedFaceGivesItsBoundaryToTheSketch) {
     EXPECT_EQ(sketch()->geometries.size(), 8u);
     const std::string update = "update " + first->zephanId.toStorageKey();
     EXPECT_NE(std::find(store->log.begin() + long(logged), store->log.end(), update), store->log.end());
+}
+
+TEST_F(SketchToolTest, TheSelectionDecidesWhichDimensionsAreShown) {
+    open(14);
+    auto s = sketch();
+    auto add = [&](std::shared_ptr<Geometry2D> curve) {
+        s->addGeometry(s->assignId(curve));
+        return curve->zephanId;
+    };
+    const ZephanId segment = add(std::make_shared<Segment2D>(double2{0, 0}, double2{0.002, 0}));
+    const ZephanId arc = add(std::make_shared<Arc2D>(double2{0, 0}, 0.001, double2{0.001, 0}, double2{0, 0.001}));
+    const ZephanId ellipse = add(std::make_shared<Ellipse2D>(double2{0.01, 0}, 0.004, 0.002, 0.3));
+    const ZephanId circle = add(std::make_shared<Circle2D>(double2{0.02, 0}, 0.001));
+    // Four sides of a rectangle whose first and third start on the same corner.
+    const ZephanId s1 = add(std::make_shared<Segment2D>(double2{0, 0.01}, double2{0.002, 0.01}));
+    const ZephanId s2 = add(std::make_shared<Segment2D>(double2{0.002, 0.01}, double2{0.002, 0.011}));
+    const ZephanId s3 = add(std::make_shared<Segment2D>(double2{0, 0.01}, double2{0, 0.011}));
+    const ZephanId s4 = add(std::make_shared<Segment2D>(double2{0, 0.011}, double2{0.002, 0.011}));
+    struct Case {
+        std::vector<ZephanId> selection;
+        std::vector<int64_t> fields;
+    };
+    const Case cases[] = {
+        {{segment}, {29}},
+        {{arc}, {37, 36}},
+        {{ellipse}, {34, 35}},
+        {{circle}, {33}},
+        {{segment, circle}, {}},
+        {{s1, s2, s3, s4}, {}},
+        {{{ZephanId::Type::SketchGeometry, s->zephanId.elementId, 999}}, {}},
+    };
+    for (Case const& c : cases) {
+        tool()->setSelection(c.selection);
+        EXPECT_EQ(toolBridge->lastPanelFields(), c.fields);
+    }
+    tool()->setSelection({ellipse});
+    auto fields = tool()->currentSubMode->selectionValueFields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_NEAR(fields[0].value, 0.004, 1e-12);
+    EXPECT_NEAR(fields[1].value, 0.002, 1e-12);
+    tool()->setSelection({arc});
+    fields = tool()->currentSubMode->selectionValueFields();
+    EXPECT_NEAR(fields[0].value, 0.001, 1e-12);
+    EXPECT_NEAR(fields[1].value, std::numbers::pi / 2, 1e-9);
 }
