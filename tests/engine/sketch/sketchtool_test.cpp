@@ -511,3 +511,40 @@ TEST_F(SketchToolTest, TheSelectionDecidesWhichDimensionsAreShown) {
     EXPECT_NEAR(fields[0].value, 0.001, 1e-12);
     EXPECT_NEAR(fields[1].value, std::numbers::pi / 2, 1e-9);
 }
+
+TEST_F(SketchToolTest, HoverHighlightsCurvesAndFindsKeyPointsToDrag) {
+    open(4);
+    click(0, 0);
+    click(0.004, 0.004);
+    settle();
+    engine().setSubMode(14);
+    auto sub = tool()->currentSubMode;
+    bridge->clear();
+    move(0.001, 0);  // on the bottom edge, away from its ends and middle
+    ASSERT_EQ(sub->hoveredPicks.size(), 1u);
+    EXPECT_EQ(sub->highlightedIds, (std::vector<ZephanId>{sub->hoveredPicks[0].zephanId}));
+    EXPECT_FALSE(sub->dragKeyPoint);
+    // On a corner with nothing selected: a key point to drag, and no hovered picks.
+    move(0.004, 0.004);
+    ASSERT_TRUE(sub->dragKeyPoint);
+    EXPECT_EQ(sub->dragKeyPoint->point, (double2{0.004, 0.004}));
+    EXPECT_TRUE(sub->hoveredPicks.empty());
+    EXPECT_EQ(sub->highlightedIds.size(), 2u);
+    // Away from everything the highlight goes.
+    move(0.02, 0.02);
+    EXPECT_TRUE(sub->highlightedIds.empty());
+    EXPECT_FALSE(sub->dragKeyPoint);
+}
+
+TEST_F(SketchToolTest, ToggleTwiceKeepsMembershipAndAnEmptyToggleSendsNothing) {
+    open(14);
+    const ZephanId a{ZephanId::Type::SketchGeometry, sketch()->zephanId.elementId, 1};
+    tool()->toggleSelection({a, a});
+    EXPECT_TRUE(tool()->selection.empty());
+    tool()->toggleSelection({a});
+    EXPECT_EQ(tool()->selection.size(), 1u);
+    const auto sent = toolBridge->selections.size();
+    tool()->toggleSelection({});
+    EXPECT_EQ(toolBridge->selections.size(), sent);
+    EXPECT_EQ(tool()->selection.size(), 1u);
+}
