@@ -548,3 +548,23 @@ TEST_F(SketchToolTest, ToggleTwiceKeepsMembershipAndAnEmptyToggleSendsNothing) {
     EXPECT_EQ(toolBridge->selections.size(), sent);
     EXPECT_EQ(tool()->selection.size(), 1u);
 }
+
+TEST_F(SketchToolTest, ATypedArcRadiusPullsTheChordInAndHoldsUntilTheThirdClick) {
+    open(2);
+    click(0, 0);
+    click(0.005, 0);
+    move(0.001, 0.002);
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{37, 36}));
+    type(37, 0.001);
+    move(0.0012, 0.0021);
+    click(0.001, 0.002);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    auto arc = std::dynamic_pointer_cast<Arc2D>(sketch()->geometries[0]);
+    ASSERT_TRUE(arc);
+    EXPECT_NEAR(arc->radius, 0.001, 1e-12);
+    EXPECT_NEAR(arc->center.x, 0.001, 1e-9);
+    EXPECT_NEAR(arc->center.y, 0, 1e-9);
+    // The half circle above the chord, where the third point was.
+    EXPECT_GT(arc->pointAt(0.5)->y, 0);
+}
