@@ -188,7 +188,7 @@ void SketchInputManager::viewDidChange() {
     if (auto sub = currentSubMode) sub->viewDidChange();
 }
 
-void SketchInputManager::setInputValue(int64_t inputId, double value) {
+void SketchInputManager::updateValue(int64_t inputId, double value) {
     if (auto sub = currentSubMode) sub->updateValue(inputId, value);
 }
 

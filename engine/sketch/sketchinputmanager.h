@@ -39,7 +39,7 @@ public:
     void dragMoved(TouchEvent const& event) override;
     void dragEnded(TouchEvent const& event) override;
     void viewDidChange() override;
-    void setInputValue(int64_t inputId, double value) override;
+    void updateValue(int64_t inputId, double value) override;
     void updateOption(int64_t optionId) override;
     InputSubmode keyPressed(InputKey key, InputSubmode submode) override;
 
