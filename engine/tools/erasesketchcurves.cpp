@@ -20,6 +20,11 @@ std::shared_ptr<Geometry2D> exactCopy(Geometry2D const& curve) {
 }
 
 // The sketch's curves the ids name, each once, in sketch order.
+// The curve id an id stands for: contour curves and curves on sheet edges carry the
+// topology of the sketch curve they come from.
+ZephanId asSketchCurve(ZephanId id) { return ZephanId(ZephanId::Type::SketchGeometry, id.elementId, id.topologyId); }
+
+// The sketch's curves the ids name, each once, in sketch order.
 std::vector<std::shared_ptr<Geometry2D>> curvesNamed(SketchElement const& sketch, std::vector<ZephanId> const& ids) {
     std::vector<ZephanId> wanted;
     for (auto const& id : ids) {
@@ -28,13 +33,13 @@ std::vector<std::shared_ptr<Geometry2D>> curvesNamed(SketchElement const& sketch
             auto contours = sketch.contoursWithId(id);
             for (auto const& contour : *contours) {
                 for (auto const& curve : contour.curves)
-                    if (curve) wanted.push_back(curve->zephanId);
+                    if (curve) wanted.push_back(asSketchCurve(curve->zephanId));
                 for (auto const& loop : contour.loops)
                     for (auto const& curve : loop)
-                        if (curve) wanted.push_back(curve->zephanId);
+                        if (curve) wanted.push_back(asSketchCurve(curve->zephanId));
             }
         } else {
-            wanted.push_back(id);
+            wanted.push_back(asSketchCurve(id));
         }
     }
     std::vector<std::shared_ptr<Geometry2D>> curves;

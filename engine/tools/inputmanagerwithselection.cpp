@@ -7,10 +7,9 @@
 #include "engine/bridge.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidqueries.h"
+#include "engine/tools/pickrules.h"
 #include "engine/tools/selection.h"
 
-#include <cmath>
-#include <map>
 #include <set>
 
 namespace zp {
@@ -21,11 +20,11 @@ using Type = ZephanId::Type;
 
 using Pick = std::optional<Picking::PickResult> (Database::*)(TouchEvent const&) const;
 
-std::optional<InputManagerWithSelection::SelectionResult> pickOne(std::shared_ptr<AtomicDatabase> const& database,
-                                                                 Pick pick, TouchEvent const& event) {
+// One kind's pick, under the document lock for that pick alone.
+std::optional<PickHit> pickOne(std::shared_ptr<AtomicDatabase> const& database, Pick pick, TouchEvent const& event) {
     auto hit = database->perform([&](std::shared_ptr<Database> const& document) { return ((*document).*pick)(event); });
     if (!hit) return std::nullopt;
-    return InputManagerWithSelection::SelectionResult{hit->zephanId, hit->rayParameter, hit->point};
+    return PickHit{hit->zephanId, hit->rayParameter};
 }
 
 ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> const& database,
@@ -33,29 +32,14 @@ ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> 
     if (!database) return {};
     using F = SelectionFilter;
     const bool bodies = filter.has(F::Multiple | F::Body);
-    std::optional<InputManagerWithSelection::SelectionResult> axis, polyline, facet, face, contour, plane;
-    if (filter.has(F::Axis)) axis = pickOne(database, &Database::pickAxis, event);
-    if (filter.hasAny(F::SketchCurve | F::Edge) || bodies) polyline = pickOne(database, &Database::pickEdge, event);
-    if (filter.hasAny(F::Mesh | F::MeshFacet)) facet = pickOne(database, &Database::pickFacet, event);
-    if (filter.hasAny(F::Face | F::Edge | F::Plane) || bodies) face = pickOne(database, &Database::pickFace, event);
-    if (filter.has(F::Contour)) contour = pickOne(database, &Database::pickContour, event);
-    if (filter.has(F::Plane)) plane = pickOne(database, &Database::pickPlane, event);
-
-    // A contour drawn on a face, and an edge bounding it, win over the face.
-    const double tolerance = event.pickTolerance;
-    if (contour && face && std::abs(contour->rayParameter - face->rayParameter) <= tolerance) face.reset();
-    if (polyline && face && std::abs(polyline->rayParameter - face->rayParameter) < 20 * tolerance) face.reset();
-
-    // Nearest along the ray; of equal parameters the later kind in this order wins.
-    std::map<double, ZephanId> byParameter;
-    for (auto const* hit : {&polyline, &face, &contour, &plane, &axis, &facet})
-        if (*hit) byParameter[(*hit)->rayParameter] = (*hit)->id;
-    if (byParameter.empty()) return {};
-    ZephanId id = byParameter.begin()->second;
-    if (bodies && (id.type == uint8_t(Type::Edge) || id.type == uint8_t(Type::Face)))
-        return ZephanId(Type::Body, id.elementId, 0);
-    if (filter.has(F::Mesh) && id.type == uint8_t(Type::MeshFacet)) return ZephanId(Type::Mesh, id.elementId, 0);
-    return id;
+    PickHits hits;
+    if (filter.has(F::Axis)) hits.axis = pickOne(database, &Database::pickAxis, event);
+    if (filter.hasAny(F::SketchCurve | F::Edge) || bodies) hits.polyline = pickOne(database, &Database::pickEdge, event);
+    if (filter.hasAny(F::Mesh | F::MeshFacet)) hits.meshFacet = pickOne(database, &Database::pickFacet, event);
+    if (filter.hasAny(F::Face | F::Edge | F::Plane) || bodies) hits.face = pickOne(database, &Database::pickFace, event);
+    if (filter.has(F::Contour)) hits.contour = pickOne(database, &Database::pickContour, event);
+    if (filter.has(F::Plane)) hits.plane = pickOne(database, &Database::pickPlane, event);
+    return resolvePickHits(filter, event.pickTolerance, hits);
 }
 
 }  // namespace
