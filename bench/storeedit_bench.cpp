@@ -40,13 +40,13 @@ double percentile(std::vector<double> values, double p) {
 // Edits of one element through the store and plain inserts of its row on a second
 // file in the same folder, taken in turns so both see the same disk.
 void BM_OneEditPersistedBesidePlainInsert(benchmark::State& state) {
-    constexpr int kEdits = 400;
+    constexpr int kEdits = 200;
     zp::test::TempFolder temp;
     zp::SqliteDatabase store(zp::test::storedElementCodec());
     store.openProject(makeProject(temp));
     auto edited = element(1);
     store.append(edited);
-    const std::string row = zp::test::storedElementCodec().write(edited).dump();
+    const auto codec = zp::test::storedElementCodec();
 
     sqlite3* plain = nullptr;
     sqlite3_open((temp.path / "plain").c_str(), &plain);
@@ -55,8 +55,10 @@ void BM_OneEditPersistedBesidePlainInsert(benchmark::State& state) {
     std::vector<double> edits, inserts;
     for (auto _ : state) {
         for (int i = 0; i < kEdits; ++i) {
-            auto t0 = Clock::now();
+            // Both sides write the changed row; the plain side gets its text ready-made.
             edited->payload[0] = char('a' + i % 26);
+            const std::string row = codec.write(edited).dump();
+            auto t0 = Clock::now();
             store.update(edited);
             auto t1 = Clock::now();
             sqlite3_stmt* statement = nullptr;
