@@ -71,7 +71,8 @@ const Rows kAfter = {{"6:1:0", "Renamed"}, {"6:3:0", "Three"}};
 // holds the whole command or none of it, the failure is told once, and the next write
 // that succeeds brings every pending row into the file.
 TEST_F(StoreFaultsTest, EachFailingOperationLeavesTheWholeBatchOrNoneAndTheNextWriteCatchesUp) {
-    FaultyVfs vfs;
+    FaultyVfs vfs(false);
+    int failedCommands = 0;
     for (auto operation : {FaultyVfs::Operation::Write, FaultyVfs::Operation::Sync, FaultyVfs::Operation::Read}) {
         // A dry run counts the operations of one command.
         int64_t operations = 0;
@@ -96,6 +97,7 @@ TEST_F(StoreFaultsTest, EachFailingOperationLeavesTheWholeBatchOrNoneAndTheNextW
             }
             vfs.clear();
             const bool failed = store.pendingWriteCount() > 0;
+            failedCommands += failed;
             EXPECT_EQ(told, failed ? 1 : 0);
             EXPECT_EQ(integrity(), "ok");
             EXPECT_EQ(rows(), failed ? kBefore : kAfter);
@@ -110,6 +112,7 @@ TEST_F(StoreFaultsTest, EachFailingOperationLeavesTheWholeBatchOrNoneAndTheNextW
             store.closeProject(false);
         }
     }
+    EXPECT_GT(failedCommands, 5) << "the faults reach the command's writes";
 }
 
 // A disk that stays full: every write fails and stays pending, told once; a close

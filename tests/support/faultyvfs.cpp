@@ -26,6 +26,7 @@ struct Counter {
 
 std::array<Counter, 3> counters;
 std::atomic<int64_t> failed{0};
+std::atomic<bool> passSyncs{true};
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs faulty;
 
@@ -59,6 +60,7 @@ int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 int fileSync(sqlite3_file* f, int flags) {
     if (shouldFail(FaultyVfs::Operation::Sync)) return SQLITE_IOERR_FSYNC;
+    if (!passSyncs) return SQLITE_OK;
     return self(f)->inner()->pMethods->xSync(self(f)->inner(), flags);
 }
 int fileSize(sqlite3_file* f, sqlite3_int64* size) { return self(f)->inner()->pMethods->xFileSize(self(f)->inner(), size); }
@@ -101,7 +103,8 @@ int vfsLastError(sqlite3_vfs*, int n, char* out) { return real->xGetLastError(re
 
 }  // namespace
 
-FaultyVfs::FaultyVfs() {
+FaultyVfs::FaultyVfs(bool realSyncs) {
+    passSyncs = realSyncs;
     sqlite3_initialize();
     real = sqlite3_vfs_find(nullptr);
     if (!real) throw std::runtime_error("no default SQLite file layer");

@@ -12,7 +12,9 @@ class FaultyVfs {
 public:
     enum class Operation { Read, Write, Sync };
 
-    FaultyVfs();
+    // Without realSyncs a sync is counted (and can fail) but not passed on: for tests
+    // that simulate no power loss and would only wait on the disk.
+    explicit FaultyVfs(bool realSyncs = true);
     ~FaultyVfs();
     FaultyVfs(FaultyVfs const&) = delete;
     FaultyVfs& operator=(FaultyVfs const&) = delete;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kSeed = 20261217;
-constexpr int kCommands = 30;
+constexpr int kCommands = 40;
 constexpr int kKills = 40;
 
 struct ChildLog {
@@ -110,35 +111,56 @@ TEST_F(StoreCrashTest, AKilledSessionLeavesTheLastFinishedCommandOrTheOneUnderWa
     ASSERT_EQ(expected.models.size(), std::size_t(kCommands + 1));
     ASSERT_EQ(reopen(referenceRoot, expected.projectPath), expected.models.back());
 
+    // Each child is killed a random moment after it logged a random command as done, so
+    // every kill lands among the edits, at any point of the command under way.
     std::mt19937 random(kSeed);
-    const auto runMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
-    std::uniform_int_distribution<long> moment(runMicroseconds / 20, runMicroseconds);
+    const auto perCommand = runTime / (kCommands + 1);
+    std::uniform_int_distribution<int> afterCommand(0, kCommands - 1);
+    std::uniform_int_distribution<long> delay(0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(perCommand).count());
     int killedMidway = 0;
-    // Children run four at a time, each killed at its own moment, to keep the test short.
+    // Children run four at a time to keep the test short.
     constexpr int kTogether = 4;
     for (int first = 0; first < kKills; first += kTogether) {
         struct Run {
             fs::path root;
             pid_t pid;
-            Clock::duration killAt;
+            std::size_t afterDone;
+            Clock::duration delay;
+            std::optional<Clock::time_point> killAt;
+            bool killed = false;
         };
         std::vector<Run> runs;
-        const auto spawned = Clock::now();
         for (int kill = first; kill < first + kTogether; ++kill) {
             const auto runRoot = temp.path / ("run" + std::to_string(kill));
             fs::create_directories(runRoot);
-            runs.push_back({runRoot, spawnChild(runRoot, runRoot / "child.log"),
-                            std::chrono::microseconds(moment(random))});
+            runs.push_back({runRoot, spawnChild(runRoot, runRoot / "child.log"), std::size_t(afterCommand(random)),
+                            std::chrono::microseconds(delay(random)), std::nullopt});
             ASSERT_GT(runs.back().pid, 0);
         }
-        std::vector<Run*> byMoment;
-        for (auto& run : runs) byMoment.push_back(&run);
-        std::sort(byMoment.begin(), byMoment.end(), [](Run* a, Run* b) { return a->killAt < b->killAt; });
-        for (Run* run : byMoment) {
-            std::this_thread::sleep_until(spawned + run->killAt);
-            ::kill(run->pid, SIGKILL);
+        for (std::size_t left = runs.size(); left > 0;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (auto& run : runs) {
+                if (run.killed) continue;
+                // A child that ended by itself finished every command first, or failed.
+                int status = 0;
+                if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                    run.pid = -1;
+                    run.killed = true;
+                    --left;
+                    continue;
+                }
+                if (!run.killAt && readLog(run.root / "child.log").models.size() > run.afterDone)
+                    run.killAt = Clock::now() + run.delay;
+                if (run.killAt && Clock::now() >= *run.killAt) {
+                    ::kill(run.pid, SIGKILL);
+                    run.killed = true;
+                    --left;
+                }
+            }
         }
-        for (auto const& run : runs) waitFor(run.pid);
+        for (auto const& run : runs)
+            if (run.pid > 0) waitFor(run.pid);
 
         for (auto const& run : runs) {
             SCOPED_TRACE(run.root.filename().string());
@@ -163,7 +185,7 @@ TEST_F(StoreCrashTest, AKilledSessionLeavesTheLastFinishedCommandOrTheOneUnderWa
             fs::remove_all(run.root);
         }
     }
-    EXPECT_GE(killedMidway, kKills / 2) << "most kills land among the edits";
+    EXPECT_GE(killedMidway, kKills * 3 / 4) << "the kills land among the edits";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidextrude.h"
 #include "engine/undomanager.h"
+#include "tests/support/faultyvfs.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     std::mt19937 random(unsigned(std::stoul(argv[2])));
     const int commands = std::stoi(argv[3]);
 
+    // A kill loses nothing the process wrote (the system keeps it); syncs guard only
+    // against power loss, so they are counted but not waited for.
+    test::FaultyVfs noSyncs(false);
     auto& engine = Engine::shared();
     engine.kernel = std::make_shared<KernelServices>();
     engine.projectManager.setProjectsFolder(argv[1]);
