@@ -47,6 +47,7 @@ public:
     void append(std::shared_ptr<Element> const& element);
     // Puts an element back at a list position (appends past the end).
     void insert(std::shared_ptr<Element> const& element, std::size_t position);
+    // Rewrites the row of an element of the list; others have no row to write.
     void update(std::shared_ptr<Element> const& element);
     // Removes every entry that is this very element, then its row.
     void erase(std::shared_ptr<Element> const& element);

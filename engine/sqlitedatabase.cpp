@@ -93,6 +93,7 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     closeProject(false);
     std::lock_guard lock(mutex);
     project = std::move(newProject);
+    report = {};
     if (!project) return;
     writesFailing = false;
     const std::string path = (std::filesystem::path(project->path) / "database").string();
@@ -103,9 +104,6 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
         sqlite3_close(connection);
         return;
     }
-    report = {};
-    pending.clear();
-    batchDepth = 0;
     if (!checkIntegrity(connection, path)) return;
     upgradeDBIfNeeded(connection);
     // The schema is the first statement that must write; a file it fails on (not a
