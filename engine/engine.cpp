@@ -163,4 +163,8 @@ void Engine::setUiMessage(std::optional<std::string> message) { bridge->setUIErr
 
 void Engine::setFontDefinitionFile(std::string const& path) { font->loadFontDefinition(path); }
 
+std::vector<MeshElementVertexGroup> Engine::loadGizmoObjModel(std::string const& path) const {
+    return loadGizmoMeshDefinition(path);
+}
+
 }  // namespace zp

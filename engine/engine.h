@@ -11,6 +11,7 @@
 #include "engine/element.h"
 #include "engine/grid.h"
 #include "engine/inputmode.h"
+#include "engine/manipulator/gizmomeshmanager.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/parasolid.h"
 #include "engine/projectmanager.h"
@@ -80,6 +81,8 @@ public:
     bool containsFacetGeometry() const;
     void setUiMessage(std::optional<std::string> message);
     void setFontDefinitionFile(std::string const& path);
+    // The orientation gizmo's groups in file order; empty when the file cannot be read.
+    std::vector<MeshElementVertexGroup> loadGizmoObjModel(std::string const& path) const;
 
     // --- tool dispatch -----------------------------------------------------------
     void setInputModeAndSubMode(InputMode mode, InputSubmode subMode);

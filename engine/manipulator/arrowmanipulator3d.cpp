@@ -77,7 +77,8 @@ void ArrowManipulator3D::notifyDelegate() {
 }
 
 std::optional<double> ArrowManipulator3D::hitTest(TouchEvent const& event) {
-    return pickGizmoSymbol3D(plainMesh, modelMatrix, event, event.rayDirection, event.pickTolerance);
+    if (!modelMatrix) return std::nullopt;
+    return pickGizmoSymbol3D(plainMesh, *modelMatrix, event, event.rayDirection, event.pickTolerance);
 }
 
 std::optional<double> ArrowManipulator3D::hoverTest(TouchEvent const& event) {
@@ -140,20 +141,24 @@ std::shared_ptr<AtomicDrawableGeometry> ArrowManipulator3D::drawableGeometry() {
     const double4x4 placement = handleTransform * frame.toWorld;
     const double3 base = asPoint(placement, origin);
     const double3 axis = asVector(placement, direction);
-    auto& engine = Engine::shared();
-    // Local z runs along the arrow and local x across the line of sight, so the arrow faces the viewer.
-    const Workplane handleFrame = Workplane::fromOriginNormalAndUp(base, axis, -engine.viewWorkplane.normal);
+    auto const& view = Engine::shared().viewWorkplane;
+    // Local z runs along the arrow and local x across the line of sight, so the arrow faces the
+    // viewer. An arrow pointing along the line of sight takes the screen's up instead, so it
+    // is still drawn (end-on) rather than collapsing to a line.
+    double3 up = -view.normal;
+    if (simd::length(simd::cross(simd::normalize(axis), simd::normalize(up))) < 1e-6) up = view.yAxis;
+    const Workplane handleFrame = Workplane::fromOriginNormalAndUp(base, axis, up);
     modelMatrix = screenScaleMatrix(handleFrame);
 
     auto& geometry = *drawable->geometry;
     geometry.clear();
     auto const& mesh = meshVariant(dragging, hovered, plainMesh, activeMesh, hoverMesh);
-    if (mesh) appendSymbol(geometry, *mesh, modelMatrix);
+    if (mesh) appendSymbol(geometry, *mesh, *modelMatrix);
 
     const double shown = kind == Type::Plain && absoluteValue ? std::fabs(currentValue) : currentValue;
     std::optional<std::string> label;
     if (!hideValueLabel) label = Formatter::formatLengthFromMeters(shown);
-    placeValueLabel(geometry, modelMatrix, inputId, label);
+    placeValueLabel(geometry, *modelMatrix, inputId, label);
     return drawable;
 }
 

@@ -58,7 +58,8 @@ private:
     double3 origin;
     double3 direction;
     double4x4 handleTransform = double4x4::identity();
-    float4x4 modelMatrix = float4x4::identity();
+    // How the arrow was last drawn; none before its first drawing, when it cannot be hit.
+    std::optional<float4x4> modelMatrix;
     double currentValue = 0;
     bool dragging = false;
     bool hovered = false;

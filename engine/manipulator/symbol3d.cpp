@@ -215,6 +215,11 @@ std::shared_ptr<Symbol3D> loadGizmoSymbol3D(std::string const& name, float2 offs
                 if (!appendPrimitive(model, primitive, offset, triangles, fault))
                     std::cerr << path << ": skipped a primitive: " << fault << "\n";
             }
+        // Nothing usable counts as a failed load: the next request reads the file again.
+        if (triangles.empty()) {
+            std::cerr << path << ": no triangles\n";
+            return symbol;
+        }
         *symbol->triangles = std::move(triangles);
     } catch (std::exception const& e) {
         std::cerr << path << ": " << e.what() << "\n";

@@ -18,8 +18,9 @@ struct Symbol3D {
 };
 
 // The mesh "<resourcePath>/<name>.glb" with offset.x added to every x and offset.y
-// to every z. Cached by name and offset; a file that cannot be used gives an empty,
-// uncached symbol (and a message), so the next request tries again. Main thread only.
+// to every z. Cached by name and offset; a file that cannot be used, or that holds no
+// usable triangle, gives an empty, uncached symbol (and a message), so the next
+// request tries again. Main thread only.
 std::shared_ptr<Symbol3D> loadGizmoSymbol3D(std::string const& name, float2 offset);
 
 }  // namespace zp
