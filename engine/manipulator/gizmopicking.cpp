@@ -3,6 +3,8 @@
 
 #include "engine/manipulator/symbol3d.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace zp {
@@ -25,8 +27,10 @@ std::optional<double> pickGizmoSymbol3D(Symbol3D const& symbol, float4x4 const& 
                                         double3 rayDirection, double tolerance) {
     if (!symbol.triangles || symbol.triangles->empty()) return std::nullopt;
     const double directionLength = simd::length(rayDirection);
-    const double4x4 camera = simd::convert<double>(event.cameraMatrix);
-    const auto depth = [&camera](double3 p) { return (camera * double4(p, 1.0)).w; };
+    // Only the clip depth w is needed: the fourth row of the camera matrix.
+    const double4 wRow{event.cameraMatrix[0].w, event.cameraMatrix[1].w, event.cameraMatrix[2].w,
+                       event.cameraMatrix[3].w};
+    const auto depth = [&wRow](double3 p) { return wRow.x * p.x + wRow.y * p.y + wRow.z * p.z + wRow.w; };
     const double depthAtOrigin = depth(event.rayOrigin);
     // Without a direction or with the origin on the camera plane there is no scale to apply.
     if (!(directionLength > 0) || !(std::fabs(depthAtOrigin) > 1e-12) || !std::isfinite(depthAtOrigin))
@@ -37,8 +41,25 @@ std::optional<double> pickGizmoSymbol3D(Symbol3D const& symbol, float4x4 const& 
     const double3 origin = simd::convert<double>(o);
 
     const auto place = [&model](float3 p) { return (model * float4(p, 1.0f)).xyz(); };
+    const double3 unitDirection = rayDirection / directionLength;
+    const auto distanceToRaySquared = [&](double3 p) {
+        return simd::length_squared(simd::cross(unitDirection, origin - p));
+    };
     for (auto const& triangle : *symbol.triangles) {
         const float3 corners[3] = {place(triangle.p0), place(triangle.p1), place(triangle.p2)};
+        // Skip a triangle that lies wholly outside the tolerance: no edge point is nearer the
+        // ray than its centre less its radius, and the scaled tolerance, affine along an
+        // edge, is largest at a corner.
+        const double3 c[3] = {simd::convert<double>(corners[0]), simd::convert<double>(corners[1]),
+                              simd::convert<double>(corners[2])};
+        const double3 centre = (c[0] + c[1] + c[2]) / 3.0;
+        double radiusSquared = 0, largestTolerance = -DBL_MAX;
+        for (auto const& corner : c) {
+            radiusSquared = std::max(radiusSquared, simd::length_squared(corner - centre));
+            largestTolerance = std::max(largestTolerance, toleranceAtUnitDepth * depth(corner));
+        }
+        const double reach = (std::sqrt(radiusSquared) + largestTolerance) * (1 + 1e-6);
+        if (reach < 0 || distanceToRaySquared(centre) > reach * reach) continue;
         for (int edge = 0; edge < 3; ++edge) {
             const double3 e =
                 simd::convert<double>(closestPointOnSegmentToRay(o, d, corners[edge], corners[(edge + 1) % 3]));
