@@ -62,7 +62,8 @@ std::optional<AccessorView> viewOf(tinygltf::Model const& model, int accessorInd
     const std::size_t stride = bufferView.byteStride == 0 ? elementSize : bufferView.byteStride;
     const std::size_t viewEnd = bufferView.byteOffset + bufferView.byteLength;
     const std::size_t start = bufferView.byteOffset + accessor.byteOffset;
-    if (stride < elementSize || viewEnd > buffer.size() || viewEnd < bufferView.byteOffset || start > viewEnd) {
+    if (stride < elementSize || viewEnd > buffer.size() || viewEnd < bufferView.byteOffset ||
+        start < bufferView.byteOffset || start > viewEnd) {
         fault = "accessor outside its buffer";
         return std::nullopt;
     }
@@ -128,7 +129,11 @@ std::optional<std::vector<float4>> readColors(tinygltf::Model const& model, tiny
 }
 
 std::vector<uint32_t> readIndices(tinygltf::Model const& model, int accessorIndex, std::string& fault) {
-    if (accessorIndex >= 0 && std::size_t(accessorIndex) < model.accessors.size()) {
+    if (accessorIndex < 0) {
+        fault = "primitive without indices";
+        return {};
+    }
+    if (std::size_t(accessorIndex) < model.accessors.size()) {
         const int type = model.accessors[std::size_t(accessorIndex)].componentType;
         if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
             type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
