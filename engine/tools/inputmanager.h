@@ -5,6 +5,7 @@
 
 #include "engine/base/simd.h"
 #include "engine/inputmode.h"
+#include "engine/manipulator/manipulator3d.h"
 #include "engine/touchevent.h"
 #include "engine/workplane.h"
 
@@ -16,9 +17,8 @@
 namespace zp {
 
 class DrawableGeometry;
-class Manipulator3D;
 
-class InputManager : public std::enable_shared_from_this<InputManager> {
+class InputManager : public Manipulator3DDelegate, public std::enable_shared_from_this<InputManager> {
 public:
     InputManager() = default;
     explicit InputManager(bool startsFinished) : finished(startsFinished) {}
@@ -27,22 +27,11 @@ public:
 
     // --- what a manipulator tells its owner -----------------------------------------
     // Hands the manipulator's transform and value on to updateTransform and updateValue.
-    virtual void manipulatorDidChange(std::shared_ptr<Manipulator3D> const& manipulator);
-    virtual void manipulatorDidBeginDrag(std::shared_ptr<Manipulator3D> const&) {}
-    virtual void manipulatorDidDrag(std::shared_ptr<Manipulator3D> const&) {}
-    virtual void manipulatorDidEndDrag(std::shared_ptr<Manipulator3D> const&) {}
-    virtual void manipulatorDidUpdateValue(std::shared_ptr<Manipulator3D> const&) {}
-    // A frame the manipulator should move to; none keeps its own.
-    virtual std::optional<Workplane> workplaneForManipulator(std::shared_ptr<Manipulator3D> const&,
-                                                             Workplane const& /*current*/, TouchEvent const&) {
-        return std::nullopt;
-    }
-    virtual bool manipulatorDidSelectInput(int64_t /*uniqueInputId*/) { return false; }
-    // Values arrive in metres or radians.
-    virtual void updateValue(int64_t /*uniqueInputId*/, double /*value*/) {}
-    virtual bool updateTransform(double4x4 const&) { return true; }
+    // The others keep the defaults of Manipulator3DDelegate: nothing, no new frame,
+    // no input taken, values (metres or radians) and transforms accepted.
+    void manipulatorDidChange(std::shared_ptr<Manipulator3D> const& manipulator) override;
 
-    virtual ~InputManager();
+    ~InputManager() override;
 
     // --- pointer, drag, keys and values -----------------------------------------------
     // Offers the click to the manipulators; when none takes it, commits.
