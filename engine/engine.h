@@ -202,9 +202,6 @@ public:
     std::string schemaPath;
     std::string resourcePath;
     Workplane visibleWorkplane = Workplane(double3{}, double3{1, 0, 0}, double3{0, 1, 0});
-    // Follows the camera: its normal is the viewing direction into the scene, so
-    // flat handles can turn their faces to the viewer.
-    Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
     std::optional<TouchEvent> lastPointerMove;
     bool pivotNeedsUpdate = true;
     double3 viewManipulationCenter;

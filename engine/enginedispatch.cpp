@@ -7,6 +7,7 @@
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
+#include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
@@ -39,7 +40,7 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
         auto sketch = std::static_pointer_cast<SketchInputManager>(tool)->sketch;
         return {tool, sketch ? sketch->zephanId : ZephanId{}};
     }
-    case input_mode::Extrude:
+    case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::Revolve:
     case input_mode::MoveFace:

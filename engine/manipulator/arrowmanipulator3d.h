@@ -41,6 +41,8 @@ public:
     std::shared_ptr<AtomicDrawableGeometry> drawableGeometry() override;
 
     Type type() const { return kind; }
+    double3 base() const { return origin; }
+    double3 axis() const { return direction; }
     bool isDragging() const { return dragging; }
     bool isHovered() const { return hovered; }
 

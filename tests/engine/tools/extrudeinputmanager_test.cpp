@@ -1,0 +1,140 @@
+// The extrude tool through the engine: a rectangle contour of a sketch on XY,
+// the arrow and panel it brings up, previews that leave the model alone, and a
+// commit that makes one undoable body and hides the sketch.
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/tools/extrudeinputmanager.h"
+#include "engine/tools/selection.h"
+#include "engine/undomanager.h"
+#include "tests/support/toolfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zp {
+namespace {
+
+class ExtrudeToolTest : public test::ToolFixture {
+protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        sketch = addRectangleAndCircleSketch(0, {0, 0}, {0.02, 0.01}, {0.1, 0.1}, 0.004);
+        engine().selection->select(sketch.rectangle, false);
+        engine().setInputModeAndSubMode(input_mode::Extrude, input_submode::ExtrudeAutomatic);
+        drainMainQueue();
+        tool = std::dynamic_pointer_cast<ExtrudeInputManager>(engine().inputManager);
+        ASSERT_TRUE(tool);
+        startBodies = partitionBodies();
+    }
+    std::vector<int> newBodies() const {
+        std::vector<int> added;
+        for (int body : partitionBodies())
+            if (std::find(startBodies.begin(), startBodies.end(), body) == startBodies.end()) added.push_back(body);
+        return added;
+    }
+
+    RectangleAndCircle sketch;
+    std::shared_ptr<ExtrudeInputManager> tool;
+    std::vector<int> startBodies;
+};
+
+TEST_F(ExtrudeToolTest, ASelectedContourBringsUpTheArrowAndThePanel) {
+    ASSERT_TRUE(tool->input);
+    ASSERT_TRUE(tool->arrow);
+    const auto focus = bridge->callsStartingWith("setFocusToUniqueInput");
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back(), "setFocusToUniqueInput 7");
+    const auto panels = bridge->callsStartingWith("showInputPanel");
+    ASSERT_FALSE(panels.empty());
+    EXPECT_NE(panels.back(), "showInputPanel 0 fields 0");
+    EXPECT_NE(panels.back().find("fields 2"), std::string::npos);
+    EXPECT_FALSE(bridge->callsStartingWith("showOptionsIcons 1").empty());
+    // The arrow stands at the rectangle's mean point, pointing up the plane normal.
+    const double3 base = tool->arrow->base(), axis = tool->arrow->axis();
+    EXPECT_NEAR(base.x, 0.01, 1e-9);
+    EXPECT_NEAR(base.y, 0.005, 1e-9);
+    EXPECT_NEAR(base.z, 0, 1e-9);
+    EXPECT_NEAR(axis.z, 1, 1e-12);
+    EXPECT_FALSE(tool->clickCommits);
+    EXPECT_TRUE(newBodies().empty());
+}
+
+TEST_F(ExtrudeToolTest, ReturnCommitsOneBodyThatUndoesAndRedoes) {
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    // The preview leaves the kernel as it was.
+    EXPECT_TRUE(newBodies().empty());
+    EXPECT_FALSE(bridge->temporary.triangles.empty());
+
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(engine().undoManager->size(), 1u);
+    auto added = newBodies();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NEAR(volume(added[0]), 2e-6, 1e-12);
+    EXPECT_FALSE(sketch.sketch->isVisible());
+
+    for (int round = 0; round < 2; ++round) {
+        engine().undo();
+        drainMainQueue();
+        EXPECT_TRUE(newBodies().empty());
+        EXPECT_TRUE(sketch.sketch->isVisible());
+        engine().redo();
+        drainMainQueue();
+        added = newBodies();
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NEAR(volume(added[0]), 2e-6, 1e-12);
+        EXPECT_FALSE(sketch.sketch->isVisible());
+    }
+}
+
+TEST_F(ExtrudeToolTest, DistancesAndDraftsThatRecordNothing) {
+    // A draft before any distance previews nothing; zero distance commits nothing.
+    engine().setValueToUniqueInput(8, 0.1);
+    drainMainQueue();
+    EXPECT_FALSE(tool->clickCommits);
+    engine().setValueToUniqueInput(7, 0);
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_TRUE(newBodies().empty());
+    EXPECT_TRUE(sketch.sketch->isVisible());
+}
+
+TEST_F(ExtrudeToolTest, ANegativeDistanceExtrudesBelowThePlane) {
+    engine().setValueToUniqueInput(7, -0.01);
+    engine().confirm();
+    drainMainQueue();
+    auto added = newBodies();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NEAR(volume(added[0]), 2e-6, 1e-12);
+    engine().undo();
+    drainMainQueue();
+    EXPECT_TRUE(newBodies().empty());
+}
+
+TEST_F(ExtrudeToolTest, BooleanSubModes) {
+    EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(17), BooleanMode::automatic);
+    EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(18), BooleanMode::unite);
+    EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(19), BooleanMode::subtract);
+    EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(20), BooleanMode::intersect);
+    EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(21), BooleanMode::none);
+    EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(22), BooleanMode::automatic);
+}
+
+TEST_F(ExtrudeToolTest, AFailedCommitRecordsNothing) {
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    failNextKernelCall();
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_TRUE(newBodies().empty());
+    EXPECT_TRUE(sketch.sketch->isVisible());
+    EXPECT_FALSE(bridge->callsStartingWith("setUIErrorMessage \"").empty());
+}
+
+}  // namespace
+}  // namespace zp
