@@ -136,5 +136,40 @@ TEST_F(ExtrudeToolTest, AFailedCommitRecordsNothing) {
     EXPECT_FALSE(bridge->callsStartingWith("setUIErrorMessage \"").empty());
 }
 
+// A 2 cm box whose lower quarter the 10 mm extrusion reaches into, for each boolean sub-mode.
+struct BooleanCase {
+    InputSubmode subMode;
+    double boxVolume;
+    std::size_t bodies;
+    double totalVolume;
+};
+
+class ExtrudeOverABoxTest : public test::ToolFixture, public ::testing::WithParamInterface<BooleanCase> {};
+
+TEST_P(ExtrudeOverABoxTest, TheSubModeCombinesAsNamed) {
+    const BooleanCase c = GetParam();
+    auto box = addBox({0, 0, 0.005}, {0.02, 0.02, 0.02});
+    auto sketch = addRectangleAndCircleSketch(0, {0, 0}, {0.02, 0.01}, {0.1, 0.1}, 0.004);
+    engine().selection->select(sketch.rectangle, false);
+    engine().setInputModeAndSubMode(input_mode::Extrude, c.subMode);
+    drainMainQueue();
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->size(), 1u);
+    const auto bodies = partitionBodies();
+    EXPECT_EQ(bodies.size(), c.bodies);
+    double total = 0;
+    for (int body : bodies) total += volume(body);
+    EXPECT_NEAR(total, c.totalVolume, 1e-12);
+    EXPECT_NEAR(volume(box->bodyTag), c.boxVolume, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(SubModes, ExtrudeOverABoxTest,
+                         ::testing::Values(BooleanCase{18, 9e-6, 1, 9e-6},
+                                           BooleanCase{19, 7e-6, 1, 7e-6}, BooleanCase{20, 1e-6, 1, 1e-6},
+                                           BooleanCase{21, 8e-6, 2, 10e-6}));
+
 }  // namespace
 }  // namespace zp
