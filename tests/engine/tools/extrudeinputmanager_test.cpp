@@ -26,6 +26,10 @@ protected:
         ASSERT_TRUE(tool);
         startBodies = partitionBodies();
     }
+    void settle() {
+        tool->taskQueue.waitUntilIdle();
+        drainMainQueue();
+    }
     std::vector<int> newBodies() const {
         std::vector<int> added;
         for (int body : partitionBodies())
@@ -112,6 +116,26 @@ TEST_F(ExtrudeToolTest, ANegativeDistanceExtrudesBelowThePlane) {
     engine().undo();
     drainMainQueue();
     EXPECT_TRUE(newBodies().empty());
+}
+
+TEST_F(ExtrudeToolTest, AClickAddsAContourUntilAPreviewThenCommits) {
+    tool->pointerMoved(downAt(0.1, 0.1));
+    settle();
+    tool->pointerClick(downAt(0.1, 0.1));
+    settle();
+    ASSERT_TRUE(tool->input);
+    EXPECT_EQ(tool->input->contours.size(), 2u);
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    tool->pointerClick(downAt(0.5, 0.5));
+    settle();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(engine().undoManager->size(), 1u);
+    double total = 0;
+    for (int body : newBodies()) total += volume(body);
+    EXPECT_NEAR(total, 2e-6 + 3.14159265358979 * 0.004 * 0.004 * 0.01, 1e-9);
 }
 
 TEST_F(ExtrudeToolTest, BooleanSubModes) {
