@@ -202,21 +202,21 @@ public:
     std::string schemaPath;
     std::string resourcePath;
     Workplane visibleWorkplane = Workplane(double3{}, double3{1, 0, 0}, double3{0, 1, 0});
-    // Follows the camera: its normal is the viewing direction into the scene, so
-    // flat handles can turn their faces to the viewer.
-    Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
     std::optional<TouchEvent> lastPointerMove;
     bool pivotNeedsUpdate = true;
     double3 viewManipulationCenter;
     bool undoEnabled = false;
+    // Follows the camera: its normal is the viewing direction into the scene, so
+    // flat handles can turn their faces to the viewer.
+    Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
 
 private:
     Engine();
     // Makes a document the engine's, with a new history; the old history goes last.
     void installDocument(std::shared_ptr<AtomicDatabase> document);
-    // Installs the sketch tool on a sketch without committing the current tool.
     // Rebuilds viewWorkplane from the camera matrices.
     void updateViewWorkplane();
+    // Installs the sketch tool on a sketch without committing the current tool.
     void switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId sketchId);
     TouchEvent makeEvent(TouchEvent::Source, float3 const& origin, double3 direction, TouchEvent::KeyModifier,
                          float tolerance) const;
