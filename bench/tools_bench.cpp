@@ -87,10 +87,12 @@ void BM_CommitFramePreviewAgainst500Faces(benchmark::State& state) {
         return parasolid::extrudeWithBoolean(contours, plane, BooleanMode::automatic,
                                              document->getAllParasolidVisibleElements(), false, -depth, 0);
     };
+    const bool fine = state.range(0) != 0;
     for (auto _ : state)
-        if (frame.preview(operation)) state.SkipWithError("the preview failed");
+        if (frame.preview(operation, std::nullopt, fine)) state.SkipWithError("the preview failed");
     engine.clearDatabase();
 }
-BENCHMARK(BM_CommitFramePreviewAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1: drawn with fine tolerances, 0: with the normal ones.
+BENCHMARK(BM_CommitFramePreviewAgainst500Faces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -29,7 +29,7 @@ void CommitFrame::rollback() {
     Engine::shared().kernel->gotoPmark(startMark_);
 }
 
-std::optional<std::string> CommitFrame::preview(Operation const& operation, std::optional<float3> color) {
+std::optional<std::string> CommitFrame::preview(Operation const& operation, std::optional<float3> color, bool fine) {
     auto& engine = Engine::shared();
     if (!engine.database) return impossible();
     auto kernel = engine.kernel;
@@ -41,11 +41,11 @@ std::optional<std::string> CommitFrame::preview(Operation const& operation, std:
         if (!result.error) {
             for (auto const& body : result.modifiedBodies) {
                 if (!body) continue;
-                kernel->renderBody(body->bodyTag, body->zephanId.elementId, *drawn, true);
+                kernel->renderBody(body->bodyTag, body->zephanId.elementId, *drawn, fine);
                 leftOut.insert(body->zephanId.elementId);
             }
             for (auto const& body : result.newBodies)
-                if (body) kernel->renderBody(body->bodyTag, body->zephanId.elementId, *drawn, true);
+                if (body) kernel->renderBody(body->bodyTag, body->zephanId.elementId, *drawn, fine);
         }
         kernel->gotoPmark(startMark_);
         return result.error;

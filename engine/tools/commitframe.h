@@ -36,11 +36,12 @@ public:
     int startMark() const { return startMark_; }
 
     // Runs the operation, draws the bodies it changed or made into the preview
-    // drawable (finely, in the colour given or their own), leaves the changed ones out
+    // drawable (finely unless asked otherwise, in the colour given or their own), leaves the changed ones out
     // of the permanent push, and goes back to the start mark. Returns the operation's
     // error, also shown as the error line; the preview then keeps what it showed.
     // Does not push the temporary buffers: the tool adds its manipulators first.
-    std::optional<std::string> preview(Operation const& operation, std::optional<float3> color = std::nullopt);
+    std::optional<std::string> preview(Operation const& operation, std::optional<float3> color = std::nullopt,
+                                       bool fine = true);
     // Drops the preview and shows every body as the model has it.
     void clearPreview();
 
