@@ -1,9 +1,9 @@
+#include <cmath>
+#include <limits>
+
 #include "app/view3d/decomposedmatrix.h"
 #include "tests/app/view3d/matrixexpect.h"
 #include "tests/app/view3d/viewfixture.h"
-
-#include <cmath>
-#include <limits>
 
 using namespace view3d;
 using namespace view3d::test;
@@ -144,7 +144,9 @@ TEST_F(ViewParametersTest, TurningToAnOrientationKeepsTheTargetPointOnScreen) {
     ViewParameters p = makeParameters();
     p.resize({800, 600});
     const float3 target{0.01f, -0.02f, 0.005f};
-    auto screen = [&] { return (p.viewportMatrix * float4(ndc(p.viewMatrices().projectionViewModelMatrix, target), 1)).xyz(); };
+    auto screen = [&] {
+        return (p.viewportMatrix * float4(ndc(p.viewMatrices().projectionViewModelMatrix, target), 1)).xyz();
+    };
     const float3 before = screen();
     p.setViewOrientation(normalized(Quaternion{0.3f, -0.2f, 0.5f, 0.8f}));
     const float3 after = screen();
