@@ -163,6 +163,8 @@ void ViewParameters::setViewMatrix(const float4x4& matrix, bool animated) {
 
 void ViewParameters::setProjectionMatrix(const float4x4& projection, const float4x4& view, const float4x4& model,
                                          bool animated) {
+    // Like a broken view, a broken projection or model would reach the engine as NaN.
+    if (!view3d::isFinite(projection) || !view3d::isFinite(model) || !view3d::isFinite(view)) return;
     projectionMatrix = projection;
     modelMatrix = model;
     setViewMatrix(view, animated);

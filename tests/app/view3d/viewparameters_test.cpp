@@ -291,4 +291,14 @@ TEST_F(ViewParametersTest, EngineReportedMatricesReplaceProjectionAndModel) {
     EXPECT_EQ(engine.lastProjection, projection);
     EXPECT_EQ(engine.lastModel, model);
     EXPECT_EQ(engine.lastView, view);
+
+    // A report carrying a broken matrix changes nothing.
+    float4x4 broken = projection;
+    broken[0].x = std::numeric_limits<float>::infinity();
+    engine.clear();
+    p.setProjectionMatrix(broken, translation({0, 0, -1}), model, false);
+    p.setProjectionMatrix(projection, translation({0, 0, -1}), broken, true);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(p.projectionMatrix, projection);
+    EXPECT_EQ(p.viewMatrix, view);
 }
