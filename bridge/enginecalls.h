@@ -22,6 +22,8 @@ public:
     virtual ~EngineCalls() = default;
 
     // --- start-up ------------------------------------------------------------------
+    // Fills the text table from the catalogue for the locale's language ("" path: none).
+    virtual void loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) = 0;
     virtual void installBridge(std::shared_ptr<zp::Bridge> bridge) = 0;
     // Puts back the do-nothing bridge (the interface is going away).
     virtual void resetBridge() = 0;

@@ -2,11 +2,15 @@
 
 #include "engine/engine.h"
 #include "engine/formatter.h"
+#include "engine/localization.h"
 
 namespace {
 zp::Engine& engine() { return zp::Engine::shared(); }
 }  // namespace
 
+void EngineForwarder::loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) {
+    Localization::LocalizationManager::shared()->loadMessages(localeIdentifier, catalogPath);
+}
 void EngineForwarder::installBridge(std::shared_ptr<zp::Bridge> bridge) { engine().bridge = std::move(bridge); }
 void EngineForwarder::resetBridge() { engine().resetBridge(); }
 void EngineForwarder::setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) {

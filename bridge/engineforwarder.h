@@ -5,6 +5,7 @@
 
 class EngineForwarder final : public EngineCalls {
 public:
+    void loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) override;
     void installBridge(std::shared_ptr<zp::Bridge> bridge) override;
     void resetBridge() override;
     void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) override;

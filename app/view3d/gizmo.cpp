@@ -55,6 +55,24 @@ ViewMatrices Gizmo::viewMatrices() const {
     return m;
 }
 
+view3d::Uniforms Gizmo::uniforms(const view3d::Uniforms& scene) const {
+    const ViewMatrices m = viewMatrices();
+    view3d::Uniforms u;
+    u.projectionMatrix = m.projectionMatrix;
+    u.viewMatrix = m.viewMatrix;
+    u.modelMatrix = m.modelMatrix;
+    u.projectionViewModelMatrix = m.projectionViewModelMatrix;
+    u.cameraPosition = view3d::cameraPosition(m.viewMatrix);
+    const float4x4& v = m.viewMatrix;
+    u.cameraDirection = -simd::normalize(simd::float3{v[0].z, v[1].z, v[2].z});
+    u.scale = m.scale.x;
+    u.viewport = scene.viewport;
+    const simd::float4 black{0, 0, 0, 1};
+    u.contourHighlightColor = u.bodySelectColor = u.edgeSelectColor = u.contourSelectColor = black;
+    u.safeareaRect = {0, 0, scene.viewport.x, scene.viewport.y};
+    return u;
+}
+
 std::optional<std::string> Gizmo::click(float2 viewSize, const ViewRect& safeArea, float2 point) {
     const float2 local = localPoint(point, viewSize, safeArea);
     const PickRay ray = viewMatrices().pickRay(local, {squareSize, squareSize});

@@ -3,6 +3,7 @@
 // standard view. Everything is computed from the view parameters at each use.
 #pragma once
 
+#include "app/view3d/gpurecords.h"
 #include "app/view3d/viewmatrices.h"
 
 #include <functional>
@@ -42,6 +43,8 @@ public:
 
     // The on-screen rotation of the view only, in a fixed orthographic frame.
     ViewMatrices viewMatrices() const;
+    // The shader uniforms the gizmo is drawn with, beside the scene's of the same frame.
+    view3d::Uniforms uniforms(const view3d::Uniforms& scene) const;
 
 private:
     ViewParameters* parameters_;

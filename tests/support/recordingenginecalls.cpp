@@ -32,6 +32,9 @@ std::vector<std::string> RecordingEngineCalls::callsStartingWith(std::string con
     return found;
 }
 
+void RecordingEngineCalls::loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) {
+    calls.push_back("loadLocalization " + localeIdentifier + " " + catalogPath);
+}
 void RecordingEngineCalls::installBridge(std::shared_ptr<zp::Bridge> bridge) {
     installedBridge = std::move(bridge);
     calls.push_back("installBridge");

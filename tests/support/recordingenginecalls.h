@@ -35,6 +35,7 @@ public:
     // The matrices of the last setProjectionViewModelMatrix.
     zp::float4x4 lastProjection, lastView, lastModel;
 
+    void loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) override;
     void installBridge(std::shared_ptr<zp::Bridge> bridge) override;
     void resetBridge() override;
     void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) override;

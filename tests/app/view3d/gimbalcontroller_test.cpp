@@ -88,10 +88,11 @@ TEST_F(GimbalTest, LevelOrbitTurnsHorizontalDragsAboutTheWorkplaneNormalThroughT
         EXPECT_TRUE(near(apply(*received, pivot + c.normal), pivot + c.normal, 1e-5f));
         const float3 off = pivot + simd::normalize(simd::cross(c.normal, float3{1, 0, 0}));
         EXPECT_GT(simd::distance(apply(*received, off), off), 0.05f);
-        // The other way round turns back.
+        // The other way round turns back (to within the half-point offset of the
+        // arcball's centre, which makes the two angles differ slightly).
         const float4x4 there = *received;
         gimbal.rotateKeepingHorizonLevel({-40, 0});
-        EXPECT_TRUE(near(*received * there, float4x4::identity(), 1e-5f));
+        EXPECT_TRUE(near(*received * there, float4x4::identity(), 1e-4f));
     }
 }
 

@@ -103,12 +103,11 @@ TEST_F(GizmoTest, ClickRayLooksThroughTheSquareInTheGizmoFrame) {
 
 TEST_F(GizmoTest, MatricesShowOnlyTheViewsRotation) {
     const Gizmo gizmo = makeGizmo(std::nullopt);
-    parameters.setViewMatrix(translation({3, -2, -7}) * rotationMatrix(quaternionFromAngleAxis(0.4f, {0, 1, 0})) *
-                                 uniformScale(12),
-                             false);
+    const Quaternion turn = quaternionFromAngleAxis(0.4f, simd::normalize(float3{1, 2, 3}));
+    parameters.setViewMatrix(translation({3, -2, -7}) * rotationMatrix(turn) * uniformScale(12), false);
     const ViewMatrices m = gizmo.viewMatrices();
     EXPECT_TRUE(near(m.viewMatrix,
-                     translation({0, 0, -3}) * rotationMatrix(quaternionFromAngleAxis(0.4f, {0, 1, 0})), 1e-5f));
+                     translation({0, 0, -3}) * rotationMatrix(turn), 1e-5f));
     EXPECT_EQ(m.projectionViewModelMatrix, m.projectionMatrix * m.viewMatrix);
     EXPECT_TRUE(near(m.scale, {1, 1, 1}, 1e-5f));
     EXPECT_FALSE(m.perspective);
