@@ -74,6 +74,10 @@ public:
     virtual void zoomToFit() = 0;
     virtual void zoomToFitElement(zp::ZephanId id) = 0;
     virtual void setViewNormalToSketch() = 0;
+    // The display text of a model value (metres, radians or a factor) in the current units.
+    virtual std::string formatValue(zp::FormatterType type, double modelValue) = 0;
+    // Which camera the view draws with.
+    virtual void setIsPerspective(bool perspective) = 0;
 
     // --- visibility, sketches and elements --------------------------------------------------
     virtual void hide(zp::ZephanId id) = 0;

@@ -1,6 +1,7 @@
 #include "bridge/engineforwarder.h"
 
 #include "engine/engine.h"
+#include "engine/formatter.h"
 #include "engine/localization.h"
 
 namespace {
@@ -78,6 +79,10 @@ double EngineForwarder::gridStep() { return engine().grid.step; }
 void EngineForwarder::zoomToFit() { engine().zoomToFit(); }
 void EngineForwarder::zoomToFitElement(zp::ZephanId id) { engine().zoomToFitElement(id); }
 void EngineForwarder::setViewNormalToSketch() { engine().setViewNormalToSketch(); }
+void EngineForwarder::setIsPerspective(bool perspective) { engine().isPerspective = perspective; }
+std::string EngineForwarder::formatValue(zp::FormatterType type, double modelValue) {
+    return zp::Formatter::formatValue(type, modelValue);
+}
 
 void EngineForwarder::hide(zp::ZephanId id) { engine().hide(id); }
 void EngineForwarder::hideOthers(zp::ZephanId id) { engine().hideOthers(id); }

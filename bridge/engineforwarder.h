@@ -46,6 +46,8 @@ public:
     void zoomToFit() override;
     void zoomToFitElement(zp::ZephanId id) override;
     void setViewNormalToSketch() override;
+    void setIsPerspective(bool perspective) override;
+    std::string formatValue(zp::FormatterType type, double modelValue) override;
 
     void hide(zp::ZephanId id) override;
     void hideOthers(zp::ZephanId id) override;

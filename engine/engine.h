@@ -203,6 +203,8 @@ public:
     bool pivotNeedsUpdate = true;
     double3 viewManipulationCenter;
     bool undoEnabled = false;
+    // Which camera the view draws with; the view sets it, nothing in the engine reads it.
+    bool isPerspective = true;
 
 private:
     Engine();

@@ -1,5 +1,8 @@
 #include "tests/support/recordingenginecalls.h"
 
+#include "bridge/measurementformat.h"
+#include "engine/formatter.h"
+
 #include <sstream>
 
 namespace zp::test {
@@ -130,6 +133,23 @@ double RecordingEngineCalls::gridStep() { return step; }
 void RecordingEngineCalls::zoomToFit() { calls.push_back("zoomToFit"); }
 void RecordingEngineCalls::zoomToFitElement(ZephanId id) { calls.push_back("zoomToFitElement " + text(id)); }
 void RecordingEngineCalls::setViewNormalToSketch() { calls.push_back("setViewNormalToSketch"); }
+std::string RecordingEngineCalls::formatValue(FormatterType type, double modelValue) {
+    const UnitsConfiguration units = currentConfiguration.units;
+    switch (type) {
+    case FormatterType::Length:
+        return ::formatLength(modelValue * Formatter::displayFactor(units.length), int32_t(units.length)).toStdString();
+    case FormatterType::Angle:
+        return ::formatAngle(units.degree == UnitAngle::Degree ? modelValue * 180 / 3.141592653589793 : modelValue,
+                             int32_t(units.degree))
+            .toStdString();
+    case FormatterType::Scale:
+        return ::formatScale(modelValue).toStdString();
+    }
+    return {};
+}
+void RecordingEngineCalls::setIsPerspective(bool perspective) {
+    calls.push_back(std::string("setIsPerspective ") + (perspective ? "1" : "0"));
+}
 
 void RecordingEngineCalls::hide(ZephanId id) { calls.push_back("hide " + text(id)); }
 void RecordingEngineCalls::hideOthers(ZephanId id) { calls.push_back("hideOthers " + text(id)); }

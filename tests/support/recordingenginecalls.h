@@ -76,6 +76,9 @@ public:
     void zoomToFit() override;
     void zoomToFitElement(zp::ZephanId id) override;
     void setViewNormalToSketch() override;
+    void setIsPerspective(bool perspective) override;
+    // As the engine formats, in currentConfiguration's units.
+    std::string formatValue(zp::FormatterType type, double modelValue) override;
 
     void hide(zp::ZephanId id) override;
     void hideOthers(zp::ZephanId id) override;
