@@ -2,12 +2,15 @@
 // checks for OpenGL 3.3 core, starts the engine and shows the window.
 #include "app/shell/colorscheme.h"
 #include "app/shell/glprobe.h"
-#include "app/shell/interimcontroller.h"
+#include "app/shell/assets.h"
+#include "app/shell/interimprojectflow.h"
 #include "app/shell/mainwindow.h"
+#include "app/shell/resourcelocator.h"
 #include "app/shell/singleinstance.h"
 #include "app/shell/startup.h"
 #include "app/shell/urlrouter.h"
-#include "bridge/bridgerelay.h"
+#include "app/view3d/vertexbufferstore.h"
+#include "bridge/control/zephancontrol.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
 
@@ -50,12 +53,17 @@ int main(int argc, char** argv) {
     EngineForwarder engine;
     startApplication(engine, currentStartupPlaces());
 
-    ShellState state;
     ColorSchemeWatcher scheme;
-    InterimController controller(engine, state);
-    BridgeRelay::shared().setControlDelegate(&controller);
+    ZephanControl control(engine);
+    auto& store = control.store();
+    store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
+        const QColor c = Assets::color(name, s == view3d::ColorScheme::Dark ? ColorScheme::Dark : ColorScheme::Light);
+        return simd::float4{float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
+    });
+    store.setGridStepSource([&engine] { return engine.gridStep(); });
+    if (auto resources = locateResourceFolder()) store.setResourceDirectory(resources->toStdString());
 
-    auto importFile = [&state](QString const& path, std::function<void()> completion) {
+    auto importFile = [](QString const& path, std::function<void()> completion) {
         std::printf("Import is not available yet: %s\n", path.toUtf8().constData());
         std::fflush(stdout);
         if (completion) completion();
@@ -64,13 +72,17 @@ int main(int argc, char** argv) {
     for (auto const& argument : handedOver) router.routeArgument(argument, QStringLiteral("/"));
 
     MainViewContainer::Parts parts;
-    parts.makeBrowser = [&controller](QWidget* parent) {
+    parts.makeBrowser = [&](QWidget* parent) {
         auto* browser = new BrowserPlaceholder(parent);
-        QObject::connect(browser, &BrowserPlaceholder::newProjectRequested, &controller, &InterimController::newProject);
+        QObject::connect(browser, &BrowserPlaceholder::newProjectRequested, &control,
+                         [&] { openNewProjectInterim(engine, control); });
         return browser;
     };
+    parts.loadGizmo = [&store](ColorScheme s) {
+        store.loadGizmo(s == ColorScheme::Dark ? view3d::ColorScheme::Dark : view3d::ColorScheme::Light);
+    };
     parts.importFile = importFile;
-    MainWindow window(engine, state, scheme, std::move(parts));
+    MainWindow window(engine, control, scheme, std::move(parts));
     QObject::connect(&window, &MainWindow::contentAppeared, &router, &UrlRouter::windowContentAppeared);
 
     instance.listen();

@@ -4,24 +4,27 @@
 
 #include <QSettings>
 
-ContentView::ContentView(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme,
+ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
                          ViewFactory const& makeView, InterimValueField::Parse parse, QWidget* parent)
-    : QWidget(parent), engine_(engine), state_(state) {
+    : QWidget(parent), engine_(engine), control_(control) {
     setObjectName(QStringLiteral("ContentView"));
     view_ = makeView ? makeView(this) : new QWidget(this);
     view_->setObjectName(QStringLiteral("MainView"));
     view_->setFocusPolicy(Qt::StrongFocus);
-    messages_ = new TopMessages(state, scheme, this);
-    side_ = new InterimToolButtons(engine, state, this);
+    messages_ = new TopMessages(control, scheme, this);
+    side_ = new InterimToolButtons(engine, control, this);
     infoBar_ = new QWidget(this);
     infoBar_->setObjectName(QStringLiteral("InfoBarSlot"));
     infoBar_->setFixedSize(0, 0);
-    valueField_ = new InterimValueField(engine, state, std::move(parse), {}, this);
+    valueField_ = new InterimValueField(engine, control, std::move(parse), this);
     valueField_->setFixedWidth(150);
     valueField_->hide();
     connect(valueField_, &InterimValueField::finished, this, [this] { view_->setFocus(); });
-    connect(&state_, &ShellState::messagesChanged, this, &ContentView::relayout);
-    connect(&state_, &ShellState::showKeyPadInputIdChanged, this, &ContentView::showValueField);
+    // Connected after the strip's own: it has its new size when the layout runs.
+    for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
+                         &ZephanControl::uiTitleChanged})
+        connect(&control_, changed, this, &ContentView::relayout);
+    connect(&control_, &ZephanControl::showKeyPadInputIdChanged, this, &ContentView::showValueField);
     refreshOrientation();
 }
 
@@ -35,7 +38,7 @@ void ContentView::refreshOrientation() {
 void ContentView::resizeEvent(QResizeEvent*) { relayout(); }
 
 void ContentView::showValueField() {
-    if (state_.showKeyPadInputId()) {
+    if (control_.showKeyPadInputId()) {
         valueField_->clear();
         valueField_->show();
         valueField_->raise();

@@ -6,7 +6,6 @@
 
 #include "app/shell/colorscheme.h"
 #include "app/shell/interimcontrols.h"
-#include "app/shell/shellstate.h"
 #include "bridge/enginecalls.h"
 
 #include <QPointer>
@@ -27,7 +26,7 @@ public:
     static constexpr int kEdgeMargin = 20;
     static constexpr int kMessagesTop = 15;
 
-    ContentView(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
+    ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
                 InterimValueField::Parse parse, QWidget* parent = nullptr);
 
     QWidget* view3d() const { return view_; }
@@ -49,7 +48,7 @@ private:
     void showValueField();
 
     EngineCalls& engine_;
-    ShellState& state_;
+    ZephanControl& control_;
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
     QWidget* side_ = nullptr;

@@ -28,8 +28,8 @@ constexpr ToolButton kButtons[] = {
 
 }  // namespace
 
-InterimToolButtons::InterimToolButtons(EngineCalls& engine, ShellState& state, QWidget* parent)
-    : QWidget(parent), engine_(engine), state_(state) {
+InterimToolButtons::InterimToolButtons(EngineCalls& engine, ZephanControl& control, QWidget* parent)
+    : QWidget(parent), engine_(engine), control_(control) {
     setObjectName(QStringLiteral("InterimToolButtons"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 14, 10, 14);
@@ -51,7 +51,8 @@ InterimToolButtons::InterimToolButtons(EngineCalls& engine, ShellState& state, Q
         });
         column->addWidget(button);
     }
-    connect(&state_, &ShellState::modesChanged, this, &InterimToolButtons::refresh);
+    connect(&control_, &ZephanControl::modeChanged, this, &InterimToolButtons::refresh);
+    connect(&control_, &ZephanControl::subModeChanged, this, &InterimToolButtons::refresh);
     refresh();
 }
 
@@ -66,33 +67,33 @@ void InterimToolButtons::paintEvent(QPaintEvent*) {
 void InterimToolButtons::refresh() {
     for (auto const& b : kButtons) {
         auto* button = findChild<QPushButton*>(QString::fromLatin1(b.name));
-        const bool current = b.mode < 0 ? (state_.mode() == 1 && state_.subMode() == b.subMode)
-                                        : (state_.mode() == b.mode && b.mode != 0);
+        const bool current = b.mode < 0 ? (control_.mode() == 1 && control_.subMode() == b.subMode)
+                                        : (control_.mode() == b.mode && b.mode != 0);
         button->setChecked(current);
     }
 }
 
-InterimValueField::InterimValueField(EngineCalls& engine, ShellState& state, Parse parse, FieldKind kind,
-                                     QWidget* parent)
-    : QLineEdit(parent), engine_(engine), state_(state), parse_(std::move(parse)), kind_(std::move(kind)) {
+InterimValueField::InterimValueField(EngineCalls& engine, ZephanControl& control, Parse parse, QWidget* parent)
+    : QLineEdit(parent), engine_(engine), control_(control), parse_(std::move(parse)) {
     setObjectName(QStringLiteral("InterimValueField"));
     setPlaceholderText(QStringLiteral("Value"));
 }
 
 void InterimValueField::keyPressEvent(QKeyEvent* event) {
-    const auto field = state_.showKeyPadInputId();
+    const auto field = control_.showKeyPadInputId();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (field) {
-            const zp::FormatterType type = kind_ ? kind_(*field) : zp::FormatterType::Length;
+            auto described = control_.inputPanelDefinition() ? control_.inputPanelDefinition()->field(*field) : nullptr;
+            const auto type = described ? zp::FormatterType(described->formatterType()) : zp::FormatterType::Length;
             if (auto value = parse_ ? parse_(type, text()) : std::nullopt)
                 engine_.setValueToUniqueInput(*field, *value);
         }
-        state_.setShowKeyPadInputId(std::nullopt);
+        control_.setShowKeyPadInputId(std::nullopt);
         emit finished();
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        state_.setShowKeyPadInputId(std::nullopt);
+        control_.setShowKeyPadInputId(std::nullopt);
         emit finished();
         return;
     }

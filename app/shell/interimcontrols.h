@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bridge/enginecalls.h"
-#include "app/shell/shellstate.h"
+#include "bridge/control/zephancontrol.h"
 #include "engine/units.h"
 
 #include <QLineEdit>
@@ -16,7 +16,7 @@
 class InterimToolButtons : public QWidget {
     Q_OBJECT
 public:
-    InterimToolButtons(EngineCalls& engine, ShellState& state, QWidget* parent = nullptr);
+    InterimToolButtons(EngineCalls& engine, ZephanControl& control, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,7 +24,7 @@ protected:
 private:
     void refresh();
     EngineCalls& engine_;
-    ShellState& state_;
+    ZephanControl& control_;
 };
 
 class InterimValueField : public QLineEdit {
@@ -32,10 +32,8 @@ class InterimValueField : public QLineEdit {
 public:
     // The model value of a typed text for a field kind; none when it is not valid.
     using Parse = std::function<std::optional<double>(zp::FormatterType, QString const&)>;
-    // The kind of a panel field; lengths when the panel does not say.
-    using FieldKind = std::function<zp::FormatterType(qint64 fieldId)>;
-
-    InterimValueField(EngineCalls& engine, ShellState& state, Parse parse, FieldKind kind, QWidget* parent = nullptr);
+    // The field's kind comes from the controller's panel; lengths when it has no such field.
+    InterimValueField(EngineCalls& engine, ZephanControl& control, Parse parse, QWidget* parent = nullptr);
 
 signals:
     void finished();
@@ -45,9 +43,8 @@ protected:
 
 private:
     EngineCalls& engine_;
-    ShellState& state_;
+    ZephanControl& control_;
     Parse parse_;
-    FieldKind kind_;
 };
 
 // The engine's own parser of typed values.

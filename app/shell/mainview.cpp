@@ -9,27 +9,27 @@
 
 #include <cstdio>
 
-ToolbarTitle::ToolbarTitle(EngineCalls& engine, ShellState& state, QWidget* parent)
-    : QLineEdit(parent), engine_(engine), state_(state) {
+ToolbarTitle::ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent)
+    : QLineEdit(parent), engine_(engine), control_(control) {
     setObjectName(QStringLiteral("ToolbarTitle"));
     setFixedWidth(200);
     setFrame(false);
     connect(this, &QLineEdit::returnPressed, this, [this] {
         const QString name = text();
         engine_.renameCurrentProject(name.toStdString());
-        state_.setCurrentProjectName(name);
+        control_.setCurrentProjectName(name);
         emit renamed();
     });
 }
 
 void ToolbarTitle::showEvent(QShowEvent* event) {
-    setText(state_.currentProjectName());
+    setText(control_.currentProjectName());
     QLineEdit::showEvent(event);
 }
 
-MainView::MainView(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
+MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
                    InterimValueField::Parse parse, QWidget* parent)
-    : QWidget(parent), back_(new QToolButton(this)), title_(new ToolbarTitle(engine, state, this)),
+    : QWidget(parent), back_(new QToolButton(this)), title_(new ToolbarTitle(engine, control, this)),
       sidebar_(new QWidget(this)), content_(nullptr) {
     setObjectName(QStringLiteral("MainViewLayout"));
     auto* column = new QVBoxLayout(this);
@@ -52,24 +52,24 @@ MainView::MainView(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& s
     auto* split = new QSplitter(Qt::Horizontal, this);
     sidebar_->setObjectName(QStringLiteral("SidebarSlot"));
     sidebar_->setMinimumWidth(180);
-    content_ = new ContentView(engine, state, scheme, makeView, std::move(parse), split);
+    content_ = new ContentView(engine, control, scheme, makeView, std::move(parse), split);
     split->addWidget(sidebar_);
     split->addWidget(content_);
     split->setStretchFactor(1, 1);
     column->addWidget(split, 1);
 
-    connect(back_, &QToolButton::clicked, this, [&engine, &state] { closeProject(engine, state); });
+    connect(back_, &QToolButton::clicked, this, [&engine, &control] { closeProject(engine, control); });
     connect(title_, &ToolbarTitle::renamed, this, [this] { content_->view3d()->setFocus(); });
 }
 
-void MainView::closeProject(EngineCalls& engine, ShellState& state) {
-    if (state.isProjectPickerPresented()) return;
+void MainView::closeProject(EngineCalls& engine, ZephanControl& control) {
+    if (control.isProjectPickerPresented()) return;
     if (auto path = decodeUtf8(engine.thumbnailPath())) {
-        emit state.saveScreenshotRequested(*path);
+        control.requestScreenshot(*path);
     } else {
         std::printf("Thumbnail skipped: its path is not valid UTF-8\n");
         std::fflush(stdout);
     }
     engine.closeProject();
-    state.setProjectPickerPresented(true);
+    control.setIsProjectPickerPresented(true);
 }

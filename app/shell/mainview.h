@@ -16,7 +16,7 @@ class QToolButton;
 class ToolbarTitle : public QLineEdit {
     Q_OBJECT
 public:
-    ToolbarTitle(EngineCalls& engine, ShellState& state, QWidget* parent = nullptr);
+    ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent = nullptr);
 
 signals:
     void renamed();
@@ -26,13 +26,13 @@ protected:
 
 private:
     EngineCalls& engine_;
-    ShellState& state_;
+    ZephanControl& control_;
 };
 
 class MainView : public QWidget {
     Q_OBJECT
 public:
-    MainView(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
+    MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
              InterimValueField::Parse parse, QWidget* parent = nullptr);
 
     ContentView* content() const { return content_; }
@@ -41,7 +41,7 @@ public:
     ToolbarTitle* title() const { return title_; }
 
     // Thumbnail, close, browser: what the back button and the close command do.
-    static void closeProject(EngineCalls& engine, ShellState& state);
+    static void closeProject(EngineCalls& engine, ZephanControl& control);
 
 private:
     QToolButton* back_;

@@ -77,15 +77,15 @@ BrowserPlaceholder::BrowserPlaceholder(QWidget* parent) : QWidget(parent) {
     connect(create, &QPushButton::clicked, this, &BrowserPlaceholder::newProjectRequested);
 }
 
-MainViewContainer::MainViewContainer(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme, Parts parts,
-                                     QWidget* parent)
-    : QWidget(parent), engine_(engine), state_(state), scheme_(scheme), parts_(std::move(parts)) {
+MainViewContainer::MainViewContainer(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
+                                     Parts parts, QWidget* parent)
+    : QWidget(parent), engine_(engine), control_(control), scheme_(scheme), parts_(std::move(parts)) {
     setObjectName(QStringLiteral("MainViewContainer"));
     setAcceptDrops(true);
     busy_ = new BusyLayer(scheme_, this);
     busy_->hide();
-    connect(&state_, &ShellState::projectPickerPresentedChanged, this, &MainViewContainer::showPickerOrProject);
-    connect(&state_, &ShellState::longOperationRunningChanged, this, &MainViewContainer::showBusy);
+    connect(&control_, &ZephanControl::isProjectPickerPresentedChanged, this, &MainViewContainer::showPickerOrProject);
+    connect(&control_, &ZephanControl::longOperationRunningChanged, this, &MainViewContainer::showBusy);
     connect(&scheme_, &ColorSchemeWatcher::schemeChanged, this, [this](ColorScheme s) {
         if (appeared_) sendSettings(s);
     });
@@ -95,7 +95,7 @@ MainViewContainer::MainViewContainer(EngineCalls& engine, ShellState& state, Col
 QWidget* MainViewContainer::busyLayer() const { return busy_; }
 
 void MainViewContainer::showPickerOrProject() {
-    const bool picker = state_.isProjectPickerPresented();
+    const bool picker = control_.isProjectPickerPresented();
     if (picker && !browser_) {
         browser_ = parts_.makeBrowser ? parts_.makeBrowser(this) : new BrowserPlaceholder(this);
         browser_->setGeometry(rect());
@@ -108,7 +108,7 @@ void MainViewContainer::showPickerOrProject() {
         if (browser_) browser_->hide();
         // A fresh view each time the browser is left: no field focused, the title reloaded.
         if (!mainView_) {
-            mainView_ = new MainView(engine_, state_, scheme_, parts_.makeView, parts_.parse, this);
+            mainView_ = new MainView(engine_, control_, scheme_, parts_.makeView, parts_.parse, this);
             mainView_->setGeometry(rect());
             mainView_->show();
         }
@@ -117,7 +117,7 @@ void MainViewContainer::showPickerOrProject() {
 }
 
 void MainViewContainer::showBusy() {
-    const bool busy = state_.longOperationRunning();
+    const bool busy = control_.longOperationRunning();
     busy_->setGeometry(rect());
     busy_->setBusy(busy);
     // Disabled widgets take no clicks and fire no shortcuts: nothing can change the

@@ -25,7 +25,7 @@ public:
         ImportFile importFile;
     };
 
-    MainViewContainer(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme, Parts parts,
+    MainViewContainer(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, Parts parts,
                       QWidget* parent = nullptr);
 
     QWidget* browser() const { return browser_; }
@@ -44,7 +44,7 @@ private:
     void sendSettings(ColorScheme scheme);
 
     EngineCalls& engine_;
-    ShellState& state_;
+    ZephanControl& control_;
     ColorSchemeWatcher& scheme_;
     Parts parts_;
     QWidget* browser_ = nullptr;

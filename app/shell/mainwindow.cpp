@@ -12,9 +12,10 @@
 #define MORVEL_VERSION_HASH ""
 #endif
 
-MainWindow::MainWindow(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme,
+MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
                        MainViewContainer::Parts parts, QWidget* parent)
-    : QMainWindow(parent), state_(state), container_(new MainViewContainer(engine, state, scheme, std::move(parts))) {
+    : QMainWindow(parent), control_(control),
+      container_(new MainViewContainer(engine, control, scheme, std::move(parts))) {
     setObjectName(QStringLiteral("morvel-window"));
     setWindowTitle(QStringLiteral("Morvel"));
     setCentralWidget(container_);
@@ -33,7 +34,7 @@ MainWindow::MainWindow(EngineCalls& engine, ShellState& state, ColorSchemeWatche
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
-    connect(&state_, &ShellState::filesErrorMessageChanged, this, &MainWindow::showFilesError);
+    connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
 }
 
 QString MainWindow::aboutCredits() {
@@ -47,7 +48,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::showFilesError() {
-    auto const& error = state_.filesErrorMessage();
+    auto const& error = control_.filesErrorMessage();
     if (!error) {
         if (alert_) alert_->close();
         return;
@@ -59,12 +60,12 @@ void MainWindow::showFilesError() {
         alert_->setWindowModality(Qt::WindowModal);
         QPushButton* cancel = alert_->addButton(QString::fromStdString(Localization::localized("Cancel")),
                                                 QMessageBox::RejectRole);
-        connect(cancel, &QPushButton::clicked, this, [this] { state_.setFilesErrorMessage(std::nullopt); });
+        connect(cancel, &QPushButton::clicked, this, [this] { control_.setFilesErrorMessage(std::nullopt); });
         connect(alert_, &QMessageBox::rejected, this, [this] {
-            if (state_.filesErrorMessage()) state_.setFilesErrorMessage(std::nullopt);
+            if (control_.filesErrorMessage()) control_.setFilesErrorMessage(std::nullopt);
         });
     }
-    alert_->setText(error->first);
-    alert_->setInformativeText(error->second);
+    alert_->setText(error->title);
+    alert_->setInformativeText(error->description);
     alert_->open();
 }

@@ -12,7 +12,7 @@
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(EngineCalls& engine, ShellState& state, ColorSchemeWatcher& scheme, MainViewContainer::Parts parts,
+    MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, MainViewContainer::Parts parts,
                QWidget* parent = nullptr);
 
     MainViewContainer* container() const { return container_; }
@@ -30,7 +30,7 @@ protected:
 private:
     void showFilesError();
 
-    ShellState& state_;
+    ZephanControl& control_;
     MainViewContainer* container_;
     QPointer<QMessageBox> alert_;
 };

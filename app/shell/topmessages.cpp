@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-TopMessages::TopMessages(ShellState& state, ColorSchemeWatcher& scheme, QWidget* parent)
-    : QWidget(parent), state_(state), scheme_(scheme), title_(new QLabel(this)), message_(new QLabel(this)),
+TopMessages::TopMessages(ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* parent)
+    : QWidget(parent), control_(control), scheme_(scheme), title_(new QLabel(this)), message_(new QLabel(this)),
       close_(new QToolButton(this)) {
     setObjectName(QStringLiteral("TopMessages"));
     setFixedHeight(kHeight);
@@ -26,8 +26,10 @@ TopMessages::TopMessages(ShellState& state, ColorSchemeWatcher& scheme, QWidget*
     close_->setObjectName(QStringLiteral("closeError"));
     close_->setText(QStringLiteral("✕"));
     close_->setAutoRaise(true);
-    connect(close_, &QToolButton::clicked, this, [this] { state_.setUiErrorMessage(std::nullopt); });
-    connect(&state_, &ShellState::messagesChanged, this, &TopMessages::refresh);
+    connect(close_, &QToolButton::clicked, this, [this] { control_.setUiErrorMessage(std::nullopt); });
+    for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
+                         &ZephanControl::uiTitleChanged})
+        connect(&control_, changed, this, &TopMessages::refresh);
     connect(&scheme_, &ColorSchemeWatcher::schemeChanged, this, [this] { update(); });
     refresh();
 }
@@ -39,18 +41,18 @@ QString TopMessages::text() const {
 }
 
 void TopMessages::refresh() {
-    if (state_.uiErrorMessage()) {
+    if (control_.uiErrorMessage()) {
         form_ = Form::Error;
         title_->hide();
-        message_->setText(*state_.uiErrorMessage());
+        message_->setText(*control_.uiErrorMessage());
         message_->setStyleSheet(QStringLiteral("color: white;"));
         close_->setStyleSheet(QStringLiteral("color: white;"));
         close_->show();
-    } else if (state_.uiMessage() && state_.uiTitle()) {
+    } else if (control_.uiMessage() && control_.uiTitle()) {
         form_ = Form::Message;
-        title_->setText(*state_.uiTitle() + QStringLiteral(" :"));
+        title_->setText(*control_.uiTitle() + QStringLiteral(" :"));
         title_->show();
-        message_->setText(*state_.uiMessage());
+        message_->setText(*control_.uiMessage());
         message_->setStyleSheet({});
         close_->hide();
     } else {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/shell/colorscheme.h"
-#include "app/shell/shellstate.h"
+#include "bridge/control/zephancontrol.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ public:
     static constexpr int kHeight = 44;
     static constexpr int kSidePadding = 15;
 
-    TopMessages(ShellState& state, ColorSchemeWatcher& scheme, QWidget* parent = nullptr);
+    TopMessages(ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* parent = nullptr);
 
     // Error and Message banners; hidden when there is nothing to show.
     enum class Form { None, Error, Message };
@@ -30,7 +30,7 @@ protected:
 private:
     void refresh();
 
-    ShellState& state_;
+    ZephanControl& control_;
     ColorSchemeWatcher& scheme_;
     Form form_ = Form::None;
     QLabel* title_;

@@ -31,7 +31,7 @@ bool waitUntil(std::function<bool()> done, int milliseconds = 3000) {
 
 struct Shell {
     RecordingEngineCalls engine;
-    ShellState state;
+    ZephanControl state{engine};
     ColorSchemeWatcher scheme;
     std::vector<std::string> log;  // engine calls and screenshots in one order
     std::vector<ColorScheme> gizmoLoads;
@@ -53,7 +53,7 @@ struct Shell {
             if (done) done();
         };
         window = std::make_unique<MainWindow>(engine, state, scheme, std::move(parts));
-        QObject::connect(&state, &ShellState::saveScreenshotRequested, [this](QString const& path) {
+        QObject::connect(&state, &ZephanControl::saveScreenshotRequested, [this](QString const& path) {
             log.push_back("screenshot " + path.toStdString());
             // What the 3D view does inside the send: write the file at once.
             QFile file(path);
@@ -68,7 +68,7 @@ struct Shell {
     MainViewContainer& container() { return *window->container(); }
     void openProject(QString name = "Bracket") {
         state.setCurrentProjectName(name);
-        state.setProjectPickerPresented(false);
+        state.setIsProjectPickerPresented(false);
         QApplication::processEvents();
     }
     ContentView& content() { return *container().mainView()->content(); }
@@ -179,7 +179,8 @@ TEST(ShellViews, TopMessagesShowTheErrorAloneElseBothTexts) {
     Shell shell;
     shell.openProject();
     TopMessages* messages = shell.content().messages();
-    shell.state.setUiMessage("Pick a face", "Extrude");
+    shell.state.setUiMessage("Pick a face");
+    shell.state.setUiTitle("Extrude");
     shell.state.setUiErrorMessage("Modelling operation impossible");
     EXPECT_EQ(messages->form(), TopMessages::Form::Error);
     EXPECT_EQ(messages->text(), "Modelling operation impossible");
@@ -189,7 +190,7 @@ TEST(ShellViews, TopMessagesShowTheErrorAloneElseBothTexts) {
     EXPECT_FALSE(shell.state.uiErrorMessage());
     EXPECT_EQ(messages->form(), TopMessages::Form::Message);
     EXPECT_EQ(messages->text(), "Extrude :Pick a face");
-    shell.state.setUiMessage(std::nullopt, "Extrude");
+    shell.state.setUiMessage(std::nullopt);
     EXPECT_EQ(messages->form(), TopMessages::Form::None);
     EXPECT_FALSE(messages->isVisible());
 }
@@ -211,7 +212,8 @@ TEST(ShellViews, InterimControlsSwitchTools) {
     QTest::keyClick(content.view3d(), Qt::Key_E);
     waitUntil([&] { return !shell.engine.calls.empty(); });  // a shortcut clicks its button on a timer
     EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setInputModeAndSubMode 2 17"});
-    shell.state.setModes(2, 17);
+    shell.state.setMode(2);
+    shell.state.setSubMode(17);
     EXPECT_TRUE(content.findChild<QPushButton*>("interimExtrude")->isChecked());
     EXPECT_FALSE(content.findChild<QPushButton*>("interimSketch")->isChecked());
 }
@@ -267,7 +269,7 @@ TEST(ShellViews, BusyLayerTakesClicksAndKeys) {
 
 TEST(ShellViews, FilesErrorAlertShowsUntilItsButtonClearsIt) {
     Shell shell;
-    shell.state.setFilesErrorMessage(ShellState::FilesError{"Import", "Impossible to import the file"});
+    shell.state.setFilesErrorMessage(ErrorMessage{"Import", "Impossible to import the file"});
     QMessageBox* alert = shell.window->filesErrorAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
