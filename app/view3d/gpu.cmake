@@ -24,6 +24,7 @@ add_library(morvel_view3d_render STATIC
   glshaderprograms.cpp
   glvertexbuffers.cpp
   renderview.cpp
+  viewinputhandler.cpp
 )
 qt_add_resources(morvel_view3d_render view3d_shaders
   PREFIX /view3d/shaders
@@ -40,6 +41,6 @@ qt_add_resources(morvel_view3d_render view3d_shaders
     shaders/symbol.vert shaders/symbol.frag
     shaders/text.vert shaders/text.frag
     shaders/contour.vert shaders/contour.frag)
-target_link_libraries(morvel_view3d_render PUBLIC morvel_view3d morvel_view3d_store Qt6::Widgets Qt6::OpenGL
+target_link_libraries(morvel_view3d_render PUBLIC morvel_view3d morvel_view3d_store morvel_control Qt6::Widgets Qt6::OpenGL
                       Qt6::OpenGLWidgets)
 morvel_warnings(morvel_view3d_render)

@@ -5,6 +5,9 @@ morvel_qt_test(app_view3d_store_tests
     marks_test.cpp
     spritetextures_test.cpp
   LIBS morvel_view3d_store)
+morvel_qt_test(app_view3d_input_tests
+  SOURCES viewinputhandler_test.cpp
+  LIBS morvel_view3d_render Qt6::Test)
 target_compile_definitions(app_view3d_store_tests PRIVATE MORVEL_VIEW3D_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 
 # Frames of the OpenGL renderer: they need a display (Xvfb), so they carry the label gl.
