@@ -20,11 +20,13 @@ morvel_warnings(morvel_view3d_store)
 # The OpenGL renderer.
 find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets)
 add_library(morvel_view3d_render STATIC
+  cameraupdate.cpp
   frameuniforms.cpp
   glshaderprograms.cpp
   glvertexbuffers.cpp
   renderview.cpp
   viewinputhandler.cpp
+  view3dfactory.cpp
 )
 qt_add_resources(morvel_view3d_render view3d_shaders
   PREFIX /view3d/shaders

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cassert>
+#include <cstring>
 #include <cstdio>
 
 namespace view3d {
@@ -27,6 +28,24 @@ RenderView::RenderView(VertexBufferStore& store, ViewParameters& parameters, QSt
     animationTimer.setInterval(16);
     connect(&animationTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     store.setChangeObserver([this] { update(); });
+    // The view parameters are a plain value that others change: a cheap look per
+    // 16 ms asks for a frame only when what a frame shows has changed.
+    viewWatch.setInterval(16);
+    connect(&viewWatch, &QTimer::timeout, this, [this] {
+        if (!(currentViewState() == drawnViewState)) update();
+    });
+    viewWatch.start();
+}
+
+bool RenderView::ViewState::operator==(ViewState const& other) const {
+    return view == other.view && projection == other.projection && model == other.model &&
+           animating == other.animating && std::memcmp(&shading, &other.shading, sizeof shading) == 0;
+}
+
+RenderView::ViewState RenderView::currentViewState() const {
+    return {parameters.viewMatrix, parameters.projectionMatrix, parameters.modelMatrix,
+            parameters.viewMatrixInterpolator || parameters.projectionMatrixInterpolator,
+            parameters.shadingUniforms()};
 }
 
 RenderView::~RenderView() {
@@ -368,6 +387,7 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
     cullBack(false);
     gl->glDisable(GL_BLEND);
     ++frames;
+    if (normal) drawnViewState = currentViewState();
     // An animation still running asks for the next frame; the frame that finds it over asks for none.
     if (normal && (parameters.viewMatrixInterpolator || parameters.projectionMatrixInterpolator))
         animationTimer.start();

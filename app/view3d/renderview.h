@@ -58,6 +58,14 @@ private:
     void drawPolylines(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void releaseGl();
+    // What a frame shows of the view parameters; a change asks for a frame.
+    struct ViewState {
+        float4x4 view, projection, model;
+        bool animating = false;
+        ShadingUniforms shading;
+        bool operator==(ViewState const& other) const;
+    };
+    ViewState currentViewState() const;
 
     VertexBufferStore& store;
     ViewParameters& parameters;
@@ -75,6 +83,8 @@ private:
     GLuint shadingBuffer = 0;
     bool programsBuilt = false;
     QTimer animationTimer;
+    QTimer viewWatch;
+    ViewState drawnViewState;
     int frames = 0;
     int drawCalls = 0;
 };

@@ -163,6 +163,9 @@ TEST_F(RenderFrames, AnimatedViewFramesAndFramesOnDemand) {
     store->highlight({{6, 5, 0}});
     QTest::qWait(60);
     EXPECT_EQ(view->framesDrawn(), settled + 1) << "a mark pass asks for one frame";
+    parameters->viewMatrix = view3d::uniformScale(1.5f);
+    QTest::qWait(80);
+    EXPECT_EQ(view->framesDrawn(), settled + 2) << "a changed view asks for one frame";
 }
 
 TEST_F(RenderFrames, ScreenshotIsTransparentWithoutGridOrGizmoAndScaled) {
