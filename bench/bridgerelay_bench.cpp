@@ -2,6 +2,7 @@
 // through the Qt bridge and delivered on the main thread, beside a plain copy of
 // the same records made in the same run. Counters give the relay's peak extra
 // memory as a multiple of the records' size.
+#include "bench/benchapplication.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/qtbridge.h"
 #include "bridge/qtmainqueue.h"
@@ -24,17 +25,7 @@ using namespace zp;
 
 constexpr int kVectors = 1000, kPerVector = 1000;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "morvel_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = [] {
-        auto* created = new QCoreApplication(argc, argv);
-        installQtMainQueue();
-        return created;
-    }();
-    return *app;
-}
+QCoreApplication& application() { return benchApplication(); }
 
 std::vector<SharedVector<MeshElementTriangle>> makeVectors() {
     std::vector<SharedVector<MeshElementTriangle>> vectors;

@@ -14,13 +14,15 @@ namespace {
 
 using view3d::VertexBufferStore;
 
-QGuiApplication& application() {
+// The store paints its sprite strip; a GUI application serves that when no other
+// benchmark has made the program's application object yet.
+void application() {
+    if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "morvel_bench";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
-    return app;
 }
 
 // Bodies of 1000 triangles each, six faces per body.

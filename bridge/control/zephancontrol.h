@@ -273,7 +273,7 @@ private:
     ViewParameters viewParameters_;
     UserId userId_;
     double gridSize_ = 0;
-    std::optional<int64_t> focusedInputTextfield_;
+    std::optional<int64_t> focusedInputTextfield_ = 0;  // 0 and none both mean no field
     std::unique_ptr<view3d::VertexBufferStore> store_;
     std::optional<zp::ZephanId> highlightedElementForContextMenu_;
     std::unique_ptr<ViewContextMenuHandler> contextMenuHandler_;

@@ -2,10 +2,13 @@
 #include "tests/support/recordingenginecalls.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,15 @@ std::vector<std::string> entries(QMenu& menu) {
     std::vector<std::string> out;
     for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return out;
+}
+
+// A 16-point icon with drawn pixels (a missing drawing leaves it transparent).
+bool hasInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 128;
+    return opaque >= 8;
 }
 
 QAction* entry(QMenu& menu, const char* title) {
@@ -60,9 +72,11 @@ TEST(ViewContextMenu, HoldsTheEntriesForTheKindOfElement) {
         for (QAction* a : menu->actions()) {
             EXPECT_TRUE(a->shortcut().isEmpty());
             if (!a->isSeparator()) {
-                EXPECT_FALSE(a->icon().isNull());
+                EXPECT_TRUE(hasInk(a->icon())) << a->text().toStdString();
             }
         }
+        if (const char* folder = std::getenv("MORVEL_SCREENSHOTS"))
+            menu->grab().save(QString("%1/contextmenu-%2.png").arg(folder, QString(c.name).replace(' ', '-')));
     }
     EXPECT_TRUE(engine.calls.empty());
 }

@@ -250,3 +250,11 @@ TEST_F(ZephanControlTest, GettingStartedAsksForTheDefaultTutorialAndShowsTheShee
     EXPECT_EQ(control->tutorialVideo()->item.title, "Start");
     EXPECT_TRUE(control->isPresentingVideoTutorials());
 }
+
+TEST_F(ZephanControlTest, AScreenshotIsWrittenInsideTheRequest) {
+    QString written;
+    QObject::connect(control.get(), &ZephanControl::saveScreenshotRequested, control.get(),
+                     [&](const QString& path) { written = path; }, Qt::DirectConnection);
+    control->requestScreenshot("/tmp/project/thumbnail.png");
+    EXPECT_EQ(written, "/tmp/project/thumbnail.png");
+}
