@@ -130,6 +130,18 @@ TEST_F(RenderFrames, BackgroundFollowsTheScheme) {
     }
 }
 
+TEST_F(RenderFrames, EmptyStoresAndTinyViewsDrawTheBackground) {
+    view->setBackgroundColor({0, 0, 0, 1});
+    store->beginUpdatingBuffers();
+    store->endUpdatingBuffers();
+    EXPECT_EQ(view->grabFramebuffer().pixelColor(200, 150), QColor(0, 0, 0));
+    EXPECT_EQ(view->lastFrameDrawCalls(), 0);
+    pushBox(*store, 5);
+    view->resize(1, 1);
+    QTest::qWait(20);
+    EXPECT_EQ(view->grabFramebuffer().size(), QSize(1, 1));
+}
+
 TEST_F(RenderFrames, AnimatedViewFramesAndFramesOnDemand) {
     pushBox(*store, 5);
     parameters->viewMatrix = view3d::lookAt({-2, -2, 2}, {0, 0, 0}, {0, 0, 1});
