@@ -315,7 +315,7 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
     // 4. Polylines, pulled towards the viewer so edges on faces stay visible.
     usePipeline(Pipeline::PolylineMesh);
     if (s.polylinesVertexBuffer.hasContent()) {
-        depthBias(-10, -1);
+        depthBias(-2, -1);
         depth(Depth::LessEqual);
         drawPolylines(b.polylines, s.polylinesVertexBuffer.indexes);
     }
