@@ -2,10 +2,10 @@
 // matrices at once and leaves the screen an animation towards them.
 #include "app/view3d/viewparameters.h"
 
+#include <cmath>
+
 #include "app/services/usersettings.h"
 #include "bridge/enginecalls.h"
-
-#include <cmath>
 
 using simd::float3;
 using simd::float4;
@@ -21,7 +21,9 @@ constexpr double toPerspectiveSeconds = 0.5;
 constexpr float sin45 = 0.70710677f;
 constexpr float cos45 = 0.7071068f;
 
-Quaternion quarterTurn(float3 axis, float sign) { return {axis.x * sin45 * sign, axis.y * sin45 * sign, axis.z * sin45 * sign, cos45}; }
+Quaternion quarterTurn(float3 axis, float sign) {
+    return {axis.x * sin45 * sign, axis.y * sin45 * sign, axis.z * sin45 * sign, cos45};
+}
 Quaternion halfTurn(float3 axis) { return {axis.x, axis.y, axis.z, 0}; }
 
 PerspectiveCamera initialPerspectiveCamera() { return PerspectiveCamera(0.785398f, 1.0f, 0.0001f, 100); }
@@ -140,8 +142,8 @@ void ViewParameters::setViewMatrix(const float4x4& matrix, bool animated) {
     if (!view3d::isFinite(matrix)) return;
     const auto target = DecomposedMatrix::of(matrix);
     if (animated) {
-        const float4x4 shown = viewMatrixInterpolator ? viewMatrixInterpolator->currentValue(clock_()).matrix
-                                                      : viewMatrix * modelMatrix;
+        const float4x4 shown =
+            viewMatrixInterpolator ? viewMatrixInterpolator->currentValue(clock_()).matrix : viewMatrix * modelMatrix;
         viewMatrix = matrix;
         engine_->setViewScaleFactor(target ? target->scale.x : 1.0f);
         ViewMatrixInterpolator animation;
@@ -161,6 +163,8 @@ void ViewParameters::setViewMatrix(const float4x4& matrix, bool animated) {
 
 void ViewParameters::setProjectionMatrix(const float4x4& projection, const float4x4& view, const float4x4& model,
                                          bool animated) {
+    // Like a broken view, a broken projection or model would reach the engine as NaN.
+    if (!view3d::isFinite(projection) || !view3d::isFinite(model) || !view3d::isFinite(view)) return;
     projectionMatrix = projection;
     modelMatrix = model;
     setViewMatrix(view, animated);
@@ -258,7 +262,8 @@ void ViewParameters::startProjectionBlend(const float4x4& from, double duration)
 void ViewParameters::switchToOrthographic() {
     if (!perspective) return;
     const float4x4 previous = activeCamera().projectionMatrix();
-    const float4x4 from = projectionMatrixInterpolator ? projectionMatrixInterpolator->currentValue(clock_()) : previous;
+    const float4x4 from =
+        projectionMatrixInterpolator ? projectionMatrixInterpolator->currentValue(clock_()) : previous;
     camera = initialOrthoCamera();
     updateProjectionMatrix();
     perspective = false;
@@ -269,7 +274,8 @@ void ViewParameters::switchToOrthographic() {
 void ViewParameters::switchToPerspective() {
     if (perspective) return;
     const float4x4 previous = activeCamera().projectionMatrix();
-    const float4x4 from = projectionMatrixInterpolator ? projectionMatrixInterpolator->currentValue(clock_()) : previous;
+    const float4x4 from =
+        projectionMatrixInterpolator ? projectionMatrixInterpolator->currentValue(clock_()) : previous;
     camera = initialPerspectiveCamera();
     updateProjectionMatrix();
     perspective = true;

@@ -43,6 +43,7 @@ public:
     // --- changing the view ---------------------------------------------------------------
     // A non-finite matrix is ignored: it would reach the engine as NaN.
     void setViewMatrix(const simd::float4x4& matrix, bool animated);
+    // The whole report is ignored when any of its matrices is not finite.
     void setProjectionMatrix(const simd::float4x4& projection, const simd::float4x4& view,
                              const simd::float4x4& model, bool animated);
     // Turns about the engine's target point, which keeps its place on screen.

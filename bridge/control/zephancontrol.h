@@ -6,6 +6,16 @@
 // keys. Main thread only.
 #pragma once
 
+#include <QColor>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "app/commands/inputpanel.h"
 #include "app/services/accountstubs.h"
 #include "app/services/appfeed.h"
@@ -14,17 +24,6 @@
 #include "bridge/control/controlrecords.h"
 #include "bridge/control/keyequivalent.h"
 #include "bridge/controldelegate.h"
-
-#include <QColor>
-#include <QMap>
-#include <QObject>
-#include <QSet>
-#include <QTimer>
-
-#include <map>
-#include <memory>
-#include <optional>
-#include <vector>
 
 class EngineCalls;
 class UserSettings;
@@ -45,73 +44,175 @@ public:
 
     // --- published properties: every assignment signals, equal or not ------------------
     int32_t mode() const { return mode_; }
-    void setMode(int32_t v) { mode_ = v; emit modeChanged(); }
+    void setMode(int32_t v) {
+        mode_ = v;
+        emit modeChanged();
+    }
     int32_t subMode() const { return subMode_; }
-    void setSubMode(int32_t v) { subMode_ = v; emit subModeChanged(); }
+    void setSubMode(int32_t v) {
+        subMode_ = v;
+        emit subModeChanged();
+    }
     const std::optional<TutorialItemTip>& tutorialVideo() const { return tutorialVideo_; }
-    void setTutorialVideo(std::optional<TutorialItemTip> v) { tutorialVideo_ = std::move(v); emit tutorialVideoChanged(); }
+    void setTutorialVideo(std::optional<TutorialItemTip> v) {
+        tutorialVideo_ = std::move(v);
+        emit tutorialVideoChanged();
+    }
     const zp::InputCurrentSelection& currentSelection() const { return currentSelection_; }
-    void setCurrentSelectionValue(const zp::InputCurrentSelection& v) { currentSelection_ = v; emit currentSelectionChanged(); }
+    void setCurrentSelectionValue(const zp::InputCurrentSelection& v) {
+        currentSelection_ = v;
+        emit currentSelectionChanged();
+    }
     const ElementDescriptions& elementsDescriptions() const { return elementsDescriptions_; }
-    void setElementsDescriptions(ElementDescriptions v) { elementsDescriptions_ = std::move(v); emit elementsDescriptionsChanged(); }
+    void setElementsDescriptions(ElementDescriptions v) {
+        elementsDescriptions_ = std::move(v);
+        emit elementsDescriptionsChanged();
+    }
     const std::optional<QString>& uiErrorMessage() const { return uiErrorMessage_; }
-    void setUiErrorMessage(std::optional<QString> v) { uiErrorMessage_ = std::move(v); emit uiErrorMessageChanged(); }
+    void setUiErrorMessage(std::optional<QString> v) {
+        uiErrorMessage_ = std::move(v);
+        emit uiErrorMessageChanged();
+    }
     const std::optional<QString>& uiMessage() const { return uiMessage_; }
-    void setUiMessage(std::optional<QString> v) { uiMessage_ = std::move(v); emit uiMessageChanged(); }
+    void setUiMessage(std::optional<QString> v) {
+        uiMessage_ = std::move(v);
+        emit uiMessageChanged();
+    }
     const std::optional<QString>& uiTitle() const { return uiTitle_; }
-    void setUiTitle(std::optional<QString> v) { uiTitle_ = std::move(v); emit uiTitleChanged(); }
+    void setUiTitle(std::optional<QString> v) {
+        uiTitle_ = std::move(v);
+        emit uiTitleChanged();
+    }
     const std::shared_ptr<InputPanel::Panel>& inputPanelDefinition() const { return inputPanelDefinition_; }
-    void setInputPanelDefinition(std::shared_ptr<InputPanel::Panel> v) { inputPanelDefinition_ = std::move(v); emit inputPanelDefinitionChanged(); }
+    void setInputPanelDefinition(std::shared_ptr<InputPanel::Panel> v) {
+        inputPanelDefinition_ = std::move(v);
+        emit inputPanelDefinitionChanged();
+    }
     const QMap<qint64, qint64>& inputPanelOptionsActive() const { return inputPanelOptionsActive_; }
-    void setInputPanelOptionsActive(QMap<qint64, qint64> v) { inputPanelOptionsActive_ = std::move(v); emit inputPanelOptionsActiveChanged(); }
+    void setInputPanelOptionsActive(QMap<qint64, qint64> v) {
+        inputPanelOptionsActive_ = std::move(v);
+        emit inputPanelOptionsActiveChanged();
+    }
     const std::optional<int64_t>& showKeyPadInputId() const { return showKeyPadInputId_; }
-    void setShowKeyPadInputId(std::optional<int64_t> v) { showKeyPadInputId_ = v; emit showKeyPadInputIdChanged(); }
+    void setShowKeyPadInputId(std::optional<int64_t> v) {
+        showKeyPadInputId_ = v;
+        emit showKeyPadInputIdChanged();
+    }
     const MeshZephanIds& activeSelectedIds() const { return activeSelectedIds_; }
-    void setActiveSelectedIds(MeshZephanIds v) { activeSelectedIds_ = std::move(v); emit activeSelectedIdsChanged(); }
+    void setActiveSelectedIds(MeshZephanIds v) {
+        activeSelectedIds_ = std::move(v);
+        emit activeSelectedIdsChanged();
+    }
     const OptionIconsToogles& optionIconsToogle() const { return optionIconsToogle_; }
-    void setOptionIconsToogle(OptionIconsToogles v) { optionIconsToogle_ = std::move(v); emit optionIconsToogleChanged(); }
+    void setOptionIconsToogle(OptionIconsToogles v) {
+        optionIconsToogle_ = std::move(v);
+        emit optionIconsToogleChanged();
+    }
     const QSet<qint64>& optionIconActive() const { return optionIconActive_; }
-    void setOptionIconActiveSet(QSet<qint64> v) { optionIconActive_ = std::move(v); emit optionIconActiveChanged(); }
+    void setOptionIconActiveSet(QSet<qint64> v) {
+        optionIconActive_ = std::move(v);
+        emit optionIconActiveChanged();
+    }
     const QSet<qint64>& optionIconDisable() const { return optionIconDisable_; }
-    void setOptionIconDisableSet(QSet<qint64> v) { optionIconDisable_ = std::move(v); emit optionIconDisableChanged(); }
+    void setOptionIconDisableSet(QSet<qint64> v) {
+        optionIconDisable_ = std::move(v);
+        emit optionIconDisableChanged();
+    }
     const std::optional<GeometryInfo>& geometryInfo() const { return geometryInfo_; }
-    void setGeometryInfoValue(std::optional<GeometryInfo> v) { geometryInfo_ = std::move(v); emit geometryInfoChanged(); }
+    void setGeometryInfoValue(std::optional<GeometryInfo> v) {
+        geometryInfo_ = std::move(v);
+        emit geometryInfoChanged();
+    }
     const QString& gridSizeText() const { return gridSizeText_; }
-    void setGridSizeText(QString v) { gridSizeText_ = std::move(v); emit gridSizeTextChanged(); }
+    void setGridSizeText(QString v) {
+        gridSizeText_ = std::move(v);
+        emit gridSizeTextChanged();
+    }
     const QString& gridSizeUnit() const { return gridSizeUnit_; }
-    void setGridSizeUnit(QString v) { gridSizeUnit_ = std::move(v); emit gridSizeUnitChanged(); }
+    void setGridSizeUnit(QString v) {
+        gridSizeUnit_ = std::move(v);
+        emit gridSizeUnitChanged();
+    }
     const QColor& pickerColor() const { return pickerColor_; }
-    void setPickerColorValue(QColor v) { pickerColor_ = v; emit pickerColorChanged(); }
+    void setPickerColorValue(QColor v) {
+        pickerColor_ = v;
+        emit pickerColorChanged();
+    }
     bool isColorPickerPresented() const { return isColorPickerPresented_; }
-    void setIsColorPickerPresented(bool v) { isColorPickerPresented_ = v; emit isColorPickerPresentedChanged(); }
+    void setIsColorPickerPresented(bool v) {
+        isColorPickerPresented_ = v;
+        emit isColorPickerPresentedChanged();
+    }
     zp::ZephanId activeSketchId() const { return activeSketch_; }
-    void setActiveSketch(zp::ZephanId v) { activeSketch_ = v; emit activeSketchChanged(); }
+    void setActiveSketch(zp::ZephanId v) {
+        activeSketch_ = v;
+        emit activeSketchChanged();
+    }
     bool isSketchElementSelected() const { return isSketchElementSelected_; }
-    void setIsSketchElementSelected(bool v) { isSketchElementSelected_ = v; emit isSketchElementSelectedChanged(); }
+    void setIsSketchElementSelected(bool v) {
+        isSketchElementSelected_ = v;
+        emit isSketchElementSelectedChanged();
+    }
     bool isPresentingFeedback() const { return isPresentingFeedback_; }
-    void setIsPresentingFeedback(bool v) { isPresentingFeedback_ = v; emit isPresentingFeedbackChanged(); }
+    void setIsPresentingFeedback(bool v) {
+        isPresentingFeedback_ = v;
+        emit isPresentingFeedbackChanged();
+    }
     bool isPresentingVideoTutorials() const { return isPresentingVideoTutorials_; }
-    void setIsPresentingVideoTutorials(bool v) { isPresentingVideoTutorials_ = v; emit isPresentingVideoTutorialsChanged(); }
+    void setIsPresentingVideoTutorials(bool v) {
+        isPresentingVideoTutorials_ = v;
+        emit isPresentingVideoTutorialsChanged();
+    }
     bool isPresentingExporting() const { return isPresentingExporting_; }
-    void setIsPresentingExporting(bool v) { isPresentingExporting_ = v; emit isPresentingExportingChanged(); }
+    void setIsPresentingExporting(bool v) {
+        isPresentingExporting_ = v;
+        emit isPresentingExportingChanged();
+    }
     bool isPresentingImporting() const { return isPresentingImporting_; }
-    void setIsPresentingImporting(bool v) { isPresentingImporting_ = v; emit isPresentingImportingChanged(); }
+    void setIsPresentingImporting(bool v) {
+        isPresentingImporting_ = v;
+        emit isPresentingImportingChanged();
+    }
     bool isProjectPickerPresented() const { return isProjectPickerPresented_; }
-    void setIsProjectPickerPresented(bool v) { isProjectPickerPresented_ = v; emit isProjectPickerPresentedChanged(); }
+    void setIsProjectPickerPresented(bool v) {
+        isProjectPickerPresented_ = v;
+        emit isProjectPickerPresentedChanged();
+    }
     const std::optional<ImportMesh>& importMeshURL() const { return importMeshURL_; }
-    void setImportMeshURL(std::optional<ImportMesh> v) { importMeshURL_ = std::move(v); emit importMeshURLChanged(); }
+    void setImportMeshURL(std::optional<ImportMesh> v) {
+        importMeshURL_ = std::move(v);
+        emit importMeshURLChanged();
+    }
     const QString& currentProjectName() const { return currentProjectName_; }
-    void setCurrentProjectName(QString v) { currentProjectName_ = std::move(v); emit currentProjectNameChanged(); }
+    void setCurrentProjectName(QString v) {
+        currentProjectName_ = std::move(v);
+        emit currentProjectNameChanged();
+    }
     const Project& currentProject() const { return currentProject_; }
-    void setCurrentProject(Project v) { currentProject_ = std::move(v); emit currentProjectChanged(); }
+    void setCurrentProject(Project v) {
+        currentProject_ = std::move(v);
+        emit currentProjectChanged();
+    }
     const std::optional<ErrorMessage>& filesErrorMessage() const { return filesErrorMessage_; }
-    void setFilesErrorMessage(std::optional<ErrorMessage> v) { filesErrorMessage_ = std::move(v); emit filesErrorMessageChanged(); }
+    void setFilesErrorMessage(std::optional<ErrorMessage> v) {
+        filesErrorMessage_ = std::move(v);
+        emit filesErrorMessageChanged();
+    }
     const std::optional<ExportableProject>& exportableProject() const { return exportableProject_; }
-    void setExportableProject(std::optional<ExportableProject> v) { exportableProject_ = std::move(v); emit exportableProjectChanged(); }
+    void setExportableProject(std::optional<ExportableProject> v) {
+        exportableProject_ = std::move(v);
+        emit exportableProjectChanged();
+    }
     bool longOperationRunning() const { return longOperationRunning_; }
-    void setLongOperationRunning(bool v) { longOperationRunning_ = v; emit longOperationRunningChanged(); }
+    void setLongOperationRunning(bool v) {
+        longOperationRunning_ = v;
+        emit longOperationRunningChanged();
+    }
     const std::optional<LongOperationModal>& longOperationModal() const { return longOperationModal_; }
-    void setLongOperationModal(std::optional<LongOperationModal> v) { longOperationModal_ = std::move(v); emit longOperationModalChanged(); }
+    void setLongOperationModal(std::optional<LongOperationModal> v) {
+        longOperationModal_ = std::move(v);
+        emit longOperationModalChanged();
+    }
 
     // --- other members ------------------------------------------------------------------
     AppfeedManager& appfeedManager() { return appfeedManager_; }
@@ -121,7 +222,9 @@ public:
     const ViewParameters& viewParameters() const { return viewParameters_; }
     view3d::VertexBufferStore& store() { return *store_; }
     ViewContextMenuHandler& contextMenuHandler() { return *contextMenuHandler_; }
-    const std::optional<zp::ZephanId>& highlightedElementForContextMenu() const { return highlightedElementForContextMenu_; }
+    const std::optional<zp::ZephanId>& highlightedElementForContextMenu() const {
+        return highlightedElementForContextMenu_;
+    }
     const std::optional<int64_t>& focusedInputTextfield() const { return focusedInputTextfield_; }
     double gridSizeValue() const { return gridSize_; }
     const std::map<int64_t, zp::float3>& positionsForInputFields() const { return positionsForInputFields_; }

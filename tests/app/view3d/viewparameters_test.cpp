@@ -1,9 +1,9 @@
+#include <cmath>
+#include <limits>
+
 #include "app/view3d/decomposedmatrix.h"
 #include "tests/app/view3d/matrixexpect.h"
 #include "tests/app/view3d/viewfixture.h"
-
-#include <cmath>
-#include <limits>
 
 using namespace view3d;
 using namespace view3d::test;
@@ -144,7 +144,9 @@ TEST_F(ViewParametersTest, TurningToAnOrientationKeepsTheTargetPointOnScreen) {
     ViewParameters p = makeParameters();
     p.resize({800, 600});
     const float3 target{0.01f, -0.02f, 0.005f};
-    auto screen = [&] { return (p.viewportMatrix * float4(ndc(p.viewMatrices().projectionViewModelMatrix, target), 1)).xyz(); };
+    auto screen = [&] {
+        return (p.viewportMatrix * float4(ndc(p.viewMatrices().projectionViewModelMatrix, target), 1)).xyz();
+    };
     const float3 before = screen();
     p.setViewOrientation(normalized(Quaternion{0.3f, -0.2f, 0.5f, 0.8f}));
     const float3 after = screen();
@@ -289,4 +291,14 @@ TEST_F(ViewParametersTest, EngineReportedMatricesReplaceProjectionAndModel) {
     EXPECT_EQ(engine.lastProjection, projection);
     EXPECT_EQ(engine.lastModel, model);
     EXPECT_EQ(engine.lastView, view);
+
+    // A report carrying a broken matrix changes nothing.
+    float4x4 broken = projection;
+    broken[0].x = std::numeric_limits<float>::infinity();
+    engine.clear();
+    p.setProjectionMatrix(broken, translation({0, 0, -1}), model, false);
+    p.setProjectionMatrix(projection, translation({0, 0, -1}), broken, true);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(p.projectionMatrix, projection);
+    EXPECT_EQ(p.viewMatrix, view);
 }
