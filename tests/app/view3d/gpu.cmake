@@ -20,3 +20,6 @@ target_compile_definitions(app_view3d_render_tests PRIVATE
   MORVEL_FRAME_DIR="${CMAKE_CURRENT_BINARY_DIR}/frames"
   MORVEL_VIEW3D_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 add_dependencies(app_view3d_render_tests morvel_font_resources)
+if(TARGET morvel_gizmo_resources)
+  add_dependencies(app_view3d_render_tests morvel_gizmo_resources)
+endif()

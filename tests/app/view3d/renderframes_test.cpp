@@ -49,7 +49,8 @@ TEST_F(RenderFrames, ExtrudedBodyOnTheWorkplaneWithGizmo) {
     view->resize(800, 600);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    store->setResourceDirectory(MORVEL_VIEW3D_TEST_DATA);
+    store->setResourceDirectory(MORVEL_RESOURCE_DIR);  // the program's own gizmo mesh
+    store->loadGizmo(ColorScheme::Light);
     Gizmo gizmo(*parameters, [&](float3 o, float3 d) { return store->hitTestGizmo(o, d); }, settings);
     view->setGizmo(&gizmo);
     view->setBackgroundColor(builtInThemeColor("mvlBackground", ColorScheme::Light));
