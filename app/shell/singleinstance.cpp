@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <unistd.h>
@@ -34,7 +35,12 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
 
-QString SingleInstance::defaultServerName() { return QStringLiteral("morvel-%1").arg(::getuid()); }
+QString SingleInstance::defaultServerName() {
+    // The user's runtime folder is private to the user and to the session.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) return QStringLiteral("morvel-%1").arg(::getuid());
+    return runtime + QStringLiteral("/morvel-instance");
+}
 
 bool SingleInstance::forwardToRunning(QStringList const& arguments, int timeoutMilliseconds) const {
     QLocalSocket socket;
