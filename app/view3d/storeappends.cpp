@@ -1,6 +1,7 @@
 // Conversion of the engine's drawable records into the store's vertex records.
 #include "app/view3d/vertexbufferstore.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -9,10 +10,17 @@ namespace view3d {
 
 namespace {
 
+// Room for `extra` more records that keeps growth geometric: an exact reserve per
+// append would copy the whole array on every polyline of a batch.
+template <class T> void makeRoom(std::vector<T>& records, std::size_t extra) {
+    std::size_t const needed = records.size() + extra;
+    if (needed > records.capacity()) records.reserve(std::max(needed, records.capacity() * 2));
+}
+
 template <class Triangle>
 void appendTriangles(VertexBuffer<MeshVertex>& buffer, std::span<Triangle const> triangles, bool opaque) {
     auto& mesh = buffer.mesh;
-    mesh.reserve(mesh.size() + triangles.size() * 3);
+    makeRoom(mesh, triangles.size() * 3);
     for (Triangle const& t : triangles) {
         float4 color = t.color;
         if (opaque) color.w = 1;
@@ -48,8 +56,8 @@ void VertexBufferStore::overlappedTriangleVertices(std::span<zp::OverlappedMeshT
 void VertexBufferStore::contourVertices(std::span<zp::MeshContourTriangle const> triangles) {
     assert(isUpdating());
     auto& buffer = contourMeshBuffer;
-    buffer.mesh.reserve(buffer.mesh.size() + triangles.size() * 3);
-    buffer.indexes.reserve(buffer.indexes.size() + triangles.size());
+    makeRoom(buffer.mesh, triangles.size() * 3);
+    makeRoom(buffer.indexes, triangles.size());
     for (auto const& t : triangles) {
         auto const start = int64_t(buffer.mesh.size());
         MeshZephanId const id = t.zephanId;
@@ -70,7 +78,7 @@ void VertexBufferStore::polyline(float lineWidth, float4 color, uint8_t style, z
     auto fraction = [total](float s) { return total > 0 ? s / total : 0.0f; };
 
     auto& buffer = polylinesVertexBuffer;
-    buffer.mesh.reserve(buffer.mesh.size() + (points.size() - 1) * 4);
+    makeRoom(buffer.mesh, (points.size() - 1) * 4);
     MeshZephanId const meshId = id;
     float s = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {

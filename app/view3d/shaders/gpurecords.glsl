@@ -56,7 +56,7 @@ vec3 shade(vec3 baseColor, vec3 viewNormal, vec3 viewPosition) {
     vec3 halfway = normalize(toEye + vec3(0.0, 0.0, 1.0));
     float specular = pow(max(dot(n, halfway), 0.0), max(shading.materialShine, 1.0));
     vec3 lit = baseColor * shading.materialColor.rgb * (shading.ambientFactor + shading.diffuseFactor * diffuse)
-             + shading.specularColor.rgb * specular * 0.25;
+             + shading.specularColor.rgb * specular * 0.15;
     return lit * shading.lightFactor;
 }
 

@@ -1,5 +1,4 @@
-// Grid lines fall on whole grid coordinates, every tenth one stronger; the
-// plane fades out towards its border.
+// Grid lines fall on whole grid coordinates, every tenth one stronger.
 in vec3 vColor;
 in vec2 vGrid;
 out vec4 fragColor;
@@ -13,10 +12,7 @@ float lineCoverage(vec2 coordinate) {
 void main() {
     float minor = lineCoverage(vGrid);
     float major = lineCoverage(vGrid / 10.0);
-    float extent = max(max(abs(vGrid.x), abs(vGrid.y)), 1e-6);
-    vec2 edge = abs(vGrid) / extent;
-    float fade = 1.0 - smoothstep(0.0, 1.0, max(edge.x, edge.y));
-    float alpha = max(minor * 0.35, major * 0.6) * fade;
+    float alpha = max(minor * 0.35, major * 0.6);
     if (alpha <= 0.002) discard;
     fragColor = vec4(vColor, alpha);
 }

@@ -6,3 +6,14 @@ morvel_qt_test(app_view3d_store_tests
     spritetextures_test.cpp
   LIBS morvel_view3d_store)
 target_compile_definitions(app_view3d_store_tests PRIVATE MORVEL_VIEW3D_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+
+# Frames of the OpenGL renderer: they need a display (Xvfb), so they carry the label gl.
+add_executable(app_view3d_render_tests renderview_test.cpp renderframes_test.cpp)
+target_link_libraries(app_view3d_render_tests PRIVATE morvel_qt_test_support morvel_view3d_render Qt6::Test)
+morvel_warnings(app_view3d_render_tests)
+gtest_discover_tests(app_view3d_render_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS gl)
+target_compile_definitions(app_view3d_render_tests PRIVATE
+  MORVEL_RESOURCE_DIR="${MORVEL_RESOURCE_DIR}"
+  MORVEL_FRAME_DIR="${CMAKE_CURRENT_BINARY_DIR}/frames"
+  MORVEL_VIEW3D_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+add_dependencies(app_view3d_render_tests morvel_font_resources)
