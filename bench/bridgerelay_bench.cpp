@@ -4,7 +4,7 @@
 // memory as a multiple of the records' size.
 #include "bridge/bridgerelay.h"
 #include "bridge/qtbridge.h"
-#include "bridge/qtmainqueue.h"
+#include "bench/benchapplication.h"
 #include "engine/drawablegeometry.h"
 
 #include <QCoreApplication>
@@ -24,17 +24,6 @@ using namespace zp;
 
 constexpr int kVectors = 1000, kPerVector = 1000;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "morvel_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = [] {
-        auto* created = new QCoreApplication(argc, argv);
-        installQtMainQueue();
-        return created;
-    }();
-    return *app;
-}
 
 std::vector<SharedVector<MeshElementTriangle>> makeVectors() {
     std::vector<SharedVector<MeshElementTriangle>> vectors;
@@ -100,7 +89,7 @@ BENCHMARK(PlainCopyOfAMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealT
 
 // Send on a worker, wait on the main thread until the end message is delivered.
 void WorkerUpdateToDelivery(benchmark::State& state) {
-    application();
+    benchApplication();
     auto vectors = makeVectors();
     CountingStore store;
     BridgeRelay::shared().setMeshDelegate(&store);
