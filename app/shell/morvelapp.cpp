@@ -51,6 +51,10 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     parts.importFile = importNotYet;
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
+    QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_, [this] {
+        std::printf("UserID %s\n", control_.userId().value.toUtf8().constData());
+        std::fflush(stdout);
+    });
 }
 
 MorvelApp::~MorvelApp() {
