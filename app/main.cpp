@@ -1,16 +1,9 @@
 // Morvel's entry point: hands its arguments to a running Morvel if there is one,
 // checks for OpenGL 3.3 core, starts the engine and shows the window.
-#include "app/shell/colorscheme.h"
 #include "app/shell/glprobe.h"
-#include "app/shell/assets.h"
-#include "app/shell/interimprojectflow.h"
-#include "app/shell/mainwindow.h"
-#include "app/shell/resourcelocator.h"
+#include "app/shell/morvelapp.h"
 #include "app/shell/singleinstance.h"
 #include "app/shell/startup.h"
-#include "app/shell/urlrouter.h"
-#include "app/view3d/vertexbufferstore.h"
-#include "bridge/control/zephancontrol.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
 
@@ -51,49 +44,20 @@ int main(int argc, char** argv) {
 
     installQtMainQueue();
     EngineForwarder engine;
-    startApplication(engine, currentStartupPlaces());
+    const StartupPlaces places = currentStartupPlaces();
+    startApplication(engine, places);
 
-    ColorSchemeWatcher scheme;
-    ZephanControl control(engine);
-    auto& store = control.store();
-    store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
-        const QColor c = Assets::color(name, s == view3d::ColorScheme::Dark ? ColorScheme::Dark : ColorScheme::Light);
-        return simd::float4{float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
-    });
-    store.setGridStepSource([&engine] { return engine.gridStep(); });
-    if (auto resources = locateResourceFolder()) store.setResourceDirectory(resources->toStdString());
-
-    auto importFile = [](QString const& path, std::function<void()> completion) {
-        std::printf("Import is not available yet: %s\n", path.toUtf8().constData());
-        std::fflush(stdout);
-        if (completion) completion();
-    };
-    UrlRouter router(importFile);
-    for (auto const& argument : handedOver) router.routeArgument(argument, QStringLiteral("/"));
-
-    MainViewContainer::Parts parts;
-    parts.makeBrowser = [&](QWidget* parent) {
-        auto* browser = new BrowserPlaceholder(parent);
-        QObject::connect(browser, &BrowserPlaceholder::newProjectRequested, &control,
-                         [&] { openNewProjectInterim(engine, control); });
-        return browser;
-    };
-    parts.loadGizmo = [&store](ColorScheme s) {
-        store.loadGizmo(s == ColorScheme::Dark ? view3d::ColorScheme::Dark : view3d::ColorScheme::Light);
-    };
-    parts.importFile = importFile;
-    MainWindow window(engine, control, scheme, std::move(parts));
-    QObject::connect(&window, &MainWindow::contentAppeared, &router, &UrlRouter::windowContentAppeared);
-
+    MorvelApp morvel(engine, places.resourceFolder);
+    for (auto const& argument : handedOver) morvel.router().routeArgument(argument, QStringLiteral("/"));
     instance.listen();
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&](QStringList const& arguments) {
-        window.raise();
-        window.activateWindow();
-        for (auto const& argument : arguments) router.routeArgument(argument, QStringLiteral("/"));
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &morvel.window(), [&](QStringList const& arguments) {
+        morvel.window().raise();
+        morvel.window().activateWindow();
+        for (auto const& argument : arguments) morvel.router().routeArgument(argument, QStringLiteral("/"));
     });
     // Reports that come after the window is gone must not reach destroyed objects.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&engine] { engine.resetBridge(); });
 
-    window.show();
+    morvel.window().show();
     return app.exec();
 }

@@ -2,10 +2,9 @@
 // through the Qt bridge and delivered on the main thread, beside a plain copy of
 // the same records made in the same run. Counters give the relay's peak extra
 // memory as a multiple of the records' size.
-#include "bench/benchapplication.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/qtbridge.h"
-#include "bridge/qtmainqueue.h"
+#include "bench/benchapplication.h"
 #include "engine/drawablegeometry.h"
 
 #include <QCoreApplication>
@@ -25,7 +24,6 @@ using namespace zp;
 
 constexpr int kVectors = 1000, kPerVector = 1000;
 
-QCoreApplication& application() { return benchApplication(); }
 
 std::vector<SharedVector<MeshElementTriangle>> makeVectors() {
     std::vector<SharedVector<MeshElementTriangle>> vectors;
@@ -91,7 +89,7 @@ BENCHMARK(PlainCopyOfAMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealT
 
 // Send on a worker, wait on the main thread until the end message is delivered.
 void WorkerUpdateToDelivery(benchmark::State& state) {
-    application();
+    benchApplication();
     auto vectors = makeVectors();
     CountingStore store;
     BridgeRelay::shared().setMeshDelegate(&store);

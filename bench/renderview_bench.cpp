@@ -7,6 +7,8 @@
 #include "app/view3d/renderview.h"
 #include "tests/support/recordingenginecalls.h"
 
+#include "bench/benchapplication.h"
+
 #include <QApplication>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -22,15 +24,7 @@
 
 namespace {
 
-QApplication* widgetApplication() {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-    if (QCoreApplication::instance()) return nullptr;
-    static int argc = 1;
-    static char name[] = "morvel_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return &app;
-}
+QApplication* widgetApplication() { return &benchApplication(); }
 
 bool canDraw(benchmark::State& state) {
     if (!widgetApplication() || QGuiApplication::platformName() != QLatin1String("xcb")) {

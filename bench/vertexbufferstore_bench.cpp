@@ -3,6 +3,8 @@
 // to read are ratios.
 #include "app/view3d/vertexbufferstore.h"
 
+#include "bench/benchapplication.h"
+
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -16,14 +18,7 @@ using view3d::VertexBufferStore;
 
 // The store paints its sprite strip; a GUI application serves that when no other
 // benchmark has made the program's application object yet.
-void application() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "morvel_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-}
+void application() { benchApplication(); }
 
 // Bodies of 1000 triangles each, six faces per body.
 std::vector<zp::MeshElementTriangle> triangles(std::size_t count) {

@@ -1,5 +1,6 @@
 #include "app/shell/mainview.h"
 
+#include "app/shell/shellicons.h"
 #include "bridge/utf8text.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,8 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(8, 4, 8, 4);
     back_->setObjectName(QStringLiteral("backButton"));
-    back_->setText(QStringLiteral("‹"));
+    back_->setIcon(chevronBackwardIcon(palette().color(QPalette::WindowText)));
+    back_->setIconSize(QSize(20, 20));
     back_->setToolTip(QStringLiteral("Back"));
     back_->setAutoRaise(true);
     row->addWidget(back_);

@@ -1,6 +1,7 @@
 #include "app/shell/topmessages.h"
 
 #include "app/shell/glass.h"
+#include "app/shell/shellicons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,8 @@ TopMessages::TopMessages(ZephanControl& control, ColorSchemeWatcher& scheme, QWi
     font.setBold(true);
     title_->setFont(font);
     close_->setObjectName(QStringLiteral("closeError"));
-    close_->setText(QStringLiteral("✕"));
+    close_->setIcon(xmarkIcon(Qt::white));
+    close_->setIconSize(QSize(14, 14));
     close_->setAutoRaise(true);
     connect(close_, &QToolButton::clicked, this, [this] { control_.setUiErrorMessage(std::nullopt); });
     for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
@@ -46,7 +48,6 @@ void TopMessages::refresh() {
         title_->hide();
         message_->setText(*control_.uiErrorMessage());
         message_->setStyleSheet(QStringLiteral("color: white;"));
-        close_->setStyleSheet(QStringLiteral("color: white;"));
         close_->show();
     } else if (control_.uiMessage() && control_.uiTitle()) {
         form_ = Form::Message;
