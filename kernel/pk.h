@@ -1113,5 +1113,6 @@ int PK_BODY_extend(int sheet, int n, const int* edges, const pkx::ExtendOptions*
 // A block as a body made from a mesh would be (facet geometry), for tests.
 int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int* body);
 // A block with a defect, for tests of the body check: 1 its top face missing (an
-// open shell), 2 its top and bottom faces' planes lifted off their edges.
+// open shell), 2 its top and bottom faces' planes lifted off their edges, 3 its base
+// swept sideways in its own plane (a solid without volume).
 int PKX_BODY_create_broken_box(const double corner[3], const double size[3], int defect, bool facet, int* body);
