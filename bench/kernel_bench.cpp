@@ -93,14 +93,14 @@ void MarkGotoCycle100Bodies(benchmark::State& state) {
 BENCHMARK(MarkGotoCycle100Bodies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // An extrude preview that the tool rolls back: a square sheet swept into a block,
-// then back to the start mark. Memory must stay flat however many previews run.
+// then back to the start mark. Memory must stay flat however many previews run; the
+// first thousand previews fill the allocators' pools before the baseline is taken.
 void RolledBackExtrudePreview(benchmark::State& state) {
     int partition = startSession();
     boxes(10);
     int start = 0;
     PK_PARTITION_make_pmark_2(partition, nullptr, &start);
-    const double before = residentMegabytes();
-    for (auto _ : state) {
+    auto preview = [&] {
         pkx::PlaneSf sf;
         int plane = 0, sheet = 0;
         PK_PLANE_create(&sf, &plane);
@@ -116,7 +116,10 @@ void RolledBackExtrudePreview(benchmark::State& state) {
         pkx::PmarkGotoResults back;
         PK_PMARK_goto_2(start, nullptr, &back);
         freeGotoResults(back);
-    }
+    };
+    for (int i = 0; i < 1000; ++i) preview();
+    const double before = residentMegabytes();
+    for (auto _ : state) preview();
     const double growth = residentMegabytes() - before;
     state.counters["rss_growth_MB"] = growth;
     state.counters["growth_KB_per_preview"] = growth * 1024.0 / double(state.iterations());
