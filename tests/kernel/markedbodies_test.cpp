@@ -173,6 +173,34 @@ TEST_F(MarkedBodiesTest, EveryMarkOfAChainComesBackExactly) {
     }
 }
 
+// A face made from a wire body's loops is built on copies of its edges: the wire of
+// the mark before keeps its edges, precisions and tags, and makes the face again.
+TEST_F(MarkedBodiesTest, AFaceFromAWireLeavesTheWireOfTheMarkAlone) {
+    pkx::CircleSf sf;
+    sf.radius = 0.01;
+    int circle = 0, wire = 0, n = 0;
+    int* made = nullptr;
+    ASSERT_EQ(PK_CIRCLE_create(&sf, &circle), 0);
+    const PK_INTERVAL_s whole{{0, 2 * std::numbers::pi}};
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &circle, &whole, nullptr, &wire, &n, &made), 0);
+    std::vector<int> wireEdges(made, made + n);
+    PK_MEMORY_free(made);
+    ASSERT_EQ(PK_ENTITY_delete(1, &circle), 0);
+    const int before = mark();
+    const PartitionPrint expected = print();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<char> senses(wireEdges.size(), 1);
+        int face = 0;
+        ASSERT_EQ(PK_EDGE_make_faces_from_wire(int(wireEdges.size()), wireEdges.data(),
+                                               reinterpret_cast<bool*>(senses.data()), nullptr, &face),
+                  0);
+        EXPECT_EQ(edges(wire), wireEdges) << "the edges keep their tags";
+        EXPECT_NEAR(amount(wire), std::numbers::pi * 1e-4, 1e-12);
+        go(before);
+        EXPECT_EQ(print(), expected);
+    }
+}
+
 // Rolled-back previews leave nothing behind: the records of their tags go, while the
 // tags themselves are never handed out again.
 TEST_F(MarkedBodiesTest, RolledBackPreviewsFreeTheirTags) {
