@@ -201,6 +201,54 @@ TEST_F(MarkedBodiesTest, AFaceFromAWireLeavesTheWireOfTheMarkAlone) {
     }
 }
 
+// Sides that no draft can turn (an ellipse's) are rebuilt as a lofted, drafted prism:
+// the prism of the mark before keeps every edge as it was.
+TEST_F(MarkedBodiesTest, ARebuiltDraftLeavesThePrismOfTheMarkAlone) {
+    pkx::EllipseSf sf;
+    sf.R1 = 0.02;
+    sf.R2 = 0.01;
+    int ellipse = 0, body = 0, n = 0;
+    int* made = nullptr;
+    ASSERT_EQ(PK_ELLIPSE_create(&sf, &ellipse), 0);
+    const PK_INTERVAL_s whole{{0, 2 * std::numbers::pi}};
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &ellipse, &whole, nullptr, &body, &n, &made), 0);
+    std::vector<int> wireEdges(made, made + n);
+    PK_MEMORY_free(made);
+    ASSERT_EQ(PK_ENTITY_delete(1, &ellipse), 0);
+    std::vector<char> senses(wireEdges.size(), 1);
+    int profile = 0;
+    ASSERT_EQ(PK_EDGE_make_faces_from_wire(n, wireEdges.data(), reinterpret_cast<bool*>(senses.data()), nullptr,
+                                           &profile),
+              0);
+    const double up[3] = {0, 0, 0.01};
+    int check = 0, *lateral = nullptr, *base = nullptr;
+    ASSERT_EQ(PK_BODY_sweep(body, up, true, &n, &lateral, &base, &check), 0);
+    std::vector<int> sides(lateral, lateral + n);
+    PK_MEMORY_free(lateral);
+    PK_MEMORY_free(base);
+    const int before = mark();
+    const PartitionPrint expected = print();
+    std::vector<int> hinges;
+    for (int face : sides)
+        for (int e : list(PK_FACE_ask_edges, face)) {
+            const std::vector<int> around = list(PK_EDGE_ask_faces, e);
+            if (std::count(around.begin(), around.end(), profile)) hinges.push_back(e);
+        }
+    ASSERT_EQ(hinges.size(), sides.size());
+    const double down[3] = {0, 0, -1};
+    pkx::TaperOptions options;
+    pkx::TrackResults tracking;
+    PK_TOPOL_local_r_t local;
+    ASSERT_EQ(PK_FACE_taper(int(sides.size()), sides.data(), hinges.data(), down, -0.1, 1e-8, &options, &tracking,
+                            &local),
+              0);
+    PK_TOPOL_track_r_f(&tracking);
+    PK_TOPOL_local_r_f(&local);
+    EXPECT_LT(amount(body), expected.at(body).volume);
+    go(before);
+    EXPECT_EQ(print(), expected);
+}
+
 // Rolled-back previews leave nothing behind: the records of their tags go, while the
 // tags themselves are never handed out again.
 TEST_F(MarkedBodiesTest, RolledBackPreviewsFreeTheirTags) {
