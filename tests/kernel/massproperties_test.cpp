@@ -31,9 +31,9 @@ protected:
         std::vector<int> made(edges, edges + n);
         PK_MEMORY_free(edges);
         std::vector<char> senses(made.size(), 1);
-        int face = 0;
+        std::vector<int> madeFaces(made.size(), 0);  // one slot per edge
         EXPECT_EQ(PK_EDGE_make_faces_from_wire(int(made.size()), made.data(), reinterpret_cast<bool*>(senses.data()),
-                                               nullptr, &face),
+                                               nullptr, madeFaces.data()),
                   0);
         EXPECT_EQ(PK_ENTITY_delete(int(curves.size()), curves.data()), 0);
         return body;
@@ -197,7 +197,9 @@ TEST_F(MassPropertiesTest, ADraftedEllipseExtrusionHasTheVolumeOfItsOffsetSectio
             EXPECT_EQ(PK_ENTITY_delete(1, &analytic), 0);
         }
         PK_INTERVAL_s range{{0, 4}};
-        if (kind == 2) EXPECT_EQ(PK_CURVE_ask_interval(converted, &range), 0);
+        if (kind == 2) {
+            EXPECT_EQ(PK_CURVE_ask_interval(converted, &range), 0);
+        }
         const int body = kind == 2 ? sheetOf({converted}, {range})
                          : rational ? sheetOf({rationalEllipse(a, b, origin)}, {{{0, 4}}})
                                     : sheetOf({ellipse(a, b)}, {{{0, 2 * pi}}});
@@ -234,8 +236,9 @@ TEST_F(MassPropertiesTest, ADraftedEllipseExtrusionHasTheVolumeOfItsOffsetSectio
         for (int face : faces(body)) {
             double c[3];
             const double faceArea = amount(face, 1.0, c);
-            if (std::abs(c[2] - height) < 1e-9)
+            if (std::abs(c[2] - height) < 1e-9) {
                 EXPECT_NEAR(faceArea / (area - perimeter * t + pi * t * t), 1.0, 1e-6) << amount(face, 0.5);
+            }
         }
     }
 }
