@@ -108,7 +108,24 @@ void Engine::setProjectionViewModelMatrix(float4x4 const& projection, float4x4 c
     modelMatrix = model;
     projectionViewModelMatrix = projection * view * model;
     inverseProjectionViewModelMatrix = simd::inverse(projectionViewModelMatrix);
+    updateViewWorkplane();
     inputManager->viewDidChange();
+}
+
+void Engine::updateViewWorkplane() {
+    // The screen centre's ray, carried back from clip space: right for both camera kinds.
+    const double4x4 inverse = simd::inverse(simd::convert<double>(projectionViewModelMatrix));
+    auto unproject = [&inverse](double4 clip) {
+        const double4 p = inverse * clip;
+        return p.xyz() / p.w;
+    };
+    const double3 near = unproject({0, 0, 0, 1});
+    const double3 far = unproject({0, 0, 1, 1});
+    const double3 up = (inverse * double4{0, 1, 0, 0}).xyz();
+    const double3 direction = far - near;
+    const bool usable = simd::length(direction) > 0 && simd::length(simd::cross(direction, up)) > 0 &&
+                        std::isfinite(direction.x + direction.y + direction.z + up.x + up.y + up.z);
+    if (usable) viewWorkplane = Workplane::fromOriginNormalAndUp(near, direction, up);
 }
 
 // --- queries ---------------------------------------------------------------------
@@ -145,5 +162,9 @@ bool Engine::containsFacetGeometry() const { return parasolid.containsFacetGeome
 void Engine::setUiMessage(std::optional<std::string> message) { bridge->setUIErrorMessage(message); }
 
 void Engine::setFontDefinitionFile(std::string const& path) { font->loadFontDefinition(path); }
+
+std::vector<MeshElementVertexGroup> Engine::loadGizmoObjModel(std::string const& path) const {
+    return loadGizmoMeshDefinition(path);
+}
 
 }  // namespace zp

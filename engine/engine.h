@@ -11,6 +11,7 @@
 #include "engine/element.h"
 #include "engine/grid.h"
 #include "engine/inputmode.h"
+#include "engine/manipulator/gizmomeshmanager.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/parasolid.h"
 #include "engine/projectmanager.h"
@@ -80,6 +81,8 @@ public:
     bool containsFacetGeometry() const;
     void setUiMessage(std::optional<std::string> message);
     void setFontDefinitionFile(std::string const& path);
+    // The orientation gizmo's groups in file order; empty when the file cannot be read.
+    std::vector<MeshElementVertexGroup> loadGizmoObjModel(std::string const& path) const;
 
     // --- tool dispatch -----------------------------------------------------------
     void setInputModeAndSubMode(InputMode mode, InputSubmode subMode);
@@ -203,11 +206,16 @@ public:
     bool pivotNeedsUpdate = true;
     double3 viewManipulationCenter;
     bool undoEnabled = false;
+    // Follows the camera: its normal is the viewing direction into the scene, so
+    // flat handles can turn their faces to the viewer.
+    Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
 
 private:
     Engine();
     // Makes a document the engine's, with a new history; the old history goes last.
     void installDocument(std::shared_ptr<AtomicDatabase> document);
+    // Rebuilds viewWorkplane from the camera matrices.
+    void updateViewWorkplane();
     // Installs the sketch tool on a sketch without committing the current tool.
     void switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId sketchId);
     TouchEvent makeEvent(TouchEvent::Source, float3 const& origin, double3 direction, TouchEvent::KeyModifier,

@@ -120,3 +120,53 @@ TEST_F(EngineView, ResetBridgeDropsTheInterfaceBridge) {
     EXPECT_EQ(engine().bridge->formatLength(1.0, 1), "");
     EXPECT_FALSE(engine().bridge->isOptionIconActive(3));
 }
+
+namespace {
+
+// Right-handed look-at: the camera looks along -z of its own frame.
+float4x4 lookAt(float3 eye, float3 centre, float3 up) {
+    const float3 f = simd::normalize(centre - eye);
+    const float3 s = simd::normalize(simd::cross(f, up));
+    const float3 u = simd::cross(s, f);
+    float4x4 m;
+    m[0] = {s.x, u.x, -f.x, 0};
+    m[1] = {s.y, u.y, -f.y, 0};
+    m[2] = {s.z, u.z, -f.z, 0};
+    m[3] = {-simd::dot(s, eye), -simd::dot(u, eye), simd::dot(f, eye), 1};
+    return m;
+}
+
+float4x4 perspective(float near, float far) {
+    float4x4 m;
+    m[0].x = m[1].y = 1.5f;
+    m[2] = {0, 0, (near + far) / (near - far), -1};
+    m[3] = {0, 0, 2 * far * near / (near - far), 0};
+    return m;
+}
+
+}  // namespace
+
+TEST_F(EngineView, TheViewFrameLooksIntoTheSceneForEitherCameraKind) {
+    struct Case {
+        const char* what;
+        float4x4 projection, view;
+        double3 normal;
+    };
+    float4x4 orthographic = float4x4::identity();
+    orthographic[2].z = -0.1f;
+    const std::vector<Case> cases = {
+        {"perspective from +x", perspective(0.1f, 100), lookAt({3, 0, 0}, {0, 0, 0}, {0, 0, 1}), {-1, 0, 0}},
+        {"perspective from below", perspective(0.1f, 100), lookAt({1, 1, -4}, {1, 1, 0}, {0, 1, 0}), {0, 0, 1}},
+        {"orthographic from above", orthographic, float4x4::identity(), {0, 0, -1}},
+    };
+    for (auto const& c : cases) {
+        engine().setProjectionViewModelMatrix(c.projection, c.view, float4x4::identity());
+        const double3 n = engine().viewWorkplane.normal;
+        EXPECT_NEAR(n.x, c.normal.x, 1e-5) << c.what;
+        EXPECT_NEAR(n.y, c.normal.y, 1e-5) << c.what;
+        EXPECT_NEAR(n.z, c.normal.z, 1e-5) << c.what;
+    }
+    // A camera that cannot be inverted keeps the last frame.
+    engine().setProjectionViewModelMatrix(float4x4{}, float4x4::identity(), float4x4::identity());
+    EXPECT_NEAR(engine().viewWorkplane.normal.z, -1, 1e-9);
+}
