@@ -201,7 +201,7 @@ public:
     ZephanConfiguration configuration;
     std::string schemaPath;
     std::string resourcePath;
-    Workplane visibleWorkplane;
+    Workplane visibleWorkplane = Workplane(double3{}, double3{1, 0, 0}, double3{0, 1, 0});
     std::optional<TouchEvent> lastPointerMove;
     bool pivotNeedsUpdate = true;
     double3 viewManipulationCenter;

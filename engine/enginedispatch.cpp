@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/log.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
@@ -30,8 +31,36 @@ void Engine::setInputModeAndSubMode(InputMode mode, InputSubmode subMode) {
     bridge->setInputSubMode(inputSubMode);
 }
 
-CreatedInputManager Engine::createInputManager(InputMode /*mode*/) {
-    // Every mode gives the default tool until the sketching and modelling tools exist.
+CreatedInputManager Engine::createInputManager(InputMode mode) {
+    switch (mode) {
+    case input_mode::Default:
+    case input_mode::PlaneSection: break;
+    case input_mode::Sketch:
+    case input_mode::Extrude:
+    case input_mode::Chamfer:
+    case input_mode::Revolve:
+    case input_mode::MoveFace:
+    case input_mode::Transform:
+    case input_mode::Hollow:
+    case input_mode::TaperFace:
+    case input_mode::BodyBoolean:
+    case input_mode::AlignFace:
+    case input_mode::Swept:
+    case input_mode::SplitBody:
+    case input_mode::Loft:
+    case input_mode::OffsetPlane:
+    case input_mode::RotatePlane:
+    case input_mode::PlaneAtAngle:
+    case input_mode::Appearance:
+    case input_mode::Mirror:
+    case input_mode::DeleteFace:
+    case input_mode::ConvertMeshToBody:
+    case input_mode::ProjectOnPlane:
+    case input_mode::Fillet:
+        ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");
+        break;
+    default: break;
+    }
     return {std::make_shared<DefaultInputManager>(), ZephanId{}};
 }
 

@@ -15,7 +15,7 @@ inline constexpr InputMode Default = 0, Sketch = 1, Extrude = 2, Chamfer = 3, Re
                            Transform = 6, Hollow = 7, TaperFace = 8, BodyBoolean = 9, AlignFace = 10, Swept = 11,
                            SplitBody = 12, Loft = 13, OffsetPlane = 14, RotatePlane = 15, PlaneAtAngle = 16,
                            Appearance = 17, Mirror = 18, DeleteFace = 20, ConvertMeshToBody = 21,
-                           ProjectOnPlane = 22, Fillet = 23;
+                           ProjectOnPlane = 22, Fillet = 23, PlaneSection = 19;
 // Matches no mode, so the first request after start-up always builds a tool.
 inline constexpr InputMode None = 99999;
 }  // namespace input_mode

@@ -28,6 +28,8 @@ struct Error {
 }
 
 void recordError(const char* function, const Error& error);
+// True once after PKX_SESSION_fail_next_call.
+bool takeInjectedFailure();
 void armSignals();
 
 enum class Needs { session, nothing };
@@ -43,6 +45,7 @@ template <class F> int fenced(const char* function, F&& body, Needs needs = Need
     Error error;
     try {
         if (needs == Needs::session && !session.started) fail(pkx::err::session_not_started);
+        if (needs == Needs::session && takeInjectedFailure()) fail(pkx::err::modelling_failure);
         OCC_CATCH_SIGNALS
         body();
         // Between calls no record is half built: the moment to free dead tags.

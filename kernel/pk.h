@@ -252,6 +252,21 @@ struct MemoryBlock {
 // ---------------------------------------------------------------------------------
 
 // Stores the frustrum; only before start. Allocate, free and the file functions are required.
+// Holds the kernel for the life of the object, so that a sequence of calls (go to a
+// mark, operate, go back) runs as one: other threads wait until it ends. Nests, and
+// the holding thread calls the kernel freely meanwhile.
+namespace pkx {
+class Hold {
+public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+};
+}  // namespace pkx
+// For tests: the next kernel call made on a started session fails with a modelling
+// failure and changes nothing.
+int PKX_SESSION_fail_next_call();
 int PK_SESSION_register_fru_2(const pkx::Frustrum* frustrum);
 // Null unregisters: marks then live in memory only.
 int PK_DELTA_register_callbacks(const pkx::DeltaCallbacks* callbacks);

@@ -8,6 +8,7 @@
 #include <OSD.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <unordered_set>
 
@@ -379,4 +380,20 @@ int PK_ERROR_ask_last(pkx::ErrorRecord* record) {
             record->entity = last.entity;
         },
         Needs::nothing);
+}
+
+namespace {
+std::atomic<bool> failNextCall{false};
+}  // namespace
+
+namespace mk {
+bool takeInjectedFailure() { return failNextCall.exchange(false); }
+}  // namespace mk
+
+pkx::Hold::Hold() { mk::Session::mutex().lock(); }
+pkx::Hold::~Hold() { mk::Session::mutex().unlock(); }
+
+int PKX_SESSION_fail_next_call() {
+    failNextCall = true;
+    return 0;
 }

@@ -53,33 +53,44 @@ void appendUntagged(RenderingContext const& c, std::vector<float3> const& points
                                         DrawablePolyline::Ordinary, points));
 }
 
-// A temporary kernel curve cut into points over [t0, t1]; deleted on every path.
-std::vector<float3> curvePoints(RenderingContext const& c, int curve, PK_INTERVAL_s interval) {
-    int n = 0;
-    double* points = nullptr;
-    ScopeGuard release([&] { PK_MEMORY_free(points); });
-    if (PK_CURVE_output_vectors(curve, interval, c.chordalTolerance, c.angularTolerance, kMaxChord, 0, &n, &points) != 0) {
-        parasolid::logError(__FILE__, __LINE__);
-        return {};
-    }
-    std::vector<float3> out;
-    out.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) out.push_back(pointAt(points, i));
-    return out;
-}
+// Points of a conic edge sampled here, not through temporary kernel curves: drawing
+// must leave the partition exactly where it was (a kernel entity made and deleted
+// moves it off its mark). The step keeps within the angular tolerance, the chordal
+// tolerance at the largest radius of curvature and the longest chord.
+struct Conic {
+    double3 centre, xDirection, yDirection;
+    double xRadius = 0, yRadius = 0;
 
-std::optional<int> temporaryCircle(double3 centre, double3 axis, double radius, double3 reference) {
-    pkx::CircleSf sf;
-    sf.basis_set = pkx::BasisSet{{centre.x, centre.y, centre.z}, {axis.x, axis.y, axis.z},
-                                 {reference.x, reference.y, reference.z}};
-    sf.radius = radius;
-    int circle = 0;
-    if (PK_CIRCLE_create(&sf, &circle) != 0) {
-        parasolid::logError(__FILE__, __LINE__);
-        return std::nullopt;
+    double3 at(double t) const {
+        return centre + xDirection * (xRadius * std::cos(t)) + yDirection * (yRadius * std::sin(t));
     }
-    return circle;
-}
+    // The parameter of a point on the conic, in [0, 2 pi).
+    double parameterOf(double3 p) const {
+        const double3 d = p - centre;
+        double t = std::atan2(dot(d, yDirection) / yRadius, dot(d, xDirection) / xRadius);
+        if (t < 0) t += kTwoPi;
+        return t;
+    }
+    std::vector<float3> points(RenderingContext const& c, double t0, double t1) const {
+        const double rMax = std::max(xRadius, yRadius), rMin = std::min(xRadius, yRadius);
+        const double curvatureRadius = rMax * rMax / rMin;
+        double step = c.angularTolerance > 0 ? c.angularTolerance : kFixedAngle;
+        if (c.chordalTolerance > 0 && c.chordalTolerance < curvatureRadius)
+            step = std::min(step, 2 * std::acos(1 - c.chordalTolerance / curvatureRadius));
+        if (kMaxChord < 2 * rMax) step = std::min(step, 2 * std::asin(kMaxChord / (2 * rMax)));
+        const double sweep = t1 - t0;
+        const int n = std::clamp(int(std::ceil(std::abs(sweep) / std::max(step, 1e-6))), 1, 100000);
+        std::vector<float3> out;
+        out.reserve(size_t(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            const double3 p = at(t0 + sweep * i / n);
+            out.push_back(float3{float(p.x), float(p.y), float(p.z)});
+        }
+        // A whole turn closes exactly.
+        if (std::abs(std::abs(sweep) - kTwoPi) < 1e-12) out.back() = out.front();
+        return out;
+    }
+};
 
 double3 vectorAt(const double* geom, int index) { return {geom[index], geom[index + 1], geom[index + 2]}; }
 
@@ -95,34 +106,26 @@ void edgeSegment(RenderingContext const& c, int tag, int kind, int ngeom, const 
     case pkx::go::arc:
     case pkx::go::circle: {
         if (ngeom < (kind == pkx::go::arc ? 13 : 7)) return;
-        const double3 centre = vectorAt(geom, 0), axis = vectorAt(geom, 3);
+        const double3 centre = vectorAt(geom, 0), axis = normalize(vectorAt(geom, 3));
         const double radius = geom[6];
+        if (!(radius > 0) || length(axis) == 0) return;
         double3 reference;
         if (kind == pkx::go::arc) {
             // Parameter 0 at the start point.
             const double3 toStart = vectorAt(geom, 7) - centre;
-            reference = toStart - axis * (dot(toStart, axis) / std::max(dot(axis, axis), 1e-300));
+            reference = toStart - axis * dot(toStart, axis);
             if (length(reference) < 1e-300) return;
             reference = normalize(reference);
         } else {
             reference = Workplane::fromOriginAndNormal(centre, axis).xAxis;
         }
-        auto circle = temporaryCircle(centre, axis, radius, reference);
-        if (!circle) return;
-        ScopeGuard remove([&] { PK_ENTITY_delete(1, &*circle); });
-        PK_INTERVAL_s interval{{0, kTwoPi}};
+        const Conic circle{centre, reference, cross(axis, reference), radius, radius};
+        double end = kTwoPi;
         if (kind == pkx::go::arc) {
-            const double end[3] = {geom[10], geom[11], geom[12]};
-            if (PK_CURVE_parameterise_vector(*circle, end, &interval.value[1]) != 0) {
-                parasolid::logError(__FILE__, __LINE__);
-                return;
-            }
-            if (interval.value[1] <= 0) interval.value[1] += kTwoPi;
-        } else if (PK_CURVE_ask_interval(*circle, &interval) != 0) {
-            parasolid::logError(__FILE__, __LINE__);
-            return;
+            end = circle.parameterOf(vectorAt(geom, 10));
+            if (end <= 0) end += kTwoPi;
         }
-        auto points = curvePoints(c, *circle, interval);
+        auto points = circle.points(c, 0, end);
         if (!points.empty()) appendEdge(c, tag, points);
         return;
     }
@@ -136,34 +139,18 @@ void edgeSegment(RenderingContext const& c, int tag, int kind, int ngeom, const 
     case pkx::go::ellipse_arc:
     case pkx::go::ellipse: {
         if (ngeom < (kind == pkx::go::ellipse_arc ? 17 : 11)) return;
-        pkx::EllipseSf sf;
-        for (int i = 0; i < 3; ++i) {
-            sf.basis_set.location[i] = geom[i];
-            sf.basis_set.axis[i] = geom[3 + i];
-            sf.basis_set.ref_direction[i] = geom[6 + i];
-        }
-        sf.R1 = geom[9];
-        sf.R2 = geom[10];
-        int ellipse = 0;
-        if (PK_ELLIPSE_create(&sf, &ellipse) != 0) {
-            parasolid::logError(__FILE__, __LINE__);
-            return;
-        }
-        ScopeGuard remove([&] { PK_ENTITY_delete(1, &ellipse); });
-        PK_INTERVAL_s interval{{0, kTwoPi}};
+        const double3 centre = vectorAt(geom, 0), axis = normalize(vectorAt(geom, 3));
+        const double3 reference = normalize(vectorAt(geom, 6));
+        const double major = geom[9], minor = geom[10];
+        if (!(major > 0) || !(minor > 0) || length(axis) == 0 || length(reference) == 0) return;
+        const Conic ellipse{centre, reference, cross(axis, reference), major, minor};
+        double start = 0, end = kTwoPi;
         if (kind == pkx::go::ellipse_arc) {
-            const double start[3] = {geom[11], geom[12], geom[13]}, end[3] = {geom[14], geom[15], geom[16]};
-            if (PK_CURVE_parameterise_vector(ellipse, start, &interval.value[0]) != 0 ||
-                PK_CURVE_parameterise_vector(ellipse, end, &interval.value[1]) != 0) {
-                parasolid::logError(__FILE__, __LINE__);
-                return;
-            }
-            if (interval.value[0] > interval.value[1]) interval.value[0] -= kTwoPi;
-        } else if (PK_CURVE_ask_interval(ellipse, &interval) != 0) {
-            parasolid::logError(__FILE__, __LINE__);
-            return;
+            start = ellipse.parameterOf(vectorAt(geom, 11));
+            end = ellipse.parameterOf(vectorAt(geom, 14));
+            if (start > end) start -= kTwoPi;
         }
-        auto points = curvePoints(c, ellipse, interval);
+        auto points = ellipse.points(c, start, end);
         if (!points.empty()) appendEdge(c, tag, points);
         return;
     }

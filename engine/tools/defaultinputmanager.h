@@ -1,14 +1,22 @@
-// The tool of mode 0 and of every unknown mode: nothing pending, undo on the
-// document history.
+// The tool current whenever no modelling or sketch tool is: selecting, deleting,
+// colouring by drag and drop, and undo on the document history.
 #pragma once
 
-#include "engine/tools/inputmanager.h"
+#include "engine/tools/inputmanagerwithselection.h"
 
 namespace zp {
 
-class DefaultInputManager : public InputManager {
+class DefaultInputManager : public InputManagerWithSelection {
 public:
-    DefaultInputManager() { finished = true; }
+    static constexpr uint16_t Filter = SelectionFilter::Multiple | SelectionFilter::Contour | SelectionFilter::Axis |
+                                       SelectionFilter::Face | SelectionFilter::Edge | SelectionFilter::SketchCurve |
+                                       SelectionFilter::MeshFacet;
+
+    DefaultInputManager() : InputManagerWithSelection(Filter, true) {}
+    ~DefaultInputManager() override = default;
+
+    void activate() override;
+    void configureUndo() override;
 };
 
 }  // namespace zp

@@ -1,25 +1,55 @@
+// The base behaviour of a tool: keys, the two ways out, undo while active.
 #include "engine/tools/inputmanager.h"
 
+#include "engine/atomicdatabase.h"
 #include "engine/bridge.h"
 #include "engine/engine.h"
+#include "engine/tools/deleteselection.h"
 
 namespace zp {
 
-void InputManager::configureUndo() { Engine::shared().enableUndo(true); }
+InputManager::~InputManager() = default;
+
+void InputManager::configureUndo() { Engine::shared().enableUndo(false); }
+
+InputSubmode InputManager::keyPressed(InputKey key, InputSubmode current) {
+    switch (key) {
+    case InputKey::Escape: cancelAndExit(); break;
+    case InputKey::Delete: deleteSelection(); break;
+    case InputKey::Return: commitAndExit(); break;
+    case InputKey::Tab: break;
+    }
+    return current;
+}
+
+void InputManager::deleteSelection() { deleteSelectedEntities(); }
 
 void InputManager::commitAndExit() {
-    commit();
+    // Hold the tool: the mode switch below replaces the engine's reference to it.
+    auto keep = shared_from_this();
+    const bool committed = commit();
     finished = true;
     auto& engine = Engine::shared();
-    engine.bridge->setUIMessage(std::nullopt, std::nullopt);
+    if (committed) engine.bridge->setUIErrorMessage(std::nullopt);
     engine.setInputModeAndSubMode(input_mode::Default, input_submode::Default);
 }
 
 void InputManager::cancelAndExit() {
+    auto keep = shared_from_this();
     cancel();
     finished = true;
     auto& engine = Engine::shared();
-    engine.bridge->setUIMessage(std::nullopt, std::nullopt);
+    engine.bridge->setUIErrorMessage(std::nullopt);
+    if (engine.database) {
+        engine.database->perform([](std::shared_ptr<Database> const& document) {
+            {
+                std::lock_guard lock(document->temporaryDrawables->mutex);
+                document->temporaryDrawables->geometry->clear();
+            }
+            document->rebuildGPUTemporaryVertexBuffer();
+            document->rebuildGPUVertexBuffer();
+        });
+    }
     engine.setInputModeAndSubMode(input_mode::Default, input_submode::Default);
 }
 

@@ -15,7 +15,10 @@ struct ScriptedTool : InputManager {
 
     void activate() override { log.push_back("activate"); }
     void deactivate() override { log.push_back("deactivate"); }
-    void commit() override { log.push_back("commit"); }
+    bool commit() override {
+        log.push_back("commit");
+        return true;
+    }
     void cancel() override { log.push_back("cancel"); }
     void configureUndo() override { Engine::shared().enableUndo(false); }
     InputSubmode setSubMode(InputSubmode s) override { return acceptSubMode < 0 ? s : acceptSubMode; }
@@ -45,6 +48,7 @@ TEST_F(EngineDispatch, FirstSwitchStartsANewDefaultToolAndReportsInOrder) {
                                  "showOptionsIcons 0",
                                  "showColorPicker 0",
                                  "highlightElements",
+                                 "setWorkplane",  // the default tool shows the world plane again
                                  "setInputMode 0",
                                  "setInputSubMode 14",
                              }));
@@ -76,7 +80,8 @@ TEST_F(EngineDispatch, UnfinishedToolIsCommittedAndTheSwitchWaitsForTheMainQueue
     EXPECT_EQ(engine().inputMode, 2);
     EXPECT_TRUE(bridge->calls.empty());
 
-    EXPECT_EQ(drainMainQueue(), 1u);
+    // The switch, then the refresh of the world plane the default tool shows.
+    EXPECT_EQ(drainMainQueue(), 2u);
     EXPECT_EQ(tool->log, (std::vector<std::string>{"activate", "commit", "deactivate"}));
     EXPECT_EQ(engine().inputMode, 0);
     EXPECT_EQ(bridge->callsStartingWith("setInputMode"), (std::vector<std::string>{"setInputMode 0"}));
@@ -190,5 +195,6 @@ TEST_F(EngineDispatch, ConfirmCommitsAndReturnsToTheDefaultTool) {
     engine().confirm();
     EXPECT_EQ(tool->log, (std::vector<std::string>{"activate", "commit", "deactivate"}));
     EXPECT_EQ(engine().inputMode, 0);
-    EXPECT_EQ(pendingMainQueueTasks(), 0u);
+    // Only the refresh of the world plane: the switch itself needed no second turn.
+    EXPECT_EQ(pendingMainQueueTasks(), 1u);
 }
