@@ -160,7 +160,7 @@ void Engine::createSketchOnFace(ZephanId id) {
     const int face = int(id.topologyId);
     if (kernel->isFacePlanar(face) || kernel->isEntityFacetOrMixed(face)) {
         selection->select(id, false);
-        setInputModeAndSubMode(input_mode::Sketch, input_submode::None);
+        setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
     } else {
         setUiMessage(Localization::localized("Face not planar"));
     }

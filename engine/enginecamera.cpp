@@ -95,8 +95,8 @@ void Engine::zoomToFitBox(BoxUnderTransform const& box) {
 
 void Engine::setViewNormalToSketch() {
     auto tool = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
-    if (!tool || !tool->sketchElement) return;
-    bridge->setViewFromWorkplane(tool->sketchElement->workplane, double2{0, 0});
+    if (!tool || !tool->sketch) return;
+    bridge->setViewFromWorkplane(tool->sketch->workplane, double2{0, 0});
     selection->clear();
 }
 

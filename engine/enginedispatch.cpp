@@ -27,15 +27,18 @@ void Engine::setInputModeAndSubMode(InputMode mode, InputSubmode subMode) {
         bridge->activeSketch(created.activeSketch);
         startNewInputmanger(created.tool, mode);
     }
-    inputSubMode = inputManager->setSubMode(subMode);
-    bridge->setInputSubMode(inputSubMode);
+    setSubMode(subMode);
 }
 
 CreatedInputManager Engine::createInputManager(InputMode mode) {
     switch (mode) {
     case input_mode::Default:
     case input_mode::PlaneSection: break;
-    case input_mode::Sketch:
+    case input_mode::Sketch: {
+        auto tool = SketchInputManager::create();
+        auto sketch = std::static_pointer_cast<SketchInputManager>(tool)->sketch;
+        return {tool, sketch ? sketch->zephanId : ZephanId{}};
+    }
     case input_mode::Extrude:
     case input_mode::Chamfer:
     case input_mode::Revolve:
@@ -83,7 +86,11 @@ void Engine::startNewInputmanger(std::shared_ptr<InputManager> tool, InputMode m
 }
 
 void Engine::setSubMode(InputSubmode const& subMode) {
-    inputSubMode = inputManager->setSubMode(subMode);
+    // A tool may hand over to another tool while it switches; that one has reported its own.
+    auto tool = inputManager;
+    const InputSubmode accepted = tool->setSubMode(subMode);
+    if (tool != inputManager) return;
+    inputSubMode = accepted;
     bridge->setInputSubMode(inputSubMode);
 }
 
@@ -159,7 +166,7 @@ void Engine::editSketch(ZephanId id) {
     if (!sketch) return;
     selection->clear();
     setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
-    auto tool = SketchInputManager::makeInputManagerFromSketch(sketch, 0);
+    auto tool = SketchInputManager::createForSketch(sketch, 0);
     selection->select(id, false);
     switchToSketchTool(tool, sketch->zephanId);
     selection->select(id, false);
@@ -182,10 +189,10 @@ void Engine::elementClickedOnSidebar(ZephanId id, uint16_t modifiers) {
         return;
     }
     if (auto current = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
-        current && current->sketchElement == sketch)
+        current && current->sketch == sketch)
         return;
     setVisibilityToElements(std::vector<ZephanId>{sketch->zephanId}, Element::Visible);
-    auto tool = SketchInputManager::makeInputManagerFromSketch(sketch, 0);
+    auto tool = SketchInputManager::createForSketch(sketch, 0);
     selection->selectFromList(id, modifiers);
     switchToSketchTool(tool, sketch->zephanId);
     inputSubMode = inputManager->setSubMode(input_submode::Default);

@@ -1,29 +1,68 @@
-// The sketch tool as far as the engine needs it: the tool of mode 1 and the
-// sketch it edits. Drawing and its sub-modes come with sketching.
+// The sketch tool (mode 1): edits one sketch and hands every pointer event, key,
+// typed value and option to its current sub-mode. It owns what the sub-modes
+// share: the sketch, the sub-mode and the selection of sketch curves.
 #pragma once
 
+#include "engine/drawablegeometry.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/zephanid.h"
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace zp {
 
+class InputSubModeManager;
 class SketchElement;
 
 class SketchInputManager : public InputManager {
 public:
-    static std::shared_ptr<InputManager> makeInputManagerFromSketch(std::shared_ptr<SketchElement> sketch,
-                                                                    uint32_t flags);
+    explicit SketchInputManager(std::shared_ptr<SketchElement> sketch);
+    ~SketchInputManager() override;
 
-    std::shared_ptr<SketchElement> sketchElement;
+    // The tool of mode 1: on the selected plane or face, the selected sketch, the last
+    // sketch, or a new sketch on world XY.
+    static std::shared_ptr<InputManager> create();
+    static std::shared_ptr<InputManager> createForSketch(std::shared_ptr<SketchElement> sketch, int32_t faceTag);
+
+    InputSubmode setSubMode(InputSubmode code) override;
+    void activate() override;
+    void deactivate() override;
+    void configureUndo() override;
+
+    void pointerClick(TouchEvent const& event) override;
+    void pointerDoubleClick(TouchEvent const& event) override;
+    void pointerMoved(TouchEvent const& event) override;
+    void dragBegan(TouchEvent const& event) override;
+    void dragMoved(TouchEvent const& event) override;
+    void dragEnded(TouchEvent const& event) override;
+    void viewDidChange() override;
+    void updateValue(int64_t inputId, double value) override;
+    void updateOption(int64_t optionId) override;
+    InputSubmode keyPressed(InputKey key, InputSubmode submode) override;
+
+    // --- the tool's selection of sketch curves and regions ------------------------------
+    std::vector<ZephanId> selectedIds() const;
+    void notifySelection();
+    void setSelection(std::vector<ZephanId> const& ids);
+    void toggleSelection(std::vector<ZephanId> const& ids);
+    void clearSelection();
+
+    // One symbol per key point of the sketch (sprite 6 for middles, 5 otherwise).
+    std::vector<MeshSymbolVertex> keyPointSymbols() const;
+
+    std::shared_ptr<SketchElement> sketch;
+    std::shared_ptr<InputSubModeManager> currentSubMode;
+
+private:
+    // Takes the face's boundary curves into the sketch, leaving out those it holds already.
+    void adoptFaceBoundary();
+
+public:
+    int32_t faceTag = 0;
+    std::unordered_set<ZephanId> selection;
 };
-
-inline std::shared_ptr<InputManager> SketchInputManager::makeInputManagerFromSketch(
-    std::shared_ptr<SketchElement> sketch, uint32_t) {
-    auto tool = std::make_shared<SketchInputManager>();
-    tool->sketchElement = std::move(sketch);
-    return tool;
-}
 
 }  // namespace zp

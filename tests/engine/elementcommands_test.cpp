@@ -4,6 +4,7 @@
 #include "engine/tools/selection.h"
 #include "tests/support/documentfixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zp;
@@ -202,11 +203,14 @@ TEST_F(ElementCommands, OpeningASketchDropsTheOldPreviewAndPushesBothBuffers) {
     EXPECT_EQ(engine().inputSubMode, 14);
     auto tool = std::dynamic_pointer_cast<SketchInputManager>(engine().inputManager);
     ASSERT_TRUE(tool);
-    EXPECT_EQ(tool->sketchElement, sketch);
+    EXPECT_EQ(tool->sketch, sketch);
     EXPECT_TRUE(sketch->isVisible());
     EXPECT_TRUE(document()->temporaryDrawables->geometry->transparentMeshElementTriangles->empty());
-    EXPECT_EQ(bridge->callsStartingWith("temporaryTransparentTriangleVertices"),
-              (std::vector<std::string>{"temporaryTransparentTriangleVertices 0"}));
+    // Every preview push from here on, the sketch tool's own included, is without the old preview.
+    const auto pushes = bridge->callsStartingWith("temporaryTransparentTriangleVertices");
+    ASSERT_FALSE(pushes.empty());
+    EXPECT_TRUE(std::all_of(pushes.begin(), pushes.end(),
+                            [](std::string const& c) { return c == "temporaryTransparentTriangleVertices 0"; }));
     // The last permanent push shows the body again.
     EXPECT_EQ(bridge->permanent.triangles.size(), 1u);
 

@@ -1,0 +1,570 @@
+// The sketch tool through the engine: opening a sketch, drawing and committing
+// shapes as undoable steps, typed values, the selected curve's dimensions,
+// extension drags, sub-mode codes and keys.
+#include "engine/geometry2d/arc2d.h"
+#include "engine/geometry2d/circle2d.h"
+#include "engine/geometry2d/ellipse2d.h"
+#include "engine/geometry2d/nurbs2d.h"
+#include "engine/geometry2d/segment2d.h"
+#include "engine/parasolid/kernelservices.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidqueries.h"
+#include "engine/sketch/geometrysubmodemanager.h"
+#include "engine/sketch/planeelement.h"
+#include "engine/tools/selection.h"
+#include "kernel/pk.h"
+#include "engine/undomanager.h"
+#include "tests/engine/sketch/sketchtooltesting.h"
+
+#include <algorithm>
+#include <numbers>
+
+using namespace zp;
+using namespace zp::test;
+
+namespace {
+
+class SketchToolTest : public SketchToolFixture {};
+
+std::vector<ZephanId> sortedIds(std::vector<std::shared_ptr<Geometry2D>> const& curves) {
+    std::vector<ZephanId> ids;
+    for (auto const& c : curves) ids.push_back(c->zephanId);
+    std::sort(ids.begin(), ids.end(), ZephanIdOrder{});
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(SketchToolTest, NothingSelectedOpensANewSketchOnWorldXY) {
+    open(4);
+    ASSERT_TRUE(tool());
+    EXPECT_EQ(engine().inputMode, 1);
+    EXPECT_EQ(engine().inputSubMode, 4);
+    auto s = sketch();
+    ASSERT_TRUE(s && s->workplane);
+    EXPECT_EQ(s->workplane->normal, (double3{0, 0, 1}));
+    EXPECT_TRUE(s->isEditing);
+    EXPECT_EQ(document()->elements.size(), 1u);
+    EXPECT_EQ(document()->elements.front(), s);
+    EXPECT_EQ(bridge->callsStartingWith("activeSketch"),
+              (std::vector<std::string>{"activeSketch " + s->zephanId.toStorageKey()}));
+    EXPECT_TRUE(engine().undoEnabled);
+    EXPECT_TRUE(std::dynamic_pointer_cast<GeometrySubModeManager>(tool()->currentSubMode));
+
+    // Opening again edits the same, last sketch.
+    engine().setInputModeAndSubMode(0, 14);
+    open(1);
+    EXPECT_EQ(sketch(), s);
+    EXPECT_EQ(document()->elements.size(), 1u);
+}
+
+TEST_F(SketchToolTest, RectangleIsFourSelectedSegmentsInOneUndoStep) {
+    open(4);
+    click(0, 0);
+    click(0.01, 0.005);
+    settle();
+    ASSERT_EQ(topologyIds(), (std::vector<uint32_t>{1, 2, 3, 4}));
+    const auto ids = sortedIds(sketch()->geometries);
+    EXPECT_EQ(selected(), ids);
+    EXPECT_FALSE(toolBridge->selections.empty());
+    auto first = std::dynamic_pointer_cast<Segment2D>(sketch()->geometries[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->startPoint, (double2{0, 0}));
+    // The regions of the sketch now hold the rectangle.
+    EXPECT_EQ(sketch()->contours.size(), 1u);
+
+    engine().undo();
+    settle();
+    EXPECT_TRUE(sketch()->geometries.empty());
+    EXPECT_TRUE(selected().empty());
+    engine().redo();
+    settle();
+    EXPECT_EQ(topologyIds(), (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(selected(), ids);
+}
+
+TEST_F(SketchToolTest, PolylineCommitsConsecutiveSegmentsAndARepeatedClickPlacesNothing) {
+    open(1);
+    click(0, 0);
+    click(0.01, 0);
+    click(0.01, 0);  // the same spot again
+    click(0.01, 0.01);
+    doubleClick(0.01, 0.01);
+    settle();
+    ASSERT_EQ(topologyIds(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(selected().size(), 2u);
+    // Closing on the first point ends the shape by itself.
+    click(0.02, 0);
+    click(0.03, 0);
+    click(0.03, 0.01);
+    click(0.02, 0);
+    settle();
+    EXPECT_EQ(topologyIds(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    engine().undo();
+    settle();
+    EXPECT_EQ(topologyIds(), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(SketchToolTest, TypedWidthMovesTheCornerOnThePointersSide) {
+    open(4);
+    // A value typed before any point goes to the (empty) selection and changes nothing.
+    type(31, 0.003);
+    click(0, 0);
+    move(-0.001, 0.001);
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{31, 32}));
+    type(31, 0.003);
+    move(-0.0012, 0.0011);  // the typed width survives pointer moves
+    click(-0.001, 0.001);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    auto third = std::dynamic_pointer_cast<Segment2D>(sketch()->geometries[2]);
+    ASSERT_TRUE(third);
+    EXPECT_NEAR(third->startPoint.x, -0.003, 1e-12);
+    EXPECT_NEAR(third->startPoint.y, 0.001, 1e-12);
+}
+
+TEST_F(SketchToolTest, PanelIsSentAgainOnlyWhenTheNumberOfFieldsChanges) {
+    open(1);
+    click(0, 0);
+    const auto before = toolBridge->panels.size();
+    move(0.005, 0);
+    move(0.006, 0.001);
+    move(0.007, 0.002);
+    EXPECT_EQ(toolBridge->panels.size(), before + 1);
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{29}));
+    click(0.007, 0.002);
+    move(0.008, 0.0);
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{29, 30}));
+    // Positions go out as world points.
+    ASSERT_TRUE(toolBridge->positions.count(29));
+    EXPECT_NEAR(toolBridge->positions[29].z, 0, 1e-6);
+}
+
+TEST_F(SketchToolTest, SelectedCircleShowsItsDiameterAndATypedOneReplacesIt) {
+    open(3);
+    click(0, 0);
+    click(0.002, 0);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    const ZephanId old = sketch()->geometries[0]->zephanId;
+    EXPECT_EQ(selected(), (std::vector<ZephanId>{old}));
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{33}));
+    EXPECT_NEAR(toolBridge->values[33], 0.004, 1e-12);
+
+    type(33, 0.01);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    auto circle = std::dynamic_pointer_cast<Circle2D>(sketch()->geometries[0]);
+    ASSERT_TRUE(circle);
+    EXPECT_NE(circle->zephanId, old);
+    EXPECT_DOUBLE_EQ(circle->radius, 0.005);
+    EXPECT_EQ(selected(), (std::vector<ZephanId>{circle->zephanId}));
+
+    engine().undo();
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    EXPECT_EQ(sketch()->geometries[0]->zephanId, old);
+    EXPECT_EQ(selected(), (std::vector<ZephanId>{old}));
+}
+
+TEST_F(SketchToolTest, FourJoinedSegmentsFormingARectangleShowWidthAndHeight) {
+    open(4);
+    click(0, 0);
+    click(0.004, 0.002);
+    settle();
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{31, 32}));
+    type(31, 0.006);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    double maxX = 0;
+    for (auto const& c : sketch()->geometries) {
+        auto s = std::dynamic_pointer_cast<Segment2D>(c);
+        maxX = std::max({maxX, s->startPoint.x, s->endPoint.x});
+    }
+    EXPECT_NEAR(maxX, 0.006, 1e-12);
+    EXPECT_EQ(topologyIds(), (std::vector<uint32_t>{5, 6, 7, 8}));
+
+    // A fourth segment that does not close the rectangle: no fields.
+    auto loose = std::make_shared<Segment2D>(double2{0.02, 0}, double2{0.03, 0});
+    sketch()->addGeometry(sketch()->assignId(loose));
+    auto ids = tool()->selectedIds();
+    std::sort(ids.begin(), ids.end(), ZephanIdOrder{});
+    ids.back() = loose->zephanId;
+    tool()->setSelection(ids);
+    EXPECT_TRUE(toolBridge->lastPanelFields().empty());
+}
+
+TEST_F(SketchToolTest, ExtendingACurveFromItsEndIsOneUndoStep) {
+    open(5);
+    click(0, 0);
+    click(0.005, 0.003);
+    click(0.01, 0);
+    doubleClick(0.01, 0);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    const ZephanId old = sketch()->geometries[0]->zephanId;
+
+    drag({0.01, 0}, {0.015, 0.004});
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    auto extended = std::dynamic_pointer_cast<Nurbs2D>(sketch()->geometries[0]);
+    ASSERT_TRUE(extended);
+    EXPECT_NE(extended->zephanId, old);
+    EXPECT_EQ(extended->interpolationPoints.size(), 4u);
+    EXPECT_TRUE(sketch()->hiddenGeometryIds.empty());
+
+    engine().undo();
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    EXPECT_EQ(sketch()->geometries[0]->zephanId, old);
+    EXPECT_EQ(selected(), (std::vector<ZephanId>{old}));
+    // Back in view and in the snapping.
+    EXPECT_TRUE(sketch()->hiddenGeometryIds.empty());
+    EXPECT_TRUE(std::any_of(sketch()->keyPoints.begin(), sketch()->keyPoints.end(),
+                            [&](SketchKeyPoint const& k) { return k.geometryId == old; }));
+
+    // A drag from the end released where it began makes nothing and shows the curve again.
+    drag({0.01, 0}, {0.01, 0});
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 1u);
+    EXPECT_TRUE(sketch()->hiddenGeometryIds.empty());
+}
+
+TEST_F(SketchToolTest, SubModeCodes) {
+    open(1);
+    auto drawing = tool()->currentSubMode;
+    tool()->setSelection({ZephanId{ZephanId::Type::SketchGeometry, sketch()->zephanId.elementId, 9}});
+    engine().setSubMode(3);
+    EXPECT_NE(tool()->currentSubMode, drawing);
+    EXPECT_TRUE(tool()->selection.empty());
+
+    tool()->setSelection({ZephanId{ZephanId::Type::SketchGeometry, sketch()->zephanId.elementId, 9}});
+    auto current = tool()->currentSubMode;
+    engine().setSubMode(11);
+    EXPECT_EQ(engine().inputSubMode, 11);
+    EXPECT_EQ(tool()->currentSubMode, current);
+    EXPECT_EQ(tool()->selection.size(), 1u);
+    engine().setSubMode(10);
+    EXPECT_EQ(tool()->selection.size(), 1u);
+
+    for (InputSubmode code : {0, 8, 12, 15, -1}) {
+        SCOPED_TRACE(code);
+        open(1);
+        auto sketchTool = tool();
+        ASSERT_TRUE(sketchTool);
+        EXPECT_EQ(sketchTool->setSubMode(code), 0);
+        EXPECT_EQ(engine().inputMode, 0);
+        EXPECT_FALSE(sketchTool->currentSubMode);
+    }
+}
+
+TEST_F(SketchToolTest, KeepingTheSubModeWithNoneYetOpensTheDefaultOne) {
+    auto s = std::make_shared<SketchElement>();
+    s->workplane = std::make_shared<Workplane>(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0});
+    auto created = std::static_pointer_cast<SketchInputManager>(SketchInputManager::createForSketch(s, 0));
+    EXPECT_EQ(created->setSubMode(11), 14);
+    ASSERT_TRUE(created->currentSubMode);
+    EXPECT_EQ(created->currentSubMode->pickMask, 35);
+}
+
+TEST_F(SketchToolTest, EscapeReturnAndDelete) {
+    open(4);
+    click(0, 0);
+    key(InputKey::Escape);  // one point makes no rectangle
+    EXPECT_EQ(engine().inputSubMode, 14);
+    EXPECT_EQ(engine().inputMode, 1);
+    settle();
+    EXPECT_TRUE(sketch()->geometries.empty());
+
+    engine().setSubMode(4);
+    click(0, 0);
+    click(0.003, 0.003);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    key(InputKey::Delete);  // erases the selected rectangle and keeps drawing
+    settle();
+    EXPECT_TRUE(sketch()->geometries.empty());
+    EXPECT_EQ(engine().inputSubMode, 4);
+    engine().undo();
+    settle();
+    EXPECT_EQ(sortedTopologyIds(), (std::vector<uint32_t>{1, 2, 3, 4}));
+
+    key(InputKey::Return);  // drawing ignores return
+    EXPECT_EQ(engine().inputSubMode, 4);
+    key(InputKey::Escape);
+    EXPECT_EQ(engine().inputSubMode, 14);
+    key(InputKey::Return);
+    EXPECT_EQ(engine().inputSubMode, 14);
+    EXPECT_EQ(engine().inputMode, 1);
+    key(InputKey::Escape);  // the default sub-mode leaves the sketch tool
+    EXPECT_EQ(engine().inputMode, 0);
+    EXPECT_EQ(engine().inputSubMode, 14);
+    EXPECT_EQ(bridge->callsStartingWith("setInputSubMode").back(), "setInputSubMode 14");
+    EXPECT_FALSE(sketch());
+    // An unknown code asked together with the mode ends in the default tool as well.
+    engine().setInputModeAndSubMode(1, 8);
+    EXPECT_EQ(engine().inputMode, 0);
+    EXPECT_EQ(engine().inputSubMode, 14);
+}
+
+TEST_F(SketchToolTest, ErasingARegionErasesItsCurvesAndUndoPutsThemBack) {
+    open(4);
+    click(0, 0);
+    click(0.004, 0.003);
+    settle();
+    ASSERT_EQ(sketch()->contours.size(), 1u);
+    const ZephanId region = sketch()->contours[0].id;
+    InputSubModeManager::eraseElements(sketch(), {region}, tool());
+    settle();
+    EXPECT_TRUE(sketch()->geometries.empty());
+    engine().undo();
+    settle();
+    EXPECT_EQ(sortedTopologyIds(), (std::vector<uint32_t>{1, 2, 3, 4}));
+    // An empty list is still one (empty) command.
+    const auto before = engine().undoManager->doneCount();
+    InputSubModeManager::eraseElements(sketch(), {}, tool());
+    settle();
+    EXPECT_EQ(engine().undoManager->doneCount(), before + 1);
+    EXPECT_EQ(sketch()->geometries.size(), 4u);
+}
+
+TEST_F(SketchToolTest, ACommitStillLandsWhenTheToolIsGoneBeforeItRuns) {
+    open(4);
+    auto s = sketch();
+    click(0, 0);
+    click(0.002, 0.002);
+    engine().setInputModeAndSubMode(0, 14);
+    EXPECT_FALSE(tool());
+    settle();
+    EXPECT_EQ(s->geometries.size(), 4u);
+}
+
+TEST_F(SketchToolTest, ClicksOnNothingClearTheSelectionAndShiftToggles) {
+    open(4);
+    click(0, 0);
+    click(0.004, 0.004);
+    settle();
+    engine().setSubMode(14);
+    click(0.002, 0);  // on the bottom edge
+    ASSERT_EQ(selected().size(), 1u);
+    const ZephanId bottom = selected()[0];
+    click(0, 0.002, TouchEvent::Shift);  // add the left edge
+    EXPECT_EQ(selected().size(), 2u);
+    click(0.002, 0, TouchEvent::Shift);  // and take the bottom one out again
+    ASSERT_EQ(selected().size(), 1u);
+    EXPECT_NE(selected()[0], bottom);
+    click(0.02, 0.02);
+    EXPECT_TRUE(selected().empty());
+}
+
+TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
+    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
+    // Three pixels make 3 mm here, so a label digit is about a centimetre high.
+    float4x4 viewPort = float4x4::identity();
+    viewPort[0].x = viewPort[1].y = 1000;
+    engine().viewPortMatrix = viewPort;
+    open(3);
+    click(0, 0);
+    click(0.02, 0);
+    settle();
+    auto sub = tool()->currentSubMode;
+    ASSERT_TRUE(sub->labelBounds.count(33));
+    auto const& box = *sub->labelBounds.at(33);
+    auto field = sub->selectionValueFields().at(0);
+    const double2 centre = field.position + (box.min + box.max) * 0.5;  // the diameter label runs along x
+    click(centre.x, centre.y);
+    EXPECT_EQ(toolBridge->keypads, (std::vector<int64_t>{33}));
+    EXPECT_NEAR(toolBridge->positions[33].x, field.position.x, 1e-6);
+    EXPECT_NEAR(toolBridge->positions[33].y, field.position.y, 1e-6);
+    // Nothing was placed: the next two clicks away from the label draw a new circle.
+    click(0.1, 0.1);
+    click(0.105, 0.1);
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 2u);
+}
+
+TEST_F(SketchToolTest, ConstructionOptionShapesThePreviewAndTheNextCurve) {
+    open(4);
+    EXPECT_EQ(bridge->callsStartingWith("showOptionsIcons").back(), "showOptionsIcons 1");
+    engine().updateOption(28);
+    click(0, 0);
+    move(0.003, 0.002);
+    auto const& preview = *document()->temporaryDrawables->geometry->drawablePolylines;
+    ASSERT_FALSE(preview.empty());
+    EXPECT_TRUE(std::any_of(preview.begin(), preview.end(),
+                            [](DrawablePolyline const& p) { return p.style == DrawablePolyline::Construction; }));
+    click(0.003, 0.002);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    for (auto const& c : sketch()->geometries) EXPECT_TRUE(c->isConstruction);
+    // Construction curves bound no region.
+    EXPECT_TRUE(sketch()->contours.empty() || sketch()->contours[0].triangles.empty());
+}
+
+TEST_F(SketchToolTest, ASelectedPlaneGetsTheSketchAndIsHidden) {
+    auto plane = std::make_shared<PlaneElement>(Workplane::fromOriginAndNormal({0, 0, 0.02}, {0, 1, 0}));
+    plane->visibility = Element::Visible;
+    document()->append(plane);
+    engine().selection->select(plane->zephanId, false);
+    open(14);
+    auto s = sketch();
+    ASSERT_TRUE(s && s->workplane);
+    EXPECT_TRUE(s->workplane->isSame(*plane->workplane));
+    EXPECT_FALSE(plane->isVisible());
+    EXPECT_TRUE(engine().selection->empty());
+    EXPECT_EQ(tool()->faceTag, 0);
+    EXPECT_EQ(document()->elements.back(), s);
+
+    // The same plane again: the last element is its sketch, which is reused.
+    engine().setInputModeAndSubMode(0, 14);
+    engine().selection->select(plane->zephanId, false);
+    open(14);
+    EXPECT_EQ(sketch(), s);
+    EXPECT_EQ(document()->elements.size(), 2u);
+
+    // One selected sketch is edited as it is, its selection kept.
+    engine().setInputModeAndSubMode(0, 14);
+    engine().selection->select(s->zephanId, false);
+    open(14);
+    EXPECT_EQ(sketch(), s);
+    EXPECT_EQ(engine().selection->ids(), (std::vector<ZephanId>{s->zephanId}));
+}
+
+TEST_F(SketchToolTest, ASelectedFaceGivesItsBoundaryToTheSketch) {
+    engine().kernel = std::make_shared<KernelServices>();
+    double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.01, 0.005};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+    auto element = std::make_shared<ParasolidBodyElement>(body);
+    element->visibility = Element::Visible;
+    document()->append(element);
+    std::optional<int> top;
+    for (int face : parasolid::bodyFaces(body))
+        if (auto plane = parasolid::getPlanarFaceWorkplane(uint32_t(face)))
+            if (std::abs(plane->origin.z - 0.005) < 1e-9 && plane->normal.z > 0.5) top = face;
+    ASSERT_TRUE(top);
+    engine().selection->select({ZephanId::Type::Face, element->zephanId.elementId, uint32_t(*top)}, false);
+    open(4);
+    ASSERT_TRUE(tool());
+    EXPECT_EQ(tool()->faceTag, *top);
+    EXPECT_TRUE(element->isVisible());
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    EXPECT_NEAR(sketch()->workplane->origin.z, 0.005, 1e-9);
+    // Draw on it: a rectangle inside the face makes a second region.
+    click(0.002, 0.002);
+    click(0.006, 0.004);
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 8u);
+
+    // Opened on the same face again, the sketch is reused without a second boundary.
+    auto first = sketch();
+    const std::size_t logged = store->log.size();
+    engine().setInputModeAndSubMode(0, 14);
+    engine().selection->select({ZephanId::Type::Face, element->zephanId.elementId, uint32_t(*top)}, false);
+    open(4);
+    EXPECT_EQ(sketch(), first);
+    EXPECT_EQ(sketch()->geometries.size(), 8u);
+    const std::string update = "update " + first->zephanId.toStorageKey();
+    EXPECT_NE(std::find(store->log.begin() + long(logged), store->log.end(), update), store->log.end());
+}
+
+TEST_F(SketchToolTest, TheSelectionDecidesWhichDimensionsAreShown) {
+    open(14);
+    auto s = sketch();
+    auto add = [&](std::shared_ptr<Geometry2D> curve) {
+        s->addGeometry(s->assignId(curve));
+        return curve->zephanId;
+    };
+    const ZephanId segment = add(std::make_shared<Segment2D>(double2{0, 0}, double2{0.002, 0}));
+    const ZephanId arc = add(std::make_shared<Arc2D>(double2{0, 0}, 0.001, double2{0.001, 0}, double2{0, 0.001}));
+    const ZephanId ellipse = add(std::make_shared<Ellipse2D>(double2{0.01, 0}, 0.004, 0.002, 0.3));
+    const ZephanId circle = add(std::make_shared<Circle2D>(double2{0.02, 0}, 0.001));
+    // Four sides of a rectangle whose first and third start on the same corner.
+    const ZephanId s1 = add(std::make_shared<Segment2D>(double2{0, 0.01}, double2{0.002, 0.01}));
+    const ZephanId s2 = add(std::make_shared<Segment2D>(double2{0.002, 0.01}, double2{0.002, 0.011}));
+    const ZephanId s3 = add(std::make_shared<Segment2D>(double2{0, 0.01}, double2{0, 0.011}));
+    const ZephanId s4 = add(std::make_shared<Segment2D>(double2{0, 0.011}, double2{0.002, 0.011}));
+    struct Case {
+        std::vector<ZephanId> selection;
+        std::vector<int64_t> fields;
+    };
+    const Case cases[] = {
+        {{segment}, {29}},
+        {{arc}, {37, 36}},
+        {{ellipse}, {34, 35}},
+        {{circle}, {33}},
+        {{segment, circle}, {}},
+        {{s1, s2, s3, s4}, {}},
+        {{{ZephanId::Type::SketchGeometry, s->zephanId.elementId, 999}}, {}},
+    };
+    for (Case const& c : cases) {
+        tool()->setSelection(c.selection);
+        EXPECT_EQ(toolBridge->lastPanelFields(), c.fields);
+    }
+    tool()->setSelection({ellipse});
+    auto fields = tool()->currentSubMode->selectionValueFields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_NEAR(fields[0].value, 0.004, 1e-12);
+    EXPECT_NEAR(fields[1].value, 0.002, 1e-12);
+    tool()->setSelection({arc});
+    fields = tool()->currentSubMode->selectionValueFields();
+    EXPECT_NEAR(fields[0].value, 0.001, 1e-12);
+    EXPECT_NEAR(fields[1].value, std::numbers::pi / 2, 1e-9);
+}
+
+TEST_F(SketchToolTest, HoverHighlightsCurvesAndFindsKeyPointsToDrag) {
+    open(4);
+    click(0, 0);
+    click(0.004, 0.004);
+    settle();
+    engine().setSubMode(14);
+    auto sub = tool()->currentSubMode;
+    bridge->clear();
+    move(0.001, 0);  // on the bottom edge, away from its ends and middle
+    ASSERT_EQ(sub->hoveredPicks.size(), 1u);
+    EXPECT_EQ(sub->highlightedIds, (std::vector<ZephanId>{sub->hoveredPicks[0].zephanId}));
+    EXPECT_FALSE(sub->dragKeyPoint);
+    // On a corner with nothing selected: a key point to drag, and no hovered picks.
+    move(0.004, 0.004);
+    ASSERT_TRUE(sub->dragKeyPoint);
+    EXPECT_EQ(sub->dragKeyPoint->point, (double2{0.004, 0.004}));
+    EXPECT_TRUE(sub->hoveredPicks.empty());
+    EXPECT_EQ(sub->highlightedIds.size(), 2u);
+    // Away from everything the highlight goes.
+    move(0.02, 0.02);
+    EXPECT_TRUE(sub->highlightedIds.empty());
+    EXPECT_FALSE(sub->dragKeyPoint);
+}
+
+TEST_F(SketchToolTest, ToggleTwiceKeepsMembershipAndAnEmptyToggleSendsNothing) {
+    open(14);
+    const ZephanId a{ZephanId::Type::SketchGeometry, sketch()->zephanId.elementId, 1};
+    tool()->toggleSelection({a, a});
+    EXPECT_TRUE(tool()->selection.empty());
+    tool()->toggleSelection({a});
+    EXPECT_EQ(tool()->selection.size(), 1u);
+    const auto sent = toolBridge->selections.size();
+    tool()->toggleSelection({});
+    EXPECT_EQ(toolBridge->selections.size(), sent);
+    EXPECT_EQ(tool()->selection.size(), 1u);
+}
+
+TEST_F(SketchToolTest, ATypedArcRadiusPullsTheChordInAndHoldsUntilTheThirdClick) {
+    open(2);
+    click(0, 0);
+    click(0.005, 0);
+    move(0.001, 0.002);
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{37, 36}));
+    type(37, 0.001);
+    move(0.0012, 0.0021);
+    click(0.001, 0.002);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 1u);
+    auto arc = std::dynamic_pointer_cast<Arc2D>(sketch()->geometries[0]);
+    ASSERT_TRUE(arc);
+    EXPECT_NEAR(arc->radius, 0.001, 1e-12);
+    EXPECT_NEAR(arc->center.x, 0.001, 1e-9);
+    EXPECT_NEAR(arc->center.y, 0, 1e-9);
+    // The half circle above the chord, where the third point was.
+    EXPECT_GT(arc->pointAt(0.5)->y, 0);
+}
