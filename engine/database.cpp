@@ -21,10 +21,22 @@ Database::~Database() = default;
 
 // --- the element list ---------------------------------------------------------------
 
+namespace {
+
+// A body's name lives in a kernel attribute, which going to a mark can set back while
+// the element keeps the name the user gave it (renames are not undone). The row is
+// written from the kernel's data, so the shown name goes back into the kernel first.
+void agreeWithKernel(std::shared_ptr<Element> const& element) {
+    if (auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(element)) body->restoreNameInKernel();
+}
+
+}  // namespace
+
 void Database::append(std::shared_ptr<Element> const& element) {
     if (!element) return;
     if (element->name().empty()) element->setName(findNextNameForBaseString(element->baseElementName()));
     elements.push_back(element);
+    agreeWithKernel(element);
     storage->append(element);
 }
 
@@ -32,11 +44,16 @@ void Database::insert(std::shared_ptr<Element> const& element, std::size_t posit
     if (!element) return;
     if (position >= elements.size()) return append(element);
     elements.insert(elements.begin() + std::ptrdiff_t(position), element);
+    agreeWithKernel(element);
     storage->append(element);
 }
 
 void Database::update(std::shared_ptr<Element> const& element) {
-    if (element) storage->update(element);
+    // Only an element of the document has a row; a late update must not bring back
+    // the row of one that was removed.
+    if (!element || std::find(elements.begin(), elements.end(), element) == elements.end()) return;
+    agreeWithKernel(element);
+    storage->update(element);
 }
 
 void Database::erase(std::shared_ptr<Element> const& element) {

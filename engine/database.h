@@ -47,6 +47,7 @@ public:
     void append(std::shared_ptr<Element> const& element);
     // Puts an element back at a list position (appends past the end).
     void insert(std::shared_ptr<Element> const& element, std::size_t position);
+    // Rewrites the row of an element of the list; others have no row to write.
     void update(std::shared_ptr<Element> const& element);
     // Removes every entry that is this very element, then its row.
     void erase(std::shared_ptr<Element> const& element);
@@ -111,8 +112,11 @@ public:
     // The project the store is attached to, or null.
     std::shared_ptr<Project> doc() const;
     // Replaces the list with the stored elements (bodies the kernel did not take are
-    // dropped); element numbers continue above every stored row, read or not.
-    void openProjectStep1LoadFromDB();
+    // dropped and counted as unreadable); element numbers continue above every stored
+    // row, read or not. False, with the list unchanged, when the rows cannot be read.
+    bool openProjectStep1LoadFromDB();
+    // What the last load found: repairs made and rows that could not be read.
+    StoreOpenReport loadReport;
     // Builds every drawable, restores the saved view and units, pushes everything.
     void openProjectStep2UpdateUI();
     // A missing row gives the default view; an unreadable one changes nothing.

@@ -38,17 +38,20 @@ void Database::setProject(std::shared_ptr<Project> const& project) { storage->op
 
 std::shared_ptr<Project> Database::doc() const { return storage->currentProject(); }
 
-void Database::openProjectStep1LoadFromDB() {
+bool Database::openProjectStep1LoadFromDB() {
     Element::_nextElementId = 0;
     auto loaded = storage->openProject();
-    if (!loaded) return;
-    std::erase_if(*loaded, isBodyInvalid);
+    loadReport = storage->openReport();
+    if (!loaded) return false;
+    // The rows of bodies the kernel did not take stay in the file, never written again.
+    loadReport.unreadableRows += int(std::erase_if(*loaded, isBodyInvalid));
     elements = std::move(*loaded);
     // Rows that did not read stay in the file: a new element must not take their
     // number, or its row would overwrite them.
     uint32_t highest = storage->highestStoredElementId().value_or(0);
     for (auto const& e : elements) highest = std::max(highest, e->zephanId.elementId);
     Element::_nextElementId = highest;
+    return true;
 }
 
 void Database::openProjectStep2UpdateUI() {

@@ -20,6 +20,7 @@ void Engine::setVisibilityToElements(std::vector<ZephanId> const& ids, Element::
     if (!database) return;
     const std::unordered_set<ZephanId> set(ids.begin(), ids.end());
     database->perform([&](std::shared_ptr<Database> const& document) {
+        StoreBatch batch(*document->storage);
         document->setVisibilityToElements(set, mode);
         document->rebuildGPUVertexBuffer();
     });
@@ -35,6 +36,7 @@ void Engine::hide(ZephanId id) { setVisibilityToElements({ZephanId::ownerElement
 void Engine::hideOthers(ZephanId id) {
     if (!database) return;
     database->perform([&](std::shared_ptr<Database> const& document) {
+        StoreBatch batch(*document->storage);
         document->hideOthers(ZephanId::ownerElementId(id));
         document->rebuildGPUVertexBuffer();
     });
@@ -43,6 +45,7 @@ void Engine::hideOthers(ZephanId id) {
 void Engine::showAll() {
     if (!database) return;
     database->perform([](std::shared_ptr<Database> const& document) {
+        StoreBatch batch(*document->storage);
         document->showAll();
         document->rebuildGPUVertexBuffer();
     });
@@ -136,8 +139,11 @@ void Engine::deleteFaces(std::vector<ZephanId> const& ids) {
             changed.push_back(element);
         }
         // The first run finds the kernel already at the end mark and so reports no
-        // change: write the changed bodies' rows now.
-        for (auto const& body : changed) document->update(body);
+        // change: write the changed bodies' rows now, together.
+        {
+            StoreBatch batch(*document->storage);
+            for (auto const& body : changed) document->update(body);
+        }
         const int end = kernelServices->makePmark();
         auto goTo = [kernelServices](int mark) {
             return [kernelServices, mark](std::shared_ptr<Database> const& db) {

@@ -16,6 +16,19 @@
 
 namespace zp {
 
+// What opening and loading a project's file found.
+struct StoreOpenReport {
+    // Damage was mended: the key index was rebuilt, or rows whose key and document
+    // disagreed were made to agree (the key holds).
+    bool repaired = false;
+    // Damage that cannot be mended: the file is not used.
+    bool damaged = false;
+    // The copy of the file as it was found, kept beside it before anything was written.
+    std::string damagedCopyPath;
+    // Rows that could not be read; they stay in the file untouched.
+    int unreadableRows = 0;
+};
+
 class ElementStore {
 public:
     virtual ~ElementStore() = default;
@@ -44,9 +57,28 @@ public:
 
     // Called once when writes start failing, again only after one succeeded.
     virtual void setWriteFailureHandler(std::function<void()> /*handler*/) {}
+    // Between the outermost begin and its end writes are only collected; the end writes
+    // them all in one transaction, so a crash leaves all of them or none.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+    // Writes that failed and are written again with the next write that succeeds.
+    virtual std::size_t pendingWriteCount() { return 0; }
+    virtual StoreOpenReport openReport() { return {}; }
     // The highest elementId among all element rows, read or not; the number of rows.
     virtual std::optional<uint32_t> highestStoredElementId() { return std::nullopt; }
     virtual std::optional<int64_t> elementRowCount() { return std::nullopt; }
+};
+
+// Groups the writes made during its life into one transaction of the store.
+class StoreBatch {
+public:
+    explicit StoreBatch(ElementStore& store) : store(store) { store.beginBatch(); }
+    ~StoreBatch() { store.endBatch(); }
+    StoreBatch(StoreBatch const&) = delete;
+    StoreBatch& operator=(StoreBatch const&) = delete;
+
+private:
+    ElementStore& store;
 };
 
 }  // namespace zp

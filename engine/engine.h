@@ -202,13 +202,13 @@ public:
     std::string schemaPath;
     std::string resourcePath;
     Workplane visibleWorkplane;
-    // Follows the camera: its normal is the viewing direction into the scene, so
-    // flat handles can turn their faces to the viewer.
-    Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
     std::optional<TouchEvent> lastPointerMove;
     bool pivotNeedsUpdate = true;
     double3 viewManipulationCenter;
     bool undoEnabled = false;
+    // Follows the camera: its normal is the viewing direction into the scene, so
+    // flat handles can turn their faces to the viewer.
+    Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
 
 private:
     Engine();

@@ -21,6 +21,22 @@ namespace {
 // Shown once per streak of failed writes; the next successful write ends the streak.
 void reportFailedWrite() { Engine::shared().setUiMessage(Localization::localized("Changes could not be saved")); }
 
+// One message for what opening found: a repair, and how many elements could not be read.
+std::optional<std::string> openingMessage(StoreOpenReport const& report) {
+    std::string message;
+    if (report.repaired) message = Localization::localized("This project was damaged and has been repaired.");
+    if (report.unreadableRows > 0) {
+        std::string unreadable =
+            report.unreadableRows == 1 ? Localization::localized("1 element could not be read.")
+                                       : Localization::localized("%d elements could not be read.");
+        if (auto at = unreadable.find("%d"); at != std::string::npos)
+            unreadable.replace(at, 2, std::to_string(report.unreadableRows));
+        message += (message.empty() ? "" : " ") + unreadable;
+    }
+    if (message.empty()) return std::nullopt;
+    return message;
+}
+
 }  // namespace
 
 std::string Engine::createNewProject(std::string name) {
@@ -47,18 +63,28 @@ bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
     parasolid.restart();
     installDocument(document);
     Element::_nextElementId = 0;
-    document->perform([](std::shared_ptr<Database> const& opened) { opened->openProjectStep1LoadFromDB(); });
-    return true;
+    // Rows that cannot all be read are a damaged project: it is not opened.
+    const bool loaded =
+        document->perform([](std::shared_ptr<Database> const& opened) { return opened->openProjectStep1LoadFromDB(); });
+    if (!loaded) {
+        document->perform([](std::shared_ptr<Database> const& opened) { opened->storage->closeProject(false); });
+        clearDatabase();
+    }
+    return loaded;
 }
 
 void Engine::openProjectStep2UpdateUI() {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    const bool onlyAnEmptySketch = database->perform([](std::shared_ptr<Database> const& document) {
+    std::optional<std::string> message;
+    const bool onlyAnEmptySketch = database->perform([&](std::shared_ptr<Database> const& document) {
         document->openProjectStep2UpdateUI();
         document->ifDatabaseIsEmptyCreateDefaultSketch();
+        message = openingMessage(document->loadReport);
         return document->onlyContainsOneSketch();
     });
     if (onlyAnEmptySketch) setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
+    // Told once, after the switch of tools, which clears the message area.
+    if (message) setUiMessage(message);
 }
 
 void Engine::closeProject() {
@@ -74,13 +100,17 @@ void Engine::closeProject() {
 
 std::string Engine::thumbnailPath() { return database ? database->thumbnailPath() : std::string(); }
 
-void Engine::renameProject(std::string const& id, std::string const& name) { projectManager.renameProject(id, name); }
+void Engine::renameProject(std::string const& id, std::string const& name) {
+    if (!projectManager.renameProject(id, name)) reportFailedWrite();
+}
 
 void Engine::renameCurrentProject(std::string const& name) {
     if (!database) return;
-    database->perform([&](std::shared_ptr<Database> const& document) {
-        if (auto project = document->doc()) projectManager.renameProject(project, name);
+    const bool saved = database->perform([&](std::shared_ptr<Database> const& document) {
+        auto project = document->doc();
+        return !project || projectManager.renameProject(project, name);
     });
+    if (!saved) reportFailedWrite();
 }
 
 bool Engine::exportProject(std::string const& id, std::string const& archivePath) {

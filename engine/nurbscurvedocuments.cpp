@@ -4,6 +4,7 @@
 #include "engine/nurbscurvedocuments.h"
 
 #include "engine/curvedocuments.h"
+#include "engine/jsondocument.h"
 #include "engine/typeparsetraits.h"
 #include "engine/valuedocuments.h"
 
@@ -51,18 +52,18 @@ void adl_serializer<zp::NurbsStandardForm>::to_json(json& document, zp::NurbsSta
 
 zp::NurbsStandardForm adl_serializer<zp::NurbsStandardForm>::from_json(json const& document) {
     zp::NurbsStandardForm form;
-    form.degree = document.at("degree").get<int32_t>();
-    form.vertexDim = document.at("vertexDim").get<int32_t>();
+    form.degree = zp::readInteger<int32_t>(document.at("degree"));
+    form.vertexDim = zp::readInteger<int32_t>(document.at("vertexDim"));
     form.isRational = document.at("isRational").get<bool>();
     form.vertex = document.at("vertex").get<std::vector<double>>();
-    form.form = document.at("form").get<uint8_t>();
-    form.nKnots = document.at("nKnots").get<int32_t>();
-    form.knotMult = document.at("knotMult").get<std::vector<int32_t>>();
+    form.form = zp::readInteger<uint8_t>(document.at("form"));
+    form.nKnots = zp::readInteger<int32_t>(document.at("nKnots"));
+    form.knotMult = zp::readIntegers<int32_t>(document.at("knotMult"));
     form.knot = document.at("knot").get<std::vector<double>>();
-    form.knotType = document.at("knotType").get<uint8_t>();
+    form.knotType = zp::readInteger<uint8_t>(document.at("knotType"));
     form.isPeriodic = document.at("isPeriodic").get<bool>();
     form.isClosed = document.at("isClosed").get<bool>();
-    form.selfIntersecting = document.at("selfIntersecting").get<uint8_t>();
+    form.selfIntersecting = zp::readInteger<uint8_t>(document.at("selfIntersecting"));
     return form;
 }
 

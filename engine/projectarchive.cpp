@@ -5,7 +5,11 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,21 +105,59 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
     const fs::path target = projectFolder / name;
     File file(std::fopen(target.c_str(), "wb"));
     bool ok = bool(file);
+    // Every entry is read to its end and must hold exactly its declared bytes with their
+    // checksum: minizip checks neither when the data ends before the declared size.
+    uint64_t total = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
     while (ok) {
         int n = unzReadCurrentFile(archive, buffer.data(), unsigned(buffer.size()));
         if (n == 0) break;
-        ok = n > 0 && std::fwrite(buffer.data(), 1, std::size_t(n), file.get()) == std::size_t(n);
+        ok = n > 0 && (total += uint64_t(n)) <= info.uncompressed_size &&
+             std::fwrite(buffer.data(), 1, std::size_t(n), file.get()) == std::size_t(n);
+        if (ok) crc = crc32(crc, reinterpret_cast<Bytef const*>(buffer.data()), uInt(n));
     }
+    ok = ok && total == info.uncompressed_size && crc == info.crc;
     ok = file && std::fclose(file.release()) == 0 && ok;
-    // Closing after the last block is where minizip compares the CRC.
     ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
-    if (!ok) ZP_LOG(std::string("archive: the entry ") + name + " could not be unpacked");
+    if (!ok) ZP_LOG(std::string("archive: the entry ") + name + " is damaged or could not be unpacked");
     return ok;
 }
 
-bool extractEntries(unzFile archive, fs::path const& projectFolder) {
+// The bytes all entries declare, read from the archive's directory alone; none when the
+// directory cannot be read or holds more entries than any project has.
+std::optional<uint64_t> declaredSize(unzFile archive, uint64_t entries) {
+    constexpr uint64_t kMostEntries = 4096;
+    if (entries > kMostEntries) {
+        ZP_LOG("archive: " + std::to_string(entries) + " entries are more than a project holds");
+        return std::nullopt;
+    }
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK) return std::nullopt;
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
+        if (info.uncompressed_size > UINT64_MAX - total) return std::nullopt;
+        total += info.uncompressed_size;
+    }
+    if (entries > 0 && unzGoToFirstFile(archive) != UNZ_OK) return std::nullopt;
+    return total;
+}
+
+bool extractEntries(unzFile archive, fs::path const& projectFolder, std::optional<uint64_t> availableBytes) {
     unz_global_info64 global;
     if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return false;
+    auto size = declaredSize(archive, global.number_entry);
+    if (!size) return false;
+    if (!availableBytes) {
+        std::error_code error;
+        const auto space = fs::space(projectFolder, error);
+        if (!error) availableBytes = space.available;
+    }
+    // Refused before anything is written, rather than filling the disk part way.
+    if (availableBytes && *size > *availableBytes) {
+        ZP_LOG("archive: " + std::to_string(*size) + " bytes do not fit in the free space of the projects folder");
+        return false;
+    }
     std::vector<char> buffer(kCopyBlockSize);
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         if (i > 0 && unzGoToNextFile(archive) != UNZ_OK) return false;
@@ -142,13 +184,14 @@ bool writeProjectArchive(fs::path const& projectFolder, fs::path const& archiveP
     return ok;
 }
 
-bool extractProjectArchive(fs::path const& archivePath, fs::path const& projectFolder) {
+bool extractProjectArchive(fs::path const& archivePath, fs::path const& projectFolder,
+                           std::optional<uint64_t> availableBytes) {
     unzFile archive = unzOpen64(archivePath.c_str());
     if (!archive) {
         ZP_LOG("archive: " + archivePath.string() + " is not a readable archive");
         return false;
     }
-    bool ok = extractEntries(archive, projectFolder);
+    bool ok = extractEntries(archive, projectFolder, availableBytes);
     unzClose(archive);
     return ok;
 }

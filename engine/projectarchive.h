@@ -2,7 +2,9 @@
 // stored uncompressed with ZIP64 extensions, copied in 1 MiB blocks.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace zp {
 
@@ -10,9 +12,12 @@ namespace zp {
 // partial archive is deleted and false comes back.
 bool writeProjectArchive(std::filesystem::path const& projectFolder, std::filesystem::path const& archivePath);
 
-// Unpacks every entry into the folder. Entries must be plain file names; a bad name,
-// a damaged entry (CRC) or a failed write stops the unpacking and gives false, with
-// whatever was written left for the caller to remove.
-bool extractProjectArchive(std::filesystem::path const& archivePath, std::filesystem::path const& projectFolder);
+// Unpacks every entry into the folder. Entries must be plain file names, each read to
+// its end with exactly its declared size and checksum; a bad name, a damaged entry or a
+// failed write stops the unpacking and gives false, with whatever was written left for
+// the caller to remove. An archive whose entries declare more bytes than are free
+// (availableBytes, else the folder's file system) is refused before anything is written.
+bool extractProjectArchive(std::filesystem::path const& archivePath, std::filesystem::path const& projectFolder,
+                           std::optional<uint64_t> availableBytes = std::nullopt);
 
 }  // namespace zp

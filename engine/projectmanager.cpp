@@ -48,8 +48,12 @@ std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
     project->name = name.empty() ? Localization::LocalizationManager::shared()->messageForKey("Untitled") : name;
     std::error_code error;
     if (!fs::create_directory(project->path, error) || error) return nullptr;
+    // A project whose name cannot be written would open nameless: it is not made.
+    if (!saveDocProperty(project)) {
+        removeProjectFolder(project->path);
+        return nullptr;
+    }
     currentDocumentId = *id;
-    saveDocProperty(project);
     saveDefaults();
     return project;
 }
@@ -79,19 +83,24 @@ void ProjectManager::loadDocProperty(std::shared_ptr<Project> project) {
     }
 }
 
-void ProjectManager::saveDocProperty(std::shared_ptr<Project> project) {
+bool ProjectManager::saveDocProperty(std::shared_ptr<Project> project) {
     nlohmann::json document = nlohmann::json::object();
     document["name"] = project->name;
-    writeJsonFileAtomically(fs::path(project->path) / "property.json", document);
+    return writeJsonFileAtomically(fs::path(project->path) / "property.json", document);
 }
 
-void ProjectManager::renameProject(std::string const& id, std::string const& name) {
-    if (auto project = documentForId(id)) renameProject(project, name);
+bool ProjectManager::renameProject(std::string const& id, std::string const& name) {
+    auto project = documentForId(id);
+    return !project || renameProject(project, name);
 }
 
-void ProjectManager::renameProject(std::shared_ptr<Project> project, std::string const& name) {
+bool ProjectManager::renameProject(std::shared_ptr<Project> project, std::string const& name) {
+    const std::string previous = project->name;
     project->name = name;
-    saveDocProperty(project);
+    if (saveDocProperty(project)) return true;
+    // The name shown is the name stored.
+    project->name = previous;
+    return false;
 }
 
 bool ProjectManager::exportProject(std::string const& id, std::string const& archivePath) {

@@ -19,16 +19,19 @@ public:
     void loadDefaults();
     void saveDefaults();
 
-    // Null when the folder cannot be made. An empty name becomes the localised "Untitled".
+    // Null when the folder or its "property.json" cannot be made (nothing is left then).
+    // An empty name becomes the localised "Untitled".
     std::shared_ptr<Project> createNewProject(std::string name);
     // Only a folder directly inside the documents folder and named like a project id
     // is a project (an id or that folder's full path); anything else gives null.
     std::shared_ptr<Project> documentForId(std::string const& id);
     std::shared_ptr<Project> loadProject(std::string id);
     void loadDocProperty(std::shared_ptr<Project> project);
-    void saveDocProperty(std::shared_ptr<Project> project);
-    void renameProject(std::string const& id, std::string const& name);
-    void renameProject(std::shared_ptr<Project> project, std::string const& name);
+    // False when "property.json" could not be written (the old file stays).
+    bool saveDocProperty(std::shared_ptr<Project> project);
+    // False when the new name could not be written; the project keeps its old name then.
+    bool renameProject(std::string const& id, std::string const& name);
+    bool renameProject(std::shared_ptr<Project> project, std::string const& name);
     // True when the export FAILED, false when the archive was written.
     bool exportProject(std::string const& id, std::string const& archivePath);
     // The new project, or null with no folder left behind.

@@ -8,9 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <set>
 
 namespace zp {
 
@@ -30,7 +32,38 @@ std::optional<uint32_t> elementIdOfKey(std::string const& key) {
     uint32_t value = 0;
     auto [end, error] = std::from_chars(key.data() + first + 1, key.data() + second, value);
     if (error != std::errc() || end != key.data() + second) return std::nullopt;
+    // The reference number is no element's: counting it would wrap the element counter.
+    if (value == ZephanId::kReferenceElementId) return std::nullopt;
     return value;
+}
+
+// The identity a key names, only when the key is exactly how that identity is written
+// (so no other key can name the same element) and names an element.
+std::optional<ZephanId> identityOfKey(std::string const& key) {
+    unsigned type = 0, elementId = 0, topologyId = 0;
+    char const* p = key.data();
+    char const* end = key.data() + key.size();
+    for (unsigned* field : {&type, &elementId, &topologyId}) {
+        auto [next, error] = std::from_chars(p, end, *field);
+        if (error != std::errc()) return std::nullopt;
+        p = next;
+        if (field != &topologyId) {
+            if (p == end || *p != ':') return std::nullopt;
+            ++p;
+        }
+    }
+    if (p != end || type > 255 || elementId == ZephanId::kReferenceElementId) return std::nullopt;
+    ZephanId id(uint8_t(type), elementId, topologyId);
+    if (id.toStorageKey() != key) return std::nullopt;
+    return id;
+}
+
+// "ok" from SQLite's check of the whole file, indexes against their tables included.
+bool passesIntegrityCheck(sqlite3* connection) {
+    SqliteStatement check(connection, "PRAGMA integrity_check;");
+    if (!check.isPrepared() || check.step() != SQLITE_ROW) return false;
+    const bool ok = check.columnText(0) == std::optional<std::string>("ok");
+    return ok && check.step() == SQLITE_DONE;
 }
 
 bool geometryTableExists(sqlite3* connection) {
@@ -60,6 +93,7 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     closeProject(false);
     std::lock_guard lock(mutex);
     project = std::move(newProject);
+    report = {};
     if (!project) return;
     writesFailing = false;
     const std::string path = (std::filesystem::path(project->path) / "database").string();
@@ -70,6 +104,7 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
         sqlite3_close(connection);
         return;
     }
+    if (!checkIntegrity(connection, path)) return;
     upgradeDBIfNeeded(connection);
     // The schema is the first statement that must write; a file it fails on (not a
     // database, read-only, locked) is not used at all, so no edit is silently lost.
@@ -81,30 +116,114 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     db = connection;
 }
 
+bool SqliteDatabase::checkIntegrity(sqlite3*& connection, std::string const& path) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == 0 || error) return true;  // a new file
+    if (passesIntegrityCheck(connection)) return true;
+    ZP_LOG("the project database " + path + " is damaged");
+    // Nothing is written before the file as found is safe beside it.
+    sqlite3_close(connection);
+    connection = nullptr;
+    keepDamagedCopy(path);
+    if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        executeSql(connection, "REINDEX;") == SQLITE_OK && passesIntegrityCheck(connection)) {
+        ZP_LOG("the indexes of " + path + " were rebuilt; the rows are intact");
+        report.repaired = true;
+        return true;
+    }
+    ZP_LOG("the tables of " + path + " are damaged: the project is not opened");
+    sqlite3_close(connection);
+    connection = nullptr;
+    report.damaged = true;
+    return false;
+}
+
+void SqliteDatabase::keepDamagedCopy(std::string const& path) {
+    if (!report.damagedCopyPath.empty()) return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Never over an earlier copy: each holds what one open found.
+    fs::path copy = path + ".damaged";
+    for (int n = 2; fs::exists(copy, error); ++n) copy = path + ".damaged-" + std::to_string(n);
+    if (fs::copy_file(path, copy, error) && !error) {
+        report.damagedCopyPath = copy.string();
+        if (fs::exists(path + "-journal", error)) fs::copy_file(path + "-journal", copy.string() + "-journal", error);
+    } else {
+        ZP_LOG("cannot keep a copy of the damaged " + path + ": " + error.message());
+    }
+}
+
 void SqliteDatabase::closeProject(bool removeFolder) {
-    std::lock_guard lock(mutex);
-    closeConnection();
-    if (removeFolder && project) removeProjectFolder(project->path);
-    project.reset();
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(mutex);
+        // A last try for what is still pending.
+        if (db && !pending.empty()) notify = noteWriteResult(flushPending());
+        pending.clear();
+        batchDepth = 0;
+        closeConnection();
+        if (removeFolder && project) removeProjectFolder(project->path);
+        project.reset();
+    }
+    if (notify) notify();
 }
 
 std::optional<std::vector<std::shared_ptr<Element>>> SqliteDatabase::openProject() {
-    std::lock_guard lock(mutex);
-    if (!project || !db) return std::nullopt;
-    SqliteStatement select(db, "SELECT data FROM geometry;");
-    if (!select.isPrepared()) return std::nullopt;
+    std::function<void()> notify;
     std::vector<std::shared_ptr<Element>> elements;
-    while (select.step() == SQLITE_ROW) {
-        auto text = select.columnText(0);
-        if (!text) continue;
-        // A row that does not read is skipped and kept: a later build may read it.
-        try {
-            auto document = nlohmann::json::parse(*text, nullptr, false);
-            if (document.is_discarded()) continue;
-            if (auto element = codec.read(document)) elements.push_back(std::move(element));
-        } catch (std::exception const&) {
+    {
+        std::lock_guard lock(mutex);
+        if (!project || !db) return std::nullopt;
+        SqliteStatement select(db, "SELECT id, data FROM geometry;");
+        if (!select.isPrepared()) return std::nullopt;
+        std::set<uint32_t> elementIds;
+        std::vector<std::shared_ptr<Element>> rekeyed;
+        int unreadable = 0;
+        int code = SQLITE_ROW;
+        while ((code = select.step()) == SQLITE_ROW) {
+            auto key = select.columnText(0);
+            auto text = select.columnText(1);
+            // A row that does not read is skipped and kept untouched: a later build may read it.
+            std::shared_ptr<Element> element;
+            try {
+                auto document = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+                if (!document.is_discarded() && !document.is_null()) element = codec.read(document);
+            } catch (std::exception const&) {
+            }
+            auto id = key ? identityOfKey(*key) : std::nullopt;
+            // The key holds: it is what every later write of the element goes to. A key of
+            // another kind of element, or one more element with the same number, is damage
+            // that cannot be mended by picking one.
+            if (!element || !id || id->type != element->zephanId.type || elementIds.contains(id->elementId)) {
+                ++unreadable;
+                continue;
+            }
+            if (element->zephanId != *id) {
+                ZP_LOG("row " + *key + " names another identity; the key holds");
+                element->zephanId = *id;
+                rekeyed.push_back(element);
+            }
+            elementIds.insert(id->elementId);
+            elements.push_back(std::move(element));
+        }
+        // A scan that ended in an error has not seen every row: that is no project.
+        if (code != SQLITE_DONE) {
+            ZP_LOG("the rows of the project database could not all be read");
+            report.damaged = true;
+            return std::nullopt;
+        }
+        report.unreadableRows = unreadable;
+        select.finalize();
+        if (!rekeyed.empty()) {
+            report.repaired = true;
+            keepDamagedCopy((std::filesystem::path(project->path) / "database").string());
+            for (auto const& element : rekeyed)
+                if (auto document = documentText(element))
+                    enqueue({PendingWrite::Kind::Element, element->zephanId.toStorageKey(), *document, false});
+            notify = noteWriteResult(flushPending());
         }
     }
+    if (notify) notify();
     return elements;
 }
 
@@ -122,26 +241,122 @@ std::shared_ptr<Project> SqliteDatabase::currentProject() {
     return project;
 }
 
-void SqliteDatabase::write(std::function<bool(sqlite3*)> const& statement) {
+std::function<void()> SqliteDatabase::noteWriteResult(bool ok) {
+    if (ok) {
+        writesFailing = false;
+        return nullptr;
+    }
+    if (writesFailing) return nullptr;
+    writesFailing = true;
+    return writeFailureHandler;
+}
+
+void SqliteDatabase::enqueue(PendingWrite change) {
+    // A whole row or its removal supersedes every earlier change of that row.
+    if (change.kind == PendingWrite::Kind::Element || change.kind == PendingWrite::Kind::Erase)
+        std::erase_if(pending, [&](PendingWrite const& p) {
+            return p.kind != PendingWrite::Kind::Property && p.key == change.key;
+        });
+    if (change.kind == PendingWrite::Kind::Property)
+        std::erase_if(pending,
+                      [&](PendingWrite const& p) { return p.kind == PendingWrite::Kind::Property && p.key == change.key; });
+    pending.push_back(std::move(change));
+}
+
+void SqliteDatabase::write(PendingWrite change) {
     std::function<void()> notify;
     {
         std::lock_guard lock(mutex);
         if (!project) return;  // no project open: there is nothing to write to
-        bool ok = db && statement(db);
-        if (ok) {
-            writesFailing = false;
-        } else if (!writesFailing) {
-            writesFailing = true;
-            notify = writeFailureHandler;
-        }
+        enqueue(std::move(change));
+        if (batchDepth > 0) return;
+        notify = noteWriteResult(flushPending());
     }
     if (notify) notify();
 }
 
+bool SqliteDatabase::apply(PendingWrite const& change) {
+    switch (change.kind) {
+        case PendingWrite::Kind::Element: {
+            if (change.updateFirst) {
+                SqliteStatement statement(db, "UPDATE geometry SET data = ? WHERE id = ?;");
+                if (!statement.isPrepared() || !statement.bindText(1, change.text) || !statement.bindText(2, change.key) ||
+                    statement.step() != SQLITE_DONE)
+                    return false;
+                if (sqlite3_changes(db) > 0) return true;
+                // The element is in the document, so its row must be in the file.
+                ZP_LOG("the row " + change.key + " was missing and is written again");
+            }
+            return append(db, change.key, change.text) == SQLITE_OK;
+        }
+        case PendingWrite::Kind::Erase: {
+            SqliteStatement statement(db, "DELETE FROM geometry WHERE id = ?;");
+            return statement.isPrepared() && statement.bindText(1, change.key) && statement.step() == SQLITE_DONE;
+        }
+        case PendingWrite::Kind::Visibility: {
+            SqliteStatement statement(
+                db, "UPDATE geometry SET data = json_replace (data, '$.visibility.data',?) WHERE id = ?;");
+            if (!statement.isPrepared() || !statement.bindText(1, change.text) || !statement.bindText(2, change.key) ||
+                statement.step() != SQLITE_DONE)
+                return false;
+            if (sqlite3_changes(db) == 0) ZP_LOG("no row " + change.key + " to show or hide");
+            return true;
+        }
+        case PendingWrite::Kind::Property: {
+            SqliteStatement statement(
+                db, "INSERT INTO property (id, data) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET data = excluded.data;");
+            return statement.isPrepared() && statement.bindText(1, change.key) && statement.bindText(2, change.text) &&
+                   statement.step() == SQLITE_DONE;
+        }
+    }
+    return false;
+}
+
+bool SqliteDatabase::flushPending() {
+    if (pending.empty()) return true;
+    if (!db) return false;
+    // One change alone is one statement, atomic by itself; more go in one transaction.
+    const bool transaction = pending.size() > 1 || pending.front().updateFirst;
+    if (transaction && executeSql(db, "BEGIN IMMEDIATE;") != SQLITE_OK) return false;
+    bool ok = true;
+    for (auto const& change : pending)
+        if (!(ok = apply(change))) break;
+    if (ok && transaction) ok = executeSql(db, "COMMIT;") == SQLITE_OK;
+    // A failed statement or commit may have ended the transaction already.
+    if (!ok && !sqlite3_get_autocommit(db)) executeSql(db, "ROLLBACK;");
+    if (ok) pending.clear();
+    return ok;
+}
+
+void SqliteDatabase::beginBatch() {
+    std::lock_guard lock(mutex);
+    ++batchDepth;
+}
+
+void SqliteDatabase::endBatch() {
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(mutex);
+        if (batchDepth == 0 || --batchDepth > 0) return;
+        if (project) notify = noteWriteResult(flushPending());
+    }
+    if (notify) notify();
+}
+
+std::size_t SqliteDatabase::pendingWriteCount() {
+    std::lock_guard lock(mutex);
+    return pending.size();
+}
+
+StoreOpenReport SqliteDatabase::openReport() {
+    std::lock_guard lock(mutex);
+    return report;
+}
+
 void SqliteDatabase::append(std::shared_ptr<Element> const& element) {
-    const std::string key = element->zephanId.toStorageKey();
     const auto text = documentText(element);
-    write([&](sqlite3* connection) { return text && append(connection, key, *text) == SQLITE_OK; });
+    if (!text) return reportUnwritable();
+    write({PendingWrite::Kind::Element, element->zephanId.toStorageKey(), *text, false});
 }
 
 int SqliteDatabase::append(sqlite3* connection, std::string key, std::string data) {
@@ -152,48 +367,37 @@ int SqliteDatabase::append(sqlite3* connection, std::string key, std::string dat
     if (!insert.isPrepared()) return insert.prepareResult();
     insert.bindText(1, key);
     insert.bindText(2, data);
-    insert.step();
-    return insert.finalize();
+    const int stepped = insert.step();
+    const int finalized = insert.finalize();
+    return stepped == SQLITE_DONE ? finalized : stepped;
 }
 
 void SqliteDatabase::update(std::shared_ptr<Element> const& element) {
     const auto text = documentText(element);
-    const std::string key = element->zephanId.toStorageKey();
-    write([&](sqlite3* connection) {
-        if (!text) return false;
-        SqliteStatement statement(connection, "UPDATE geometry SET data = ? WHERE id = ?;");
-        return statement.isPrepared() && statement.bindText(1, *text) && statement.bindText(2, key) &&
-               statement.step() == SQLITE_DONE;
-    });
+    if (!text) return reportUnwritable();
+    write({PendingWrite::Kind::Element, element->zephanId.toStorageKey(), *text, true});
 }
 
 void SqliteDatabase::erase(std::shared_ptr<Element> const& element) {
-    const std::string key = element->zephanId.toStorageKey();
-    write([&](sqlite3* connection) {
-        SqliteStatement statement(connection, "DELETE FROM geometry WHERE id = ?;");
-        return statement.isPrepared() && statement.bindText(1, key) && statement.step() == SQLITE_DONE;
-    });
+    write({PendingWrite::Kind::Erase, element->zephanId.toStorageKey(), {}, false});
 }
 
 void SqliteDatabase::updateVisibility(ZephanId const& id, Element::VisibilityMode mode) {
-    const std::string key = id.toStorageKey();
-    const std::string value = mode == Element::Visible ? "d" : "i";
-    write([&](sqlite3* connection) {
-        SqliteStatement statement(connection,
-                                  "UPDATE geometry SET data = json_replace (data, '$.visibility.data',?) WHERE id = ?;");
-        return statement.isPrepared() && statement.bindText(1, value) && statement.bindText(2, key) &&
-               statement.step() == SQLITE_DONE;
-    });
+    write({PendingWrite::Kind::Visibility, id.toStorageKey(), mode == Element::Visible ? "d" : "i", false});
 }
 
 void SqliteDatabase::upsertProperty(std::string const& key, std::string const& data) {
-    write([&](sqlite3* connection) {
-        SqliteStatement statement(
-            connection,
-            "INSERT INTO property (id, data) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET data = excluded.data;");
-        return statement.isPrepared() && statement.bindText(1, key) && statement.bindText(2, data) &&
-               statement.step() == SQLITE_DONE;
-    });
+    write({PendingWrite::Kind::Property, key, data, false});
+}
+
+void SqliteDatabase::reportUnwritable() {
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(mutex);
+        if (!project) return;
+        notify = noteWriteResult(false);
+    }
+    if (notify) notify();
 }
 
 std::optional<std::string> SqliteDatabase::getProperty(std::string const& key) {

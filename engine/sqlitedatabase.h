@@ -1,5 +1,6 @@
 // The project's SQLite file "database": one row per element and per project property,
-// each a key and a JSON document. Every change is one statement that commits on its own.
+// each a key and a JSON document. Each change (or each batch of changes) commits in one
+// transaction; a change that fails stays pending and goes again with the next write.
 #pragma once
 
 #include "engine/element.h"
@@ -59,18 +60,46 @@ public:
     std::optional<uint32_t> highestStoredElementId() override;
     // The number of element rows; empty without a connection.
     std::optional<int64_t> elementRowCount() override;
+    void beginBatch() override;
+    void endBatch() override;
+    std::size_t pendingWriteCount() override;
+    StoreOpenReport openReport() override;
 
 private:
+    struct PendingWrite {
+        enum class Kind { Element, Erase, Visibility, Property } kind;
+        std::string key;
+        std::string text;
+        bool updateFirst = false;  // an UPDATE of the row, which is inserted when missing
+    };
+
     // Turns an element into its row text; invalid UTF-8 in names is replaced, never fatal.
     // None (logged) when the element has no document.
     std::optional<std::string> documentText(std::shared_ptr<Element> const& element) const;
-    // Runs one write under the lock; a failure (or an attached store without a file) is reported.
-    void write(std::function<bool(sqlite3*)> const& statement);
+    // Queues one write under the lock and, outside a batch, writes everything pending.
+    void write(PendingWrite change);
+    // Queues a change, dropping earlier ones it supersedes.
+    void enqueue(PendingWrite change);
+    // Writes every pending change in one transaction; all stay pending on failure.
+    bool flushPending();
+    bool apply(PendingWrite const& change);
+    // Ends a write attempt: a failure after a success calls the handler (outside the lock).
+    std::function<void()> noteWriteResult(bool ok);
+    // Checks the file before anything is written; a damaged index is rebuilt, a damaged
+    // table leaves the file unused. False when the file must not be used.
+    bool checkIntegrity(sqlite3*& connection, std::string const& path);
+    // Copies the file as it is now beside it, once per open.
+    void keepDamagedCopy(std::string const& path);
+    // An element without a document: its last good row stays, and it counts as a failed write.
+    void reportUnwritable();
     void closeConnection();
 
     ElementRowCodec codec;
     std::function<void()> writeFailureHandler;
     bool writesFailing = false;
+    std::vector<PendingWrite> pending;
+    int batchDepth = 0;
+    StoreOpenReport report;
 
     std::shared_ptr<Project> project;
     sqlite3* db = nullptr;

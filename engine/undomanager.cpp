@@ -81,7 +81,11 @@ void UndoManager::runStep(std::shared_ptr<History> const& history, std::shared_p
         }
     }
     try {
-        database->perform([&](std::shared_ptr<Database> const& document) { closure(document); });
+        database->perform([&](std::shared_ptr<Database> const& document) {
+            // One command's rows reach the file together or not at all.
+            StoreBatch batch(*document->storage);
+            closure(document);
+        });
     } catch (const std::exception& e) {
         // Nothing above a main-queue task could catch it: the step is not taken.
         ZP_LOG(std::string(forward ? "redo" : "undo") + " failed: " + e.what());

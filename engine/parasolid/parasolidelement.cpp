@@ -43,6 +43,11 @@ void ParasolidBodyElement::setName(std::string const& newName) {
     cachedName = newName;
 }
 
+void ParasolidBodyElement::restoreNameInKernel() {
+    if (!cachedName || !isLiveEntity(bodyTag)) return;
+    if (parasolid::entityName(bodyTag) != *cachedName) parasolid::setEntityName(bodyTag, *cachedName);
+}
+
 void ParasolidBodyElement::generateVertexBuffers(bool fine) {
     std::lock_guard lock(drawable->mutex);
     drawable->geometry->clear();

@@ -28,6 +28,10 @@ public:
     float3 color() const override;
     void setColor(float3 const& rgb) override;
 
+    // Writes the element's name back into the body's name attribute when the kernel
+    // holds another one (after going to an earlier mark); nothing when they agree.
+    void restoreNameInKernel();
+
     // The tag is not 0 and names a live kernel entity.
     bool hasValidBody() const;
 

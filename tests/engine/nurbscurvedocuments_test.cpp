@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using nlohmann::json;
@@ -87,6 +88,43 @@ TEST(NurbsCurveDocuments, StandardFormKeysAndStoredValues) {
     EXPECT_EQ(form.form, 9);
     document.erase("knotType");
     EXPECT_THROW(document.get<NurbsStandardForm>(), json::out_of_range);
+}
+
+}  // namespace
+
+namespace {
+
+// Every integer of a stored form is range-checked before it is converted: a value the
+// field cannot hold fails the read (the row is then unreadable) instead of wrapping or
+// converting out of range.
+TEST(NurbsCurveDocuments, IntegersOutOfRangeFailTheReadInsteadOfConverting) {
+    const json good = sampleForm();
+    ASSERT_NO_THROW(good.get<NurbsStandardForm>());
+    struct Case {
+        char const* key;
+        json value;
+    };
+    const std::vector<Case> cases = {
+        {"degree", 3e100},       {"degree", -3e100},      {"degree", 2147483648.0}, {"degree", 4294967296LL},
+        {"vertexDim", 1e19},     {"nKnots", -2147483649LL}, {"form", 256},          {"form", -1},
+        {"knotType", 1e300},     {"selfIntersecting", 300}, {"knotMult", json::array({1, 3e100, 1})},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+        json document = good;
+        document[c.key] = c.value;
+        EXPECT_THROW(document.get<NurbsStandardForm>(), json::out_of_range);
+    }
+    // A NaN cannot be written as JSON text, but can reach a reader from a document.
+    json document = good;
+    document["degree"] = std::nan("");
+    EXPECT_THROW(document.get<NurbsStandardForm>(), json::out_of_range);
+    // Whole numbers written as floating ones still read, truncated toward zero.
+    document["degree"] = 3.0;
+    document["knotMult"] = json::array();
+    for (auto m : good.at("knotMult")) document["knotMult"].push_back(m.get<double>() + 0.5);
+    EXPECT_EQ(document.get<NurbsStandardForm>().degree, 3);
+    EXPECT_EQ(document.get<NurbsStandardForm>().knotMult, good.get<NurbsStandardForm>().knotMult);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 #include "engine/projectarchive.h"
 #include "engine/projectmanager.h"
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace zp;
@@ -45,6 +48,47 @@ void writeZip(fs::path const& path, std::vector<std::pair<std::string, std::stri
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// A stored archive written byte by byte, so its headers can say what they like: each
+// entry's declared size and checksum, and the number of entries the directory claims.
+struct RawEntry {
+    std::string name;
+    std::string bytes;
+    uint32_t declaredSize;
+    uint32_t crc;
+};
+
+std::string rawZip(std::vector<RawEntry> const& entries, std::optional<uint16_t> claimedEntries = std::nullopt) {
+    std::string out, directory;
+    auto put = [](std::string& to, uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) to.push_back(char((value >> (8 * i)) & 0xff));
+    };
+    for (auto const& e : entries) {
+        const auto offset = out.size();
+        put(out, 0x04034b50, 4);
+        put(out, 20, 2), put(out, 0, 2), put(out, 0, 2), put(out, 0, 4);
+        put(out, e.crc, 4), put(out, e.declaredSize, 4), put(out, e.declaredSize, 4);
+        put(out, e.name.size(), 2), put(out, 0, 2);
+        out += e.name + e.bytes;
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2), put(directory, 20, 2), put(directory, 0, 2), put(directory, 0, 2), put(directory, 0, 4);
+        put(directory, e.crc, 4), put(directory, e.declaredSize, 4), put(directory, e.declaredSize, 4);
+        put(directory, e.name.size(), 2), put(directory, 0, 2), put(directory, 0, 2), put(directory, 0, 2);
+        put(directory, 0, 2), put(directory, 0, 4), put(directory, offset, 4);
+        directory += e.name;
+    }
+    const auto directoryOffset = out.size();
+    out += directory;
+    const uint16_t count = claimedEntries.value_or(uint16_t(entries.size()));
+    put(out, 0x06054b50, 4);
+    put(out, 0, 2), put(out, 0, 2), put(out, count, 2), put(out, count, 2);
+    put(out, directory.size(), 4), put(out, directoryOffset, 4), put(out, 0, 2);
+    return out;
+}
+
+uint32_t crcOf(std::string const& bytes) {
+    return uint32_t(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<Bytef const*>(bytes.data()), uInt(bytes.size())));
 }
 
 struct EntryFacts {
@@ -183,6 +227,24 @@ TEST_F(ProjectArchiveTest, HostileArchivesGiveNoProjectAndLeaveNothingBehind) {
         {"long name", [](fs::path const& p) { writeZip(p, {{std::string(1500, 'a'), "x"}}); }},
         {"truncated", [&](fs::path const& p) { writeBytes(p, goodBytes.substr(0, goodBytes.size() / 2)); }},
         {"truncated tail", [&](fs::path const& p) { writeBytes(p, goodBytes.substr(0, goodBytes.size() - 30)); }},
+        {"lying size", [](fs::path const& p) {
+             writeBytes(p, rawZip({{"database", std::string(1000, 'd'), 0xFFFFFFF0u, 0x12345678u}}));
+         }},
+        {"lying size, right checksum", [](fs::path const& p) {
+             const std::string bytes(1000, 'd');
+             writeBytes(p, rawZip({{"property.json", "{}\n", 3, crcOf("{}\n")},
+                                   {"database", bytes, 0xFFFFFFF0u, crcOf(bytes)}}));
+         }},
+        {"short size, wrong checksum", [](fs::path const& p) {
+             writeBytes(p, rawZip({{"database", std::string(1000, 'd'), 10, crcOf(std::string(1000, 'd'))}}));
+         }},
+        {"wrong checksum", [](fs::path const& p) {
+             const std::string bytes(1000, 'd');
+             writeBytes(p, rawZip({{"database", bytes, 1000, crcOf(bytes) ^ 1u}}));
+         }},
+        {"huge entry count", [](fs::path const& p) {
+             writeBytes(p, rawZip({{"database", "abc", 3, crcOf("abc")}}, uint16_t(60000)));
+         }},
         {"crc corrupted",
          [&](fs::path const& p) {
              std::string bytes = goodBytes;
@@ -209,25 +271,7 @@ TEST_F(ProjectArchiveTest, HostileArchivesGiveNoProjectAndLeaveNothingBehind) {
     }
 }
 
-// Writes past a small file-size limit fail, the way a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
+using zp::test::FileSizeLimit;
 
 TEST_F(ProjectArchiveTest, FailedWritesFailTheExportAndTheImport) {
     const auto archive = temp.path / "Big.mvl";
@@ -244,6 +288,32 @@ TEST_F(ProjectArchiveTest, FailedWritesFailTheExportAndTheImport) {
         EXPECT_FALSE(manager.importProject(archive.string()));
     }
     EXPECT_EQ(projectFolders(), foldersBefore);
+}
+
+// The hand-written archive is read like any other when its headers tell the truth.
+TEST_F(ProjectArchiveTest, AnArchiveWhoseHeadersTellTheTruthImports) {
+    const auto archive = temp.path / "Honest.mvl";
+    writeBytes(archive, rawZip({{"database", "abc", 3, crcOf("abc")}, {"property.json", "{\"name\":\"Honest\"}\n", 18,
+                                                                       crcOf("{\"name\":\"Honest\"}\n")}}));
+    auto imported = manager.importProject(archive.string());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->name, "Honest");
+    EXPECT_EQ(fileBytes(fs::path(imported->path) / "database"), "abc");
+}
+
+// An archive that would not fit in the free space is refused before anything is written.
+TEST_F(ProjectArchiveTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+    const auto archive = temp.path / "Big.mvl";
+    ASSERT_FALSE(manager.exportProject(id, archive.string()));
+    const auto target = temp.path / "target";
+    fs::create_directories(target);
+    const auto declared = fs::file_size(fs::path(project->path) / "database") +
+                          fs::file_size(fs::path(project->path) / "thumbnail.png") +
+                          fs::file_size(fs::path(project->path) / "property.json");
+    EXPECT_FALSE(extractProjectArchive(archive, target, declared - 1));
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_TRUE(extractProjectArchive(archive, target, declared));
+    EXPECT_EQ(projectFiles(target), projectFiles(project->path));
 }
 
 }  // namespace

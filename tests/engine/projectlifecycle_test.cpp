@@ -8,6 +8,8 @@
 #include "engine/undomanager.h"
 #include "tests/support/enginefixture.h"
 #include "tests/support/fakekernel.h"
+#include "tests/support/faultyvfs.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/sqlitefile.h"
 #include "tests/support/tempfolder.h"
 
@@ -325,6 +327,107 @@ TEST_F(ProjectLifecycleTest, FailedWritesShowOneMessagePerStreak) {
     file.exec("DROP TABLE geometry;");
     add();
     EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").size(), 2u);
+}
+
+// Rows that cannot be read are told once, by number, and left as they are; a row whose
+// key and document disagree is mended to its key and the repair is told with it.
+TEST_F(ProjectLifecycleTest, DamagedRowsAreToldOnceAndKeptAndMismatchedKeysRepaired) {
+    const std::string path = engine().createNewProject("Damaged");
+    storeElements(path, {sketchNumbered(3), sketchNumbered(4)});
+    {
+        SqliteFile file(fs::path(path) / "database");
+        file.exec("UPDATE geometry SET id = '7:8:0' WHERE id = '7:4:0';");
+        file.insert("7:-1:0", "{}");
+        file.insert("1:2:3:4", file.value("SELECT data FROM geometry WHERE id = '7:3:0';"));
+    }
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage \"This"),
+              std::vector<std::string>{R"(setUIErrorMessage "This project was damaged and has been repaired. )"
+                                       R"(2 elements could not be read.")"});
+    ASSERT_EQ(document()->elements.size(), 2u);
+    auto moved = document()->findElementById(ZephanId(ZephanId::Type::Sketch, 8, 0));
+    ASSERT_TRUE(moved);
+    engine().renameElement(moved->zephanId, "Edited");
+    engine().closeProject();
+
+    SqliteFile file(fs::path(path) / "database");
+    EXPECT_EQ(file.value("SELECT data FROM geometry WHERE id = '7:-1:0';"), "{}");
+    EXPECT_EQ(json::parse(file.value("SELECT data FROM geometry WHERE id = '7:8:0';"))["name"], "Edited");
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry WHERE id = '7:4:0';"), "0");
+    bridge->clear();
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage \"2"),
+              std::vector<std::string>{R"(setUIErrorMessage "2 elements could not be read.")"});
+    EXPECT_EQ(document()->findElementById(ZephanId(ZephanId::Type::Sketch, 8, 0))->name(), "Edited");
+}
+
+// A file whose tables are damaged is refused like any unusable project, with the file
+// as found kept beside it.
+TEST_F(ProjectLifecycleTest, ADamagedTableIsRefusedAndKept) {
+    const std::string path = engine().createNewProject("Broken");
+    std::vector<std::shared_ptr<Element>> many;
+    for (uint32_t i = 1; i <= 20; ++i) many.push_back(sketchNumbered(i));
+    storeElements(path, many);
+    const auto database = fs::path(path) / "database";
+    std::string bytes = fileBytes(database);
+    std::size_t root;
+    {
+        SqliteFile file(database);
+        root = (std::stoul(file.value("SELECT rootpage FROM sqlite_master WHERE name = 'geometry';")) - 1) *
+               std::stoul(file.value("PRAGMA page_size;"));
+    }
+    bytes[root] = char(0x07);
+    std::ofstream(database, std::ios::binary) << bytes;
+    const std::string good = engine().createNewProject("Good");
+    ASSERT_TRUE(open(good));
+    auto openDocument = engine().database;
+    EXPECT_FALSE(openOnWorker(path));
+    EXPECT_EQ(engine().database, openDocument);
+    EXPECT_EQ(fileBytes(database), bytes);
+    EXPECT_EQ(fileBytes(fs::path(path) / "database.damaged"), bytes);
+}
+
+TEST_F(ProjectLifecycleTest, AFailedProjectRenameIsToldAndTheNameKept) {
+    const std::string path = engine().createNewProject("Before");
+    ASSERT_TRUE(open(path));
+    bridge->clear();
+    {
+        test::FileSizeLimit full(4);
+        engine().renameCurrentProject("After, on a full disk");
+        engine().renameProject(path, "After, by id");
+    }
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").size(), 2u);
+    EXPECT_EQ(document()->doc()->name, "Before");
+    EXPECT_EQ(engine().projectManager.documentForId(path)->name, "Before");
+    engine().renameCurrentProject("After");
+    EXPECT_EQ(engine().projectManager.documentForId(path)->name, "After");
+}
+
+// One command's rows go to the file in one transaction: a delete of three elements
+// whose write fails leaves all three rows, and the next command that is written brings
+// the file in line with the session.
+TEST_F(ProjectLifecycleTest, ACommandsRowsAreWrittenTogetherAndAFailedCommandCatchesUp) {
+    test::FaultyVfs vfs;
+    const std::string path = engine().createNewProject("Together");
+    storeElements(path, {sketchNumbered(1), sketchNumbered(2), sketchNumbered(3), sketchNumbered(4)});
+    ASSERT_TRUE(open(path));
+    SqliteFile file(fs::path(path) / "database");
+    std::vector<ZephanId> ids;
+    for (uint32_t i = 1; i <= 3; ++i) ids.push_back(ZephanId(ZephanId::Type::Sketch, i, 0));
+    bridge->clear();
+    vfs.failAt(test::FaultyVfs::Operation::Sync, 1);
+    engine().deleteElements(ids.data(), ids.size());
+    drainMainQueue();
+    vfs.clear();
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").size(), 1u);
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "4") << "all three rows or none";
+    EXPECT_EQ(document()->elements.size(), 1u);
+    engine().showAll();
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "1");
+    EXPECT_EQ(document()->storage->pendingWriteCount(), 0u);
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "4");
 }
 
 TEST_F(ProjectLifecycleTest, MeshImportNamesSolidsAfterTheFileAndUndoRedoKeepsThem) {

@@ -3,6 +3,7 @@
 #include "engine/localization.h"
 #include "engine/projectid.h"
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,35 @@ TEST_F(ProjectManagerTest, RenameWritesThePropertyFile) {
     EXPECT_EQ(fileBytes(fs::path(project->path) / "property.json"), "{\"name\":\"Open \\\"one\\\" é\"}\n");
     manager.renameProject("ffffffffffffffff", "Nobody");
     EXPECT_FALSE(fs::exists(documents() / "ffffffffffffffff"));
+}
+
+// A name that cannot be written is not kept in memory either: the name shown is the
+// name stored, and the caller learns of the failure.
+TEST_F(ProjectManagerTest, RenameThatCannotBeWrittenKeepsTheOldNameAndSaysSo) {
+    auto project = manager.createNewProject("Old");
+    const auto property = fs::path(project->path) / "property.json";
+    const auto stored = fileBytes(property);
+    {
+        test::FileSizeLimit full(4);
+        EXPECT_FALSE(manager.renameProject(project, "A name longer than the disk has room for"));
+        EXPECT_FALSE(manager.renameProject(fs::path(project->path).filename().string(), "Also too long"));
+    }
+    EXPECT_EQ(project->name, "Old");
+    EXPECT_EQ(fileBytes(property), stored);
+    EXPECT_EQ(manager.documentForId(project->path)->name, "Old");
+    EXPECT_TRUE(manager.renameProject(project, "New"));
+    EXPECT_EQ(manager.documentForId(project->path)->name, "New");
+}
+
+// A new project whose name cannot be written is not made: it would open nameless.
+TEST_F(ProjectManagerTest, NewProjectWhoseNameCannotBeWrittenIsNotMade) {
+    const auto before = manager.currentDocumentId;
+    {
+        test::FileSizeLimit full(4);
+        EXPECT_FALSE(manager.createNewProject("Bracket"));
+    }
+    EXPECT_TRUE(fs::is_empty(documents()));
+    EXPECT_EQ(manager.currentDocumentId, before);
 }
 
 TEST(ProjectFolder, RemovalStaysInsideDocuments) {

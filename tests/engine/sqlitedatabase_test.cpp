@@ -80,9 +80,11 @@ TEST_F(SqliteDatabaseTest, WritesKeepOneRowPerElementAsCompactSortedDocuments) {
     sketch->elementName = "Renamed";
     store.update(sketch);
     EXPECT_NE(file.value("SELECT data FROM geometry WHERE id = '7:3:0';").find("Renamed"), std::string::npos);
-    // An update of a missing row adds nothing.
-    store.update(element({ZephanId::Type::Sketch, 99, 0}, "Ghost"));
-    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "2");
+    // An update whose row is missing writes it: the element is there to be written.
+    auto ghost = element({ZephanId::Type::Sketch, 99, 0}, "Ghost");
+    store.update(ghost);
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "3");
+    store.erase(ghost);
 
     store.erase(body);
     EXPECT_EQ(file.rows("SELECT id FROM geometry;"), (std::vector<std::vector<std::string>>{{"7:3:0"}}));
