@@ -1,10 +1,63 @@
-// Morvel's entry point.
-#include "engine/engine.h"
+// Morvel's entry point: hands its arguments to a running Morvel if there is one,
+// checks for OpenGL 3.3 core, starts the engine and shows the window.
+#include "app/shell/glprobe.h"
+#include "app/shell/morvelapp.h"
+#include "app/shell/singleinstance.h"
+#include "app/shell/startup.h"
+#include "bridge/engineforwarder.h"
+#include "bridge/qtmainqueue.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QUrl>
 
 #include <cstdio>
 
-int main() {
-    zp::Engine::shared().startEngine();
-    std::puts("Morvel: the engine starts; its window is not built yet.");
-    return 0;
+namespace {
+
+// Paths made absolute here: the running program has another working folder.
+QStringList absoluteArguments(QStringList const& arguments) {
+    QStringList absolute;
+    for (auto const& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        absolute << ((url.isValid() && url.scheme().size() > 1) ? argument : QDir::current().absoluteFilePath(argument));
+    }
+    return absolute;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Morvel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+
+    const QStringList handedOver = absoluteArguments(app.arguments().mid(1));
+    SingleInstance instance;
+    if (instance.forwardToRunning(handedOver)) return 0;
+
+    if (!canCreateCoreGlContext()) {
+        std::printf("Morvel needs an OpenGL 3.3 core profile context, and this display offers none.\n");
+        return 1;
+    }
+
+    installQtMainQueue();
+    EngineForwarder engine;
+    const StartupPlaces places = currentStartupPlaces();
+    startApplication(engine, places);
+
+    MorvelApp morvel(engine, places.resourceFolder);
+    for (auto const& argument : handedOver) morvel.router().routeArgument(argument, QStringLiteral("/"));
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &morvel.window(), [&](QStringList const& arguments) {
+        morvel.window().raise();
+        morvel.window().activateWindow();
+        for (auto const& argument : arguments) morvel.router().routeArgument(argument, QStringLiteral("/"));
+    });
+    // Reports that come after the window is gone must not reach destroyed objects.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&engine] { engine.resetBridge(); });
+
+    morvel.window().show();
+    return app.exec();
 }

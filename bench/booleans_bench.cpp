@@ -4,6 +4,8 @@
 #include "kernel/pk.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -155,9 +157,46 @@ void BM_LayerClashBossOn500Faces(benchmark::State& state) {
     PK_SESSION_stop();
 }
 
+// The volume the user reads, at accuracy 1.0, of the 500-face plate; beside it OCCT's
+// fixed rule on the same shape.
+void BM_LayerExactVolumeOf500Faces(benchmark::State& state) {
+    startSession();
+    const std::vector<double> h = holes();
+    const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kZ};
+    int plate = 0;
+    PKX_BODY_create_plate(corner, size, int(h.size() / 3), h.data(), &plate);
+    for (auto _ : state) {
+        double volume = 0, mass = 0, cofg[3];
+        if (PK_TOPOL_eval_mass_props(1, &plate, 1.0, nullptr, &volume, &mass, cofg, nullptr, nullptr) != 0)
+            state.SkipWithError("mass properties failed");
+        benchmark::DoNotOptimize(volume);
+    }
+    PK_SESSION_stop();
+}
+
+void BM_OcctFixedRuleVolumeOf500Faces(benchmark::State& state) {
+    const std::vector<double> h = holes();
+    const double mm = 1000;
+    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * mm, 0, 0), gp_Pnt(kX * mm, kY * mm, 0),
+                                       gp_Pnt(0, kY * mm, 0), true);
+    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+    for (size_t i = 0; i < h.size(); i += 3) {
+        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * mm, h[i + 1] * mm, 0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
+        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
+    }
+    const TopoDS_Shape plate = BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
+    for (auto _ : state) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(plate, props);
+        benchmark::DoNotOptimize(props.Mass());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LayerClashBossOn500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerClashAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerExtrudePreviewAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OcctPrismAndCutAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerExactVolumeOf500Faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OcctFixedRuleVolumeOf500Faces)->Unit(benchmark::kMillisecond);

@@ -92,6 +92,41 @@ void MarkGotoCycle100Bodies(benchmark::State& state) {
 }
 BENCHMARK(MarkGotoCycle100Bodies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
+// An extrude preview that the tool rolls back: a square sheet swept into a block,
+// then back to the start mark. Memory must stay flat however many previews run; the
+// first thousand previews fill the allocators' pools before the baseline is taken.
+void RolledBackExtrudePreview(benchmark::State& state) {
+    int partition = startSession();
+    boxes(10);
+    int start = 0;
+    PK_PARTITION_make_pmark_2(partition, nullptr, &start);
+    auto preview = [&] {
+        pkx::PlaneSf sf;
+        int plane = 0, sheet = 0;
+        PK_PLANE_create(&sf, &plane);
+        const double box[4] = {0, 0.01, 0, 0.01};
+        PK_SURF_make_sheet_body(plane, box, &sheet);
+        PK_ENTITY_delete(1, &plane);
+        const double path[3] = {0, 0, 0.01};
+        int n = 0, check = 0;
+        int *lateral = nullptr, *base = nullptr;
+        PK_BODY_sweep(sheet, path, true, &n, &lateral, &base, &check);
+        PK_MEMORY_free(lateral);
+        PK_MEMORY_free(base);
+        pkx::PmarkGotoResults back;
+        PK_PMARK_goto_2(start, nullptr, &back);
+        freeGotoResults(back);
+    };
+    for (int i = 0; i < 1000; ++i) preview();
+    const double before = residentMegabytes();
+    for (auto _ : state) preview();
+    const double growth = residentMegabytes() - before;
+    state.counters["rss_growth_MB"] = growth;
+    state.counters["growth_KB_per_preview"] = growth * 1024.0 / double(state.iterations());
+    PK_SESSION_stop();
+}
+BENCHMARK(RolledBackExtrudePreview)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
 // 334 blocks of six faces: a blob of about 2,000 faces, out and back in.
 void BlobRoundTrip2000Faces(benchmark::State& state) {
     startSession();

@@ -209,6 +209,8 @@ public:
     // Follows the camera: its normal is the viewing direction into the scene, so
     // flat handles can turn their faces to the viewer.
     Workplane viewWorkplane{double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}};
+    // Which camera the view draws with; the view sets it, nothing in the engine reads it.
+    bool isPerspective = true;
 
 private:
     Engine();

@@ -155,6 +155,10 @@ Resolved requireOwner(int owner, const AttDef& def, const char* argument, int nu
     auto r = Session::get().resolve(owner);
     if (!r) fail(pkx::err::not_a_tag, argument, number, owner);
     if (!r->top || r->info.kind == Kind::attrib) fail(pkx::err::owner_not_allowed, argument, number, owner);
+    // The geometry of an edge or face and a fin are views of their topology: copies,
+    // operations and transmit files carry attributes by face, edge and vertex only.
+    const bool attachedGeometry = (r->info.kind == Kind::curve || r->info.kind == Kind::surface) && r->top->tag != owner;
+    if (attachedGeometry || r->info.kind == Kind::fin) fail(pkx::err::owner_not_allowed, argument, number, owner);
     const int ownerClass = entityClass(*r);
     auto allows = [&](const std::vector<int>& owners) {
         return std::find(owners.begin(), owners.end(), ownerClass) != owners.end() ||

@@ -3,6 +3,8 @@
 #include "kernel/call.h"
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepCheck_Result.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <TopExp_Explorer.hxx>
@@ -34,6 +36,15 @@ bool shellsClosedAndOriented(const TopoDS_Shape& shape) {
         if (shell.Closed() != BRepCheck_NoError || shell.Orientation() != BRepCheck_NoError) return false;
     }
     return true;
+}
+
+// A solid thinner than the layer's tolerance (1e-8 m) everywhere: twice its volume
+// over its surface area is its mean thickness. The checker itself passes such solids.
+bool withoutVolume(const TopoDS_Shape& shape) {
+    if (!TopExp_Explorer(shape, TopAbs_SOLID).More()) return false;
+    GProp_GProps surface;
+    BRepGProp::SurfaceProperties(shape, surface);
+    return 2 * sizeOf(shape) <= 1e-5 * surface.Mass();
 }
 
 }  // namespace
@@ -71,6 +82,8 @@ int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx
                 if ((bodyFault || found.empty()) && !full()) found.push_back({pkx::fault::body, body});
             }
         }
+        if (found.empty() && record->bodyType == PK_BODY_type_solid_c && withoutVolume(topo.shape))
+            found.push_back({pkx::fault::body, body});
         OutArrays arrays;
         *faults = arrays.add(found);
         *n_faults = int(found.size());

@@ -33,6 +33,9 @@ BooleanRun runBoolean(int function, const RecordPtr& target, const std::vector<R
     op->SetArguments(arguments);
     op->SetTools(toolShapes);
     if (fuzzy > 0) op->SetFuzzyValue(fuzzy);
+    // The arguments are shared with the bodies of earlier marks: OCCT must copy a
+    // sub-shape whose tolerance it grows instead of changing it in place.
+    op->SetNonDestructive(Standard_True);
     // Serial: on a 500-face plate the parallel run was a fifth slower.
     op->SetRunParallel(Standard_False);
     op->Build();

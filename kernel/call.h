@@ -7,6 +7,8 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 
+#include <cxxabi.h>
+
 #include <exception>
 #include <new>
 
@@ -34,12 +36,20 @@ enum class Needs { session, nothing };
 
 template <class F> int fenced(const char* function, F&& body, Needs needs = Needs::session) {
     std::lock_guard<std::recursive_mutex> lock(Session::mutex());
+    Session& session = Session::get();
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(session.callDepth);
     Error error;
     try {
-        if (needs == Needs::session && !Session::get().started) fail(pkx::err::session_not_started);
+        if (needs == Needs::session && !session.started) fail(pkx::err::session_not_started);
         if (needs == Needs::session && takeInjectedFailure()) fail(pkx::err::modelling_failure);
         OCC_CATCH_SIGNALS
         body();
+        // Between calls no record is half built: the moment to free dead tags.
+        if (session.callDepth == 1) session.collectIfDue();
         return 0;
     } catch (const Error& e) {
         error = e;
@@ -48,6 +58,11 @@ template <class F> int fenced(const char* function, F&& body, Needs needs = Need
     } catch (const std::bad_alloc&) {
         error = Error{pkx::err::internal_failure, nullptr, 0, 0, pkx::severity::serious};
     } catch (const std::exception&) {
+        error = Error{pkx::err::internal_failure, nullptr, 0, 0, pkx::severity::serious};
+    } catch (abi::__forced_unwind&) {
+        throw;  // a cancelled thread must finish unwinding
+    } catch (...) {
+        // A callback of the program (frustrum, graphical output) may throw anything.
         error = Error{pkx::err::internal_failure, nullptr, 0, 0, pkx::severity::serious};
     }
     recordError(function, error);

@@ -20,7 +20,7 @@ int PK_CIRCLE_create(const pkx::CircleSf* sf, int* circle) {
         if (!sf || !circle) fail(pkx::err::bad_argument, "circle_sf", 1);
         const pkx::BasisSet& b = sf->basis_set;
         if (!allFinite(b.location, 3) || !allFinite(b.axis, 3) || !allFinite(b.ref_direction, 3) || !std::isfinite(sf->radius) ||
-            !(sf->radius > 0))
+            !(sf->radius >= kSmallestSize))
             fail(pkx::err::bad_argument, "circle_sf", 1);
         gp_Vec axis(b.axis[0], b.axis[1], b.axis[2]), ref(b.ref_direction[0], b.ref_direction[1], b.ref_direction[2]);
         if (axis.Magnitude() < 1e-12 || ref.Magnitude() < 1e-12 || axis.IsParallel(ref, 1e-9))

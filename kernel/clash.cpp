@@ -19,6 +19,7 @@
 #include <TopoDS.hxx>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,6 +57,19 @@ Bnd_Box boxOf(const TopoDS_Shape& shape) {
     return box;
 }
 
+// The common of two shapes of live bodies, which OCCT must not change in place.
+std::unique_ptr<BRepAlgoAPI_Common> runCommon(const TopoDS_Shape& object, const TopoDS_Shape& tool) {
+    auto op = std::make_unique<BRepAlgoAPI_Common>();
+    TopTools_ListOfShape objects, tools;
+    objects.Append(object);
+    tools.Append(tool);
+    op->SetArguments(objects);
+    op->SetTools(tools);
+    op->SetNonDestructive(Standard_True);
+    op->Build();
+    return op;
+}
+
 // True when some part of a tool face with area lies on a target face: the two faces
 // lie on one surface and their common has area.
 bool sharesBoundaryArea(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
@@ -67,9 +81,9 @@ bool sharesBoundaryArea(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
         const Bnd_Box toolBox = boxOf(toolFace);
         for (const auto& [targetFace, targetBox] : targetFaces) {
             if (toolBox.IsOut(targetBox) || !maySurfacesCoincide(toolFace, targetFace)) continue;
-            BRepAlgoAPI_Common common(toolFace, targetFace);
-            if (!common.IsDone() || common.HasErrors()) continue;
-            for (TopExp_Explorer pieces(common.Shape(), TopAbs_FACE); pieces.More(); pieces.Next())
+            const std::unique_ptr<BRepAlgoAPI_Common> common = runCommon(toolFace, targetFace);
+            if (!common->IsDone() || common->HasErrors()) continue;
+            for (TopExp_Explorer pieces(common->Shape(), TopAbs_FACE); pieces.More(); pieces.Next())
                 if (sizeOf(pieces.Current()) > kOnBoundary * kOnBoundary) return true;
         }
     }
@@ -84,7 +98,8 @@ struct Common {
 };
 
 Common commonOf(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
-    BRepAlgoAPI_Common op(target, tool);
+    const std::unique_ptr<BRepAlgoAPI_Common> common = runCommon(target, tool);
+    BRepAlgoAPI_Common& op = *common;
     if (!op.IsDone() || op.HasErrors()) fail(pkx::err::modelling_failure, "tools", 3);
     Common out;
     out.volume = sizeOf(op.Shape());

@@ -11,6 +11,9 @@
 
 namespace mk {
 
+// The layer's modelling tolerance in metres: sizes below it have no extent.
+inline constexpr double kSmallestSize = 1e-8;
+
 inline bool allFinite(const double* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(v[i])) return false;

@@ -111,7 +111,8 @@ int PK_ELLIPSE_create(const pkx::EllipseSf* sf, int* ellipse) {
         const pkx::BasisSet& b = sf->basis_set;
         if (!allFinite(b.location, 3) || !allFinite(b.axis, 3) || !allFinite(b.ref_direction, 3))
             fail(pkx::err::bad_argument, "basis_set", 1);
-        if (!std::isfinite(sf->R1) || !std::isfinite(sf->R2) || !(sf->R1 > 0) || !(sf->R2 > 0))
+        if (!std::isfinite(sf->R1) || !std::isfinite(sf->R2) || !(sf->R1 >= kSmallestSize) ||
+            !(sf->R2 >= kSmallestSize))
             fail(pkx::err::bad_argument, "radius", 1);
         gp_Vec axis(b.axis[0], b.axis[1], b.axis[2]), ref(b.ref_direction[0], b.ref_direction[1], b.ref_direction[2]);
         if (axis.Magnitude() < 1e-12 || ref.Magnitude() < 1e-12 || axis.IsParallel(ref, 1e-9))

@@ -169,7 +169,9 @@ int PKX_TRANSF_ask(int transf, pkx::TransfSf* sf) {
 
 int PK_SURF_make_sheet_body(int surf, const double uvbox[4], int* body) {
     return fenced("PK_SURF_make_sheet_body", [&] {
-        if (!uvbox || !allFinite(uvbox, 4) || !(uvbox[0] < uvbox[1]) || !(uvbox[2] < uvbox[3]))
+        // Plane parameters are metres: a sheet narrower than the tolerance has no extent.
+        if (!uvbox || !allFinite(uvbox, 4) || !(uvbox[1] - uvbox[0] >= kSmallestSize) ||
+            !(uvbox[3] - uvbox[2] >= kSmallestSize))
             fail(pkx::err::bad_argument, "uvbox", 2);
         if (!body) fail(pkx::err::bad_argument, "body", 3);
         const Record& surface = requireOrphan(surf, Kind::surface, "surf");
@@ -191,7 +193,8 @@ int PK_SURF_make_sheet_body(int surf, const double uvbox[4], int* body) {
 int PKX_BODY_create_box(const double corner[3], const double size[3], int* body) {
     return fenced("PKX_BODY_create_box", [&] {
         if (!corner || !allFinite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
-        if (!size || !allFinite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
+        if (!size || !allFinite(size, 3) ||
+            !(size[0] >= kSmallestSize && size[1] >= kSmallestSize && size[2] >= kSmallestSize))
             fail(pkx::err::bad_argument, "size", 2);
         if (!body) fail(pkx::err::bad_argument, "body", 3);
         BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),

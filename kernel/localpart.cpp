@@ -130,6 +130,8 @@ std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vec
     splitter.SetArguments(objects);
     splitter.SetTools(near);
     splitter.SetRunParallel(Standard_False);
+    // The faces belong to a live body.
+    splitter.SetNonDestructive(Standard_True);
     splitter.Build();
     if (!splitter.IsDone() || splitter.HasErrors()) return std::nullopt;
 

@@ -288,6 +288,8 @@ int PK_PMARK_goto_2(int pmark, const pkx::PmarkGotoOptions* options, pkx::PmarkG
 int PK_MARK_create_2(const pkx::MarkOptions* options, int* mark, pkx::MarkResults* results);
 int PK_MARK_create_r_f(pkx::MarkResults* results);
 
+// The calling thread's last failure in this session; the record's texts are the
+// layer's own constants, so a record once read stays whole.
 int PK_ERROR_ask_last(pkx::ErrorRecord* record);
 // Releases an array the kernel returned (or one the program made with the frustrum allocator).
 int PK_MEMORY_free(void* pointer);
@@ -312,6 +314,8 @@ int PK_ATTDEF_create(const pkx::AttdefRecord* record, int* attdef);
 int PK_ATTDEF_ask_2(int attdef, pkx::AttdefRecord* record);
 int PKX_ATTDEF_record_f(pkx::AttdefRecord* record);
 
+// Owners are bodies, faces, edges, vertices, loops and orphan geometry as the definition
+// allows; the geometry of a face or an edge and fins are refused (err::owner_not_allowed).
 int PK_ATTRIB_create_empty(int owner, int attdef, int* attrib);
 int PK_ATTRIB_set_string(int attrib, int field, const char* text);
 int PK_ATTRIB_ask_string(int attrib, int field, char** text);
@@ -371,7 +375,7 @@ int PK_CURVE_ask_edges(int curve, int* n, int** edges);
 int PK_CURVE_ask_part(int curve, int* part);
 // Volume (solids) or area (faces, sheets), centre of gravity, inertia about it
 // (9 values, may be null) and periphery (area of a solid, boundary length of a face).
-// An accuracy of 0.9 or more integrates adaptively (exact to about 1e-9 relative); below
+// An accuracy of 0.9 or more integrates adaptively (exact to about 1e-10 relative); below
 // that a fixed rule is used, fast but off by up to a few percent on free-form faces.
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pkx::MassOptions* options,
                              double* amount, double* mass, double cofg[3], double* moi, double* periphery);
@@ -1128,5 +1132,6 @@ int PK_BODY_extend(int sheet, int n, const int* edges, const pkx::ExtendOptions*
 // A block as a body made from a mesh would be (facet geometry), for tests.
 int PKX_BODY_create_facet_box(const double corner[3], const double size[3], int* body);
 // A block with a defect, for tests of the body check: 1 its top face missing (an
-// open shell), 2 its top and bottom faces' planes lifted off their edges.
+// open shell), 2 its top and bottom faces' planes lifted off their edges, 3 its base
+// swept sideways in its own plane (a solid without volume).
 int PKX_BODY_create_broken_box(const double corner[3], const double size[3], int defect, bool facet, int* body);

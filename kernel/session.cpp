@@ -7,14 +7,21 @@
 
 #include <OSD.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <unordered_set>
 
 namespace mk {
 
 Session& Session::get() {
     static Session session;
     return session;
+}
+
+LastError& Session::last() {
+    thread_local LastError record;
+    return record;
 }
 
 std::recursive_mutex& Session::mutex() {
@@ -95,6 +102,47 @@ std::optional<Resolved> Session::resolve(int tag) const {
     }
 }
 
+void Session::collectIfDue() noexcept {
+    if (!started || registry.size() < collectAt) return;
+    try {
+        collectUnreachableTags();
+    } catch (...) {
+        // Out of memory while sweeping: the entries simply stay until the next sweep.
+    }
+    collectAt = std::max<size_t>(4096, 2 * registry.size());
+}
+
+void Session::collectUnreachableTags() {
+    std::unordered_set<const Record*> seen;
+    std::unordered_set<int> reachable;
+    auto visit = [&](const StatePtr& state) {
+        if (!state) return;
+        for (const auto& [tag, record] : state->entities) {
+            if (!seen.insert(record.get()).second) continue;
+            reachable.insert(record->tag);
+            for (const auto& [owner, list] : record->attribs)
+                for (const Attrib& a : list) reachable.insert(a.tag);
+            if (!record->topo) continue;
+            const BodyTopology& topo = *record->topo;
+            for (const auto& [sub, ref] : topo.byTag) reachable.insert(sub);
+            for (const auto& [face, surface] : topo.surfaceOfFace) reachable.insert(surface);
+            for (const auto& [edge, curve] : topo.curveOfEdge) reachable.insert(curve);
+            for (const auto& [fin, where] : topo.finOfTag) reachable.insert(fin);
+        }
+    };
+    visit(current);
+    for (const auto& [tag, pmark] : pmarks) visit(pmark.state);
+    std::erase_if(registry, [&](const auto& entry) {
+        switch (entry.second.kind) {
+        case Kind::partition: return entry.first != partition;
+        case Kind::pmark: return pmarks.count(entry.first) == 0;
+        case Kind::mark: return marks.count(entry.first) == 0;
+        case Kind::attdef: return attdefs.count(entry.first) == 0;
+        default: return reachable.count(entry.first) == 0;
+        }
+    });
+}
+
 void Session::moveTag(int tag, int top) {
     auto it = registry.find(tag);
     if (it != registry.end()) it->second.top = top;
@@ -156,7 +204,7 @@ void Session::startSession() {
     if (frustrum.start) frustrum.start(&code);
     if (code != 0) throw Error{pkx::err::file_failure, nullptr, 0, 0, pkx::severity::fatal};
     armSignals();
-    last = LastError{};
+    ++sessionSerial;
     current = std::make_shared<PartitionState>();
     started = true;
     partition = newTag(Kind::partition, 0);
@@ -183,6 +231,9 @@ void Session::stopSession() {
     atPmark = false;
     current = std::make_shared<PartitionState>();
     partition = 0;
+    // Nothing of a stopped session can be reached again; the counter goes on.
+    registry.clear();
+    collectAt = 4096;
     started = false;
     int code = 0;
     if (frustrum.stop) frustrum.stop(&code);
@@ -221,15 +272,15 @@ const char* tokenName(int code) {
 }  // namespace
 
 void recordError(const char* function, const Error& error) {
-    LastError& last = Session::get().last;
-    last.code = error.code;
-    last.function = function;
-    last.token = tokenName(error.code);
-    last.severity = error.severity;
-    last.argumentKnown = error.argument != nullptr;
-    last.argument = error.argument ? error.argument : "";
-    last.argumentNumber = error.argumentNumber;
-    last.entity = error.entity;
+    Session::last() = LastError{error.code,
+                                function,
+                                tokenName(error.code),
+                                error.argument ? error.argument : "",
+                                error.severity,
+                                error.argument != nullptr,
+                                error.argumentNumber,
+                                error.entity,
+                                Session::get().sessionSerial};
 }
 
 void armSignals() {
@@ -317,13 +368,14 @@ int PK_ERROR_ask_last(pkx::ErrorRecord* record) {
         "PK_ERROR_ask_last",
         [&] {
             if (!record) fail(pkx::err::bad_argument, "record", 1);
-            const LastError& last = Session::get().last;
+            const Session& s = Session::get();
+            const LastError last = Session::last().session == s.sessionSerial ? Session::last() : LastError{};
             record->code = last.code;
-            record->function = last.function.c_str();
-            record->token = last.token.c_str();
+            record->function = last.function;
+            record->token = last.token;
             record->severity = last.severity;
             record->argument_known = last.argumentKnown;
-            record->argument = last.argument.c_str();
+            record->argument = last.argument;
             record->argument_number = last.argumentNumber;
             record->entity = last.entity;
         },

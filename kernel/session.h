@@ -30,13 +30,18 @@ struct Pmark {
     int deltaKey = 0;
 };
 
+// The last failure of one thread. Every text is a literal of the layer, so a record
+// handed out stays whole whatever fails afterwards.
 struct LastError {
     int code = 0;
-    std::string function, token, argument;
+    const char* function = "";
+    const char* token = "";
+    const char* argument = "";
     int severity = 0;
     bool argumentKnown = false;
     int argumentNumber = 0;
     int entity = 0;
+    uint64_t session = 0;  // the session it happened in; older ones read as none
 };
 
 // Where a tag was last seen: its kind and the top-level entity that holds it.
@@ -65,6 +70,11 @@ public:
     // A face, edge, vertex, loop or attribute now held by another top-level entity.
     void moveTag(int tag, int top);
     int classOf(const Resolved&) const;
+    // Tags that no state and no mark can reach again lose their registry entry (the
+    // counter still never hands them out again). Cheap unless the registry doubled
+    // since the last sweep; run between calls only, when no record is half built.
+    void collectIfDue() noexcept;
+    size_t registrySize() const { return registry.size(); }
 
     // --- partition state --------------------------------------------------------
     const PartitionState& state() const { return *current; }
@@ -95,10 +105,15 @@ public:
     std::set<int> marks;
     std::vector<int> deltaKeys;
     std::map<int, AttDef> attdefs;
-    LastError last;
+    // Each thread reads its own last failure: another thread's call cannot rewrite it.
+    static LastError& last();
+    uint64_t sessionSerial = 0;  // counts starts, so a start clears every thread's record
     uint64_t snapshotSerial = 0;
+    int callDepth = 0;  // nesting of fenced calls on the thread holding the lock
 
 private:
+    void collectUnreachableTags();
+    size_t collectAt = 4096;
     Session() = default;
     int nextTag = 1;  // never reset: a stale tag can never name another entity
     std::unordered_map<int, TagInfo> registry;

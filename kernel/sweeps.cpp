@@ -50,11 +50,28 @@ RecordPtr profileBody(int tag) {
     return body;
 }
 
+// The layer's tolerance, 1e-8 m, inside.
+constexpr double kThinnest = 1e-5;
+
+// True when the swept result is thinner than the tolerance everywhere: a profile moved
+// within its own plane or surface, or a wire moved along itself. Its mean thickness is
+// its volume per profile area (its area per profile length for a wire).
+bool sweptFlat(const TopoDS_Shape& result, const TopoDS_Shape& profile) {
+    if (TopExp_Explorer(result, TopAbs_SOLID).More())
+        return sizeOf(result) <= kThinnest * sizeOf(profile);
+    if (TopExp_Explorer(result, TopAbs_FACE).More() && !TopExp_Explorer(profile, TopAbs_FACE).More())
+        return sizeOf(result) <= kThinnest * sizeOf(profile);
+    return false;
+}
+
 // Runs the sweep maker, checks the result, publishes it under the body's tag and
-// reports one lateral face per profile edge with the edge at its far end.
-template <class Maker> void finishSweep(const RecordPtr& body, Maker& maker, bool fullTurn, const SweepOutputs& out) {
+// reports one lateral face per profile edge with the edge at its far end. A result
+// without thickness is refused as a fault of the named argument.
+template <class Maker> void finishSweep(const RecordPtr& body, Maker& maker, bool fullTurn, const SweepOutputs& out,
+                                        const char* argument, int number) {
     if (!maker.IsDone()) fail(pkx::err::modelling_failure, "body", 1, body->tag);
     const TopoDS_Shape result = maker.Shape();
+    if (sweptFlat(result, body->topo->shape)) fail(pkx::err::bad_argument, argument, number, body->tag);
     if (!isValidShape(result) || lumpsOf(result).size() != 1) {
         if (out.local_check) *out.local_check = pkx::token::local_check_failed;
         fail(pkx::err::check_failure, "body", 1, body->tag);
@@ -141,7 +158,7 @@ int PK_BODY_sweep(int body, const double path[3], bool, int* n_lateral, int** la
         // Below the layer's 1e-8 m there is nothing to sweep.
         if (vector.Magnitude() < units::lengthIn(1e-8)) fail(pkx::err::bad_argument, "path", 2);
         BRepPrimAPI_MakePrism maker(profile->topo->shape, vector, Standard_False, Standard_True);
-        finishSweep(profile, maker, false, out);
+        finishSweep(profile, maker, false, out, "path", 2);
     });
 }
 
@@ -165,6 +182,6 @@ int PK_BODY_spin(int body, const pkx::Axis* axis, double angle, bool, int* n_lat
         if (axisCrossesProfile(profile->topo->shape, gp_Lin(line))) fail(pkx::err::bad_argument, "axis", 2, body);
         BRepPrimAPI_MakeRevol maker(profile->topo->shape, line, fullTurn ? (angle < 0 ? -kTurn : kTurn) : angle,
                                     Standard_False);
-        finishSweep(profile, maker, fullTurn, out);
+        finishSweep(profile, maker, fullTurn, out, "axis", 2);
     });
 }

@@ -43,8 +43,8 @@ int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double 
         if (!base || !allFinite(base, 3)) fail(pkx::err::bad_argument, "base", 1);
         if (!axis || !allFinite(axis, 3) || gp_Vec(axis[0], axis[1], axis[2]).Magnitude() < 1e-12)
             fail(pkx::err::bad_argument, "axis", 2);
-        if (!std::isfinite(radius) || !(radius > 0)) fail(pkx::err::bad_argument, "radius", 3);
-        if (!std::isfinite(height) || !(height > 0)) fail(pkx::err::bad_argument, "height", 4);
+        if (!std::isfinite(radius) || !(radius >= kSmallestSize)) fail(pkx::err::bad_argument, "radius", 3);
+        if (!std::isfinite(height) || !(height >= kSmallestSize)) fail(pkx::err::bad_argument, "height", 4);
         if (!body) fail(pkx::err::bad_argument, "body", 5);
         BRepPrimAPI_MakeCylinder maker(gp_Ax2(pointIn(base), gp_Dir(axis[0], axis[1], axis[2])),
                                        units::lengthIn(radius), units::lengthIn(height));
@@ -96,8 +96,16 @@ int PKX_BODY_create_broken_box(const double corner[3], const double size[3], int
         if (!corner || !allFinite(corner, 3)) fail(pkx::err::bad_argument, "corner", 1);
         if (!size || !allFinite(size, 3) || !(size[0] > 0 && size[1] > 0 && size[2] > 0))
             fail(pkx::err::bad_argument, "size", 2);
-        if (defect != 1 && defect != 2) fail(pkx::err::bad_argument, "defect", 3);
+        if (defect < 1 || defect > 3) fail(pkx::err::bad_argument, "defect", 3);
         if (!body) fail(pkx::err::bad_argument, "body", 5);
+        if (defect == 3) {
+            // The base face swept sideways within its own plane: six faces, no volume.
+            BRepPrimAPI_MakeBox base(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),
+                                     units::lengthIn(size[2]));
+            BRepPrimAPI_MakePrism prism(base.BottomFace(), gp_Vec(units::lengthIn(size[0]) / 2, 0, 0));
+            *body = publish(prism.Shape(), facet);
+            return;
+        }
         BRepPrimAPI_MakeBox maker(pointIn(corner), units::lengthIn(size[0]), units::lengthIn(size[1]),
                                   units::lengthIn(size[2]));
         const TopoDS_Face top = maker.TopFace(), bottom = maker.BottomFace();

@@ -1,13 +1,11 @@
-// Questions about bodies, faces and edges, and their mass properties.
+// Questions about bodies, faces and edges.
 #include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/units.h"
 
-#include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
-#include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -137,70 +135,6 @@ int PK_SURF_ask_part(int surf, int* part) {
         if (!part) fail(pkx::err::bad_argument, "part", 2);
         Resolved r = requireSub(surf, Kind::surface, "surf");
         *part = r.top->tag == surf ? 0 : r.top->tag;
-    });
-}
-
-namespace {
-// Below this accuracy (the view's centre of the model) the fixed-order rule is enough;
-// at or above it, integration adapts: the fixed rule is off by percents on free-form faces.
-constexpr double kAdaptiveAccuracy = 0.9;
-constexpr double kRelativeError = 1e-9;
-}
-
-int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pkx::MassOptions*, double* amount,
-                             double* mass, double cofg[3], double* moi, double* periphery) {
-    return fenced("PK_TOPOL_eval_mass_props", [&] {
-        if (n <= 0 || !topols) fail(pkx::err::bad_argument, "topols", 2);
-        std::vector<TopoDS_Shape> shapes;
-        bool allSolids = true;
-        for (int i = 0; i < n; ++i) {
-            auto r = Session::get().resolve(topols[i]);
-            if (!r) fail(pkx::err::not_a_tag, "topols", 2, topols[i]);
-            if (r->info.kind == Kind::body) {
-                shapes.push_back(r->top->topo->shape);
-                allSolids = allSolids && r->top->bodyType == PK_BODY_type_solid_c;
-            } else if (r->info.kind == Kind::face) {
-                shapes.push_back(faceShape(*r));
-                allSolids = false;
-            } else {
-                fail(pkx::err::wrong_class, "topols", 2, topols[i]);
-            }
-        }
-        GProp_GProps props, boundary;
-        for (const TopoDS_Shape& shape : shapes) {
-            GProp_GProps one, around;
-            const bool adaptive = accuracy >= kAdaptiveAccuracy;
-            if (allSolids) {
-                if (adaptive) BRepGProp::VolumeProperties(shape, one, kRelativeError);
-                else BRepGProp::VolumeProperties(shape, one);
-                BRepGProp::SurfaceProperties(shape, around);
-            } else {
-                if (adaptive) BRepGProp::SurfaceProperties(shape, one, kRelativeError);
-                else BRepGProp::SurfaceProperties(shape, one);
-                BRepGProp::LinearProperties(shape, around);
-            }
-            props.Add(one);
-            boundary.Add(around);
-        }
-        double value = allSolids ? units::volumeOut(props.Mass()) : units::areaOut(props.Mass());
-        if (amount) *amount = value;
-        if (mass) *mass = value;
-        if (cofg) {
-            gp_Pnt c = props.CentreOfMass();
-            cofg[0] = units::lengthOut(c.X());
-            cofg[1] = units::lengthOut(c.Y());
-            cofg[2] = units::lengthOut(c.Z());
-        }
-        if (moi) {
-            gp_Mat m = props.MatrixOfInertia();
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 3; ++col) {
-                    double v = m.Value(row + 1, col + 1);
-                    moi[row * 3 + col] = allSolids ? units::volumeInertiaOut(v) : units::areaInertiaOut(v);
-                }
-        }
-        if (periphery)
-            *periphery = allSolids ? units::areaOut(boundary.Mass()) : units::lengthOut(boundary.Mass());
     });
 }
 

@@ -2,11 +2,14 @@
 #include "kernel/attached.h"
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
+#include "kernel/conversions.h"
 #include "kernel/curvegeom.h"
 #include "kernel/edit.h"
 #include "kernel/units.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom_Line.hxx>
 #include <Precision.hxx>
@@ -49,6 +52,9 @@ int PK_CURVE_make_wire_body_2(int n, const int* curves, const PK_INTERVAL_s* int
             if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) fail(pkx::err::bad_argument, "intervals", 3);
             // The edge owns a copy: the orphan curve stays free.
             Handle(Geom_Curve) own = Handle(Geom_Curve)::DownCast(view.curve->Copy());
+            // An edge shorter than the tolerance has no extent.
+            if (!(GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(own, t0, t1)) >= units::lengthIn(kSmallestSize)))
+                fail(pkx::err::bad_argument, "intervals", 3);
             BRepBuilderAPI_MakeEdge maker(own, t0, t1);
             if (!maker.IsDone()) fail(pkx::err::modelling_failure, "curves", 2, curves[i]);
             edgeList->Append(maker.Edge());

@@ -4,6 +4,7 @@
 #include "kernel/call.h"
 #include "kernel/edit.h"
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -63,6 +64,17 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         const Resolved& e0 = requireKind(first, Kind::edge, "edges", 2, edges[0]);
         const RecordPtr body = e0.top;
         if (body->bodyType != PK_BODY_type_wire_c) fail(pkx::err::wrong_class, "edges", 2, edges[0]);
+        // The face is built and healed on a copy of the wire: the wire body's own edges
+        // stay as the marks that hold it have them. The copy's edges and vertices
+        // answer to the same tags.
+        BRepBuilderAPI_Copy copier(body->topo->shape, Standard_True, Standard_False);
+        BodyTopology copied;
+        copied.edgeTags = body->topo->edgeTags;
+        copied.vertexTags = body->topo->vertexTags;
+        for (int i = 1; i <= body->topo->edges.Extent(); ++i)
+            copied.edges.Add(copier.ModifiedShape(body->topo->edges(i)));
+        for (int i = 1; i <= body->topo->vertices.Extent(); ++i)
+            copied.vertices.Add(copier.ModifiedShape(body->topo->vertices(i)));
         // The loops come from how the edges connect: the shared-loop entries only
         // chain each edge to the one before it.
         Handle(TopTools_HSequenceOfShape) pieces = new TopTools_HSequenceOfShape();
@@ -71,7 +83,7 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
             const Resolved& e = requireKind(r, Kind::edge, "edges", 2, edges[i]);
             if (e.top != body) fail(pkx::err::bad_argument, "edges", 2, edges[i]);
             if (senses && !senses[i]) fail(pkx::err::unsupported, "senses", 3);
-            pieces->Append(edgeShape(e));
+            pieces->Append(copied.edges(body->topo->edges.FindIndex(edgeShape(e))));
         }
         Handle(TopTools_HSequenceOfShape) connected;
         ShapeAnalysis_FreeBounds::ConnectEdgesToWires(pieces, 1e-5, true, connected);
@@ -104,7 +116,7 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         builder.Add(shell, face);
         if (!BRepCheck_Analyzer(shell).IsValid()) fail(pkx::err::check_failure, "edges", 2);
         auto record = std::make_shared<Record>(*body);
-        record->topo = keepTags(shell, *body->topo, body->tag);
+        record->topo = keepTags(shell, copied, body->tag);
         record->bodyType = PK_BODY_type_sheet_c;
         faces[0] = record->topo->faceTags.front();
         Edit edit;

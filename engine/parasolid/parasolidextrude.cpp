@@ -3,8 +3,10 @@
 #include "engine/parasolid/parasolidextrude.h"
 
 #include "engine/base/scopeguard.h"
+#include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/parasolid/localstatus.h"
+#include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidredundant.h"
 #include "engine/parasolid/parasolidsheets.h"
@@ -123,7 +125,12 @@ std::vector<int> uniteAll(std::vector<int> solids) {
         }
         PK_MEMORY_free(bodies);
     }
-    for (int body : solids) deleteRedundantTopology(body);
+    // Every new body starts in the default body colour of the settings.
+    const float3 colour = Engine::shared().configuration.bodyDefaultColor.xyz();
+    for (int body : solids) {
+        deleteRedundantTopology(body);
+        setBodyColorAttributes(body, colour);
+    }
     return solids;
 }
 

@@ -1,7 +1,10 @@
 // Attribute definitions and attributes: fields, owners, copies and roll-back.
 #include "tests/kernel/kernelfixture.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace kerneltest;
 
@@ -181,6 +184,91 @@ TEST_F(AttributesTest, CopyCarriesAttributesToNewTags) {
     ASSERT_EQ(PK_ATTRIB_set_string(copyName, 0, "Copy"), 0);
     EXPECT_EQ(name(body), "Bracket");
     EXPECT_EQ(name(copy), "Copy");
+}
+
+// Every owner the layer accepts keeps its attributes through copy, move, boolean and
+// transmit; the geometry of an edge is no owner of its own and is refused at creation.
+TEST_F(AttributesTest, AttributesOnEveryOwnerTravelOrAreRefused) {
+    int owners[] = {pkx::cls::curve, pkx::cls::edge}, fields[] = {pkx::field::ints};
+    pkx::AttdefRecord rec;
+    rec.name = "GEOMETRY_ZEPHAN_ID1";
+    rec.n_owner_types = 2;
+    rec.owner_types = owners;
+    rec.n_fields = 1;
+    rec.field_types = fields;
+    int zephan = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&rec, &zephan), 0);
+
+    const int body = box(0.01, 0.01, 0.01);
+    const int edge = edges(body)[0];
+    int curve = 0, attrib = 0;
+    ASSERT_EQ(PK_EDGE_ask_curve(edge, &curve), 0);
+    int entities = 0;
+    ASSERT_EQ(PKX_PARTITION_ask_n_entities(partition, &entities), 0);
+    EXPECT_EQ(PK_ATTRIB_create_empty(curve, zephan, &attrib), pkx::err::owner_not_allowed);
+    EXPECT_EQ(attrib, 0);
+    int now = 0;
+    ASSERT_EQ(PKX_PARTITION_ask_n_entities(partition, &now), 0);
+    EXPECT_EQ(now, entities);
+
+    // Names on the body, a face, an edge and a vertex of a block whose far corner is notched.
+    const int face = faces(body)[0];
+    int vertices = 0;
+    int* faceVertices = nullptr;
+    ASSERT_EQ(PK_FACE_ask_vertices(face, &vertices, &faceVertices), 0);
+    const int vertex = faceVertices[0];
+    PK_MEMORY_free(faceVertices);
+    const std::pair<int, const char*> named[] = {{body, "body"}, {face, "face"}, {edge, "edge"}, {vertex, "vertex"}};
+    for (auto [owner, text] : named) ASSERT_EQ(PK_ATTRIB_set_string(attach(owner, "SDL/TYSA_NAME"), 0, text), 0);
+    auto namesOf = [&](int of) {
+        std::vector<int> all{of};
+        for (int f : faces(of)) {
+            all.push_back(f);
+            for (int e : list(PK_FACE_ask_edges, f)) all.push_back(e);
+            for (int v : list(PK_FACE_ask_vertices, f)) all.push_back(v);
+        }
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        std::vector<std::string> found;
+        for (int entity : all)
+            if (std::string text = name(entity); !text.empty()) found.push_back(text);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> every{"body", "edge", "face", "vertex"};
+    EXPECT_EQ(namesOf(body), every);
+
+    int copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(body, &copy), 0);
+    EXPECT_EQ(namesOf(copy), every) << "copy";
+
+    const double by[3] = {0.05, 0, 0};
+    int transf = 0;
+    ASSERT_EQ(PK_TRANSF_create_translation(by, &transf), 0);
+    pkx::BodyTransformOptions moveOptions;
+    ASSERT_EQ(PK_BODY_transform_2(copy, transf, 1e-8, &moveOptions), 0);
+    EXPECT_EQ(namesOf(copy), every) << "move";
+
+    pkx::MemoryBlock* blocks = nullptr;
+    ASSERT_EQ(PK_PART_transmit_b(1, &copy, nullptr, &blocks), 0);
+    int n = 0;
+    int* received = nullptr;
+    ASSERT_EQ(PK_PART_receive_b(blocks, nullptr, &n, &received), 0);
+    PK_MEMORY_block_f(&blocks);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(namesOf(received[0]), every) << "transmit";
+    PK_MEMORY_free(received);
+
+    // The notch takes the far corner's vertex; what survives keeps its name.
+    const int notch = box(0.004, 0.004, 0.004, 0.008);
+    pkx::BooleanOptions cut;
+    cut.function = pkx::token::boolean_subtract;
+    pkx::BooleanResults results;
+    ASSERT_EQ(PK_BODY_boolean_2(body, 1, &notch, &cut, nullptr, &results), 0);
+    PK_boolean_r_f(&results);
+    const std::vector<std::string> after = namesOf(body);
+    for (const char* text : {"body", "edge", "face"})
+        EXPECT_EQ(std::count(after.begin(), after.end(), text), 1) << text;
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ TEST_F(BodyCheckTest, FacesLiftedOffTheirEdgesAreNamedUpToTheLimit) {
     EXPECT_TRUE(check(broken(2, true)).empty());
 }
 
+// The checker passes a solid whose faces lie on one another; the body check does not.
+TEST_F(BodyCheckTest, ASolidWithoutVolumeIsAFaultOfTheBody) {
+    const int body = broken(3, false);
+    int type = 0;
+    ASSERT_EQ(PK_BODY_ask_type(body, &type), 0);
+    ASSERT_EQ(type, PK_BODY_type_solid_c);
+    EXPECT_TRUE(names(check(body), pkx::fault::body, body));
+}
+
 TEST_F(BodyCheckTest, ATagThatIsNoBodyIsAnError) {
     int n = 0;
     pkx::Fault* faults = nullptr;

@@ -7,6 +7,8 @@
 #include <Standard_DomainError.hxx>
 
 #include <csignal>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -19,6 +21,20 @@ TEST(CallFence, LibraryExceptionBecomesSeriousError) {
     EXPECT_EQ(e.code, pkx::err::internal_failure);
     EXPECT_EQ(e.severity, pkx::severity::serious);
     EXPECT_STREQ(e.function, "PK_TEST_throwing");
+}
+
+// A callback of the program may throw anything, not only standard exceptions.
+TEST(CallFence, AnyThrownValueBecomesSeriousError) {
+    struct Foreign {};
+    const std::function<void()> throwers[] = {[] { throw 42; }, [] { throw Foreign{}; },
+                                              [] { throw "text"; }, [] { throw std::string("text"); }};
+    for (const auto& thrower : throwers) {
+        EXPECT_EQ(mk::fenced("PK_TEST_foreign", thrower, mk::Needs::nothing), pkx::err::internal_failure);
+        pkx::ErrorRecord e;
+        ASSERT_EQ(PK_ERROR_ask_last(&e), 0);
+        EXPECT_EQ(e.severity, pkx::severity::serious);
+        EXPECT_STREQ(e.function, "PK_TEST_foreign");
+    }
 }
 
 TEST(CallFence, SignalInsideACallBecomesAnError) {

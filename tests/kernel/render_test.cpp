@@ -40,11 +40,20 @@ void closeSegment(int, int, const int*, int, const double*, int, const int*, int
     *code = 0;
 }
 
+// A graphical-output function of a program that throws something of its own.
+struct ProgramFault {};
+bool throwFromSegment = false;
+void maybeThrowingSegment(int segtype, int ntags, const int* tags, int ngeom, const double* geom, int nlntp,
+                          const int* lntp, int* code) {
+    if (throwFromSegment) throw ProgramFault{};
+    recordSegment(segtype, ntags, tags, ngeom, geom, nlntp, lntp, code);
+}
+
 class RenderTest : public KernelTest {
 protected:
     void SetUp() override {
         pkx::Frustrum f = countingFrustrum();
-        f.go_segment = recordSegment;
+        f.go_segment = maybeThrowingSegment;
         f.go_open_segment = openSegment;
         f.go_close_segment = closeSegment;
         ASSERT_EQ(PK_SESSION_register_fru_2(&f), 0);
@@ -313,6 +322,18 @@ TEST_F(RenderTest, CircleOutputClosesAndKeepsChordsShort) {
     EXPECT_NEAR(t, M_PI / 2, 1e-9);
     EXPECT_EQ(PK_CURVE_parameterise_vector(circle, off, &t), 67);
     ASSERT_EQ(PK_ENTITY_delete(1, &circle), 0);
+}
+
+// An exception of the program's own type thrown by its segment function ends the
+// call with an error instead of escaping the kernel; the kernel answers afterwards.
+TEST_F(RenderTest, ForeignExceptionFromTheSegmentFunctionIsAnError) {
+    const int body = box(0.01, 0.01, 0.01);
+    throwFromSegment = true;
+    pkx::RenderLineOptions o;
+    EXPECT_EQ(PK_TOPOL_render_line(1, &body, 0, 0, &o), pkx::err::internal_failure);
+    EXPECT_EQ(lastError().severity, pkx::severity::serious);
+    throwFromSegment = false;
+    EXPECT_EQ(renderLines(body).size(), 12u);
 }
 
 }  // namespace

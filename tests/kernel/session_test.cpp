@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 using namespace kerneltest;
@@ -131,6 +132,40 @@ TEST_F(SessionTest, SecondThreadWaitsAndCallbacksMayCallBack) {
     EXPECT_TRUE(markFinishedFirst);
     EXPECT_GT(pmark, 0);
     EXPECT_EQ(bodiesSeenInCallback, 1);
+}
+
+// Two threads model and fail at once: each reads back whole records of its own
+// failures, never the other thread's function with its own code, and a record
+// read earlier is not rewritten by later failures.
+TEST_F(SessionTest, ErrorRecordsBelongToTheThreadThatFailed) {
+    const int body = box(0.1, 0.1, 0.1);
+    std::atomic<int> wrong{0};
+    auto modelAndFail = [&](bool askClass) {
+        pkx::ErrorRecord first;
+        for (int round = 0; round < 300; ++round) {
+            int copy = 0;
+            if (PK_ENTITY_copy(body, &copy) == 0) PK_ENTITY_delete(1, &copy);
+            int cls = 0;
+            double p[3] = {0, 0, 0};
+            const int code = askClass ? PK_ENTITY_ask_class(-7, &cls) : PK_POINT_create(p, nullptr);
+            pkx::ErrorRecord e;
+            PK_ERROR_ask_last(&e);
+            const std::string function = askClass ? "PK_ENTITY_ask_class" : "PK_POINT_create";
+            const std::string token = askClass ? "mk_err_not_a_tag" : "mk_err_bad_argument";
+            if (e.code != code || function != e.function || token != e.token || !e.argument_known) ++wrong;
+            if (round == 0) first = e;
+            // The record read first still reads as it did.
+            if (function != first.function || token != first.token) ++wrong;
+        }
+    };
+    std::thread one(modelAndFail, true), two(modelAndFail, false);
+    one.join();
+    two.join();
+    EXPECT_EQ(wrong, 0);
+    // A thread that never failed in this session has no error.
+    pkx::ErrorRecord fresh;
+    std::thread([&] { PK_ERROR_ask_last(&fresh); }).join();
+    EXPECT_EQ(fresh.code, 0);
 }
 
 }  // namespace

@@ -177,5 +177,64 @@ TEST_F(SweepTest, BadSweepsAndSpinsLeaveTheProfileAlone) {
     EXPECT_EQ(type(body), PK_BODY_type_sheet_c);
 }
 
+// A profile moved within its own plane makes nothing with volume: every such sweep
+// or spin fails, leaves no body behind and the partition at its mark.
+TEST_F(SweepTest, SweepsAndSpinsWithoutThicknessAreRefused) {
+    const int body = square10mm();
+    const std::vector<int> profileFaces = faces(body);
+    const std::array<double, 3> paths[] = {{0.01, 0, 0}, {0.003, -0.02, 0}, {0.01, 0, 1e-12}, {0, 0.01, -1e-12}};
+    pkx::Axis corner, outside, tilted;
+    outside.location[0] = 0.05;
+    outside.location[1] = -0.02;
+    // Off the normal by 1e-12 radians: the swept thickness stays far below the tolerance.
+    tilted.axis[0] = 1e-12;
+    tilted.location[1] = 0.02;
+    struct SpinCase {
+        pkx::Axis axis;
+        double angle;
+    };
+    const SpinCase spins[] = {{corner, std::numbers::pi / 2}, {outside, 1.0}, {outside, 2 * std::numbers::pi},
+                              {tilted, 2.0}};
+    const int start = mark();
+    int entities = 0;
+    ASSERT_EQ(PKX_PARTITION_ask_n_entities(partition, &entities), 0);
+    auto unchanged = [&](const char* what) {
+        int pmark = 0, now = 0;
+        bool at = false;
+        EXPECT_EQ(PK_PARTITION_ask_pmark(partition, &pmark, &at), 0);
+        EXPECT_TRUE(at && pmark == start) << what;
+        EXPECT_EQ(PKX_PARTITION_ask_n_entities(partition, &now), 0);
+        EXPECT_EQ(now, entities) << what;
+        EXPECT_EQ(type(body), PK_BODY_type_sheet_c) << what;
+        EXPECT_EQ(faces(body), profileFaces) << what;
+    };
+    int n = 0, check = 0;
+    int *lateral = nullptr, *base = nullptr;
+    for (const auto& path : paths) {
+        EXPECT_EQ(PK_BODY_sweep(body, path.data(), true, &n, &lateral, &base, &check), pkx::err::bad_argument);
+        EXPECT_EQ(lateral, nullptr);
+        unchanged("sweep");
+    }
+    for (const SpinCase& c : spins) {
+        EXPECT_EQ(PK_BODY_spin(body, &c.axis, c.angle, true, &n, &lateral, &base, &check), pkx::err::bad_argument);
+        EXPECT_EQ(lateral, nullptr);
+        unchanged("spin");
+    }
+
+    // A straight wire moved along itself makes no sheet either.
+    pkx::LineSf sf;
+    sf.basis_set.axis[0] = 1;
+    sf.basis_set.axis[2] = 0;
+    int line = 0, wire = 0, made = 0;
+    int* edgesMade = nullptr;
+    ASSERT_EQ(PK_LINE_create(&sf, &line), 0);
+    const PK_INTERVAL_s interval{{0, 0.01}};
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(1, &line, &interval, nullptr, &wire, &made, &edgesMade), 0);
+    PK_MEMORY_free(edgesMade);
+    const double along[3] = {0.02, 0, 0};
+    EXPECT_EQ(PK_BODY_sweep(wire, along, true, &n, &lateral, &base, &check), pkx::err::bad_argument);
+    EXPECT_EQ(type(wire), PK_BODY_type_wire_c);
+}
+
 }  // namespace
 }  // namespace kerneltest

@@ -301,6 +301,35 @@ TEST_F(ExtrudeTest, ContoursThatMakeNoSheetAreLeftOutAndOnlyAllFailingIsAnError)
     EXPECT_TRUE(none.newBodies.empty());
 }
 
+// New bodies carry the colour attribute itself, not only the default a reader falls back to.
+TEST_F(ExtrudeTest, NewExtrudedAndRevolvedBodiesCarryTheDefaultColour) {
+    struct Restore {
+        float4 colour = engine().configuration.bodyDefaultColor;
+        ~Restore() { engine().configuration.bodyDefaultColor = colour; }
+    } restore;
+    engine().configuration.bodyDefaultColor = float4{0.25f, 0.5f, 0.75f, 1};
+    auto plane = std::make_shared<Workplane>(Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}));
+    const std::vector<Contour> square{rectangle(0.01, 0, 0.02, 0.01)};
+    const BooleanOperationResult made[] = {
+        parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, false, 0.01, 0),
+        parasolid::extrudeWithBoolean(square, planeAt(0), BooleanMode::none, nullptr, true, 0.01, 0.1),
+        parasolid::revolveWithBoolean(square, plane, {0, 0, 0}, {0, 0, 1}, M_PI, BooleanMode::none, nullptr)};
+    int colourDef = 0;
+    ASSERT_EQ(PK_ATTDEF_find("SDL/TYSA_COLOUR_2", &colourDef), 0);
+    for (const BooleanOperationResult& result : made) {
+        ASSERT_FALSE(result.error) << *result.error;
+        ASSERT_EQ(result.newBodies.size(), 1u);
+        int attrib = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(result.newBodies[0]->bodyTag, colourDef, &attrib), 0);
+        ASSERT_NE(attrib, 0);
+        int n = 0;
+        double* rgb = nullptr;
+        ASSERT_EQ(PKX_ATTRIB_ask_reals(attrib, 0, &n, &rgb), 0);
+        EXPECT_EQ(std::vector<double>(rgb, rgb + n), (std::vector<double>{0.25, 0.5, 0.75}));
+        PK_MEMORY_free(rgb);
+    }
+}
+
 TEST_F(ExtrudeTest, TwoDisjointContoursGiveTwoBodiesOverlappingOnesOne) {
     const std::vector<Contour> apart{rectangle(0, 0, 0.01, 0.01), rectangle(0.02, 0, 0.03, 0.01)};
     auto two = parasolid::extrudeWithBoolean(apart, planeAt(0), BooleanMode::none, nullptr, false, 0.01, 0);

@@ -1,0 +1,54 @@
+#include "app/shell/dropimport.h"
+
+#include "bridge/qtmainqueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+void printLine(QString const& text) {
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void removeFolder(QString const& folder) {
+    if (!QDir(folder).removeRecursively())
+        printLine(QStringLiteral("Drop remove tempory directory failed: ") + folder);
+}
+
+}  // namespace
+
+std::optional<QString> droppedFile(QMimeData const* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+    const QUrl first = data->urls().first();
+    if (!first.isLocalFile() || !importableKind(first.fileName())) return std::nullopt;
+    return first.toLocalFile();
+}
+
+bool importDroppedFile(QMimeData const* data, ImportFile import) {
+    auto file = droppedFile(data);
+    if (!file) return false;
+    std::thread([source = *file, import = std::move(import)] {
+        const QString folder = QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        const QString copy = QDir(folder).filePath(QFileInfo(source).fileName());
+        if (!QDir().mkpath(folder) || !QFile::copy(source, copy)) {
+            printLine(QStringLiteral("Drop copy to temporary file failed: ") + source);
+            QDir(folder).removeRecursively();
+            return;
+        }
+        callOnMain([folder, copy, import] {
+            if (!import) {
+                removeFolder(folder);
+                return;
+            }
+            import(copy, [folder] { removeFolder(folder); });
+        });
+    }).detach();
+    return true;
+}

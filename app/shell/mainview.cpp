@@ -1,0 +1,77 @@
+#include "app/shell/mainview.h"
+
+#include "app/shell/shellicons.h"
+#include "bridge/utf8text.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+ToolbarTitle::ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent)
+    : QLineEdit(parent), engine_(engine), control_(control) {
+    setObjectName(QStringLiteral("ToolbarTitle"));
+    setFixedWidth(200);
+    setFrame(false);
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        const QString name = text();
+        engine_.renameCurrentProject(name.toStdString());
+        control_.setCurrentProjectName(name);
+        emit renamed();
+    });
+}
+
+void ToolbarTitle::showEvent(QShowEvent* event) {
+    setText(control_.currentProjectName());
+    QLineEdit::showEvent(event);
+}
+
+MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
+                   InterimValueField::Parse parse, QWidget* parent)
+    : QWidget(parent), back_(new QToolButton(this)), title_(new ToolbarTitle(engine, control, this)),
+      sidebar_(new QWidget(this)), content_(nullptr) {
+    setObjectName(QStringLiteral("MainViewLayout"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("Toolbar"));
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(8, 4, 8, 4);
+    back_->setObjectName(QStringLiteral("backButton"));
+    back_->setIcon(chevronBackwardIcon(palette().color(QPalette::WindowText)));
+    back_->setIconSize(QSize(20, 20));
+    back_->setToolTip(QStringLiteral("Back"));
+    back_->setAutoRaise(true);
+    row->addWidget(back_);
+    row->addWidget(title_);
+    row->addStretch(1);
+    column->addWidget(toolbar);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    sidebar_->setObjectName(QStringLiteral("SidebarSlot"));
+    sidebar_->setMinimumWidth(180);
+    content_ = new ContentView(engine, control, scheme, makeView, std::move(parse), split);
+    split->addWidget(sidebar_);
+    split->addWidget(content_);
+    split->setStretchFactor(1, 1);
+    column->addWidget(split, 1);
+
+    connect(back_, &QToolButton::clicked, this, [&engine, &control] { closeProject(engine, control); });
+    connect(title_, &ToolbarTitle::renamed, this, [this] { content_->view3d()->setFocus(); });
+}
+
+void MainView::closeProject(EngineCalls& engine, ZephanControl& control) {
+    if (control.isProjectPickerPresented()) return;
+    if (auto path = decodeUtf8(engine.thumbnailPath())) {
+        control.requestScreenshot(*path);
+    } else {
+        std::printf("Thumbnail skipped: its path is not valid UTF-8\n");
+        std::fflush(stdout);
+    }
+    engine.closeProject();
+    control.setIsProjectPickerPresented(true);
+}

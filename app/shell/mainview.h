@@ -1,0 +1,51 @@
+// The open project's window content: a toolbar with the back button and the
+// editable project title, above the element sidebar's place and the content view.
+// The back button closes the project after the 3D view has written its thumbnail.
+#pragma once
+
+#include "app/shell/contentview.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+class QSplitter;
+class QToolButton;
+
+// The project's name in the toolbar: loaded when shown, renamed on Return only,
+// sent as typed (an empty name too); focus goes back to the 3D view.
+class ToolbarTitle : public QLineEdit {
+    Q_OBJECT
+public:
+    ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent = nullptr);
+
+signals:
+    void renamed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    EngineCalls& engine_;
+    ZephanControl& control_;
+};
+
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
+             InterimValueField::Parse parse, QWidget* parent = nullptr);
+
+    ContentView* content() const { return content_; }
+    QWidget* sidebarSlot() const { return sidebar_; }
+    QToolButton* backButton() const { return back_; }
+    ToolbarTitle* title() const { return title_; }
+
+    // Thumbnail, close, browser: what the back button and the close command do.
+    static void closeProject(EngineCalls& engine, ZephanControl& control);
+
+private:
+    QToolButton* back_;
+    ToolbarTitle* title_;
+    QWidget* sidebar_;
+    ContentView* content_;
+};

@@ -1,0 +1,71 @@
+#include "app/shell/mainwindow.h"
+
+#include "engine/localization.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+#ifndef MORVEL_VERSION_HASH
+#define MORVEL_VERSION_HASH ""
+#endif
+
+MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
+                       MainViewContainer::Parts parts, QWidget* parent)
+    : QMainWindow(parent), control_(control),
+      container_(new MainViewContainer(engine, control, scheme, std::move(parts))) {
+    setObjectName(QStringLiteral("morvel-window"));
+    setWindowTitle(QStringLiteral("Morvel"));
+    setCentralWidget(container_);
+    resize(1280, 800);
+
+    QMenu* application = menuBar()->addMenu(QStringLiteral("Morvel"));
+    QAction* about = application->addAction(QStringLiteral("About Morvel"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QStringLiteral("About Morvel"),
+                           QStringLiteral("Morvel %1\n%2").arg(QCoreApplication::applicationVersion(), aboutCredits()));
+    });
+    application->addSeparator();
+    QAction* quit = application->addAction(QStringLiteral("Quit Morvel"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
+}
+
+QString MainWindow::aboutCredits() {
+    const QString hash = QStringLiteral(MORVEL_VERSION_HASH);
+    return (hash.isEmpty() ? QStringLiteral("-") : hash) + QStringLiteral(" ") + QChar(0x2748);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    emit contentAppeared();
+}
+
+void MainWindow::showFilesError() {
+    auto const& error = control_.filesErrorMessage();
+    if (!error) {
+        if (alert_) alert_->close();
+        return;
+    }
+    if (!alert_) {
+        alert_ = new QMessageBox(this);
+        alert_->setObjectName(QStringLiteral("filesErrorAlert"));
+        alert_->setAttribute(Qt::WA_DeleteOnClose);
+        alert_->setWindowModality(Qt::WindowModal);
+        QPushButton* cancel = alert_->addButton(QString::fromStdString(Localization::localized("Cancel")),
+                                                QMessageBox::RejectRole);
+        connect(cancel, &QPushButton::clicked, this, [this] { control_.setFilesErrorMessage(std::nullopt); });
+        connect(alert_, &QMessageBox::rejected, this, [this] {
+            if (control_.filesErrorMessage()) control_.setFilesErrorMessage(std::nullopt);
+        });
+    }
+    alert_->setText(error->title);
+    alert_->setInformativeText(error->description);
+    alert_->open();
+}

@@ -1,0 +1,36 @@
+// The one main window, "Morvel": the container, the About and Quit entries, and
+// the alert that shows a file operation's error until its button clears it.
+#pragma once
+
+#include "app/shell/mainviewcontainer.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <QMessageBox>
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, MainViewContainer::Parts parts,
+               QWidget* parent = nullptr);
+
+    MainViewContainer* container() const { return container_; }
+    QMessageBox* filesErrorAlert() const { return alert_; }
+    // "<build hash> ❈", or "- ❈" when the build has none.
+    static QString aboutCredits();
+
+signals:
+    // Each time the content appears (the hand-over of files waits for the first).
+    void contentAppeared();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showFilesError();
+
+    ZephanControl& control_;
+    MainViewContainer* container_;
+    QPointer<QMessageBox> alert_;
+};

@@ -1,0 +1,82 @@
+#include "app/shell/morvelapp.h"
+
+#include "app/shell/assets.h"
+#include "app/shell/hexcolor.h"
+#include "app/shell/interimprojectflow.h"
+#include "app/shell/resourcelocator.h"
+#include "app/view3d/renderview.h"
+#include "app/view3d/vertexbufferstore.h"
+
+#include <cstdio>
+
+namespace {
+
+view3d::ColorScheme storeScheme(ColorScheme s) {
+    return s == ColorScheme::Dark ? view3d::ColorScheme::Dark : view3d::ColorScheme::Light;
+}
+
+// Until the project flows arrive, an import only says so.
+void importNotYet(QString const& path, std::function<void()> completion) {
+    std::printf("Import is not available yet: %s\n", path.toUtf8().constData());
+    std::fflush(stdout);
+    if (completion) completion();
+}
+
+}  // namespace
+
+MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
+    : engine_(engine), control_(engine),
+      gizmo_(control_.viewParameters(),
+             [this](simd::float3 origin, simd::float3 direction) {
+                 return control_.store().hitTestGizmo(origin, direction);
+             }),
+      glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
+    auto& store = control_.store();
+    store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
+        return float4Of(Assets::color(name, s == view3d::ColorScheme::Dark ? ColorScheme::Dark : ColorScheme::Light));
+    });
+    store.setGridStepSource([this] { return engine_.gridStep(); });
+    if (resourceFolder) store.setResourceDirectory(resourceFolder->toStdString());
+
+    router_ = std::make_unique<UrlRouter>(importNotYet);
+    MainViewContainer::Parts parts;
+    parts.makeBrowser = [this](QWidget* parent) {
+        auto* browser = new BrowserPlaceholder(parent);
+        QObject::connect(browser, &BrowserPlaceholder::newProjectRequested, &control_,
+                         [this] { openNewProjectInterim(engine_, control_); });
+        return browser;
+    };
+    parts.makeView = [this](QWidget* parent) { return makeView(parent); };
+    parts.loadGizmo = [this](ColorScheme s) { control_.store().loadGizmo(storeScheme(s)); };
+    parts.importFile = importNotYet;
+    window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
+    QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
+    QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_, [this] {
+        std::printf("UserID %s\n", control_.userId().value.toUtf8().constData());
+        std::fflush(stdout);
+    });
+}
+
+MorvelApp::~MorvelApp() {
+    // The window's GL view reads the controller's store: it goes first.
+    window_.reset();
+}
+
+QWidget* MorvelApp::makeView(QWidget* parent) {
+    auto* view = new view3d::RenderView(control_.store(), control_.viewParameters(), glyphAtlas_, parent);
+    view->setGizmo(&gizmo_);
+    auto background = [view](ColorScheme s) {
+        view->setBackgroundColor(float4Of(Assets::color(AssetColor::mvlBackground, s)));
+    };
+    background(scheme_.scheme());
+    QObject::connect(&scheme_, &ColorSchemeWatcher::schemeChanged, view, background);
+    view->setSelectionColors([this] {
+        const auto c = engine_.configuration();
+        return view3d::SelectionColors{c.contourHighlightColor, c.bodySelectedColor, c.edgeSelectedColor,
+                                       c.contourSelectedColor};
+    });
+    // The thumbnail is written inside the request, before the project closes.
+    QObject::connect(&control_, &ZephanControl::saveScreenshotRequested, view,
+                     [view](QString const& path) { view->saveScreenshot(path); }, Qt::DirectConnection);
+    return view;
+}

@@ -1,0 +1,38 @@
+// The interface assembled: the controller with its store and camera, the gizmo,
+// the GL view made for each opened project, the window and the hand-over router.
+// The program makes one over the real engine; GL tests make one over a fake.
+#pragma once
+
+#include "app/shell/colorscheme.h"
+#include "app/shell/mainwindow.h"
+#include "app/shell/urlrouter.h"
+#include "app/view3d/gizmo.h"
+#include "bridge/control/zephancontrol.h"
+#include "bridge/enginecalls.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class MorvelApp {
+public:
+    MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder);
+    ~MorvelApp();
+
+    ZephanControl& control() { return control_; }
+    ColorSchemeWatcher& scheme() { return scheme_; }
+    MainWindow& window() { return *window_; }
+    UrlRouter& router() { return *router_; }
+
+private:
+    QWidget* makeView(QWidget* parent);
+
+    EngineCalls& engine_;
+    ColorSchemeWatcher scheme_;
+    ZephanControl control_;
+    Gizmo gizmo_;
+    QString glyphAtlas_;
+    std::unique_ptr<UrlRouter> router_;
+    std::unique_ptr<MainWindow> window_;
+};

@@ -1,0 +1,57 @@
+#include "app/shell/startup.h"
+
+#include "app/shell/resourcelocator.h"
+#include "bridge/qtbridge.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+std::string utf8(QString const& text) { return text.toStdString(); }
+
+}  // namespace
+
+StartupPlaces currentStartupPlaces() {
+    StartupPlaces places;
+    places.resourceFolder = locateResourceFolder();
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) places.documentsFolder = documents.first();
+    places.localeName = QLocale::system().name();
+    return places;
+}
+
+void startApplication(EngineCalls& engine, StartupPlaces const& places) {
+    auto const& resources = places.resourceFolder;
+    engine.loadLocalization(utf8(places.localeName),
+                            utf8(resourceFile(resources, QStringLiteral("zephan.xcstrings")).value_or(QString())));
+    if (auto atlas = resourceFile(resources, QStringLiteral("fontdefinition.json")))
+        engine.setFontDefinitionFile(utf8(*atlas));
+    if (resources) engine.setResourcePaths(utf8(*resources), utf8(*resources + QStringLiteral("/schema")));
+    if (places.documentsFolder) {
+        // The project store makes its folder inside Documents, which may not exist yet.
+        QDir().mkpath(*places.documentsFolder);
+        engine.setDocumentsFolder(utf8(*places.documentsFolder));
+    }
+    engine.installBridge(std::make_shared<zp::QtBridge>());
+    engine.startEngine();
+    registerFonts(resources);
+}
+
+void registerFonts(std::optional<QString> const& resourceFolder) {
+    for (const char* name : kFontNames) {
+        const QString fileName = QString::fromLatin1(name) + QStringLiteral(".ttf");
+        auto path = resourceFile(resourceFolder, fileName);
+        if (!path) {
+            std::printf("Font file not found: %s\n", name);
+            continue;
+        }
+        // Qt gives no reason for a refused font.
+        if (QFontDatabase::addApplicationFont(*path) < 0) std::printf("Failed to register font: Unknown error\n");
+    }
+    std::fflush(stdout);
+}

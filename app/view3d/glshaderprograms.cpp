@@ -1,0 +1,67 @@
+// Assembling each program from the shared record declarations and its own
+// vertex and fragment source, and binding its uniform blocks.
+#include "app/view3d/glshaderprograms.h"
+
+#include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+#include <cstdio>
+
+namespace view3d {
+
+namespace {
+
+constexpr std::array<PipelineDescription, kPipelineCount> kPipelines{{
+    {"triangleVertexShader", "triangleFragmentShader", "triangle", false},
+    {"transparentTriangleVertexShader", "transparentTriangleFragmentShader", "transparenttriangle", true},
+    {"overlappedVertexShader", "overlappedFragmentShader", "overlapped", false},
+    {"polylineMeshVertexShader", "polylineMeshFragmentShader", "polylinemesh", true},
+    {"axisMeshVertexShader", "axisMeshFragmentShader", "axismesh", true},
+    {"gizmoVertexShader", "gizmoFragmentShader", "gizmo", false},
+    {"workplaneVertexShader", "workplaneFragmentShader", "workplane", true},
+    {"symbolVertexShader", "symbolFragmentShader", "symbol", true},
+    {"textVertexShader", "textFragmentShader", "text", true},
+    {"contourVertexShader", "contourFragmentShader", "contour", true},
+}};
+
+QByteArray resource(QString const& name) {
+    QFile file(QStringLiteral(":/view3d/shaders/") + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+PipelineDescription const& describe(Pipeline pipeline) { return kPipelines[std::size_t(pipeline)]; }
+
+bool ShaderPrograms::build() {
+    QByteArray const header = QByteArrayLiteral("#version 330 core\n") + resource(QStringLiteral("gpurecords.glsl"));
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    for (int i = 0; i < kPipelineCount; ++i) {
+        auto const& description = kPipelines[std::size_t(i)];
+        QString const base = QString::fromLatin1(description.sourceName);
+        QByteArray const vertex = resource(base + QStringLiteral(".vert"));
+        QByteArray const fragment = resource(base + QStringLiteral(".frag"));
+        auto program = std::make_unique<QOpenGLShaderProgram>();
+        bool ok = !vertex.isEmpty() && !fragment.isEmpty() &&
+                  program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + vertex) &&
+                  program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + fragment) && program->link();
+        if (!ok) {
+            QString log = program->log();
+            if (vertex.isEmpty() || fragment.isEmpty()) log = QStringLiteral("missing source of ") + base;
+            error = std::string(description.vertexFunction) + ": " + log.toStdString();
+            std::printf("Unable to compile render pipeline state: %s\n", error.c_str());
+            return false;
+        }
+        GLuint const id = program->programId();
+        for (auto [name, binding] : {std::pair{"Uniforms", kUniformsBinding}, std::pair{"ShadingUniforms", kShadingBinding}}) {
+            GLuint const block = gl->glGetUniformBlockIndex(id, name);
+            if (block != GL_INVALID_INDEX) gl->glUniformBlockBinding(id, block, binding);
+        }
+        programs[std::size_t(i)] = std::move(program);
+    }
+    return true;
+}
+
+}  // namespace view3d

@@ -1,0 +1,69 @@
+// Where each element id lies in the markable vertex buffers: runs of
+// consecutive vertices with one id, looked up by the id itself and by the
+// element that owns it, so a hover change touches only the vertices it names.
+#pragma once
+
+#include "app/view3d/gpurecords.h"
+#include "engine/zephanid.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace view3d {
+
+// The buffers that carry hover and selection marks.
+enum class MarkedBuffer : uint8_t { Triangles, Polylines, WorkplanePolylines, Contours };
+
+struct MarkRun {
+    MarkedBuffer buffer;
+    uint32_t begin;
+    uint32_t end;
+};
+
+class MarkIndex {
+public:
+    // Runs are kept per part, so a temporary update re-indexes only its tail.
+    enum class Part : uint8_t { Permanent, Temporary, Workplane };
+
+    void clear(Part part);
+
+    // Indexes vertices [from, to) of a buffer under part.
+    template <class Vertex>
+    void add(Part part, MarkedBuffer buffer, std::vector<Vertex> const& mesh, std::size_t from, std::size_t to) {
+        Table& table = tables[std::size_t(part)];
+        std::size_t runStart = from;
+        for (std::size_t i = from + 1; i <= to; ++i) {
+            if (i < to && mesh[i].meshZephanId == mesh[runStart].meshZephanId) continue;
+            addRun(table, mesh[runStart].meshZephanId, {buffer, uint32_t(runStart), uint32_t(i)});
+            runStart = i;
+        }
+    }
+
+    // Calls f(run) for every run whose vertices a listed id marks: the id itself,
+    // or, for an id with topology 0, every id that element owns. The zero id marks nothing.
+    template <class F> void forEachRun(zp::ZephanId listed, F&& f) const {
+        if (listed.isZero()) return;
+        for (Table const& table : tables) {
+            if (auto it = table.byId.find(listed); it != table.byId.end())
+                for (MarkRun const& run : it->second) f(run);
+            if (listed.topologyId != 0)
+                continue;
+            if (auto it = table.byOwner.find(listed); it != table.byOwner.end())
+                for (MarkRun const& run : it->second) f(run);
+        }
+    }
+
+private:
+    struct Table {
+        std::unordered_map<zp::ZephanId, std::vector<MarkRun>> byId;
+        std::unordered_map<zp::ZephanId, std::vector<MarkRun>> byOwner;  // only ids whose owner differs
+    };
+    static void addRun(Table& table, MeshZephanId id, MarkRun run);
+
+    std::array<Table, 3> tables;
+};
+
+}  // namespace view3d

@@ -1,0 +1,18 @@
+layout(location = MESH_POSITION) in vec3 position;
+layout(location = MESH_NORMAL) in vec3 normal;
+layout(location = MESH_COLOR) in vec4 color;
+layout(location = MESH_STATE) in uint state;
+
+out vec3 vNormal;
+out vec3 vViewPosition;
+out vec4 vColor;
+
+void main() {
+    gl_Position = u.projectionViewModelMatrix * vec4(position, 1.0);
+    vNormal = mat3(u.viewMatrix * u.modelMatrix) * normal;
+    vViewPosition = viewSpacePosition(position);
+    vec4 base = color;
+    if ((state & SELECT_MARK) != 0u) base = u.bodySelectColor;
+    if ((state & HOVER_MARK) != 0u) base = vec4(mix(base.rgb, u.bodySelectColor.rgb, 0.45) * 1.1, base.a);
+    vColor = base;
+}

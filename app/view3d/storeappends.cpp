@@ -1,0 +1,148 @@
+// Conversion of the engine's drawable records into the store's vertex records.
+#include "app/view3d/vertexbufferstore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace view3d {
+
+namespace {
+
+// Room for `extra` more records that keeps growth geometric: an exact reserve per
+// append would copy the whole array on every polyline of a batch.
+template <class T> void makeRoom(std::vector<T>& records, std::size_t extra) {
+    std::size_t const needed = records.size() + extra;
+    if (needed > records.capacity()) records.reserve(std::max(needed, records.capacity() * 2));
+}
+
+template <class Triangle>
+void appendTriangles(VertexBuffer<MeshVertex>& buffer, std::span<Triangle const> triangles, bool opaque) {
+    auto& mesh = buffer.mesh;
+    makeRoom(mesh, triangles.size() * 3);
+    for (Triangle const& t : triangles) {
+        float4 color = t.color;
+        if (opaque) color.w = 1;
+        MeshZephanId const id = t.zephanId;
+        mesh.push_back({t.p0, t.normal0, color, id, 0});
+        mesh.push_back({t.p1, t.normal1, color, id, 0});
+        mesh.push_back({t.p2, t.normal2, color, id, 0});
+    }
+}
+
+float segmentLength(float3 a, float3 b) {
+    float const dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+void VertexBufferStore::triangleVertices(std::span<zp::MeshElementTriangle const> triangles) {
+    assert(isUpdating());
+    appendTriangles(triangleMeshBuffer, triangles, true);
+}
+
+void VertexBufferStore::transparentTriangleVertices(std::span<zp::TransparentMeshElementTriangle const> triangles) {
+    assert(isUpdating());
+    appendTriangles(transparentTriangleMeshBuffer, triangles, false);
+}
+
+void VertexBufferStore::overlappedTriangleVertices(std::span<zp::OverlappedMeshTriangle const> triangles) {
+    assert(isUpdating());
+    appendTriangles(overlappedTriangleMeshBuffer, triangles, false);
+}
+
+void VertexBufferStore::contourVertices(std::span<zp::MeshContourTriangle const> triangles) {
+    assert(isUpdating());
+    auto& buffer = contourMeshBuffer;
+    makeRoom(buffer.mesh, triangles.size() * 3);
+    makeRoom(buffer.indexes, triangles.size());
+    for (auto const& t : triangles) {
+        auto const start = int64_t(buffer.mesh.size());
+        MeshZephanId const id = t.zephanId;
+        buffer.mesh.push_back({t.p0, t.color, id, 0});
+        buffer.mesh.push_back({t.p1, t.color, id, 0});
+        buffer.mesh.push_back({t.p2, t.color, id, 0});
+        buffer.appendRange(start, 3);
+    }
+}
+
+void VertexBufferStore::polyline(float lineWidth, float4 color, uint8_t style, zp::ZephanId id,
+                                 std::span<float3 const> points) {
+    assert(isUpdating());
+    if (points.size() < 2) return;
+    float total = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) total += segmentLength(points[i], points[i + 1]);
+    // Coincident points give no length to divide by: every position is the start.
+    auto fraction = [total](float s) { return total > 0 ? s / total : 0.0f; };
+
+    auto& buffer = polylinesVertexBuffer;
+    makeRoom(buffer.mesh, (points.size() - 1) * 4);
+    MeshZephanId const meshId = id;
+    float s = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        float const segment = segmentLength(points[i], points[i + 1]);
+        float const u0 = fraction(s), u1 = fraction(s + segment);
+        auto const start = int64_t(buffer.mesh.size());
+        auto vertex = [&](float3 p, float u) {
+            return PolylineTriStripVertex{p, color, lineWidth, u, total, style, meshId, 0};
+        };
+        buffer.mesh.push_back(vertex(points[i], u0));
+        buffer.mesh.push_back(vertex(points[i + 1], u1));
+        buffer.mesh.push_back(vertex(points[i], u0));
+        buffer.mesh.push_back(vertex(points[i + 1], u1));
+        buffer.appendRange(start, 4);
+        s += segment;
+    }
+}
+
+void VertexBufferStore::text(std::span<zp::MeshTextVertex const> vertices) {
+    static_assert(sizeof(zp::MeshTextVertex) == sizeof(TextVertex));
+    static_assert(offsetof(zp::MeshTextVertex, transformation) == offsetof(TextVertex, transformation));
+    static_assert(offsetof(zp::MeshTextVertex, color) == offsetof(TextVertex, color));
+    assert(isUpdating());
+    auto& buffer = textVertexBuffer;
+    std::size_t const glyphs = vertices.size() / 4;
+    for (std::size_t g = 0; g < glyphs; ++g) {
+        auto const start = int64_t(buffer.mesh.size());
+        for (std::size_t k = 0; k < 4; ++k) {
+            auto const& v = vertices[g * 4 + k];
+            buffer.mesh.push_back({v.position, v.textureCoordinate, v.pixelSize, v.transformation, v.color});
+        }
+        buffer.appendRange(start, 4);
+    }
+}
+
+void VertexBufferStore::symbol(zp::MeshSymbolVertex const& symbol) {
+    assert(isUpdating());
+    auto& buffer = symbolsVertexBuffer;
+    float const w = symbolTextureWidth;
+    float const u0 = w * float(symbol.symbol);
+    auto const start = int64_t(buffer.mesh.size());
+    for (float2 uv : {float2{u0, 0}, float2{u0 + w, 0}, float2{u0, 1}, float2{u0 + w, 1}})
+        buffer.mesh.push_back({symbol.position, uv, 8, 8});
+    buffer.appendRange(start, 4, 0);
+}
+
+void VertexBufferStore::tooltip(float3 anchor, QString const& label) {
+    assert(isUpdating());
+    if (label.isNull()) return;
+    if (!currentTooltip || currentTooltip->label != label) {
+        auto texture = makeTooltipTexture(label);
+        if (!texture) return;
+        currentTooltip = ToolTipTexture{label, *texture};
+    }
+    QImage const& texture = currentTooltip->texture;
+    textures.push_back(texture);
+    auto const textureIndex = int32_t(textures.size() - 1);
+    auto const sizeX = uint32_t(double(texture.width()) * 0.25);
+    auto const sizeY = uint32_t(double(texture.height()) * 0.25);
+    auto& buffer = symbolsVertexBuffer;
+    auto const start = int64_t(buffer.mesh.size());
+    for (float2 uv : {float2{0, 0}, float2{1, 0}, float2{0, 1}, float2{1, 1}})
+        buffer.mesh.push_back({anchor, uv, sizeX, sizeY});
+    buffer.appendRange(start, 4, textureIndex);
+}
+
+}  // namespace view3d

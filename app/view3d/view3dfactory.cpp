@@ -1,0 +1,72 @@
+// Wiring of the 3D view's parts to the controller.
+#include "app/view3d/view3dfactory.h"
+
+#include "app/view3d/cameraupdate.h"
+#include "app/view3d/viewcontextmenu.h"
+#include "app/view3d/viewinputhandler.h"
+#include "bridge/control/zephancontrol.h"
+#include "bridge/enginecalls.h"
+
+#include <QMenu>
+
+namespace view3d {
+
+namespace {
+
+// Owns the parts that are not QObjects, for the life of the view.
+class View3DParts : public QObject {
+public:
+    View3DParts(QObject* parent, ZephanControl& control, UserSettings const& settings)
+        : QObject(parent),
+          gimbal(control.engine(), settings),
+          gizmo(control.viewParameters(),
+                [&control](float3 origin, float3 direction) { return control.store().hitTestGizmo(origin, direction); },
+                settings) {}
+
+    GimbalController gimbal;
+    Gizmo gizmo;
+};
+
+}  // namespace
+
+RenderView* createView3D(QWidget* parent, ZephanControl& control, UserSettings const& settings,
+                         QString const& glyphAtlasPath) {
+    auto* view = new RenderView(control.store(), control.viewParameters(), glyphAtlasPath, parent);
+    auto* parts = new View3DParts(view, control, settings);
+    view->setGizmo(&parts->gizmo);
+    view->setSelectionColors([&control] {
+        zp::ZephanConfiguration const c = control.engine().configuration();
+        return SelectionColors{c.contourHighlightColor, c.bodySelectedColor, c.edgeSelectedColor, c.contourSelectedColor};
+    });
+
+    parts->gimbal.setGetCurrentViewMatrix([&control] { return control.viewParameters().viewMatrices(); });
+    parts->gimbal.setOnCameraControllerUpdate([&control, view](float4x4 const& change, bool isRotation) {
+        if (applyCameraChange(control.viewParameters(), control.engine(), change, isRotation)) view->update();
+    });
+
+    ViewInputHandler::Hooks hooks;
+    hooks.engine = &control.engine();
+    hooks.gimbal = &parts->gimbal;
+    hooks.settings = &settings;
+    hooks.viewMatrices = [&control] { return control.viewParameters().viewMatrices(); };
+    hooks.gizmo = &parts->gizmo;
+    hooks.safeArea = [view] { return view->safeArea(); };
+    hooks.onKeyPress = [&control](KeyEquivalent const& key) { return control.handleKeyPress(key); };
+    hooks.wouldHandleKey = [&control](KeyEquivalent const& key) { return control.wouldHandleKeyPress(key); };
+    hooks.showContextMenu = [&control, view](QPoint at) {
+        std::unique_ptr<QMenu> menu = control.contextMenuHandler().menu(control.highlightedElementForContextMenu());
+        if (!menu) return;
+        QMenu* shown = menu.release();
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setParent(view, shown->windowFlags());
+        shown->popup(at);
+    };
+    new ViewInputHandler(*view, std::move(hooks));
+
+    // The thumbnail is written inside the request's send, before the project closes.
+    QObject::connect(&control, &ZephanControl::saveScreenshotRequested, view,
+                     [view](QString const& path) { view->saveScreenshot(path); }, Qt::DirectConnection);
+    return view;
+}
+
+}  // namespace view3d

@@ -1,0 +1,62 @@
+// Who gets a key pressed in the 3D view: the open keypad, the keypad of the
+// focused value field, or the active tool; and focus moves between value fields.
+#include "bridge/control/zephancontrol.h"
+
+#include "bridge/enginecalls.h"
+
+namespace {
+
+std::optional<zp::InputKey> toolKey(const KeyEquivalent& key) {
+    switch (key.special) {
+    case KeyEquivalent::Special::escape: return zp::InputKey::Escape;
+    case KeyEquivalent::Special::deleteBackward: return zp::InputKey::Delete;
+    case KeyEquivalent::Special::returnKey: return zp::InputKey::Return;
+    case KeyEquivalent::Special::tab: return zp::InputKey::Tab;
+    case KeyEquivalent::Special::none: break;
+    }
+    return std::nullopt;
+}
+
+bool hasFocusedField(const std::optional<int64_t>& focused) { return focused && *focused != 0; }
+
+}  // namespace
+
+bool ZephanControl::wouldHandleKeyPress(const KeyEquivalent& key) const {
+    if (showKeyPadInputId_) return true;
+    if (key.isDigit() && hasFocusedField(focusedInputTextfield_)) return true;
+    return toolKey(key).has_value();
+}
+
+bool ZephanControl::handleKeyPress(const KeyEquivalent& key) {
+    if (showKeyPadInputId_) {
+        emit keyPressed(key);
+        return true;
+    }
+    if (key.isDigit() && hasFocusedField(focusedInputTextfield_)) {
+        setShowKeyPadInputId(focusedInputTextfield_);
+        // The keypad opens with this change; it hears the digit one turn later.
+        QMetaObject::invokeMethod(this, [this, key] { emit keyPressed(key); }, Qt::QueuedConnection);
+        return true;
+    }
+    const auto code = toolKey(key);
+    if (!code) return false;
+    engine_->keyPress(*code, subMode_);
+    return true;
+}
+
+void ZephanControl::focusNextInput() { moveFocus(+1); }
+void ZephanControl::focusPreviousInput() { moveFocus(-1); }
+
+void ZephanControl::moveFocus(int step) {
+    setShowKeyPadInputId(std::nullopt);
+    if (!focusedInputTextfield_) return;
+    const InputPanel::Fields& fields = inputPanelDefinition_->fields();
+    const qsizetype count = fields.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (fields[i]->uniqueInputID() != *focusedInputTextfield_) continue;
+        const int64_t next = fields[(i + step + count) % count]->uniqueInputID();
+        focusedInputTextfield_ = next;
+        setShowKeyPadInputId(next);
+        return;
+    }
+}

@@ -1,0 +1,252 @@
+// Construction of the controller, and the engine reports it receives as the
+// bridge's control delegate.
+#include "bridge/control/zephancontrol.h"
+
+#include "app/services/usersettings.h"
+#include "app/view3d/vertexbufferstore.h"
+#include "app/view3d/viewcontextmenu.h"
+#include "bridge/bridgerelay.h"
+#include "bridge/enginecalls.h"
+
+#include <QLocale>
+
+#include <array>
+#include <cstdio>
+
+ZephanControl::ZephanControl(EngineCalls& engine, QObject* parent)
+    : ZephanControl(engine, UserSettings::standard(), parent) {}
+
+ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent)
+    : QObject(parent),
+      engine_(&engine),
+      inputPanelDefinition_(std::make_shared<InputPanel::Panel>()),
+      viewParameters_(engine, settings, view3d::monotonicSeconds),
+      store_(std::make_unique<view3d::VertexBufferStore>()),
+      contextMenuHandler_(std::make_unique<ViewContextMenuHandler>(engine)) {
+    currentProject_.date = QDateTime::currentDateTime();
+    // The store is no QObject; the controller that owns it stands for its lifetime.
+    BridgeRelay::shared().setMeshDelegate(static_cast<QObject*>(this), static_cast<MeshDelegate*>(store_.get()));
+    BridgeRelay::shared().setControlDelegate(this);
+    elementListTimer_.setSingleShot(true);
+    elementListTimer_.setInterval(elementListQuietMilliseconds);
+    connect(&elementListTimer_, &QTimer::timeout, this,
+            [this] { setElementsDescriptions(std::exchange(pendingElements_, {})); });
+}
+
+ZephanControl::~ZephanControl() = default;
+
+// --- tutorial names ---------------------------------------------------------------------
+
+QString ZephanControl::modeName(int32_t mode) {
+    static const std::array<const char*, 24> names = {
+        "Default",      "Sketch",        "Extrude",   "Chamfer",   "Revolve",     "MoveFace",
+        "Transform",    "Hollow",        "TaperFace", "Combine",   "AlignFace",   "Swept",
+        "SplitBody",    "Loft",          "PlaneAtOffset", "RotatePlane", "PlaneAtAngle", "Appearance",
+        "Mirror",       "PlaneSection",  "DeleteFace", "ConvertMeshToBody", "ProjectOnPlane", "Fillet"};
+    return mode >= 0 && mode < int32_t(names.size()) ? QString::fromLatin1(names[std::size_t(mode)]) : QString();
+}
+
+QString ZephanControl::subModeName(int32_t subMode) {
+    static const std::array<const char*, 27> names = {
+        "",          "Line",          "Arc",        "Circle",        "Rectangle",   "NurbsWithFitPoints",
+        "NurbsWithControlPoints",     "Ellipse",    "Delete",        "Trim",        "Translate2d",
+        "Rotate2d",  "ProjectToSketch", "OffsetProfile", "Default",  "Fillet",      "Chamfer",
+        "BooleanAuto", "BooleanUnite", "BooleanSubtract", "BooleanIntersect", "BooleanNone", "TransformMove",
+        "TransformRotate", "TransformNonUniformScale", "TransformMirror", "TransformScale"};
+    return subMode >= 0 && subMode < int32_t(names.size()) ? QString::fromLatin1(names[std::size_t(subMode)])
+                                                          : QString();
+}
+
+void ZephanControl::updateTutorialTip() {
+    setTutorialVideo(appfeedManager_.tutorialTip(modeName(mode_), subModeName(subMode_)));
+}
+
+void ZephanControl::showGettingStarted() {
+    setTutorialVideo(appfeedManager_.tutorialTip(QStringLiteral("default"), QString()));
+    setIsPresentingVideoTutorials(true);
+}
+
+// --- modes, selection and elements -----------------------------------------------------------
+
+void ZephanControl::setInputMode(int32_t mode) {
+    setMode(mode);
+    updateTutorialTip();
+}
+
+void ZephanControl::setInputSubMode(int32_t subMode) {
+    setSubMode(subMode);
+    updateTutorialTip();
+}
+
+void ZephanControl::setCurrentSelection(zp::InputCurrentSelection const& selection) {
+    setCurrentSelectionValue(selection);
+}
+
+void ZephanControl::elementDatabaseUpdate(ElementDescriptions const& elements) {
+    pendingElements_ = elements;
+    elementListTimer_.start();  // restarts: only a quiet engine publishes
+}
+
+void ZephanControl::selectElements(std::span<const zp::ZephanId> ids) {
+    MeshZephanIds list(ids.begin(), ids.end());
+    bool sketchGeometry = false;
+    for (const zp::ZephanId& id : ids) sketchGeometry = sketchGeometry || id.type == 1;
+    setIsSketchElementSelected(sketchGeometry);
+    store_->select(list);
+    store_->lastSelectedZephanIds = list;
+    setActiveSelectedIds(std::move(list));
+}
+
+void ZephanControl::highlightElements(std::span<const zp::ZephanId> ids) {
+    highlightedElementForContextMenu_ = ids.empty() ? std::nullopt : std::optional(ids.front());
+    const MeshZephanIds list(ids.begin(), ids.end());
+    store_->highlight(list);
+    store_->lastHighlightedIdsInput = list;
+}
+
+void ZephanControl::activeSketch(zp::ZephanId sketch) { setActiveSketch(sketch); }
+
+// --- input panel and value fields -------------------------------------------------------------
+
+std::string ZephanControl::formatValue(int64_t formatterType, double modelValue) const {
+    return engine_->formatValue(zp::FormatterType(formatterType), modelValue);
+}
+
+void ZephanControl::showInputPanel(QString const& json) {
+    const QByteArray text = json.toUtf8();
+    std::string error;
+    auto panel = InputPanel::Panel::decode(std::string_view(text.constData(), std::size_t(text.size())),
+                                           [this](int64_t type, double v) { return formatValue(type, v); }, &error);
+    if (!panel) {
+        std::printf("\n%s\n%s\n", text.constData(), error.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    setInputPanelDefinition(std::move(panel));
+}
+
+void ZephanControl::setInputPanelOptions(QMap<qint64, qint64> const& options) { setInputPanelOptionsActive(options); }
+
+void ZephanControl::showKeypad(int64_t fieldId) { setShowKeyPadInputId(fieldId); }
+
+void ZephanControl::setFocusToUniqueInput(int64_t fieldId) { focusedInputTextfield_ = fieldId; }
+
+void ZephanControl::setValueToUniqueInput(int64_t fieldId, double modelValue) {
+    if (auto field = inputPanelDefinition_->field(fieldId)) field->setValue(modelValue, false);
+}
+
+void ZephanControl::setPositionToUniqueInput(int64_t fieldId, zp::float3 worldPosition) {
+    auto it = positionsForInputFields_.find(fieldId);
+    if (it != positionsForInputFields_.end() && it->second == worldPosition) return;
+    positionsForInputFields_[fieldId] = worldPosition;
+}
+
+// --- option toggles ------------------------------------------------------------------------
+
+void ZephanControl::showOptionsIcons(OptionIconsToogles const& options) {
+    setOptionIconActiveSet({});
+    setOptionIconsToogle(options);
+}
+
+bool ZephanControl::isOptionIconActive(int64_t optionId) { return optionIconActive_.contains(optionId); }
+
+void ZephanControl::setOptionIconActive(int64_t optionId, bool active) {
+    QSet<qint64> set = optionIconActive_;
+    if (active) set.insert(optionId);
+    else set.remove(optionId);
+    setOptionIconActiveSet(std::move(set));
+}
+
+void ZephanControl::setOptionIconEnabled(int64_t optionId, bool enabled) {
+    QSet<qint64> set = optionIconDisable_;
+    if (enabled) set.remove(optionId);
+    else set.insert(optionId);
+    setOptionIconDisableSet(std::move(set));
+}
+
+void ZephanControl::toggleOptionIcon(int64_t optionId, bool active) {
+    setOptionIconActive(optionId, active);
+    // The engine may ask from a worker thread; its answer comes from the relay's mirror.
+    BridgeRelay::shared().noteOptionIconActive(optionId, active);
+    engine_->updateOption(optionId);
+}
+
+// --- messages, measurements, grid ---------------------------------------------------------------
+
+void ZephanControl::setUIErrorMessage(std::optional<QString> const& message) {
+    if (message != uiErrorMessage_) setUiErrorMessage(message);
+}
+
+void ZephanControl::setUIMessage(std::optional<QString> const& message, std::optional<QString> const& title) {
+    if (message != uiMessage_) setUiMessage(message);
+    if (title != uiTitle_) setUiTitle(title);
+}
+
+void ZephanControl::setLongOperationProgressMessage(std::optional<QString> const& message) {
+    if (!longOperationModal_) return;
+    setLongOperationModal(LongOperationModal{longOperationModal_->title, message});
+}
+
+void ZephanControl::setGeometryInfo(std::optional<QString> const& info, std::optional<QString> const& icon,
+                                    std::optional<QString> const& textToCopy) {
+    if (!info) {
+        setGeometryInfoValue(std::nullopt);
+        return;
+    }
+    setGeometryInfoValue(GeometryInfo{*info, icon, textToCopy.value_or(QString())});
+}
+
+namespace {
+
+// 0 to 5 fraction digits in the user's locale, trailing zeros dropped.
+QString gridStepText(double value) {
+    const QLocale locale;
+    QString text = locale.toString(value, 'f', 5);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(u'0')) text.chop(1);
+        if (text.endsWith(point)) text.chop(point.size());
+    }
+    return text.isEmpty() ? QString::number(value) : text;
+}
+
+QString lengthUnitSymbol(zp::UnitLength unit) {
+    switch (unit) {
+    case zp::UnitLength::Millimeter: return QStringLiteral("mm");
+    case zp::UnitLength::Centimeter: return QStringLiteral("cm");
+    case zp::UnitLength::Meter: return QStringLiteral("m");
+    case zp::UnitLength::Inch: return QStringLiteral("in");
+    case zp::UnitLength::Foot: return QStringLiteral("ft");
+    }
+    return {};
+}
+
+}  // namespace
+
+void ZephanControl::gridSize(double stepInDisplayUnit) {
+    if (stepInDisplayUnit == gridSize_) return;
+    setGridSizeText(gridStepText(stepInDisplayUnit));
+    setGridSizeUnit(lengthUnitSymbol(engine_->configuration().units.length));
+    gridSize_ = stepInDisplayUnit;
+}
+
+// --- colour picker ------------------------------------------------------------------------------
+
+void ZephanControl::setPickerColor(zp::float3 rgb) { setPickerColorValue(QColor::fromRgbF(rgb.x, rgb.y, rgb.z, 1.0f)); }
+
+void ZephanControl::showColorPicker(bool show) { setIsColorPickerPresented(show); }
+
+// --- view reports ----------------------------------------------------------------------------------
+
+void ZephanControl::setViewFromWorkplane(zp::Workplane const& workplane, zp::double2 center) {
+    viewParameters_.setViewFromWorkplane(workplane, center);
+}
+
+void ZephanControl::setProjectionMatrix(zp::float4x4 const& projection, zp::float4x4 const& view,
+                                        zp::float4x4 const& model, bool animate) {
+    viewParameters_.setProjectionMatrix(projection, view, model, animate);
+}
+
+void ZephanControl::setDefaultView() { viewParameters_.setDefaultView(false); }
+void ZephanControl::pushCurrentViewMatrix() { viewParameters_.pushCurrentViewMatrix(); }
+void ZephanControl::popCurrentViewMatrix() { viewParameters_.popCurrentViewMatrix(); }

@@ -1,0 +1,119 @@
+// Everything the interface asks of the engine, behind one seam: the application
+// forwards to Engine::shared(), tests record the calls. Main thread only, except
+// where a call says otherwise. Names follow the engine's own operations.
+#pragma once
+
+#include "engine/base/simd.h"
+#include "engine/bridge.h"
+#include "engine/inputmode.h"
+#include "engine/parasolid/exportoptions.h"
+#include "engine/touchevent.h"
+#include "engine/units.h"
+#include "engine/workplane.h"
+#include "engine/zephanconfiguration.h"
+#include "engine/zephanid.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class EngineCalls {
+public:
+    virtual ~EngineCalls() = default;
+
+    // --- start-up ------------------------------------------------------------------
+    // Fills the text table from the catalogue for the locale's language ("" path: none).
+    virtual void loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) = 0;
+    virtual void installBridge(std::shared_ptr<zp::Bridge> bridge) = 0;
+    // Puts back the do-nothing bridge (the interface is going away).
+    virtual void resetBridge() = 0;
+    virtual void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) = 0;
+    virtual void setFontDefinitionFile(std::string const& path) = 0;
+    virtual void setDocumentsFolder(std::string const& path) = 0;
+    virtual void startEngine() = 0;
+
+    // --- modes, keys and typed values ------------------------------------------------
+    virtual void setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) = 0;
+    virtual void setSubMode(zp::InputSubmode subMode) = 0;
+    virtual void keyPress(zp::InputKey key, zp::InputSubmode subMode) = 0;
+    virtual void setValueToUniqueInput(int64_t inputId, double modelValue) = 0;
+    virtual void updateOption(int64_t optionId) = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+
+    // --- pointer input from the 3D view ----------------------------------------------------
+    virtual void pointerClick(zp::TouchEvent::Source source, zp::float3 rayOrigin, zp::float3 rayDirection,
+                              zp::TouchEvent::KeyModifier modifiers, float pickTolerance) = 0;
+    virtual void pointerDoubleClick(zp::TouchEvent::Source source, zp::float3 rayOrigin, zp::float3 rayDirection,
+                                    zp::TouchEvent::KeyModifier modifiers, float pickTolerance) = 0;
+    virtual void pointerMoved(zp::TouchEvent::Source source, zp::float3 rayOrigin, zp::float3 rayDirection,
+                              zp::TouchEvent::KeyModifier modifiers, float pickTolerance) = 0;
+    virtual void pointerDragStart(zp::TouchEvent::Source source, zp::float3 rayOrigin, zp::float3 rayDirection,
+                                  zp::TouchEvent::KeyModifier modifiers, float pickTolerance) = 0;
+    virtual void pointerDragMoved(zp::TouchEvent::Source source, zp::float3 rayOrigin, zp::float3 rayDirection,
+                                  zp::TouchEvent::KeyModifier modifiers, float pickTolerance) = 0;
+    virtual void pointerDragEnd(zp::TouchEvent::Source source, zp::float3 rayOrigin, zp::float3 rayDirection,
+                                zp::TouchEvent::KeyModifier modifiers, float pickTolerance) = 0;
+    virtual void dragColorMoved(zp::float3 rayOrigin, zp::float3 rayDirection, float pickTolerance) = 0;
+    virtual void dropColor(zp::float3 rayOrigin, zp::float3 rayDirection, float pickTolerance, zp::float3 rgb) = 0;
+    // The point the view orbits and zooms about.
+    virtual zp::double3 getViewManipulationCenter() = 0;
+
+    // --- view, camera and screen -----------------------------------------------------------
+    virtual void setProjectionViewModelMatrix(zp::float4x4 const& projection, zp::float4x4 const& view,
+                                              zp::float4x4 const& model) = 0;
+    virtual void setViewScaleFactor(float scale) = 0;
+    virtual void setViewPort(zp::float2 size) = 0;
+    virtual void setViewPortSafeOffset(zp::float2 offset) = 0;
+    virtual void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) = 0;
+    // The engine's target point; (0, 0, 0) when none is set.
+    virtual zp::double3 bodiesApproximateCenter() = 0;
+    virtual zp::Workplane getVisibleWorkplane() = 0;
+    // The grid step in metres.
+    virtual double gridStep() = 0;
+    virtual void zoomToFit() = 0;
+    virtual void zoomToFitElement(zp::ZephanId id) = 0;
+    virtual void setViewNormalToSketch() = 0;
+    // The display text of a model value (metres, radians or a factor) in the current units.
+    virtual std::string formatValue(zp::FormatterType type, double modelValue) = 0;
+    // Which camera the view draws with.
+    virtual void setIsPerspective(bool perspective) = 0;
+
+    // --- visibility, sketches and elements --------------------------------------------------
+    virtual void hide(zp::ZephanId id) = 0;
+    virtual void hideOthers(zp::ZephanId id) = 0;
+    virtual void showAll() = 0;
+    virtual void editSketch(zp::ZephanId id) = 0;
+    virtual void createSketchOnFace(zp::ZephanId id) = 0;
+    virtual void elementClickedOnSidebar(zp::ZephanId id, uint16_t modifiers) = 0;
+    virtual void renameElement(zp::ZephanId id, std::string const& name) = 0;
+    virtual void setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) = 0;
+
+    // --- projects and files ---------------------------------------------------------------
+    // The new project's folder path; "" when none could be made.
+    virtual std::string createNewProject(std::string const& name) = 0;
+    // May run on a worker thread while the interface makes no other engine call.
+    virtual bool openProjectStep1LoadFromDB(std::string const& id) = 0;
+    virtual void openProjectStep2UpdateUI() = 0;
+    virtual void closeProject() = 0;
+    virtual std::string thumbnailPath() = 0;
+    virtual void renameCurrentProject(std::string const& name) = 0;
+    // The new project's folder path; "" when the archive gave none.
+    virtual std::string importProject(std::string const& archivePath) = 0;
+    // True when the import FAILED.
+    virtual bool importParasolidFile(std::string const& path) = 0;
+    // True when the import FAILED.
+    virtual bool importStepFile(std::string const& path) = 0;
+    virtual void importMeshFromFileAndGuessUnit(std::string const& path) = 0;
+    // True when the export FAILED.
+    virtual bool exportProject(std::string const& id, std::string const& archivePath) = 0;
+    // 0 when the file was written.
+    virtual int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) = 0;
+    virtual int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) = 0;
+    virtual int exportFile(std::string const& path, zp::ExportOptions::STL const& options) = 0;
+    virtual int exportFile(std::string const& path, zp::ExportOptions::Step const& options) = 0;
+
+    // --- settings -------------------------------------------------------------------------
+    virtual void setConfiguration(zp::ZephanConfiguration const& configuration) = 0;
+    virtual zp::ZephanConfiguration configuration() = 0;
+};

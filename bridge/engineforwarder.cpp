@@ -1,0 +1,135 @@
+#include "bridge/engineforwarder.h"
+
+#include "engine/engine.h"
+#include "engine/formatter.h"
+#include "engine/localization.h"
+
+namespace {
+zp::Engine& engine() { return zp::Engine::shared(); }
+}  // namespace
+
+void EngineForwarder::loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) {
+    Localization::LocalizationManager::shared()->loadMessages(localeIdentifier, catalogPath);
+}
+void EngineForwarder::installBridge(std::shared_ptr<zp::Bridge> bridge) { engine().bridge = std::move(bridge); }
+void EngineForwarder::resetBridge() { engine().resetBridge(); }
+void EngineForwarder::setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) {
+    engine().resourcePath = resourcePath;
+    engine().schemaPath = schemaPath;
+}
+void EngineForwarder::setFontDefinitionFile(std::string const& path) { engine().setFontDefinitionFile(path); }
+void EngineForwarder::setDocumentsFolder(std::string const& path) { engine().projectManager.setProjectsFolder(path); }
+void EngineForwarder::startEngine() { engine().startEngine(); }
+
+void EngineForwarder::setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) {
+    engine().setInputModeAndSubMode(mode, subMode);
+}
+void EngineForwarder::setSubMode(zp::InputSubmode subMode) { engine().setSubMode(subMode); }
+void EngineForwarder::keyPress(zp::InputKey key, zp::InputSubmode subMode) { engine().keyPress(key, subMode); }
+void EngineForwarder::setValueToUniqueInput(int64_t inputId, double modelValue) {
+    engine().setValueToUniqueInput(inputId, modelValue);
+}
+void EngineForwarder::updateOption(int64_t optionId) { engine().updateOption(optionId); }
+void EngineForwarder::undo() { engine().undo(); }
+void EngineForwarder::redo() { engine().redo(); }
+
+void EngineForwarder::pointerClick(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
+                                   zp::TouchEvent::KeyModifier m, float t) {
+    engine().pointerClick(s, o, d, m, t);
+}
+void EngineForwarder::pointerDoubleClick(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
+                                         zp::TouchEvent::KeyModifier m, float t) {
+    engine().pointerDoubleClick(s, o, d, m, t);
+}
+void EngineForwarder::pointerMoved(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
+                                   zp::TouchEvent::KeyModifier m, float t) {
+    engine().pointerMoved(s, o, d, m, t);
+}
+void EngineForwarder::pointerDragStart(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
+                                       zp::TouchEvent::KeyModifier m, float t) {
+    engine().pointerDragStart(s, o, d, m, t);
+}
+void EngineForwarder::pointerDragMoved(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
+                                       zp::TouchEvent::KeyModifier m, float t) {
+    engine().pointerDragMoved(s, o, d, m, t);
+}
+void EngineForwarder::pointerDragEnd(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
+                                     zp::TouchEvent::KeyModifier m, float t) {
+    engine().pointerDragEnd(s, o, d, m, t);
+}
+void EngineForwarder::dragColorMoved(zp::float3 o, zp::float3 d, float t) { engine().dragColorMoved(o, d, t); }
+void EngineForwarder::dropColor(zp::float3 o, zp::float3 d, float t, zp::float3 rgb) {
+    engine().dropColor(o, d, t, rgb);
+}
+zp::double3 EngineForwarder::getViewManipulationCenter() { return engine().getViewManipulationCenter(); }
+
+void EngineForwarder::setProjectionViewModelMatrix(zp::float4x4 const& projection, zp::float4x4 const& view,
+                                                   zp::float4x4 const& model) {
+    engine().setProjectionViewModelMatrix(projection, view, model);
+}
+void EngineForwarder::setViewScaleFactor(float scale) { engine().setViewScaleFactor(scale); }
+void EngineForwarder::setViewPort(zp::float2 size) { engine().setViewPort(size); }
+void EngineForwarder::setViewPortSafeOffset(zp::float2 offset) { engine().setViewPortSafeOffset(offset); }
+void EngineForwarder::setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) {
+    engine().setScreen(pixelSize, backingScale, dpi, dpiScale);
+}
+zp::double3 EngineForwarder::bodiesApproximateCenter() { return engine().bodiesApproximateCenter(); }
+zp::Workplane EngineForwarder::getVisibleWorkplane() { return engine().getVisibleWorkplane(); }
+double EngineForwarder::gridStep() { return engine().grid.step; }
+void EngineForwarder::zoomToFit() { engine().zoomToFit(); }
+void EngineForwarder::zoomToFitElement(zp::ZephanId id) { engine().zoomToFitElement(id); }
+void EngineForwarder::setViewNormalToSketch() { engine().setViewNormalToSketch(); }
+void EngineForwarder::setIsPerspective(bool perspective) { engine().isPerspective = perspective; }
+std::string EngineForwarder::formatValue(zp::FormatterType type, double modelValue) {
+    return zp::Formatter::formatValue(type, modelValue);
+}
+
+void EngineForwarder::hide(zp::ZephanId id) { engine().hide(id); }
+void EngineForwarder::hideOthers(zp::ZephanId id) { engine().hideOthers(id); }
+void EngineForwarder::showAll() { engine().showAll(); }
+void EngineForwarder::editSketch(zp::ZephanId id) { engine().editSketch(id); }
+void EngineForwarder::createSketchOnFace(zp::ZephanId id) { engine().createSketchOnFace(id); }
+void EngineForwarder::elementClickedOnSidebar(zp::ZephanId id, uint16_t modifiers) {
+    engine().elementClickedOnSidebar(id, modifiers);
+}
+void EngineForwarder::renameElement(zp::ZephanId id, std::string const& name) { engine().renameElement(id, name); }
+void EngineForwarder::setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) {
+    engine().setColorToParasolidBody(id, rgb);
+}
+
+std::string EngineForwarder::createNewProject(std::string const& name) { return engine().createNewProject(name); }
+bool EngineForwarder::openProjectStep1LoadFromDB(std::string const& id) {
+    return engine().openProjectStep1LoadFromDB(id);
+}
+void EngineForwarder::openProjectStep2UpdateUI() { engine().openProjectStep2UpdateUI(); }
+void EngineForwarder::closeProject() { engine().closeProject(); }
+std::string EngineForwarder::thumbnailPath() { return engine().thumbnailPath(); }
+void EngineForwarder::renameCurrentProject(std::string const& name) { engine().renameCurrentProject(name); }
+std::string EngineForwarder::importProject(std::string const& archivePath) {
+    return engine().importProject(archivePath);
+}
+bool EngineForwarder::importParasolidFile(std::string const& path) { return engine().importParasolidFile(path); }
+bool EngineForwarder::importStepFile(std::string const& path) { return engine().importStepFile(path); }
+void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
+    engine().importMeshFromFileAndGuessUnit(path);
+}
+bool EngineForwarder::exportProject(std::string const& id, std::string const& archivePath) {
+    return engine().exportProject(id, archivePath);
+}
+int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) {
+    return engine().exportFile(path, options);
+}
+int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) {
+    return engine().exportFile(path, options);
+}
+int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::STL const& options) {
+    return engine().exportFile(path, options);
+}
+int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::Step const& options) {
+    return engine().exportFile(path, options);
+}
+
+void EngineForwarder::setConfiguration(zp::ZephanConfiguration const& configuration) {
+    engine().setConfiguration(configuration);
+}
+zp::ZephanConfiguration EngineForwarder::configuration() { return engine().configuration; }

@@ -1,0 +1,79 @@
+// The application's EngineCalls: every call goes to Engine::shared().
+#pragma once
+
+#include "bridge/enginecalls.h"
+
+class EngineForwarder final : public EngineCalls {
+public:
+    void loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) override;
+    void installBridge(std::shared_ptr<zp::Bridge> bridge) override;
+    void resetBridge() override;
+    void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) override;
+    void setFontDefinitionFile(std::string const& path) override;
+    void setDocumentsFolder(std::string const& path) override;
+    void startEngine() override;
+
+    void setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) override;
+    void setSubMode(zp::InputSubmode subMode) override;
+    void keyPress(zp::InputKey key, zp::InputSubmode subMode) override;
+    void setValueToUniqueInput(int64_t inputId, double modelValue) override;
+    void updateOption(int64_t optionId) override;
+    void undo() override;
+    void redo() override;
+
+    void pointerClick(zp::TouchEvent::Source, zp::float3, zp::float3, zp::TouchEvent::KeyModifier, float) override;
+    void pointerDoubleClick(zp::TouchEvent::Source, zp::float3, zp::float3, zp::TouchEvent::KeyModifier,
+                            float) override;
+    void pointerMoved(zp::TouchEvent::Source, zp::float3, zp::float3, zp::TouchEvent::KeyModifier, float) override;
+    void pointerDragStart(zp::TouchEvent::Source, zp::float3, zp::float3, zp::TouchEvent::KeyModifier,
+                          float) override;
+    void pointerDragMoved(zp::TouchEvent::Source, zp::float3, zp::float3, zp::TouchEvent::KeyModifier,
+                          float) override;
+    void pointerDragEnd(zp::TouchEvent::Source, zp::float3, zp::float3, zp::TouchEvent::KeyModifier, float) override;
+    void dragColorMoved(zp::float3 rayOrigin, zp::float3 rayDirection, float pickTolerance) override;
+    void dropColor(zp::float3 rayOrigin, zp::float3 rayDirection, float pickTolerance, zp::float3 rgb) override;
+    zp::double3 getViewManipulationCenter() override;
+
+    void setProjectionViewModelMatrix(zp::float4x4 const& projection, zp::float4x4 const& view,
+                                      zp::float4x4 const& model) override;
+    void setViewScaleFactor(float scale) override;
+    void setViewPort(zp::float2 size) override;
+    void setViewPortSafeOffset(zp::float2 offset) override;
+    void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
+    zp::double3 bodiesApproximateCenter() override;
+    zp::Workplane getVisibleWorkplane() override;
+    double gridStep() override;
+    void zoomToFit() override;
+    void zoomToFitElement(zp::ZephanId id) override;
+    void setViewNormalToSketch() override;
+    void setIsPerspective(bool perspective) override;
+    std::string formatValue(zp::FormatterType type, double modelValue) override;
+
+    void hide(zp::ZephanId id) override;
+    void hideOthers(zp::ZephanId id) override;
+    void showAll() override;
+    void editSketch(zp::ZephanId id) override;
+    void createSketchOnFace(zp::ZephanId id) override;
+    void elementClickedOnSidebar(zp::ZephanId id, uint16_t modifiers) override;
+    void renameElement(zp::ZephanId id, std::string const& name) override;
+    void setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) override;
+
+    std::string createNewProject(std::string const& name) override;
+    bool openProjectStep1LoadFromDB(std::string const& id) override;
+    void openProjectStep2UpdateUI() override;
+    void closeProject() override;
+    std::string thumbnailPath() override;
+    void renameCurrentProject(std::string const& name) override;
+    std::string importProject(std::string const& archivePath) override;
+    bool importParasolidFile(std::string const& path) override;
+    bool importStepFile(std::string const& path) override;
+    void importMeshFromFileAndGuessUnit(std::string const& path) override;
+    bool exportProject(std::string const& id, std::string const& archivePath) override;
+    int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
+    int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;
+    int exportFile(std::string const& path, zp::ExportOptions::STL const& options) override;
+    int exportFile(std::string const& path, zp::ExportOptions::Step const& options) override;
+
+    void setConfiguration(zp::ZephanConfiguration const& configuration) override;
+    zp::ZephanConfiguration configuration() override;
+};

@@ -1,0 +1,101 @@
+// Dropped files: the first one only, copied to a fresh folder that goes away after the import.
+#include "app/shell/dropimport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QMimeData* urls(QStringList const& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (auto const& p : paths) list << QUrl::fromLocalFile(p);
+    data->setUrls(list);
+    return data;
+}
+
+bool waitUntil(std::function<bool()> done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+struct Files {
+    QTemporaryDir folder;
+    QString make(QString const& name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(name.toUtf8());
+        return path;
+    }
+};
+
+TEST(DropImport, OnlyTheFirstFileOfAKnownKindIsCopiedAndItsFolderRemoved) {
+    Files files;
+    const QString stl = files.make("a.STL"), step = files.make("b.step");
+    std::unique_ptr<QMimeData> data(urls({stl, step}));
+    QStringList imported;
+    std::function<void()> finish;
+    ASSERT_TRUE(importDroppedFile(data.get(), [&](QString const& path, std::function<void()> completion) {
+        imported << path;
+        EXPECT_TRUE(QFile::exists(path));
+        finish = completion;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return imported.size() == 1; }));
+    EXPECT_EQ(QFileInfo(imported[0]).fileName(), "a.STL");
+    EXPECT_NE(QFileInfo(imported[0]).absolutePath(), files.folder.path());
+    const QString copyFolder = QFileInfo(imported[0]).absolutePath();
+    EXPECT_TRUE(QDir(copyFolder).exists());
+    finish();
+    EXPECT_FALSE(QDir(copyFolder).exists());
+    EXPECT_TRUE(QFile::exists(stl));
+}
+
+TEST(DropImport, TwoDropsUseTwoFolders) {
+    Files files;
+    const QString x = files.make("part.x_t");
+    QStringList imported;
+    auto import = [&](QString const& path, std::function<void()>) { imported << path; };
+    std::unique_ptr<QMimeData> first(urls({x})), second(urls({x}));
+    ASSERT_TRUE(importDroppedFile(first.get(), import));
+    ASSERT_TRUE(importDroppedFile(second.get(), import));
+    ASSERT_TRUE(waitUntil([&] { return imported.size() == 2; }));
+    EXPECT_NE(QFileInfo(imported[0]).absolutePath(), QFileInfo(imported[1]).absolutePath());
+}
+
+TEST(DropImport, OtherDropsAreRefused) {
+    Files files;
+    std::unique_ptr<QMimeData> text(urls({files.make("notes.txt")}));
+    std::unique_ptr<QMimeData> web(new QMimeData);
+    web->setUrls({QUrl("https://example.com/a.stl")});
+    std::unique_ptr<QMimeData> none(new QMimeData);
+    none->setText("a.stl");
+    for (QMimeData* data : {text.get(), web.get(), none.get()}) {
+        EXPECT_FALSE(droppedFile(data));
+        EXPECT_FALSE(importDroppedFile(data, [](QString const&, std::function<void()>) { FAIL(); }));
+    }
+    std::unique_ptr<QMimeData> project(urls({files.make("Project.MVL")}));
+    EXPECT_TRUE(droppedFile(project.get()));
+}
+
+TEST(DropImport, AnUnreadableFileImportsNothing) {
+    std::unique_ptr<QMimeData> gone(urls({"/nonexistent/folder/a.stl"}));
+    bool called = false;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(importDroppedFile(gone.get(), [&](QString const&, std::function<void()>) { called = true; }));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Drop copy to temporary file failed: "), std::string::npos);
+    EXPECT_FALSE(called);
+}
+
+}  // namespace

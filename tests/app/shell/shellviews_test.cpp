@@ -1,0 +1,307 @@
+// The window's views on a stub 3D view: overlay places, messages, the back button,
+// the title, the busy layer, the theme per scheme and the error alert.
+#include "app/shell/assets.h"
+#include "app/shell/enginesettings.h"
+#include "app/shell/mainwindow.h"
+#include "app/shell/topmessages.h"
+#include "tests/support/recordingenginecalls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zp::test::RecordingEngineCalls;
+
+bool waitUntil(std::function<bool()> done, int milliseconds = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+struct Shell {
+    RecordingEngineCalls engine;
+    ZephanControl state{engine};
+    ColorSchemeWatcher scheme;
+    std::vector<std::string> log;  // engine calls and screenshots in one order
+    std::vector<ColorScheme> gizmoLoads;
+    QStringList imported;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Shell(std::optional<ColorScheme> forced = ColorScheme::Light) {
+        scheme.setOverride(forced);
+        MainViewContainer::Parts parts;
+        parts.makeView = [](QWidget* parent) { return new QWidget(parent); };
+        parts.parse = [](zp::FormatterType, QString const& text) -> std::optional<double> {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            return ok ? std::optional(v) : std::nullopt;
+        };
+        parts.loadGizmo = [this](ColorScheme s) { gizmoLoads.push_back(s); };
+        parts.importFile = [this](QString const& path, std::function<void()> done) {
+            imported << path;
+            if (done) done();
+        };
+        window = std::make_unique<MainWindow>(engine, state, scheme, std::move(parts));
+        QObject::connect(&state, &ZephanControl::saveScreenshotRequested, [this](QString const& path) {
+            log.push_back("screenshot " + path.toStdString());
+            // What the 3D view does inside the send: write the file at once.
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("png");
+            engine.calls.push_back("screenshot written");
+        });
+        window->resize(1000, 700);
+        window->show();
+        QApplication::processEvents();
+    }
+    MainViewContainer& container() { return *window->container(); }
+    void openProject(QString name = "Bracket") {
+        state.setCurrentProjectName(name);
+        state.setIsProjectPickerPresented(false);
+        QApplication::processEvents();
+    }
+    ContentView& content() { return *container().mainView()->content(); }
+};
+
+TEST(ShellViews, StartsInTheBrowserAndSendsTheThemeOnce) {
+    Shell shell;
+    EXPECT_TRUE(shell.container().browser()->isVisible());
+    EXPECT_EQ(shell.container().mainView(), nullptr);
+    EXPECT_EQ(shell.engine.callsStartingWith("setConfiguration").size(), 1u);
+    EXPECT_EQ(shell.gizmoLoads, std::vector<ColorScheme>{ColorScheme::Light});
+    EXPECT_EQ(shell.window->windowTitle(), "Morvel");
+}
+
+TEST(ShellViews, ASchemeChangeResendsTheThemeAndRecoloursTheGizmo) {
+    Shell shell;
+    shell.engine.clear();
+    shell.scheme.setOverride(ColorScheme::Dark);
+    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setConfiguration"});
+    EXPECT_EQ(shell.gizmoLoads.back(), ColorScheme::Dark);
+    const auto sent = shell.engine.currentConfiguration;
+    const auto expected = makeEngineSettings(ColorScheme::Dark, 1);  // en_US without a stored setting: inches
+    EXPECT_EQ(sent.units.length, zp::UnitLength::Inch);
+    EXPECT_EQ(sent.bodySelectedColor.x, expected.bodySelectedColor.x);
+    shell.scheme.setOverride(ColorScheme::Dark);  // no change, nothing sent
+    EXPECT_EQ(shell.engine.calls.size(), 1u);
+}
+
+TEST(ShellViews, OpeningShowsTheProjectWithItsTitle) {
+    Shell shell;
+    shell.openProject("Bracket");
+    ASSERT_NE(shell.container().mainView(), nullptr);
+    EXPECT_FALSE(shell.container().browser()->isVisible());
+    EXPECT_EQ(shell.container().mainView()->title()->text(), "Bracket");
+    EXPECT_EQ(shell.content().view3d()->objectName(), "MainView");
+}
+
+TEST(ShellViews, BackButtonWritesTheThumbnailBeforeClosingAndOnlyOnce) {
+    Shell shell;
+    QTemporaryDir folder;
+    shell.engine.thumbnail = folder.filePath("thumbnail.png").toStdString();
+    shell.openProject();
+    shell.engine.clear();
+    QToolButton* back = shell.container().mainView()->backButton();
+    back->click();
+    EXPECT_EQ(shell.engine.calls, (std::vector<std::string>{"screenshot written", "closeProject"}));
+    EXPECT_TRUE(shell.state.isProjectPickerPresented());
+    EXPECT_TRUE(QFile::exists(folder.filePath("thumbnail.png")));
+    MainView::closeProject(shell.engine, shell.state);  // a second close does nothing
+    EXPECT_EQ(shell.engine.calls.size(), 2u);
+    QApplication::processEvents();
+    EXPECT_TRUE(shell.container().browser()->isVisible());
+}
+
+TEST(ShellViews, AThumbnailPathThatIsNotUtf8IsSkippedButTheProjectCloses) {
+    Shell shell;
+    shell.engine.thumbnail = "/tmp/\xff\xfe/thumbnail.png";
+    shell.openProject();
+    shell.engine.clear();
+    testing::internal::CaptureStdout();
+    MainView::closeProject(shell.engine, shell.state);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Thumbnail skipped"), std::string::npos);
+    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"closeProject"});
+}
+
+TEST(ShellViews, TitleRenamesOnReturnOnly) {
+    Shell shell;
+    shell.openProject("Bracket");
+    ToolbarTitle* title = shell.container().mainView()->title();
+    title->setFocus();
+    title->setText("");
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject"), std::vector<std::string>{"renameCurrentProject "});
+    EXPECT_EQ(shell.state.currentProjectName(), "");
+    EXPECT_TRUE(shell.content().view3d()->hasFocus());
+    title->setText("Typed only");
+    title->clearFocus();
+    EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject").size(), 1u);
+}
+
+TEST(ShellViews, OverlaysFollowTheOrientation) {
+    Shell shell;
+    shell.openProject();
+    ContentView& content = shell.content();
+    struct Case {
+        int setting;
+        bool sideAtLeft;
+    };
+    for (Case c : {Case{0, true}, Case{1, false}, Case{7, true}}) {
+        QSettings().setValue("interfaceOrientation", c.setting);
+        content.refreshOrientation();
+        const QRect side = content.sideControls()->geometry();
+        const QRect info = content.infoBarSlot()->geometry();
+        if (c.sideAtLeft) {
+            EXPECT_EQ(side.left(), ContentView::kEdgeMargin);
+            EXPECT_EQ(info.right() + 1, content.width() - ContentView::kEdgeMargin);
+        } else {
+            EXPECT_EQ(side.right() + 1, content.width() - ContentView::kEdgeMargin);
+            EXPECT_EQ(info.left(), ContentView::kEdgeMargin);
+        }
+        EXPECT_NEAR(side.center().y(), content.height() / 2, 1);
+        EXPECT_EQ(info.bottom() + 1, content.height() - ContentView::kEdgeMargin);
+    }
+    QSettings().remove("interfaceOrientation");
+}
+
+TEST(ShellViews, TopMessagesShowTheErrorAloneElseBothTexts) {
+    Shell shell;
+    shell.openProject();
+    TopMessages* messages = shell.content().messages();
+    shell.state.setUiMessage("Pick a face");
+    shell.state.setUiTitle("Extrude");
+    shell.state.setUiErrorMessage("Modelling operation impossible");
+    EXPECT_EQ(messages->form(), TopMessages::Form::Error);
+    EXPECT_EQ(messages->text(), "Modelling operation impossible");
+    EXPECT_EQ(messages->geometry().top(), ContentView::kMessagesTop);
+    EXPECT_EQ(messages->height(), 44);
+    messages->findChild<QToolButton*>("closeError")->click();
+    EXPECT_FALSE(shell.state.uiErrorMessage());
+    EXPECT_EQ(messages->form(), TopMessages::Form::Message);
+    EXPECT_EQ(messages->text(), "Extrude :Pick a face");
+    shell.state.setUiMessage(std::nullopt);
+    EXPECT_EQ(messages->form(), TopMessages::Form::None);
+    EXPECT_FALSE(messages->isVisible());
+}
+
+TEST(ShellViews, InterimControlsSwitchTools) {
+    Shell shell;
+    shell.openProject();
+    shell.engine.clear();
+    ContentView& content = shell.content();
+    for (const char* name : {"interimSketch", "interimRectangle", "interimExtrude", "interimDone"})
+        content.findChild<QPushButton*>(name)->click();
+    EXPECT_EQ(shell.engine.calls, (std::vector<std::string>{"setInputModeAndSubMode 1 14", "setSubMode 4",
+                                                            "setInputModeAndSubMode 2 17",
+                                                            "setInputModeAndSubMode 0 14"}));
+    shell.engine.clear();
+    QApplication::setActiveWindow(shell.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+    content.view3d()->setFocus();
+    QTest::keyClick(content.view3d(), Qt::Key_E);
+    waitUntil([&] { return !shell.engine.calls.empty(); });  // a shortcut clicks its button on a timer
+    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setInputModeAndSubMode 2 17"});
+    shell.state.setMode(2);
+    shell.state.setSubMode(17);
+    EXPECT_TRUE(content.findChild<QPushButton*>("interimExtrude")->isChecked());
+    EXPECT_FALSE(content.findChild<QPushButton*>("interimSketch")->isChecked());
+}
+
+TEST(ShellViews, ValueFieldSendsValidValuesAndAlwaysCloses) {
+    Shell shell;
+    shell.openProject();
+    ContentView& content = shell.content();
+    InterimValueField* field = content.valueField();
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{"12.5", Qt::Key_Return, {"setValueToUniqueInput 7 12.5"}},
+                          {"abc", Qt::Key_Return, {}},
+                          {"3", Qt::Key_Escape, {}}};
+    for (auto const& c : cases) {
+        shell.engine.clear();
+        shell.state.setShowKeyPadInputId(7);
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, c.key);
+        EXPECT_EQ(shell.engine.calls, c.calls) << c.typed;
+        EXPECT_FALSE(shell.state.showKeyPadInputId());
+        EXPECT_FALSE(field->isVisible());
+        EXPECT_TRUE(content.view3d()->hasFocus());
+    }
+}
+
+TEST(ShellViews, BusyLayerTakesClicksAndKeys) {
+    Shell shell;
+    shell.openProject();
+    shell.engine.clear();
+    shell.state.setLongOperationRunning(true);
+    QWidget* busy = shell.container().busyLayer();
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->geometry(), shell.container().rect());
+    shell.container().mainView()->backButton()->click();  // disabled: nothing happens
+    QApplication::setActiveWindow(shell.window.get());
+    QTest::keyClick(shell.window.get(), Qt::Key_E);
+    waitUntil([] { return false; }, 300);
+    auto* sketch = shell.content().findChild<QPushButton*>("interimSketch");
+    QTest::mouseClick(sketch, Qt::LeftButton);
+    EXPECT_TRUE(shell.engine.calls.empty());
+    EXPECT_FALSE(shell.state.isProjectPickerPresented());
+    shell.state.setLongOperationRunning(false);
+    EXPECT_FALSE(busy->isVisible());
+    sketch->click();
+    EXPECT_EQ(shell.engine.calls.size(), 1u);
+}
+
+TEST(ShellViews, FilesErrorAlertShowsUntilItsButtonClearsIt) {
+    Shell shell;
+    shell.state.setFilesErrorMessage(ErrorMessage{"Import", "Impossible to import the file"});
+    QMessageBox* alert = shell.window->filesErrorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), "Import");
+    EXPECT_EQ(alert->informativeText(), "Impossible to import the file");
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons()[0]->text(), "Cancel");
+    alert->buttons()[0]->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(shell.state.filesErrorMessage());
+}
+
+TEST(ShellViews, DroppedFilesGoToTheImport) {
+    Shell shell;
+    QTemporaryDir folder;
+    const QString part = folder.filePath("part.stl");
+    QFile(part).open(QIODevice::WriteOnly);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(part)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&shell.container(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&shell.container(), &drop);
+    ASSERT_TRUE(waitUntil([&] { return shell.imported.size() == 1; }));
+    EXPECT_TRUE(shell.imported[0].endsWith("/part.stl"));
+    EXPECT_NE(shell.imported[0], part);
+}
+
+TEST(ShellViews, AboutNamesTheBuild) {
+    EXPECT_TRUE(MainWindow::aboutCredits().endsWith(QString(" ") + QChar(0x2748)));
+    EXPECT_GT(MainWindow::aboutCredits().size(), 2);
+}
+
+}  // namespace

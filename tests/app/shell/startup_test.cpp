@@ -1,0 +1,84 @@
+// Start-up order and what it does with missing resources.
+#include "app/shell/startup.h"
+#include "bridge/qtbridge.h"
+#include "tests/support/recordingenginecalls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zp::test::RecordingEngineCalls;
+
+// A resource folder under a name with a space and non-ASCII letters.
+struct ResourceFolder {
+    QTemporaryDir root;
+    QString path = root.path() + QStringLiteral("/Mörvel res");
+    ResourceFolder() { QDir().mkpath(path); }
+    void add(QString const& name, QByteArray const& bytes = "{}") {
+        QFile file(path + "/" + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    void addFont(const char* name) {
+        QFile::copy(QStringLiteral(MORVEL_BUILD_RESOURCE_DIR "/") + name + ".ttf", path + "/" + name + ".ttf");
+    }
+};
+
+TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
+    ResourceFolder resources;
+    resources.add("zephan.xcstrings");
+    resources.add("fontdefinition.json");
+    QTemporaryDir home;
+    const QString documents = home.path() + "/Dökuments";
+    RecordingEngineCalls engine;
+    testing::internal::CaptureStdout();
+    startApplication(engine, {resources.path, documents, "en_US"});
+    testing::internal::GetCapturedStdout();
+    const std::string res = resources.path.toStdString();
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{
+                                "loadLocalization en_US " + res + "/zephan.xcstrings",
+                                "setFontDefinitionFile " + res + "/fontdefinition.json",
+                                "setResourcePaths " + res + " " + res + "/schema",
+                                "setDocumentsFolder " + documents.toStdString(),
+                                "installBridge",
+                                "startEngine",
+                            }));
+    EXPECT_TRUE(QDir(documents).exists());
+    EXPECT_TRUE(std::dynamic_pointer_cast<zp::QtBridge>(engine.installedBridge));
+}
+
+TEST(Startup, MissingResourcesSkipTheirStepsAndStartUpGoesOn) {
+    RecordingEngineCalls engine;
+    testing::internal::CaptureStdout();
+    startApplication(engine, {std::nullopt, std::nullopt, "de"});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"loadLocalization de ", "installBridge", "startEngine"}));
+    EXPECT_NE(printed.find("Font file not found: Recursive-Black\n"), std::string::npos);
+}
+
+TEST(Startup, AMissingFontIsNamedOnceAndTheOthersRegister) {
+    ResourceFolder resources;
+    for (const char* name : kFontNames)
+        if (std::string(name) != "Recursive-Light") resources.addFont(name);
+    resources.add("Recursive-Light.otf", "not a font either");
+    testing::internal::CaptureStdout();
+    registerFonts(resources.path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Font file not found: Recursive-Light\n");
+}
+
+TEST(Startup, ACorruptFontIsReportedAndTheNextOneTried) {
+    ResourceFolder resources;
+    for (const char* name : kFontNames) resources.addFont(name);
+    QFile::remove(resources.path + "/Recursive-Bold.ttf");
+    resources.add("Recursive-Bold.ttf", "garbage");
+    testing::internal::CaptureStdout();
+    registerFonts(resources.path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to register font: Unknown error\n");
+}
+
+}  // namespace

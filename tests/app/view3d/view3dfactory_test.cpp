@@ -1,0 +1,54 @@
+#include "app/view3d/view3dfactory.h"
+#include "bridge/control/zephancontrol.h"
+#include "tests/app/view3d/viewfixture.h"
+#include "tests/support/tempfolder.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace view3d;
+using namespace view3d::test;
+
+namespace {
+
+class View3DFactory : public ViewFixture {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "OpenGL tests need a display (run under xvfb-run)";
+        control = std::make_unique<ZephanControl>(engine, settings);
+        view.reset(createView3D(nullptr, *control, settings, QStringLiteral(MORVEL_RESOURCE_DIR "/fontatlas.png")));
+        view->resize(800, 500);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        std::vector<zp::MeshElementTriangle> body{
+            {{-1, -1, 0}, {0, 0, 1}, {1, -1, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, {0.8f, 0.2f, 0.2f, 1}, {4, 1, 1}}};
+        control->store().beginUpdatingBuffers();
+        control->store().triangleVertices(body);
+        control->store().endUpdatingBuffers();
+        engine.calls.clear();
+    }
+
+    std::unique_ptr<ZephanControl> control;
+    std::unique_ptr<RenderView> view;
+};
+
+TEST_F(View3DFactory, ScreenshotRequestWritesTheThumbnailBeforeTheSendReturns) {
+    zp::test::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path / "thumbnail.png").string());
+    control->requestScreenshot(path);
+    EXPECT_EQ(QImage(path).size(), QSize(240, 150));
+}
+
+TEST_F(View3DFactory, RightDragsTurnTheViewThroughTheCameraReceiver) {
+    float4x4 const before = control->viewParameters().viewMatrix;
+    QTest::mousePress(view.get(), Qt::RightButton, Qt::ShiftModifier, {400, 250});
+    QMouseEvent move(QEvent::MouseMove, QPointF(440, 230), view->mapToGlobal(QPointF(440, 230)), Qt::NoButton,
+                     Qt::RightButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.get(), &move);
+    QTest::mouseRelease(view.get(), Qt::RightButton, Qt::ShiftModifier, {440, 230});
+    EXPECT_NE(control->viewParameters().viewMatrix, before);
+    EXPECT_FALSE(engine.callsStartingWith("setProjectionViewModelMatrix").empty());
+}
+
+}  // namespace

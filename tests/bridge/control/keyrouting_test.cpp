@@ -1,0 +1,115 @@
+#include "tests/bridge/control/controlfixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+using control::test::ControlFixture;
+using Special = KeyEquivalent::Special;
+
+namespace {
+
+class KeyRoutingTest : public ControlFixture {};
+
+}  // namespace
+
+TEST_F(KeyRoutingTest, SpecialKeysReachTheToolWithTheSubMode) {
+    control->setSubMode(17);
+    struct Case {
+        KeyEquivalent key;
+        const char* call;
+    };
+    const Case cases[] = {
+        {KeyEquivalent::of(Special::escape), "keyPress 0 17"},
+        {KeyEquivalent::of(Special::deleteBackward), "keyPress 1 17"},
+        {KeyEquivalent::of(Special::returnKey), "keyPress 2 17"},
+        {KeyEquivalent::of(Special::tab), "keyPress 3 17"},
+    };
+    for (const Case& c : cases) {
+        engine.clear();
+        EXPECT_TRUE(control->wouldHandleKeyPress(c.key));
+        EXPECT_TRUE(control->handleKeyPress(c.key));
+        EXPECT_EQ(engine.calls, (std::vector<std::string>{c.call}));
+    }
+    // Letters and digits without a focused field are left to the window.
+    engine.clear();
+    for (QChar c : {u'e', u'S', u'5'}) {
+        EXPECT_FALSE(control->wouldHandleKeyPress(KeyEquivalent::of(c)));
+        EXPECT_FALSE(control->handleKeyPress(KeyEquivalent::of(c)));
+    }
+    control->setFocusToUniqueInput(0);
+    EXPECT_FALSE(control->handleKeyPress(KeyEquivalent::of(u'5')));
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_FALSE(control->showKeyPadInputId());
+}
+
+TEST_F(KeyRoutingTest, QtKeysMapToTheirEquivalents) {
+    struct Case {
+        int key;
+        QString text;
+        KeyEquivalent expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Escape, "\x1b", KeyEquivalent::of(Special::escape)},
+        {Qt::Key_Backspace, "\b", KeyEquivalent::of(Special::deleteBackward)},
+        {Qt::Key_Delete, "\x7f", KeyEquivalent::of(Special::deleteBackward)},
+        {Qt::Key_Return, "\r", KeyEquivalent::of(Special::returnKey)},
+        {Qt::Key_Enter, "\r", KeyEquivalent::of(Special::returnKey)},
+        {Qt::Key_Tab, "\t", KeyEquivalent::of(Special::tab)},
+        {Qt::Key_7, "7", KeyEquivalent::of(u'7')},
+        {Qt::Key_E, "e", KeyEquivalent::of(u'e')},
+        {Qt::Key_Shift, "", KeyEquivalent::of(QChar())},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+        EXPECT_EQ(KeyEquivalent::fromKeyEvent(event), c.expected) << c.key;
+    }
+}
+
+TEST_F(KeyRoutingTest, AnOpenKeypadTakesEveryKeyAndTheEngineGetsNothing) {
+    control->showKeypad(7);
+    QSignalSpy keys(control.get(), &ZephanControl::keyPressed);
+    for (KeyEquivalent k : {KeyEquivalent::of(Special::returnKey), KeyEquivalent::of(Special::escape),
+                            KeyEquivalent::of(u'x'), KeyEquivalent::of(u'3')}) {
+        EXPECT_TRUE(control->wouldHandleKeyPress(k));
+        EXPECT_TRUE(control->handleKeyPress(k));
+    }
+    EXPECT_EQ(keys.count(), 4);
+    EXPECT_EQ(keys.at(0).at(0).value<KeyEquivalent>(), KeyEquivalent::of(Special::returnKey));
+    EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(KeyRoutingTest, ADigitOpensTheFocusedFieldsKeypadAndArrivesOneTurnLater) {
+    showPanel({7, 8});
+    control->setFocusToUniqueInput(8);
+    QSignalSpy keys(control.get(), &ZephanControl::keyPressed);
+    QSignalSpy keypad(control.get(), &ZephanControl::showKeyPadInputIdChanged);
+    EXPECT_TRUE(control->wouldHandleKeyPress(KeyEquivalent::of(u'4')));
+    EXPECT_EQ(keypad.count(), 0);  // asking changes nothing
+    EXPECT_TRUE(control->handleKeyPress(KeyEquivalent::of(u'4')));
+    EXPECT_EQ(control->showKeyPadInputId(), 8);
+    EXPECT_EQ(keys.count(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(keys.count(), 1);
+    EXPECT_EQ(keys.at(0).at(0).value<KeyEquivalent>(), KeyEquivalent::of(u'4'));
+    EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(KeyRoutingTest, FocusMovesWrapBothWaysAndOpenTheKeypad) {
+    showPanel({1, 2, 3});
+    control->setFocusToUniqueInput(3);
+    control->focusNextInput();
+    EXPECT_EQ(control->focusedInputTextfield(), 1);
+    EXPECT_EQ(control->showKeyPadInputId(), 1);
+    control->focusPreviousInput();
+    EXPECT_EQ(control->focusedInputTextfield(), 3);
+    control->focusPreviousInput();
+    EXPECT_EQ(control->focusedInputTextfield(), 2);
+    EXPECT_EQ(control->showKeyPadInputId(), 2);
+
+    // A focused id outside the panel only closes the keypad.
+    control->setFocusToUniqueInput(42);
+    control->focusNextInput();
+    EXPECT_FALSE(control->showKeyPadInputId());
+    EXPECT_EQ(control->focusedInputTextfield(), 42);
+}

@@ -1,0 +1,225 @@
+#include "tests/support/recordingenginecalls.h"
+
+#include "bridge/measurementformat.h"
+#include "engine/formatter.h"
+
+#include <sstream>
+
+namespace zp::test {
+namespace {
+
+std::string text(float3 v) {
+    std::ostringstream out;
+    out << v.x << ',' << v.y << ',' << v.z;
+    return out.str();
+}
+std::string text(ZephanId id) { return id.toStorageKey(); }
+
+std::string pointer(char const* name, TouchEvent::Source source, float3 origin, float3 direction,
+                    TouchEvent::KeyModifier modifiers, float tolerance) {
+    std::ostringstream out;
+    out << name << ' ' << int(source) << ' ' << text(origin) << ' ' << text(direction) << ' ' << int(modifiers)
+        << ' ' << tolerance;
+    return out.str();
+}
+
+}  // namespace
+
+std::vector<std::string> RecordingEngineCalls::callsStartingWith(std::string const& prefix) const {
+    std::vector<std::string> found;
+    for (auto const& call : calls)
+        if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    return found;
+}
+
+void RecordingEngineCalls::loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) {
+    calls.push_back("loadLocalization " + localeIdentifier + " " + catalogPath);
+}
+void RecordingEngineCalls::installBridge(std::shared_ptr<zp::Bridge> bridge) {
+    installedBridge = std::move(bridge);
+    calls.push_back("installBridge");
+}
+void RecordingEngineCalls::resetBridge() {
+    installedBridge.reset();
+    calls.push_back("resetBridge");
+}
+void RecordingEngineCalls::setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) {
+    calls.push_back("setResourcePaths " + resourcePath + " " + schemaPath);
+}
+void RecordingEngineCalls::setFontDefinitionFile(std::string const& path) {
+    calls.push_back("setFontDefinitionFile " + path);
+}
+void RecordingEngineCalls::setDocumentsFolder(std::string const& path) { calls.push_back("setDocumentsFolder " + path); }
+void RecordingEngineCalls::startEngine() { calls.push_back("startEngine"); }
+
+void RecordingEngineCalls::setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) {
+    calls.push_back("setInputModeAndSubMode " + std::to_string(mode) + " " + std::to_string(subMode));
+}
+void RecordingEngineCalls::setSubMode(zp::InputSubmode subMode) {
+    calls.push_back("setSubMode " + std::to_string(subMode));
+}
+void RecordingEngineCalls::keyPress(zp::InputKey key, zp::InputSubmode subMode) {
+    calls.push_back("keyPress " + std::to_string(int(key)) + " " + std::to_string(subMode));
+}
+void RecordingEngineCalls::setValueToUniqueInput(int64_t inputId, double modelValue) {
+    std::ostringstream out;
+    out.precision(17);
+    out << "setValueToUniqueInput " << inputId << ' ' << modelValue;
+    calls.push_back(out.str());
+}
+void RecordingEngineCalls::updateOption(int64_t optionId) { calls.push_back("updateOption " + std::to_string(optionId)); }
+void RecordingEngineCalls::undo() { calls.push_back("undo"); }
+void RecordingEngineCalls::redo() { calls.push_back("redo"); }
+
+void RecordingEngineCalls::pointerClick(TouchEvent::Source s, float3 o, float3 d, TouchEvent::KeyModifier m,
+                                        float t) {
+    calls.push_back(pointer("pointerClick", s, o, d, m, t));
+}
+void RecordingEngineCalls::pointerDoubleClick(TouchEvent::Source s, float3 o, float3 d, TouchEvent::KeyModifier m,
+                                              float t) {
+    calls.push_back(pointer("pointerDoubleClick", s, o, d, m, t));
+}
+void RecordingEngineCalls::pointerMoved(TouchEvent::Source s, float3 o, float3 d, TouchEvent::KeyModifier m,
+                                        float t) {
+    calls.push_back(pointer("pointerMoved", s, o, d, m, t));
+}
+void RecordingEngineCalls::pointerDragStart(TouchEvent::Source s, float3 o, float3 d, TouchEvent::KeyModifier m,
+                                            float t) {
+    calls.push_back(pointer("pointerDragStart", s, o, d, m, t));
+}
+void RecordingEngineCalls::pointerDragMoved(TouchEvent::Source s, float3 o, float3 d, TouchEvent::KeyModifier m,
+                                            float t) {
+    calls.push_back(pointer("pointerDragMoved", s, o, d, m, t));
+}
+void RecordingEngineCalls::pointerDragEnd(TouchEvent::Source s, float3 o, float3 d, TouchEvent::KeyModifier m,
+                                          float t) {
+    calls.push_back(pointer("pointerDragEnd", s, o, d, m, t));
+}
+void RecordingEngineCalls::dragColorMoved(float3 o, float3 d, float t) {
+    calls.push_back("dragColorMoved " + text(o) + " " + text(d) + " " + std::to_string(t));
+}
+void RecordingEngineCalls::dropColor(float3 o, float3 d, float t, float3 rgb) {
+    calls.push_back("dropColor " + text(o) + " " + text(d) + " " + std::to_string(t) + " " + text(rgb));
+}
+double3 RecordingEngineCalls::getViewManipulationCenter() {
+    calls.push_back("getViewManipulationCenter");
+    return manipulationCenter;
+}
+
+void RecordingEngineCalls::setProjectionViewModelMatrix(float4x4 const& projection, float4x4 const& view,
+                                                        float4x4 const& model) {
+    lastProjection = projection;
+    lastView = view;
+    lastModel = model;
+    calls.push_back("setProjectionViewModelMatrix");
+}
+void RecordingEngineCalls::setViewScaleFactor(float scale) {
+    calls.push_back("setViewScaleFactor " + std::to_string(scale));
+}
+void RecordingEngineCalls::setViewPort(float2 size) {
+    calls.push_back("setViewPort " + std::to_string(size.x) + " " + std::to_string(size.y));
+}
+void RecordingEngineCalls::setViewPortSafeOffset(float2 offset) {
+    calls.push_back("setViewPortSafeOffset " + std::to_string(offset.x) + " " + std::to_string(offset.y));
+}
+void RecordingEngineCalls::setScreen(float2 pixelSize, float backingScale, float dpi, float dpiScale) {
+    std::ostringstream out;
+    out << "setScreen " << pixelSize.x << ' ' << pixelSize.y << ' ' << backingScale << ' ' << dpi << ' ' << dpiScale;
+    calls.push_back(out.str());
+}
+double3 RecordingEngineCalls::bodiesApproximateCenter() { return approximateCenter; }
+Workplane RecordingEngineCalls::getVisibleWorkplane() { return visibleWorkplane; }
+double RecordingEngineCalls::gridStep() { return step; }
+void RecordingEngineCalls::zoomToFit() { calls.push_back("zoomToFit"); }
+void RecordingEngineCalls::zoomToFitElement(ZephanId id) { calls.push_back("zoomToFitElement " + text(id)); }
+void RecordingEngineCalls::setViewNormalToSketch() { calls.push_back("setViewNormalToSketch"); }
+std::string RecordingEngineCalls::formatValue(FormatterType type, double modelValue) {
+    const UnitsConfiguration units = currentConfiguration.units;
+    switch (type) {
+    case FormatterType::Length:
+        return ::formatLength(modelValue * Formatter::displayFactor(units.length), int32_t(units.length)).toStdString();
+    case FormatterType::Angle:
+        return ::formatAngle(units.degree == UnitAngle::Degree ? modelValue * 180 / 3.141592653589793 : modelValue,
+                             int32_t(units.degree))
+            .toStdString();
+    case FormatterType::Scale:
+        return ::formatScale(modelValue).toStdString();
+    }
+    return {};
+}
+void RecordingEngineCalls::setIsPerspective(bool perspective) {
+    calls.push_back(std::string("setIsPerspective ") + (perspective ? "1" : "0"));
+}
+
+void RecordingEngineCalls::hide(ZephanId id) { calls.push_back("hide " + text(id)); }
+void RecordingEngineCalls::hideOthers(ZephanId id) { calls.push_back("hideOthers " + text(id)); }
+void RecordingEngineCalls::showAll() { calls.push_back("showAll"); }
+void RecordingEngineCalls::editSketch(ZephanId id) { calls.push_back("editSketch " + text(id)); }
+void RecordingEngineCalls::createSketchOnFace(ZephanId id) { calls.push_back("createSketchOnFace " + text(id)); }
+void RecordingEngineCalls::elementClickedOnSidebar(ZephanId id, uint16_t modifiers) {
+    calls.push_back("elementClickedOnSidebar " + text(id) + " " + std::to_string(modifiers));
+}
+void RecordingEngineCalls::renameElement(ZephanId id, std::string const& name) {
+    calls.push_back("renameElement " + text(id) + " " + name);
+}
+void RecordingEngineCalls::setColorToParasolidBody(ZephanId id, float3 rgb) {
+    calls.push_back("setColorToParasolidBody " + text(id) + " " + text(rgb));
+}
+
+std::string RecordingEngineCalls::createNewProject(std::string const& name) {
+    calls.push_back("createNewProject " + name);
+    return newProjectPath;
+}
+bool RecordingEngineCalls::openProjectStep1LoadFromDB(std::string const& id) {
+    calls.push_back("openProjectStep1LoadFromDB " + id);
+    return openSucceeds;
+}
+void RecordingEngineCalls::openProjectStep2UpdateUI() { calls.push_back("openProjectStep2UpdateUI"); }
+void RecordingEngineCalls::closeProject() { calls.push_back("closeProject"); }
+std::string RecordingEngineCalls::thumbnailPath() { return thumbnail; }
+void RecordingEngineCalls::renameCurrentProject(std::string const& name) {
+    calls.push_back("renameCurrentProject " + name);
+}
+std::string RecordingEngineCalls::importProject(std::string const& archivePath) {
+    calls.push_back("importProject " + archivePath);
+    return importedProjectPath;
+}
+bool RecordingEngineCalls::importParasolidFile(std::string const& path) {
+    calls.push_back("importParasolidFile " + path);
+    return importFails;
+}
+bool RecordingEngineCalls::importStepFile(std::string const& path) {
+    calls.push_back("importStepFile " + path);
+    return importFails;
+}
+void RecordingEngineCalls::importMeshFromFileAndGuessUnit(std::string const& path) {
+    calls.push_back("importMeshFromFileAndGuessUnit " + path);
+}
+bool RecordingEngineCalls::exportProject(std::string const& id, std::string const& archivePath) {
+    calls.push_back("exportProject " + id + " " + archivePath);
+    return exportProjectFails;
+}
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Parasolid const&) {
+    calls.push_back("exportFile parasolid " + path);
+    return exportFileResult;
+}
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::ThreeMF const&) {
+    calls.push_back("exportFile 3mf " + path);
+    return exportFileResult;
+}
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::STL const&) {
+    calls.push_back("exportFile stl " + path);
+    return exportFileResult;
+}
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Step const&) {
+    calls.push_back("exportFile step " + path);
+    return exportFileResult;
+}
+
+void RecordingEngineCalls::setConfiguration(ZephanConfiguration const& configuration) {
+    currentConfiguration = configuration;
+    calls.push_back("setConfiguration");
+}
+ZephanConfiguration RecordingEngineCalls::configuration() { return currentConfiguration; }
+
+}  // namespace zp::test
