@@ -6,6 +6,7 @@
 #include "engine/drawablegeometry.h"
 #include "engine/element.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ public:
     void highlightElements(std::vector<ZephanId> const& ids) override;
     void showInputPanel(InputPanel const& panel) override;
     void showOptionsIcons(std::vector<OptionIcon> const& icons) override;
+    // Option states as the interface would keep them; not listed in calls.
+    void setOptionIconActive(int64_t optionId, bool active) override { activeOptions[optionId] = active; }
+    bool isOptionIconActive(int64_t optionId) override { return activeOptions[optionId]; }
+    std::map<int64_t, bool> activeOptions;
     void setFocusToUniqueInput(int64_t id) override { calls.push_back("setFocusToUniqueInput " + std::to_string(id)); }
     void setUIErrorMessage(std::optional<std::string> const& message) override;
     void setUIMessage(std::optional<std::string> const& title, std::optional<std::string> const& message) override;

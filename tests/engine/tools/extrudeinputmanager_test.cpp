@@ -138,6 +138,28 @@ TEST_F(ExtrudeToolTest, AClickAddsAContourUntilAPreviewThenCommits) {
     EXPECT_NEAR(total, 2e-6 + 3.14159265358979 * 0.004 * 0.004 * 0.01, 1e-9);
 }
 
+TEST_F(ExtrudeToolTest, SymmetricSpansTheFullDistanceOnEachSide) {
+    EXPECT_FALSE(bridge->isOptionIconActive(ExtrudeInputManager::kSymmetricOptionId));
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    bridge->setOptionIconActive(ExtrudeInputManager::kSymmetricOptionId, true);
+    tool->updateOption(ExtrudeInputManager::kSymmetricOptionId);
+    drainMainQueue();
+    float lowest = 1, highest = -1;
+    for (auto const& t : bridge->temporary.triangles)
+        for (float z : {t.p0.z, t.p1.z, t.p2.z}) {
+            lowest = std::min(lowest, z);
+            highest = std::max(highest, z);
+        }
+    EXPECT_NEAR(lowest, -0.01f, 1e-6f);
+    EXPECT_GE(highest, 0.01f - 1e-6f);
+    engine().confirm();
+    drainMainQueue();
+    const auto added = newBodies();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NEAR(volume(added[0]), 4e-6, 1e-12);
+}
+
 TEST_F(ExtrudeToolTest, BooleanSubModes) {
     EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(17), BooleanMode::automatic);
     EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(18), BooleanMode::unite);
