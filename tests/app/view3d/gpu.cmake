@@ -1,11 +1,11 @@
-morvel_qt_test(app_view3d_store_tests
+morvel_qt_test(app_view3d_store_tests OFFSCREEN
   SOURCES
     vertexbufferstore_test.cpp
     workplaneandgizmo_test.cpp
     marks_test.cpp
     spritetextures_test.cpp
   LIBS morvel_view3d_store)
-morvel_qt_test(app_view3d_input_tests
+morvel_qt_test(app_view3d_input_tests OFFSCREEN
   SOURCES viewinputhandler_test.cpp cameraupdate_test.cpp
   LIBS morvel_view3d_render Qt6::Test)
 target_compile_definitions(app_view3d_store_tests PRIVATE MORVEL_VIEW3D_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
