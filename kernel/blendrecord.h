@@ -39,6 +39,6 @@ void addBlendRecord(Record& body, int face, const BlendRecord& blend);
 
 // The blends applied to the shape one set after another; empty when OCCT refuses
 // or the result is not one valid solid. Edges are tags of `body`.
-std::optional<PendingBlends> applyBlends(const Record& body, std::vector<BlendSet> sets);
+std::optional<PendingBlends> applyBlends(const RecordPtr& body, std::vector<BlendSet> sets);
 
 }  // namespace mk

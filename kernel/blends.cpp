@@ -40,12 +40,11 @@ std::vector<TopoDS_Edge> imagesOf(const TopoDS_Shape& edge, const BRepTools_Hist
     return out;
 }
 
-template <class Maker> std::optional<TopoDS_Shape> build(Maker& maker, const TopoDS_Shape& input) {
+template <class Maker> std::optional<TopoDS_Shape> build(Maker& maker) {
     maker.Build();
     if (!maker.IsDone()) return std::nullopt;
     const TopoDS_Shape result = maker.Shape();
-    if (lumpsOf(result).size() != 1 || !isValidShape(result)) return std::nullopt;
-    (void)input;
+    if (lumpsOf(result).size() != 1) return std::nullopt;
     return result;
 }
 
@@ -74,7 +73,8 @@ void addBlendRecord(Record& body, int face, const BlendRecord& blend) {
                           {std::vector<double>{double(blend.kind), blend.size}}});
 }
 
-std::optional<PendingBlends> applyBlends(const Record& body, std::vector<BlendSet> sets) {
+std::optional<PendingBlends> applyBlends(const RecordPtr& record, std::vector<BlendSet> sets) {
+    const Record& body = *record;
     PendingBlends out;
     out.sets = std::move(sets);
     TopoDS_Shape shape = body.topo->shape;
@@ -98,7 +98,7 @@ std::optional<PendingBlends> applyBlends(const Record& body, std::vector<BlendSe
         if (set.kind == BlendKind::fillet) {
             BRepFilletAPI_MakeFillet maker(shape);
             for (const TopoDS_Edge& e : edges) maker.Add(set.size, e);
-            result = build(maker, shape);
+            result = build(maker);
             if (result) {
                 TopTools_ListOfShape args;
                 args.Append(shape);
@@ -107,7 +107,7 @@ std::optional<PendingBlends> applyBlends(const Record& body, std::vector<BlendSe
         } else {
             BRepFilletAPI_MakeChamfer maker(shape);
             for (const TopoDS_Edge& e : edges) maker.Add(set.size, e);
-            result = build(maker, shape);
+            result = build(maker);
             if (result) {
                 TopTools_ListOfShape args;
                 args.Append(shape);
@@ -134,6 +134,8 @@ std::optional<PendingBlends> applyBlends(const Record& body, std::vector<BlendSe
         first = false;
         shape = *result;
     }
+    // Faces the blends left alone were checked when they were made.
+    if (!changedFacesValid(shape, {record}, history)) return std::nullopt;
     out.shape = shape;
     out.history = history;
     return out;
@@ -194,10 +196,10 @@ int setBlend(const char* function, BlendKind kind, int n, const int* edges, doub
         const double inside = units::lengthIn(size);
         std::vector<BlendSet> sets = in.body->pendingBlends ? in.body->pendingBlends->sets : std::vector<BlendSet>{};
         sets.push_back(BlendSet{kind, inside, in.tags});
-        std::optional<PendingBlends> pending = applyBlends(*in.body, sets);
+        std::optional<PendingBlends> pending = applyBlends(in.body, sets);
         if (!pending) {
             // A tenth of the size fitting tells a blend too large from a blend impossible.
-            const bool fitsSmaller = applyBlends(*in.body, {BlendSet{kind, inside / 10, in.tags}}).has_value();
+            const bool fitsSmaller = applyBlends(in.body, {BlendSet{kind, inside / 10, in.tags}}).has_value();
             fail(fitsSmaller ? tooLarge : pkx::err::modelling_failure, "edges", 2, in.body->tag);
         }
         auto record = std::make_shared<Record>(*in.body);

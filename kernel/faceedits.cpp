@@ -320,10 +320,13 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
                                    Standard_False, GeomAbs_Arc);
         if (!thick.IsDone()) refuse(local, openTags, body);
         const TopoDS_Shape result = solidOf(thick.Shape());
-        if (!oneValidSolid(result)) refuse(local, openTags, body);
         TopTools_ListOfShape arguments;
         arguments.Append(record->topo->shape);
         BRepTools_History history(arguments, thick);
+        // The walls are new faces; the faces the hollow kept were checked when made.
+        if (result.IsNull() || lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More() ||
+            !changedFacesValid(result, {record}, history) || sizeOf(result) <= 0)
+            refuse(local, openTags, body);
         publishTransferred(TagTransfer({record}).transfer(result, history));
     });
 }

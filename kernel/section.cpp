@@ -18,9 +18,34 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <cmath>
+#include <optional>
+
 using namespace mk;
 
 namespace {
+
+// The piece's side of a planar sheet: the sign of its vertex farthest from the plane.
+// Every vertex of a piece lies on its own side or on the cut.
+std::optional<bool> sideOfPlane(const TopoDS_Shape& piece, const TopoDS_Shape& sheet) {
+    TopExp_Explorer faces(sheet, TopAbs_FACE);
+    if (!faces.More()) return std::nullopt;
+    const TopoDS_Face face = TopoDS::Face(faces.Current());
+    faces.Next();
+    if (faces.More()) return std::nullopt;
+    BRepAdaptor_Surface surface(face, Standard_False);
+    if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+    gp_Dir normal = surface.Plane().Axis().Direction();
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    const gp_Pnt origin = surface.Plane().Location();
+    double farthest = 0;
+    for (TopExp_Explorer it(piece, TopAbs_VERTEX); it.More(); it.Next()) {
+        const double d = gp_Vec(origin, BRep_Tool::Pnt(TopoDS::Vertex(it.Current()))).Dot(gp_Vec(normal));
+        if (std::abs(d) > std::abs(farthest)) farthest = d;
+    }
+    if (std::abs(farthest) < 1e-5) return std::nullopt;
+    return farthest > 0;
+}
 
 // A point inside the solid: its centre when that lies inside, else a point a little
 // inside one of its faces.
@@ -102,8 +127,11 @@ int PK_BODY_section_with_sheet_2(int body, int sheet, const pkx::SectionOptions*
         if (!changedFacesValid(shape, {target}, *splitter.History())) fail(pkx::err::check_failure, "body", 1, body);
         const Transferred transferred = TagTransfer({target}).transfer(shape, *splitter.History());
         std::vector<int> front, back;
-        for (const auto& piece : transferred.bodies)
-            (inFront(cutter->topo->shape, pointInside(piece->topo->shape)) ? front : back).push_back(piece->tag);
+        for (const auto& piece : transferred.bodies) {
+            std::optional<bool> side = sideOfPlane(piece->topo->shape, cutter->topo->shape);
+            if (!side) side = inFront(cutter->topo->shape, pointInside(piece->topo->shape));
+            (*side ? front : back).push_back(piece->tag);
+        }
         publishTransferred(transferred);
         OutArrays arrays;
         results->front = arrays.add(front);

@@ -109,8 +109,8 @@ protected:
         std::unique_ptr<bool[]> senses(new bool[edges.size()]);
         std::fill(senses.get(), senses.get() + edges.size(), true);
         std::vector<int> shared(edges.size(), -1);
-        int face = 0;
-        EXPECT_EQ(PK_EDGE_make_faces_from_wire(int(edges.size()), edges.data(), senses.get(), shared.data(), &face),
+        std::vector<int> made(edges.size(), 0);
+        EXPECT_EQ(PK_EDGE_make_faces_from_wire(int(edges.size()), edges.data(), senses.get(), shared.data(), made.data()),
                   0);
         return wire;
     }
