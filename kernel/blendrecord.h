@@ -25,6 +25,9 @@ struct PendingBlends {
     BRepTools_History history;  // from the body's shape to `shape`
     // Faces of `shape` the blends made, with the set each came from.
     std::vector<std::pair<TopoDS_Shape, size_t>> blendFaces;
+    // Tags of the body's edges the last set rounds: OCCT runs every contour along its
+    // tangent chain.
+    std::vector<int> lastSetEdges;
 };
 
 struct BlendRecord {

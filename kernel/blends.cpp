@@ -95,9 +95,19 @@ std::optional<PendingBlends> applyBlends(const RecordPtr& record, std::vector<Bl
         if (edges.empty()) return std::nullopt;
         std::optional<TopoDS_Shape> result;
         BRepTools_History step;
+        auto contourEdges = [&](auto& maker) {
+            out.lastSetEdges.clear();
+            for (int c = 1; c <= maker.NbContours(); ++c)
+                for (int j = 1; j <= maker.NbEdges(c); ++j) {
+                    const int tag = tagOfSubShape(body, maker.Edge(c, j));
+                    if (tag && !std::count(out.lastSetEdges.begin(), out.lastSetEdges.end(), tag))
+                        out.lastSetEdges.push_back(tag);
+                }
+        };
         if (set.kind == BlendKind::fillet) {
             BRepFilletAPI_MakeFillet maker(shape);
             for (const TopoDS_Edge& e : edges) maker.Add(set.size, e);
+            contourEdges(maker);
             result = build(maker);
             if (result) {
                 TopTools_ListOfShape args;
@@ -107,6 +117,7 @@ std::optional<PendingBlends> applyBlends(const RecordPtr& record, std::vector<Bl
         } else {
             BRepFilletAPI_MakeChamfer maker(shape);
             for (const TopoDS_Edge& e : edges) maker.Add(set.size, e);
+            contourEdges(maker);
             result = build(maker);
             if (result) {
                 TopTools_ListOfShape args;
@@ -165,27 +176,6 @@ BlendEdges readEdges(int n, const int* edges) {
     return out;
 }
 
-// The edges the blend actually rounds: OCCT runs every contour along its tangent chain.
-std::vector<int> blendedEdges(const Record& body, const std::vector<int>& edges, BlendKind kind, double size) {
-    const TopoDS_Shape& shape = body.topo->shape;
-    auto collect = [&](auto& maker) {
-        for (int tag : edges) maker.Add(size, TopoDS::Edge(body.topo->edges(body.topo->byTag.at(tag).index)));
-        std::vector<int> out;
-        for (int c = 1; c <= maker.NbContours(); ++c)
-            for (int j = 1; j <= maker.NbEdges(c); ++j) {
-                const int tag = tagOfSubShape(body, maker.Edge(c, j));
-                if (tag && !std::count(out.begin(), out.end(), tag)) out.push_back(tag);
-            }
-        return out;
-    };
-    if (kind == BlendKind::fillet) {
-        BRepFilletAPI_MakeFillet maker(shape);
-        return collect(maker);
-    }
-    BRepFilletAPI_MakeChamfer maker(shape);
-    return collect(maker);
-}
-
 int setBlend(const char* function, BlendKind kind, int n, const int* edges, double size, int* n_out, int** edges_out,
              int tooLarge) {
     if (n_out) *n_out = 0;
@@ -202,9 +192,9 @@ int setBlend(const char* function, BlendKind kind, int n, const int* edges, doub
             const bool fitsSmaller = applyBlends(in.body, {BlendSet{kind, inside / 10, in.tags}}).has_value();
             fail(fitsSmaller ? tooLarge : pkx::err::modelling_failure, "edges", 2, in.body->tag);
         }
+        const std::vector<int> blended = pending->lastSetEdges;
         auto record = std::make_shared<Record>(*in.body);
         record->pendingBlends = std::make_shared<const PendingBlends>(std::move(*pending));
-        const std::vector<int> blended = blendedEdges(*in.body, in.tags, kind, inside);
         Edit edit;
         edit.put(record);
         OutArrays arrays;
