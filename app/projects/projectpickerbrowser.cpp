@@ -81,10 +81,22 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     showGridOrWelcome();
 }
 
+namespace {
+
+// Out of the column at once; deleted when the event loop comes back.
+void retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    if (auto* parent = widget->parentWidget(); parent && parent->layout()) parent->layout()->removeWidget(widget);
+    widget->deleteLater();
+}
+
+}  // namespace
+
 void ProjectPickerBrowser::showGridOrWelcome() {
     const bool empty = projects_.projects().empty();
     if (empty && !welcome_) {
-        if (grid_) grid_->deleteLater();
+        retire(grid_);
         grid_ = nullptr;
         WelcomeToMorvelView::Actions actions;
         actions.newProject = [this] { control_.newProject(); };
@@ -93,10 +105,10 @@ void ProjectPickerBrowser::showGridOrWelcome() {
         welcome_ = new WelcomeToMorvelView(state_, std::move(actions), column_->parentWidget());
         column_->addWidget(welcome_, 1);
     } else if (!empty && !grid_) {
-        if (welcome_) welcome_->deleteLater();
+        retire(welcome_);
         welcome_ = nullptr;
         grid_ = new ProjectsGrid(projects_, state_, column_->parentWidget());
-        column_->addWidget(grid_, 1, Qt::AlignTop);
+        column_->addWidget(grid_, 1);
     }
 }
 

@@ -38,7 +38,9 @@ ProjectTile::ProjectTile(Project const& project, Projects& projects, BrowserStat
         update();
     });
     connect(&state_, &BrowserState::changed, this, &ProjectTile::stateChanged);
+    connect(&projects_, &Projects::projectsChanged, this, &ProjectTile::refreshToolTip);
     stateChanged();
+    refreshToolTip();
 }
 
 Project ProjectTile::project() const {
@@ -60,6 +62,11 @@ void ProjectTile::stateChanged() {
     if (busy && !spinner_.isActive()) spinner_.start(80);
     if (!busy) spinner_.stop();
     update();
+}
+
+void ProjectTile::refreshToolTip() {
+    // Rich text would read markup in a name: the tooltip shows it escaped.
+    setToolTip(QStringLiteral("<span>%1</span>").arg(project().name.toHtmlEscaped()));
 }
 
 void ProjectTile::tap() {
@@ -171,9 +178,6 @@ void ProjectTile::paintEvent(QPaintEvent*) {
         painter.setPen(color(selected ? "mvlBackground" : "mvlForeground"));
         painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, elided);
     }
-    // Rich text would read markup in a name: the tooltip shows it escaped.
-    const QString tip = QStringLiteral("<span>%1</span>").arg(shown.name.toHtmlEscaped());
-    if (toolTip() != tip) setToolTip(tip);
 
     QFont caption = font();
     caption.setPointSizeF(font().pointSizeF() * 0.85);

@@ -39,6 +39,7 @@ protected:
 
 private:
     void stateChanged();
+    void refreshToolTip();
     bool isSelected() const { return state_.selectedProjectID() == docId_; }
     QRect pillRect(QString const& name) const;
 

@@ -120,7 +120,6 @@ WelcomeToMorvelView::WelcomeToMorvelView(BrowserState& state, Actions actions, Q
     QFont medium(QStringLiteral("Recursive"), 18, QFont::Medium);
     sentence->setFont(medium);
     sentence->setPalette(text);
-    sentence->setWordWrap(true);
     sentence->setAlignment(Qt::AlignCenter);
     row->addWidget(sentence);
     newProject_->setObjectName(QStringLiteral("welcomeNewProject"));

@@ -107,7 +107,10 @@ void MainViewContainer::showPickerOrProject() {
         }
         browser_->show();
     } else {
-        if (browser_) browser_->deleteLater();
+        if (browser_) {
+            browser_->hide();
+            browser_->deleteLater();
+        }
         browser_ = nullptr;
         // A fresh view each time the browser is left: no field focused, the title reloaded.
         if (!mainView_) {
