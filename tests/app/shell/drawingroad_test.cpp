@@ -1,7 +1,6 @@
 // The road a person walks in the window, with synthesised input on the real GL view
 // and the real engine: a new project, a rectangle in its sketch, an extrusion by
 // dragging the arrow, and the shaded body on screen.
-#include "app/shell/interimprojectflow.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
@@ -110,7 +109,7 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         spin(300);
 
         auto& control = morvel.control();
-        openNewProjectInterim(engine, control);
+        control.newProject();
         ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
         auto* view = morvel.window().findChild<QOpenGLWidget*>();
         ASSERT_NE(view, nullptr);
