@@ -1,5 +1,5 @@
-// The name of a project's copy: a trailing number counts up by one ("Part7" →
-// "Part 8"), any other name gets " 1". The copy's name comes from the source
+// The name of a project's copy: a trailing number counts up by one ("Bracket7" →
+// "Bracket 8"), any other name gets " 1". The copy's name comes from the source
 // alone; names already in the list are not consulted.
 #pragma once
 
