@@ -20,19 +20,10 @@ constexpr int kDateTop = 183;
 }  // namespace
 
 ProjectTile::ProjectTile(Project const& project, Projects& projects, BrowserState& state, QWidget* parent)
-    : QWidget(parent), projects_(projects), state_(state), docId_(project.id), docName_(project.name),
-      rename_(new QLineEdit(this)) {
+    : QWidget(parent), projects_(projects), state_(state), docId_(project.id), docName_(project.name) {
     setObjectName(QStringLiteral("ProjectTile"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_Hover);
-    rename_->setObjectName(QStringLiteral("renameField"));
-    rename_->setGeometry(10, kPillTop - 2, kWidth - 20, kPillHeight + 4);
-    rename_->hide();
-    connect(rename_, &QLineEdit::textEdited, this, [this](QString const& text) { docName_ = text; });
-    connect(rename_, &QLineEdit::returnPressed, this, [this] {
-        state_.setEditingNameId(std::nullopt);
-        if (state_.actions.commitRename) state_.actions.commitRename(docId_, docName_);
-    });
     connect(&spinner_, &QTimer::timeout, this, [this] {
         spinnerAngle_ = (spinnerAngle_ + 30) % 360;
         update();
@@ -48,14 +39,27 @@ Project ProjectTile::project() const {
     return Project::empty();
 }
 
+// Made on the first rename only: a thousand tiles need no thousand fields.
+void ProjectTile::makeRenameField() {
+    rename_ = new QLineEdit(this);
+    rename_->setObjectName(QStringLiteral("renameField"));
+    rename_->setGeometry(10, kPillTop - 2, kWidth - 20, kPillHeight + 4);
+    connect(rename_, &QLineEdit::textEdited, this, [this](QString const& text) { docName_ = text; });
+    connect(rename_, &QLineEdit::returnPressed, this, [this] {
+        state_.setEditingNameId(std::nullopt);
+        if (state_.actions.commitRename) state_.actions.commitRename(docId_, docName_);
+    });
+}
+
 void ProjectTile::stateChanged() {
     const bool editing = state_.editingNameId() == docId_;
-    if (editing && !rename_->isVisible()) {
+    if (editing && !rename_) makeRenameField();
+    if (editing && rename_->isHidden()) {
         rename_->setText(docName_);
         rename_->show();
         rename_->setFocus();
         rename_->selectAll();
-    } else if (!editing && rename_->isVisible()) {
+    } else if (!editing && rename_ && !rename_->isHidden()) {
         rename_->hide();
     }
     const bool busy = isSelected() && state_.operationInProgress();
@@ -167,7 +171,7 @@ void ProjectTile::paintEvent(QPaintEvent*) {
                             5, 5);
 
     // The name pill, elided to the tile's width; the whole name shows as a tooltip.
-    if (!rename_->isVisible()) {
+    if (!rename_ || rename_->isHidden()) {
         const QString elided = fontMetrics().elidedText(shown.name, Qt::ElideRight, kWidth - 20);
         const QRect pill = pillRect(elided);
         if (selected) {

@@ -24,6 +24,7 @@ public:
     ProjectTile(Project const& project, Projects& projects, BrowserState& state, QWidget* parent = nullptr);
 
     QString const& docId() const { return docId_; }
+    // None until the tile's first rename.
     QLineEdit* renameField() const { return rename_; }
     // The project drawn now: the list's entry for the id, else the empty project.
     Project project() const;
@@ -40,6 +41,7 @@ protected:
 private:
     void stateChanged();
     void refreshToolTip();
+    void makeRenameField();
     bool isSelected() const { return state_.selectedProjectID() == docId_; }
     QRect pillRect(QString const& name) const;
 
@@ -47,7 +49,7 @@ private:
     BrowserState& state_;
     QString docId_;
     QString docName_;
-    QLineEdit* rename_;
+    QLineEdit* rename_ = nullptr;
     QTimer spinner_;
     int spinnerAngle_ = 0;
 };
