@@ -69,6 +69,8 @@ void clickAt(QWidget* view, QPoint at) {
 
 void dragUp(QWidget* view, QPoint from, int distance) {
     QTest::mouseMove(view, from);
+    // Hover picks run off the main thread: the arrow must be under the pointer before the press.
+    spin(400);
     QTest::mousePress(view, Qt::LeftButton, {}, from);
     for (int step = 5; step <= distance; step += 5) {
         const QPointF at(from - QPoint(0, step));
@@ -135,7 +137,19 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; })) << "E did not start the extrusion";
         clickAt(view, inside);
         ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition() != nullptr; })) << "the region was not picked";
-        dragUp(view, inside - QPoint(0, 20), 120);
+        // The arrow stands on the contour's mean point: its shaft is just above. Under a
+        // heavy load a press can come before the hover found the arrow, so the drag is
+        // tried again until the distance field moves.
+        auto distance = [&] {
+            auto const& panel = control.inputPanelDefinition();
+            auto field = panel ? panel->field(7) : nullptr;
+            return field ? field->rawDoubleValue() : 0.0;
+        };
+        for (int attempt = 0; attempt < 3 && distance() == 0; ++attempt) {
+            dragUp(view, inside - QPoint(0, 20), 120);
+            waitFor([&] { return distance() != 0; }, 3000);
+        }
+        ASSERT_NE(distance(), 0) << "dragging the arrow gave no distance";
         QTest::keyClick(view, Qt::Key_Return);
         ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 1u; })) << "no body was made";
 
