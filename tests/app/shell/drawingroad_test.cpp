@@ -2,7 +2,6 @@
 // and the real engine: a new project, a rectangle in its sketch, an extrusion by
 // dragging the arrow, and the shaded body on screen.
 #include "app/commands/inputpanel.h"
-#include "app/shell/interimprojectflow.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
@@ -111,7 +110,7 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         spin(300);
 
         auto& control = morvel.control();
-        openNewProjectInterim(engine, control);
+        control.newProject();
         ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
         auto* view = morvel.window().findChild<QOpenGLWidget*>();
         ASSERT_NE(view, nullptr);
