@@ -43,7 +43,7 @@ public:
 
 private:
     void preview(BooleanMode mode);
-    CommitFrame::Operation operation(BooleanMode mode) const;
+    CommitFrame::Operation operation(BooleanMode mode, bool symmetric) const;
 };
 
 }  // namespace zp
