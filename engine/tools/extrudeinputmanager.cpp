@@ -8,6 +8,7 @@
 #include "engine/localization.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/parasolid/parasolidextrude.h"
+#include "engine/tools/booleansubmode.h"
 #include "engine/tools/makeuniqueid.h"
 #include "engine/tools/selection.h"
 
@@ -26,8 +27,7 @@ std::shared_ptr<InputManager> ExtrudeInputManager::create() {
 }
 
 BooleanMode ExtrudeInputManager::booleanModeForSubMode(InputSubmode subMode) {
-    if (subMode >= 18 && subMode <= 21) return static_cast<BooleanMode>(subMode - 16);
-    return BooleanMode::automatic;
+    return zp::booleanModeForSubMode(subMode);
 }
 
 void ExtrudeInputManager::updateValue(int64_t uniqueInputId, double value) {
@@ -63,7 +63,13 @@ void ExtrudeInputManager::preview(BooleanMode mode) {
     }
     clickCommits = true;
     hoverSuspended = true;
+    // A typed distance reaches the tool twice (through the arrow, then directly): the
+    // second time nothing the result depends on has changed, so the preview stands.
     const bool symmetric = Engine::shared().bridge->isOptionIconActive(kSymmetricOptionId);
+    const PreviewInputs inputs{input, mode, distance, draftAngle, symmetric};
+    if (inputs == lastPreview) return;
+    lastPreview = inputs;
+    ++previewRuns;
     commitFrame->preview(operation(mode, symmetric));
     updateTemporaryDrawables();
 }

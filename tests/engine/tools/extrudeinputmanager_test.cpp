@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace zp {
 namespace {
@@ -206,6 +207,36 @@ TEST_F(ExtrudeToolTest, SymmetricSpansTheFullDistanceOnEachSide) {
     const auto added = newBodies();
     ASSERT_EQ(added.size(), 1u);
     EXPECT_NEAR(volume(added[0]), 4e-6, 1e-12);
+}
+
+TEST_F(ExtrudeToolTest, OneKernelRunPerChangeOfInput) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int runs;  // previews run so far
+    };
+    const Step steps[] = {
+        {"a typed distance", [&] { engine().setValueToUniqueInput(7, 0.01); }, 1},
+        {"the same distance again", [&] { engine().setValueToUniqueInput(7, 0.01); }, 1},
+        {"a draft", [&] { engine().setValueToUniqueInput(8, 0.05); }, 2},
+        {"the option toggled",
+         [&] {
+             bridge->setOptionIconActive(ExtrudeInputManager::kSymmetricOptionId, true);
+             engine().updateOption(ExtrudeInputManager::kSymmetricOptionId);
+         },
+         3},
+        {"the option event repeated", [&] { engine().updateOption(ExtrudeInputManager::kSymmetricOptionId); }, 3},
+        {"another sub-mode", [&] { engine().setInputModeAndSubMode(input_mode::Extrude, 21); }, 4},
+        {"a zero distance", [&] { engine().setValueToUniqueInput(7, 0); }, 4},
+        {"the earlier distance back", [&] { engine().setValueToUniqueInput(7, 0.01); }, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        drainMainQueue();
+        EXPECT_EQ(tool->previewRuns, step.runs);
+    }
+    EXPECT_FALSE(bridge->temporary.triangles.empty());
 }
 
 TEST_F(ExtrudeToolTest, BooleanSubModes) {
