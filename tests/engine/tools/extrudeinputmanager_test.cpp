@@ -144,6 +144,23 @@ TEST_F(ExtrudeToolTest, AClickAddsAContourUntilAPreviewThenCommits) {
     EXPECT_NEAR(total, 2e-6 + 3.14159265358979 * 0.004 * 0.004 * 0.01, 1e-9);
 }
 
+TEST_F(ExtrudeToolTest, DeselectingTheLastContourTakesTheArrowAndThePanelAway) {
+    // The selected rectangle clicked again, away from the arrow, leaves nothing selected.
+    tool->pointerMoved(downAt(0.019, 0.001));
+    settle();
+    tool->pointerClick(downAt(0.019, 0.001));
+    settle();
+    EXPECT_TRUE(engine().selection->empty());
+    EXPECT_FALSE(tool->arrow);
+    EXPECT_TRUE(tool->manipulators.empty());
+    ASSERT_FALSE(bridge->panels.empty());
+    EXPECT_EQ(bridge->panels.back(), InputPanel{});
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_TRUE(newBodies().empty());
+}
+
 TEST_F(ExtrudeToolTest, ContoursOfTwoSketchesStayOnTheirOwnPlanes) {
     // A second sketch 10 mm above the first, its rectangle beside the first one.
     auto upper = addRectangleAndCircleSketch(0.01, {0.05, 0}, {0.07, 0.01}, {0.2, 0.2}, 0.004);
