@@ -202,7 +202,10 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
         pieceOf[size_t(f)] = it->second;
     }
     std::vector<MeshData> out(roots.size());
-    std::vector<std::unordered_map<int, int>> local(roots.size());
+    // A position's index in the first piece that uses it; pieces touching at a corner
+    // share it, and the later ones keep their own index apart.
+    std::vector<int> local(mesh.positions.size(), -1), owner(mesh.positions.size(), -1);
+    std::unordered_map<int64_t, int> sharedCorner;
     std::vector<double> volume(roots.size(), 0);
     std::vector<char> closed(roots.size(), 1);
     for (int f = 0; f < n; ++f) {
@@ -212,9 +215,15 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
         if (open[size_t(f)]) closed[size_t(p)] = 0;
         std::array<int, 3> g{};
         for (int k = 0; k < 3; ++k) {
-            auto [it, inserted] = local[size_t(p)].try_emplace(facet[k], int(out[size_t(p)].positions.size()));
-            if (inserted) out[size_t(p)].positions.push_back(mesh.positions[size_t(facet[k])]);
-            g[k] = it->second;
+            const size_t position = size_t(facet[k]);
+            if (owner[position] < 0) owner[position] = p;
+            int& index = owner[position] == p ? local[position]
+                                               : sharedCorner.try_emplace(int64_t(p) << 32 | int64_t(position), -1).first->second;
+            if (index < 0) {
+                index = int(out[size_t(p)].positions.size());
+                out[size_t(p)].positions.push_back(mesh.positions[position]);
+            }
+            g[k] = index;
         }
         const auto& a = mesh.positions[size_t(facet[0])];
         const auto& b = mesh.positions[size_t(facet[1])];

@@ -263,15 +263,20 @@ private:
         if (attributes) {
             nameRecord(*record, labelName(label));
             Quantity_Color colour;
-            if (colours->GetColor(label, XCAFDoc_ColorSurf, colour) || colours->GetColor(label, XCAFDoc_ColorGen, colour) ||
-                colours->GetColor(shape, XCAFDoc_ColorSurf, colour))
+            if (colours->GetColor(label, XCAFDoc_ColorSurf, colour) || colours->GetColor(label, XCAFDoc_ColorGen, colour))
                 addAttrib(*record, record->tag, "SDL/TYSA_COLOUR_2",
                           std::vector<double>{colour.Red(), colour.Green(), colour.Blue()});
+            // Face colours sit on the label's sub-shape labels; asking by shape would
+            // search the whole document once per face.
+            TDF_LabelSequence subShapes;
+            XCAFDoc_ShapeTool::GetSubShapes(label, subShapes);
             const BodyTopology& topo = *record->topo;
-            for (int i = 1; i <= topo.faces.Extent(); ++i) {
+            for (TDF_LabelSequence::Iterator it(subShapes); it.More(); it.Next()) {
                 Quantity_Color faceColour;
-                if (colours->GetColor(topo.faces(i), XCAFDoc_ColorSurf, faceColour))
-                    addAttrib(*record, topo.faceTags[size_t(i - 1)], "SDL/TYSA_COLOUR",
+                if (!colours->GetColor(it.Value(), XCAFDoc_ColorSurf, faceColour)) continue;
+                const int index = topo.faces.FindIndex(XCAFDoc_ShapeTool::GetShape(it.Value()));
+                if (index > 0)
+                    addAttrib(*record, topo.faceTags[size_t(index - 1)], "SDL/TYSA_COLOUR",
                               std::vector<double>{faceColour.Red(), faceColour.Green(), faceColour.Blue()});
             }
         }

@@ -119,6 +119,22 @@ TEST_F(MeshTest, RepairTurnsFlippedAndInsideOutFacetsOutwards) {
     EXPECT_NEAR(signedVolume(inverted[0]), 1e-6, 1e-12);
 }
 
+TEST_F(MeshTest, CubesTouchingAtACornerAreTwoClosedPieces) {
+    auto corners = boxCorners({0, 0, 0}, {0.01, 0.01, 0.01});
+    const auto second = boxCorners({0.01, 0.01, 0.01}, {0.01, 0.01, 0.01});
+    corners.insert(corners.end(), second.begin(), second.end());
+    const auto pieces = fixed(meshOf(corners));
+    ASSERT_EQ(pieces.size(), 2u);
+    for (int piece : pieces) {
+        int n = 0;
+        int* made = nullptr;
+        ASSERT_EQ(PK_MESH_make_bodies(piece, nullptr, &n, &made), 0);
+        EXPECT_NEAR(volume(made[0]), 1e-6, 1e-12);
+        EXPECT_EQ(faces(made[0]).size(), 6u);
+        PK_MEMORY_free(made);
+    }
+}
+
 TEST_F(MeshTest, AnEmptyListMakesAnEmptyMeshThatRepairsToNothing) {
     const std::vector<Corner> none;
     const int mesh = meshOf(none);

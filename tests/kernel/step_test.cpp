@@ -100,6 +100,11 @@ TEST_F(StepTest, BodiesRoundTripInAP242WithNamesColoursAndVolumes) {
     ASSERT_EQ(PK_ATTRIB_create_empty(bracket, attdef("SDL/TYSA_COLOUR_2"), &colour), 0);
     const double rgb[3] = {0.25, 0.5, 0.75};
     ASSERT_EQ(PKX_ATTRIB_set_reals(colour, 0, 3, rgb), 0);
+    const int top = faces(bracket).back();
+    int faceColour = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(top, attdef("SDL/TYSA_COLOUR"), &faceColour), 0);
+    const double red[3] = {1, 0, 0};
+    ASSERT_EQ(PKX_ATTRIB_set_reals(faceColour, 0, 3, red), 0);
     const int plain = box(0.005, 0.005, 0.005, 0.1);
     const std::string path = (folder.path / "two bodies.step").string();
     ::testing::internal::CaptureStdout();
@@ -118,6 +123,13 @@ TEST_F(StepTest, BodiesRoundTripInAP242WithNamesColoursAndVolumes) {
     ASSERT_EQ(read_colour.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(read_colour[size_t(i)], rgb[i], 1e-6);
     EXPECT_NEAR(volume(parts[1]), 1.25e-7, 1e-13);
+    int coloured = 0;
+    for (int face : faces(parts[0])) {
+        int attrib = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(face, attdef("SDL/TYSA_COLOUR"), &attrib), 0);
+        coloured += attrib != 0;
+    }
+    EXPECT_EQ(coloured, 1) << "one face keeps its own colour";
 }
 
 TEST_F(StepTest, AssembliesComeBackWithSharedPartsNamedInstancesAndPlacements) {
