@@ -19,6 +19,7 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Controller.hxx>
+#include <Standard_CLocaleSentry.hxx>
 #include <TDF_Label.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDF_Tool.hxx>
@@ -400,6 +401,8 @@ int PsStepApi::Write(int n, const int* parts, const SPAIFile& file) {
             records.push_back(r->top);
         }
         QuietMessenger quiet(handler_.get());
+        // Numbers in the file use a point whatever locale the user interface installed.
+        const Standard_CLocaleSentry cLocale;
         initialiseTranslatorOnce();
         Interface_Static::SetCVal("write.step.schema", options().writeAP242 ? "AP242DIS" : "AP214IS");
         Interface_Static::SetCVal("write.step.unit", "MM");
@@ -423,6 +426,7 @@ int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
     return fenced("PsStepApi::Read", [&] {
         if (!n || !parts) fail(pkx::err::bad_argument, "parts", 3);
         QuietMessenger quiet(handler_.get());
+        const Standard_CLocaleSentry cLocale;
         initialiseTranslatorOnce();
         Interface_Static::SetCVal("xstep.cascade.unit", "MM");
         XcafDocument document;

@@ -1,6 +1,7 @@
 #include "kernel/pkexchange.h"
 #include "kernel/psstep.h"
 #include "tests/kernel/kernelfixture.h"
+#include "tests/support/commadecimallocale.h"
 #include "tests/support/tempfolder.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -94,6 +95,7 @@ protected:
 };
 
 TEST_F(StepTest, BodiesRoundTripInAP242WithNamesColoursAndVolumes) {
+    zp::test::CommaDecimalLocale comma;  // the user interface's locale on Linux
     const int bracket = box(0.01, 0.02, 0.03);
     name(bracket, "Bracket \xc3\xa9t\xc3\xa9");
     int colour = 0;
@@ -112,6 +114,7 @@ TEST_F(StepTest, BodiesRoundTripInAP242WithNamesColoursAndVolumes) {
     const std::string text = fileBytes(path);
     EXPECT_NE(text.find("AP242"), std::string::npos) << "the schema line names AP242";
     EXPECT_NE(text.find("SI_UNIT(.MILLI.,.METRE.)"), std::string::npos);
+    EXPECT_NE(text.find("CARTESIAN_POINT('',(10.,"), std::string::npos) << "numbers with a point";
 
     const auto parts = read(path);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "the translator prints nothing";
