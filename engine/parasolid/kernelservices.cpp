@@ -65,4 +65,12 @@ std::optional<double3> KernelServices::nearestPointOnAllBodies(TouchEvent const&
     return parasolid::nearestPointOnAllBodies(event, factor);
 }
 
+MeshFileSolids KernelServices::readMeshFileSolids(std::string const& path, UnitLength unit) {
+    return ParasolidMeshImporter::readStlFileSolids(path, unit);
+}
+
+UnitLength KernelServices::guessUnitFromMeshFile(std::string const& path) {
+    return ParasolidMeshImporter::guessUnitFromFile(path);
+}
+
 }  // namespace zp

@@ -23,8 +23,12 @@ std::shared_ptr<MeshElement> MeshElement::makeMeshElementFromTriangle(std::vecto
 std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFile(std::string const& path,
                                                                                  UnitLength unit) {
     std::vector<std::shared_ptr<MeshElement>> meshes;
-    for (auto const& solid : Engine::shared().kernel->readMeshFileSolids(path, unit))
-        meshes.push_back(makeMeshElementFromTriangle(solid));
+    const MeshFileSolids read = Engine::shared().kernel->readMeshFileSolids(path, unit);
+    if (read.corrupt) {
+        Engine::shared().setUiMessage(Localization::localized("STL file is corrupt"));
+        return meshes;
+    }
+    for (auto const& solid : read.solids) meshes.push_back(makeMeshElementFromTriangle(solid));
     if (meshes.empty()) Engine::shared().setUiMessage(Localization::localized("Impossible to import STL file"));
     return meshes;
 }
