@@ -4,6 +4,7 @@
 
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/sketch/defaultsubmodemanager.h"
 #include "engine/sketch/geometrysubmodemanager.h"
 #include "engine/sketch/inputsubmodemanager.h"
 #include "engine/sketch/sameshape.h"
@@ -25,7 +26,7 @@ std::shared_ptr<InputSubModeManager> makeSubMode(InputSubmode code, std::weak_pt
     case input_submode::Trim: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 33);
     case input_submode::Translate: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 35);
     case input_submode::Offset: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 3);
-    case input_submode::Default: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 35);
+    case input_submode::Default: return std::make_shared<DefaultSubModeManager>(std::move(owner), sketch);
     default: return nullptr;
     }
 }
