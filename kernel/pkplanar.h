@@ -74,3 +74,5 @@ int PK_BODY_offset_planar_wire(int wire, int edge, double distance, const double
 int PK_CURVE_project(int n, const int* curves, const PK_INTERVAL_s* intervals, int n_targets, const int* targets,
                      const pkx::ProjectOptions* options, pkx::ProjectResults* results, pkx::TrackResults* tracking);
 int PK_CURVE_project_r_f(pkx::ProjectResults* results);
+// The first fin of the edge an attached curve belongs to; 0 for an orphan curve.
+int PK_CURVE_ask_fin(int curve, int* fin);

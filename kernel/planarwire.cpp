@@ -203,3 +203,16 @@ int PK_CURVE_project_r_f(pkx::ProjectResults* results) {
         },
         Needs::nothing);
 }
+
+int PK_CURVE_ask_fin(int curve, int* fin) {
+    return fenced("PK_CURVE_ask_fin", [&] {
+        if (!fin) fail(pkx::err::bad_argument, "fin", 2);
+        *fin = 0;
+        Resolved r = requireSub(curve, Kind::curve, "curve");
+        if (r.top->tag == curve || !r.top->topo) return;  // an orphan curve has no fin
+        auto edge = r.top->topo->edgeOfCurve.find(curve);
+        if (edge == r.top->topo->edgeOfCurve.end()) return;
+        const int status = PK_EDGE_ask_first_fin(r.top->topo->edgeTags[size_t(edge->second - 1)], fin);
+        if (status != 0) fail(status, "curve", 1, curve);
+    });
+}
