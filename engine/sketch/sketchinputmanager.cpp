@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/sketch/defaultsubmodemanager.h"
 #include "engine/sketch/geometrysubmodemanager.h"
+#include "engine/sketch/offset2dsubmodemanager.h"
 #include "engine/sketch/inputsubmodemanager.h"
 #include "engine/sketch/sameshape.h"
 #include "engine/sketch/sketchelement.h"
@@ -25,7 +26,7 @@ std::shared_ptr<InputSubModeManager> makeSubMode(InputSubmode code, std::weak_pt
     // Trimming, moving and offsetting select as the default sub-mode does until they have their own.
     case input_submode::Trim: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 33);
     case input_submode::Translate: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 35);
-    case input_submode::Offset: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 3);
+    case input_submode::Offset: return std::make_shared<Offset2dSubModeManager>(std::move(owner), sketch);
     case input_submode::Default: return std::make_shared<DefaultSubModeManager>(std::move(owner), sketch);
     default: return nullptr;
     }
