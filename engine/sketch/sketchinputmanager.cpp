@@ -7,6 +7,7 @@
 #include "engine/sketch/defaultsubmodemanager.h"
 #include "engine/sketch/geometrysubmodemanager.h"
 #include "engine/sketch/offset2dsubmodemanager.h"
+#include "engine/sketch/translate2dsubmodemanager.h"
 #include "engine/sketch/trimsubmodemanager.h"
 #include "engine/sketch/inputsubmodemanager.h"
 #include "engine/sketch/sameshape.h"
@@ -24,9 +25,8 @@ std::shared_ptr<InputSubModeManager> makeSubMode(InputSubmode code, std::weak_pt
                                                  std::shared_ptr<SketchElement> const& sketch) {
     if (code >= 1 && code <= 7) return std::make_shared<GeometrySubModeManager>(std::move(owner), sketch);
     switch (code) {
-    // Moving selects as the default sub-mode does until it has its own.
     case input_submode::Trim: return std::make_shared<TrimSubModeManager>(std::move(owner), sketch);
-    case input_submode::Translate: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 35);
+    case input_submode::Translate: return std::make_shared<Translate2dSubModeManager>(std::move(owner), sketch);
     case input_submode::Offset: return std::make_shared<Offset2dSubModeManager>(std::move(owner), sketch);
     case input_submode::Default: return std::make_shared<DefaultSubModeManager>(std::move(owner), sketch);
     default: return nullptr;
