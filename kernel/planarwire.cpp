@@ -24,7 +24,6 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
-#include <ShapeFix_Face.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
@@ -52,14 +51,11 @@ TopoDS_Wire wireHolding(const Record& body, int edge) {
     fail(pkx::err::bad_argument, "wire", 1, body.tag);
 }
 
-// The region the wire bounds, its outer boundary running counter-clockwise about its normal.
+// The region the wire bounds; its area is negative when the wire runs clockwise about the face's normal.
 TopoDS_Face regionOf(const TopoDS_Wire& wire) {
     BRepBuilderAPI_MakeFace maker(wire, true);
     if (!maker.IsDone()) fail(pkx::err::modelling_failure, "wire", 1);
-    ShapeFix_Face fix(maker.Face());
-    fix.FixOrientationMode() = 1;
-    fix.Perform();
-    return TopoDS::Face(fix.Face());
+    return maker.Face();
 }
 
 double area(const TopoDS_Shape& face) {

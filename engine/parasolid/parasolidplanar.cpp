@@ -150,6 +150,12 @@ std::vector<std::shared_ptr<Geometry3D>> projectFacesAndEdgesToPlane(std::vector
         logError(__FILE__, __LINE__);
         return projected;
     }
+    // The engine curves copy what they need: the pieces do not outlive the call.
+    ScopeGuard deletePieces([&] {
+        std::vector<int> pieces;
+        for (int i = 0; i < results.n_pieces; ++i) pieces.push_back(results.pieces[i].curve);
+        if (!pieces.empty()) PK_ENTITY_delete(int(pieces.size()), pieces.data());
+    });
     for (int i = 0; i < results.n_pieces; ++i) {
         pkx::ProjectedPiece const& piece = results.pieces[i];
         bool isCurve = false;
