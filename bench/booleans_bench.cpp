@@ -1,6 +1,8 @@
 // One extrude preview through the kernel layer: go to the start mark, sweep a square
 // sheet into a solid and subtract it from a 500-face plate; beside it the same prism
 // and cut called on OCCT directly, so the figure to read is the ratio.
+#include "bench/kernelsession.h"
+#include "bench/sidebyside.h"
 #include "kernel/pk.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -33,8 +35,7 @@ void startSession() {
     pkx::Frustrum f;
     f.allocate = allocate;
     f.release = release;
-    PK_SESSION_register_fru_2(&f);
-    PK_SESSION_start(nullptr);
+    bench::beginKernelSession(f);
 }
 
 // 494 holes in a 400 x 300 x 10 mm plate: 500 faces.
@@ -51,7 +52,35 @@ std::vector<double> holes() {
     return out;
 }
 
+TopoDS_Shape occtPlate() {
+    const std::vector<double> h = holes();
+    const double mm = 1000;
+    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * mm, 0, 0), gp_Pnt(kX * mm, kY * mm, 0),
+                                       gp_Pnt(0, kY * mm, 0), true);
+    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+    for (size_t i = 0; i < h.size(); i += 3) {
+        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * mm, h[i + 1] * mm, 0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
+        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
+    }
+    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
+}
+
+// The pocket made and cut with OCCT directly, in millimetres like the layer.
+void occtPocket(const TopoDS_Shape& plate) {
+    const double mm = 1000;
+    const double x0 = kSquareX * mm, x1 = (kSquareX + kSquare) * mm, y0 = kSquareY * mm, y1 = (kSquareY + kSquare) * mm,
+                 z = kZ * mm;
+    BRepBuilderAPI_MakePolygon square(gp_Pnt(x0, y0, z), gp_Pnt(x1, y0, z), gp_Pnt(x1, y1, z), gp_Pnt(x0, y1, z), true);
+    const TopoDS_Shape tool =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(square.Wire(), true).Face(), gp_Vec(0, 0, -kDepth * mm)).Shape();
+    BRepAlgoAPI_Cut cut(plate, tool);
+    benchmark::DoNotOptimize(cut.Shape());
+}
+
+// Our preview and OCCT's prism and cut in turn; "ratio" is ours over OCCT's.
 void BM_LayerExtrudePreviewAgainst500Faces(benchmark::State& state) {
+    const TopoDS_Shape occt = occtPlate();
+    bench::SideBySide pair;
     startSession();
     const std::vector<double> h = holes();
     const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kZ};
@@ -65,55 +94,42 @@ void BM_LayerExtrudePreviewAgainst500Faces(benchmark::State& state) {
     int start = 0;
     PK_PARTITION_make_pmark_2(partition, nullptr, &start);
     for (auto _ : state) {
-        pkx::PmarkGotoResults back;
-        PK_PMARK_goto_2(start, nullptr, &back);
-        PK_MEMORY_free(back.new_entities);
-        PK_MEMORY_free(back.modified);
-        PK_MEMORY_free(back.deleted);
-        pkx::PlaneSf sf;
-        sf.basis_set.location[2] = kZ;
-        int plane = 0, sheet = 0;
-        PK_PLANE_create(&sf, &plane);
-        const double box[4] = {kSquareX, kSquareX + kSquare, kSquareY, kSquareY + kSquare};
-        PK_SURF_make_sheet_body(plane, box, &sheet);
-        PK_ENTITY_delete(1, &plane);
-        const double path[3] = {0, 0, -kDepth};
-        int nLateral = 0, check = 0;
-        int *lateral = nullptr, *base = nullptr;
-        PK_BODY_sweep(sheet, path, true, &nLateral, &lateral, &base, &check);
-        PK_MEMORY_free(lateral);
-        PK_MEMORY_free(base);
-        pkx::BooleanOptions o;
-        o.function = pkx::token::boolean_subtract;
-        pkx::BooleanResults r;
-        if (PK_BODY_boolean_2(plate, 1, &sheet, &o, nullptr, &r) != 0 || r.n_bodies != 1)
-            state.SkipWithError("the boolean failed");
-        PK_boolean_r_f(&r);
+        pair.reference([&] { occtPocket(occt); });
+        pair.ours([&] {
+            pkx::PmarkGotoResults back;
+            PK_PMARK_goto_2(start, nullptr, &back);
+            PK_MEMORY_free(back.new_entities);
+            PK_MEMORY_free(back.modified);
+            PK_MEMORY_free(back.deleted);
+            pkx::PlaneSf sf;
+            sf.basis_set.location[2] = kZ;
+            int plane = 0, sheet = 0;
+            PK_PLANE_create(&sf, &plane);
+            const double box[4] = {kSquareX, kSquareX + kSquare, kSquareY, kSquareY + kSquare};
+            PK_SURF_make_sheet_body(plane, box, &sheet);
+            PK_ENTITY_delete(1, &plane);
+            const double path[3] = {0, 0, -kDepth};
+            int nLateral = 0, check = 0;
+            int *lateral = nullptr, *base = nullptr;
+            PK_BODY_sweep(sheet, path, true, &nLateral, &lateral, &base, &check);
+            PK_MEMORY_free(lateral);
+            PK_MEMORY_free(base);
+            pkx::BooleanOptions o;
+            o.function = pkx::token::boolean_subtract;
+            pkx::BooleanResults r;
+            if (PK_BODY_boolean_2(plate, 1, &sheet, &o, nullptr, &r) != 0 || r.n_bodies != 1)
+                state.SkipWithError("the boolean failed");
+            PK_boolean_r_f(&r);
+        });
+        pair.setIterationTime(state);
     }
-    PK_SESSION_stop();
+    pair.report(state);
+    bench::endKernelSession();
 }
 
 void BM_OcctPrismAndCutAgainst500Faces(benchmark::State& state) {
-    const std::vector<double> h = holes();
-    const double mm = 1000;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * mm, 0, 0), gp_Pnt(kX * mm, kY * mm, 0),
-                                       gp_Pnt(0, kY * mm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * mm, h[i + 1] * mm, 0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    const TopoDS_Shape plate = BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
-    for (auto _ : state) {
-        const double x0 = kSquareX * mm, x1 = (kSquareX + kSquare) * mm, y0 = kSquareY * mm,
-                     y1 = (kSquareY + kSquare) * mm, z = kZ * mm;
-        BRepBuilderAPI_MakePolygon square(gp_Pnt(x0, y0, z), gp_Pnt(x1, y0, z), gp_Pnt(x1, y1, z), gp_Pnt(x0, y1, z),
-                                          true);
-        const TopoDS_Shape tool =
-            BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(square.Wire(), true).Face(), gp_Vec(0, 0, -kDepth * mm)).Shape();
-        BRepAlgoAPI_Cut cut(plate, tool);
-        benchmark::DoNotOptimize(cut.Shape());
-    }
+    const TopoDS_Shape plate = occtPlate();
+    for (auto _ : state) occtPocket(plate);
 }
 
 // The clash test the automatic mode runs first: the pocket tool against the plate.
@@ -133,7 +149,7 @@ void BM_LayerClashAgainst500Faces(benchmark::State& state) {
             state.SkipWithError("unexpected clash");
         PK_MEMORY_free(clashes);
     }
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 
 // A boss standing on the plate's top face: the clash that finds no common volume and
@@ -154,7 +170,7 @@ void BM_LayerClashBossOn500Faces(benchmark::State& state) {
             state.SkipWithError("unexpected clash");
         PK_MEMORY_free(clashes);
     }
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 
 // The volume the user reads, at accuracy 1.0, of the 500-face plate; beside it OCCT's
@@ -165,26 +181,28 @@ void BM_LayerExactVolumeOf500Faces(benchmark::State& state) {
     const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kZ};
     int plate = 0;
     PKX_BODY_create_plate(corner, size, int(h.size() / 3), h.data(), &plate);
+    const TopoDS_Shape occt = occtPlate();
+    bench::SideBySide pair;
     for (auto _ : state) {
-        double volume = 0, mass = 0, cofg[3];
-        if (PK_TOPOL_eval_mass_props(1, &plate, 1.0, nullptr, &volume, &mass, cofg, nullptr, nullptr) != 0)
-            state.SkipWithError("mass properties failed");
-        benchmark::DoNotOptimize(volume);
+        pair.ours([&] {
+            double volume = 0, mass = 0, cofg[3];
+            if (PK_TOPOL_eval_mass_props(1, &plate, 1.0, nullptr, &volume, &mass, cofg, nullptr, nullptr) != 0)
+                state.SkipWithError("mass properties failed");
+            benchmark::DoNotOptimize(volume);
+        });
+        pair.reference([&] {
+            GProp_GProps props;
+            BRepGProp::VolumeProperties(occt, props);
+            benchmark::DoNotOptimize(props.Mass());
+        });
+        pair.setIterationTime(state);
     }
-    PK_SESSION_stop();
+    pair.report(state);
+    bench::endKernelSession();
 }
 
 void BM_OcctFixedRuleVolumeOf500Faces(benchmark::State& state) {
-    const std::vector<double> h = holes();
-    const double mm = 1000;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * mm, 0, 0), gp_Pnt(kX * mm, kY * mm, 0),
-                                       gp_Pnt(0, kY * mm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * mm, h[i + 1] * mm, 0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    const TopoDS_Shape plate = BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
+    const TopoDS_Shape plate = occtPlate();
     for (auto _ : state) {
         GProp_GProps props;
         BRepGProp::VolumeProperties(plate, props);
@@ -196,7 +214,7 @@ void BM_OcctFixedRuleVolumeOf500Faces(benchmark::State& state) {
 
 BENCHMARK(BM_LayerClashBossOn500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LayerClashAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LayerExtrudePreviewAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerExtrudePreviewAgainst500Faces)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OcctPrismAndCutAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LayerExactVolumeOf500Faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerExactVolumeOf500Faces)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OcctFixedRuleVolumeOf500Faces)->Unit(benchmark::kMillisecond);

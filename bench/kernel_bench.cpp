@@ -1,5 +1,6 @@
 // Cost of the kernel's undo path (mark, change, go back and forth over 100
 // bodies) and of storing bodies as memory blobs.
+#include "bench/kernelsession.h"
 #include "kernel/pk.h"
 
 #include <benchmark/benchmark.h>
@@ -22,21 +23,10 @@ void release(int64_t, void* p, int* code) {
 }
 
 int startSession() {
-    static bool registered = false;
-    if (!registered) {
-        pkx::Frustrum f;
-        f.allocate = allocate;
-        f.release = release;
-        PK_SESSION_register_fru_2(&f);
-        registered = true;
-    }
-    PK_SESSION_start(nullptr);
-    int n = 0;
-    int* partitions = nullptr;
-    PK_SESSION_ask_partitions(&n, &partitions);
-    int partition = partitions[0];
-    PK_MEMORY_free(partitions);
-    return partition;
+    pkx::Frustrum f;
+    f.allocate = allocate;
+    f.release = release;
+    return bench::beginKernelSession(f);
 }
 
 std::vector<int> boxes(int count) {
@@ -88,7 +78,7 @@ void MarkGotoCycle100Bodies(benchmark::State& state) {
         freeGotoResults(forward);
     }
     state.counters["rss_growth_MB"] = residentMegabytes() - before;
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 BENCHMARK(MarkGotoCycle100Bodies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
@@ -123,7 +113,7 @@ void RolledBackExtrudePreview(benchmark::State& state) {
     const double growth = residentMegabytes() - before;
     state.counters["rss_growth_MB"] = growth;
     state.counters["growth_KB_per_preview"] = growth * 1024.0 / double(state.iterations());
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 BENCHMARK(RolledBackExtrudePreview)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
@@ -141,7 +131,7 @@ void BlobRoundTrip2000Faces(benchmark::State& state) {
         PK_MEMORY_free(parts);
         PK_MEMORY_block_f(&blocks);
     }
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 BENCHMARK(BlobRoundTrip2000Faces)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // shapes (in millimetres, as the layer holds them): fillet of every edge of a box
 // with a boss, a loft of two octagons, a section of a plate of about 500 faces,
 // hollowing a plate of about 200 faces and a blend radius change.
+#include "bench/kernelsession.h"
 #include "kernel/pkedits.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -46,14 +47,9 @@ struct Session {
         pkx::Frustrum f;
         f.allocate = allocate;
         f.release = release;
-        PK_SESSION_register_fru_2(&f);
-        PK_SESSION_start(nullptr);
-        int n = 0, *parts = nullptr;
-        PK_SESSION_ask_partitions(&n, &parts);
-        partition = parts[0];
-        PK_MEMORY_free(parts);
+        partition = bench::beginKernelSession(f);
     }
-    ~Session() { PK_SESSION_stop(); }
+    ~Session() { bench::endKernelSession(); }
     int mark() const {
         int pmark = 0;
         PK_PARTITION_make_pmark_2(partition, nullptr, &pmark);

@@ -1,6 +1,7 @@
 // Opening a project of 1,000 elements (800 sketches of 50 curves, 200 meshes of
 // 500 triangles): both open steps as the engine runs them, beside the floor of
 // reading and parsing the same rows on SQLite and the JSON library alone.
+#include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/elementdocument.h"
 #include "engine/engine.h"
@@ -84,39 +85,47 @@ BenchmarkProject& benchmarkProject() {
     return project;
 }
 
+// Selects and parses every row, making no element: the floor of an open.
+std::size_t selectAndParse(std::string const& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open((std::filesystem::path(path) / "database").c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT data FROM geometry;", -1, &select, nullptr);
+    std::size_t documents = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        auto text = reinterpret_cast<char const*>(sqlite3_column_text(select, 0));
+        documents += nlohmann::json::parse(text).size();
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return documents;
+}
+
+// Both open steps beside the floor, in turn; "ratio" is the open over the floor.
 void BM_OpenProjectOf1000Elements(benchmark::State& state) {
     auto& engine = zp::Engine::shared();
     const std::string path = benchmarkProject().path;
     std::size_t loaded = 0;
+    bench::SideBySide pair;
     for (auto _ : state) {
-        if (!engine.openProjectStep1LoadFromDB(path)) state.SkipWithError("the project did not open");
-        engine.openProjectStep2UpdateUI();
-        state.PauseTiming();
+        pair.ours([&] {
+            if (!engine.openProjectStep1LoadFromDB(path)) state.SkipWithError("the project did not open");
+            engine.openProjectStep2UpdateUI();
+        });
+        pair.setIterationTime(state);
         loaded = engine.database->database->elements.size();
         engine.closeProject();
-        state.ResumeTiming();
+        pair.reference([&] { benchmark::DoNotOptimize(selectAndParse(path)); });
     }
+    pair.report(state);
     state.counters["elements"] = double(loaded);
 }
-BENCHMARK(BM_OpenProjectOf1000Elements)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenProjectOf1000Elements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The floor: the same rows selected and parsed, no element made.
 void BM_SelectAndParseTheSameRows(benchmark::State& state) {
     const std::string path = benchmarkProject().path;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open((std::filesystem::path(path) / "database").c_str(), &db);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT data FROM geometry;", -1, &select, nullptr);
-        std::size_t documents = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            auto text = reinterpret_cast<char const*>(sqlite3_column_text(select, 0));
-            documents += nlohmann::json::parse(text).size();
-        }
-        sqlite3_finalize(select);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(documents);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(selectAndParse(path));
 }
 BENCHMARK(BM_SelectAndParseTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,5 +1,7 @@
 // Display tessellation through the kernel layer beside OCCT's mesher called
 // directly on the same shape in the same run, so the figure to read is the ratio.
+#include "bench/kernelsession.h"
+#include "bench/sidebyside.h"
 #include "kernel/pk.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -42,18 +44,13 @@ void segment(int, int, const int*, int ngeom, const double*, int, const int*, in
 void nothing(int, int, const int*, int, const double*, int, const int*, int* code) { *code = 0; }
 
 void startSession() {
-    static bool registered = false;
-    if (!registered) {
-        pkx::Frustrum f;
-        f.allocate = allocate;
-        f.release = release;
-        f.go_segment = segment;
-        f.go_open_segment = nothing;
-        f.go_close_segment = nothing;
-        PK_SESSION_register_fru_2(&f);
-        registered = true;
-    }
-    PK_SESSION_start(nullptr);
+    pkx::Frustrum f;
+    f.allocate = allocate;
+    f.release = release;
+    f.go_segment = segment;
+    f.go_open_segment = nothing;
+    f.go_close_segment = nothing;
+    bench::beginKernelSession(f);
 }
 
 // nx by ny holes of radius r spread evenly over a plate of x by y metres.
@@ -90,19 +87,27 @@ void layerTessellation(benchmark::State& state, double x, double y, int nx, int 
     lines.chord_tol_on = lines.chord_angle_on = true;
     lines.chord_tol = kChord;
     lines.chord_angle = kAngle;
+    IMeshTools_Parameters p;
+    p.Deflection = kChord * 1000;
+    p.Angle = kAngle;
+    p.InParallel = true;
+    p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+    bench::SideBySide pair;
     for (auto _ : state) {
-        state.PauseTiming();
         int body = 0;
         PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &body);
-        state.ResumeTiming();
-        PK_TOPOL_render_line(1, &body, 0, 0, &lines);
-        PK_TOPOL_render_facet(1, &body, 0, 0, &facets);
-        state.PauseTiming();
+        pair.ours([&] {
+            PK_TOPOL_render_line(1, &body, 0, 0, &lines);
+            PK_TOPOL_render_facet(1, &body, 0, 0, &facets);
+        });
         PK_ENTITY_delete(1, &body);
-        state.ResumeTiming();
+        TopoDS_Shape plate = occtPlate(x, y, 0.01, holes);
+        pair.reference([&] { BRepMesh_IncrementalMesh(plate, p); });
+        pair.setIterationTime(state);
     }
+    pair.report(state);
     state.counters["holes"] = double(holes.size() / 3);
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 
 void occtTessellation(benchmark::State& state, double x, double y, int nx, int ny, double r,
@@ -148,7 +153,7 @@ void BM_LayerRerenderUnchangedPlate40Holes(benchmark::State& state) {
     pkx::RenderFacetOptions facets;
     PK_TOPOL_render_facet(1, &body, 0, 0, &facets);
     for (auto _ : state) PK_TOPOL_render_facet(1, &body, 0, 0, &facets);
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 
 // A pick through a stack of 50 plates with 4 holes each: every body's box is on
@@ -177,15 +182,15 @@ void BM_PickThrough50Bodies(benchmark::State& state) {
         benchmark::DoNotOptimize(results.n_edges);
         PK_BODY_pick_topols_r_f(&results);
     }
-    PK_SESSION_stop();
+    bench::endKernelSession();
 }
 
 }  // namespace
 
 BENCHMARK(BM_PickThrough50Bodies)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerTessellationPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerTessellationPlate40Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_OcctMeshPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OcctWatsonPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LayerTessellation2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LayerTessellation2000Faces)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OcctMesh2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LayerRerenderUnchangedPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,7 +17,6 @@ std::shared_ptr<Database> makeDocument() {
     for (int e = 0; e < 1000; ++e) {
         auto body = std::make_shared<ParasolidBodyElement>(0);
         body->visibility = Element::Visible;
-        body->setName("Body");
         auto& g = *body->drawable->geometry;
         g.meshElementTriangles->reserve(1000);
         for (int t = 0; t < 1000; ++t) {

@@ -39,6 +39,7 @@ void SketchRedraw(benchmark::State& state) {
     configuration.maxMeshAngleError = std::numbers::pi / 30;
     configuration.maxMeshChordalError = 0.0001;
     auto sketch = gridSketch();
+    sketch->visibility = Element::Visible;  // a hidden sketch puts its regions off
     for (auto _ : state) sketch->generateVertexBuffers(false);
     state.counters["regions"] = double(sketch->contours.size());
 }

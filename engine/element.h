@@ -40,6 +40,9 @@ public:
     virtual void setName(std::string const& newName) { elementName = newName; }
     // Rebuilds the drawable; fine asks a body for its fine tessellation.
     virtual void generateVertexBuffers(bool /*fine*/) {}
+    // Finishes drawable work put off while the element was hidden; called before a
+    // visible element's drawable is handed on.
+    virtual void completeDrawable() {}
     virtual std::string baseElementName() const { return "undef"; }
     virtual float3 color() const { return {1, 1, 1}; }
     virtual void setColor(float3 const&) {}

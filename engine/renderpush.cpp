@@ -24,6 +24,7 @@ void Database::rebuildGPUVertexBuffer(ElementExclusions const& exclusions) {
     }
     for (auto const& element : elements) {
         if (!element->isVisible() || (exclusions && exclusions->contains(element))) continue;
+        element->completeDrawable();
         std::lock_guard lock(element->drawable->mutex);
         auto const& g = *element->drawable->geometry;
         bridge->triangleVertices(g.meshElementTriangles);

@@ -67,11 +67,14 @@ public:
                            double2 point, double tolerance);
 
     // --- display and editing --------------------------------------------------------
-    // Rebuilds the contours and the drawable; the argument is ignored.
+    // Rebuilds the contours and the drawable; the argument is ignored. A hidden sketch
+    // that is not being edited draws its curves only: its regions and fills wait until
+    // it is shown (completeDrawable) or its contours are asked for.
     void generateVertexBuffers(bool fine) override;
+    void completeDrawable() override;
     void setEditing(bool editing);
-    void updateContours();
-    void updateContourPoints();
+    void updateContours() const;
+    void updateContourPoints() const;
     // Appends the region fills to a drawable whose lock the caller holds.
     void fillContours(DrawableGeometry& into) const;
 
@@ -84,12 +87,20 @@ public:
     bool isEditing = false;
     std::shared_ptr<Workplane> workplane;
     std::vector<std::shared_ptr<Geometry2D>> geometries;
-    std::vector<Contour> contours;
+    // Derived from the curves; computed on demand for a hidden sketch, hence mutable.
+    mutable std::vector<Contour> contours;
     std::vector<SketchKeyPoint> keyPoints;
     std::set<ZephanId, ZephanIdOrder> hiddenGeometryIds;
-    std::vector<double2> contourPoints;
+    mutable std::vector<double2> contourPoints;
 
 private:
+    // Computes the contours and contour points when a redraw put them off.
+    void ensureContours() const;
+    void emptyContours() const;
+    void drawCurves(DrawableGeometry& into) const;
+    mutable bool contoursPending = false;
+    bool fillsPending = false;
+
     void cacheKeyPoints(Geometry2D const& curve, ZephanId const& id);
     void dropKeyPoints(ZephanId const& id);
     void adoptContourCurves();

@@ -36,11 +36,18 @@ template <class F> void forEachContourCurve(Contour const& contour, F&& f) {
 
 }  // namespace
 
-void SketchElement::clearContours() {
+void SketchElement::clearContours() { emptyContours(); }
+
+void SketchElement::emptyContours() const {
     for (Contour& contour : contours) contour.clear();
 }
 
+void SketchElement::ensureContours() const {
+    if (contoursPending) updateContours();
+}
+
 std::shared_ptr<std::vector<Contour>> SketchElement::contoursWithId(ZephanId const& id) const {
+    ensureContours();
     auto result = std::make_shared<std::vector<Contour>>();
     for (Contour const& contour : contours) {
         if (contour.id == id) {
@@ -51,8 +58,9 @@ std::shared_ptr<std::vector<Contour>> SketchElement::contoursWithId(ZephanId con
     return result;
 }
 
-void SketchElement::updateContours() {
-    clearContours();
+void SketchElement::updateContours() const {
+    contoursPending = false;
+    emptyContours();
     if (!geometries.empty()) {
         ParasolidContour builder(workplane, zephanId.elementId);
         if (builder.computeContours(geometries) && builder.contours) contours = std::move(*builder.contours);
@@ -60,7 +68,7 @@ void SketchElement::updateContours() {
     updateContourPoints();
 }
 
-void SketchElement::updateContourPoints() {
+void SketchElement::updateContourPoints() const {
     contourPoints.clear();
     auto isKnown = [&](double2 p) {
         for (SketchKeyPoint const& entry : keyPoints)
@@ -99,10 +107,29 @@ void SketchElement::generateVertexBuffers(bool) {
     std::lock_guard lock(drawable->mutex);
     DrawableGeometry& into = *drawable->geometry;
     into.clear();
-    updateContours();
-    fillContours(into);
-    if (!workplane) return;
+    // Regions cost a kernel imprint each; a project opens with many hidden sketches.
+    if (!isVisible() && !isEditing) {
+        emptyContours();
+        contourPoints.clear();
+        contoursPending = fillsPending = !geometries.empty();
+    } else {
+        updateContours();
+        fillContours(into);
+        fillsPending = false;
+    }
+    drawCurves(into);
+}
 
+void SketchElement::completeDrawable() {
+    if (!fillsPending) return;
+    std::lock_guard lock(drawable->mutex);
+    ensureContours();
+    fillContours(*drawable->geometry);
+    fillsPending = false;
+}
+
+void SketchElement::drawCurves(DrawableGeometry& into) const {
+    if (!workplane) return;
     const ZephanConfiguration settings = Engine::shared().configuration;
     const float4x4 toWorld = simd::convert<float>(workplane->toWorld);
     for (auto const& curve : geometries) {
@@ -158,6 +185,7 @@ void SketchElement::adoptContourCurves() {
 std::shared_ptr<Geometry2D> SketchElement::contourCurveAt(ZephanId const& id, double3 rayOrigin, double2 point,
                                                           double tolerance) const {
     if (!workplane) return nullptr;
+    ensureContours();
     for (Contour const& contour : contours) {
         std::shared_ptr<Geometry2D> found;
         forEachContourCurve(contour, [&](std::shared_ptr<Geometry2D> const& curve) {

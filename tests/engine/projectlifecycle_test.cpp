@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -496,3 +497,44 @@ TEST_F(ProjectLifecycleTest, ProjectArchivesAndRenamesGoThroughTheProjectManager
 }
 
 }  // namespace
+
+TEST_F(ProjectLifecycleTest, HiddenAndShownSketchesAreDrawnAlikeOnceShown) {
+    const std::string path = engine().createNewProject("");
+    auto square = [&](uint32_t id, double x, Element::VisibilityMode mode) {
+        auto sketch = sketchNumbered(id);
+        const double2 c[] = {{x, 0}, {x + 0.1, 0}, {x + 0.1, 0.1}, {x, 0.1}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            auto side = std::make_shared<Segment2D>(c[i], c[(i + 1) % 4]);
+            side->zephanId = {ZephanId::Type::SketchGeometry, id, i + 1};
+            sketch->addGeometry(side);
+        }
+        sketch->visibility = mode;
+        return sketch;
+    };
+    storeElements(path, {square(1, 0, Element::Visible), square(2, 1, Element::Hidden)});
+    ASSERT_TRUE(open(path));
+    ASSERT_EQ(document()->elements.size(), 2u);
+    auto shown = std::dynamic_pointer_cast<SketchElement>(document()->elements[0]);
+    auto hidden = std::dynamic_pointer_cast<SketchElement>(document()->elements[1]);
+    ASSERT_TRUE(shown && hidden);
+    auto fillArea = [](SketchElement const& sketch) {
+        double sum = 0;
+        for (auto const& t : *sketch.drawable->geometry->meshContourTriangles)
+            sum += 0.5 * std::abs(double(t.p1.x - t.p0.x) * double(t.p2.y - t.p0.y) -
+                                  double(t.p2.x - t.p0.x) * double(t.p1.y - t.p0.y));
+        return sum;
+    };
+    EXPECT_NEAR(fillArea(*shown), 0.01, 1e-7);  // corners in single precision
+    const size_t shownFills = shown->drawable->geometry->meshContourTriangles->size();
+    EXPECT_EQ(bridge->permanent.contours.size(), shownFills);
+    EXPECT_EQ(bridge->permanent.polylines.size(), 4u);
+
+    engine().setVisibilityToElements(std::vector<ZephanId>{hidden->zephanId}, Element::Visible);
+    drainMainQueue();
+    EXPECT_NEAR(fillArea(*hidden), 0.01, 1e-7);
+    ASSERT_EQ(hidden->contours.size(), 1u);
+    EXPECT_EQ(hidden->contours[0].curves.size(), 4u);
+    EXPECT_EQ(bridge->permanent.contours.size(), 2 * shownFills);
+    EXPECT_EQ(bridge->permanent.polylines.size(), 8u);
+    engine().closeProject();
+}

@@ -147,6 +147,7 @@ TEST_F(ParasolidContourTest, CurvesBeyondTheSheetAreCutAtItsBorder) {
 TEST_F(ParasolidContourTest, CrossingSegmentsGiveOneContourPointAtTheCrossing) {
     add<Segment2D>(*sketch, double2{-0.1, 0}, double2{0.3, 0});
     add<Segment2D>(*sketch, double2{0, -0.1}, double2{0, 0.3});
+    sketch->visibility = Element::Visible;
     sketch->generateVertexBuffers(false);
     EXPECT_TRUE(sketch->drawable->geometry->meshContourTriangles->empty());
     ASSERT_EQ(sketch->contourPoints.size(), 1u);
@@ -155,6 +156,7 @@ TEST_F(ParasolidContourTest, CrossingSegmentsGiveOneContourPointAtTheCrossing) {
 
 TEST_F(ParasolidContourTest, RedrawFillsTheRegionsAndPicksTheirCurves) {
     rectangle(0, 0, 0.2, 0.1);
+    sketch->visibility = Element::Visible;
     sketch->generateVertexBuffers(false);
     ASSERT_EQ(sketch->contours.size(), 1u);
     auto const& fills = *sketch->drawable->geometry->meshContourTriangles;
@@ -166,6 +168,36 @@ TEST_F(ParasolidContourTest, RedrawFillsTheRegionsAndPicksTheirCurves) {
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->zephanId.topologyId, bottom->zephanId.topologyId);
     EXPECT_TRUE(sketch->contourPoints.empty());  // every corner is a key point
+}
+
+TEST_F(ParasolidContourTest, AHiddenSketchComputesItsRegionsWhenAskedOrShown) {
+    rectangle(0, 0, 0.2, 0.1);
+    sketch->generateVertexBuffers(false);  // hidden: the curves are drawn, the regions wait
+    DrawableGeometry const& drawn = *sketch->drawable->geometry;
+    EXPECT_TRUE(drawn.meshContourTriangles->empty());
+    EXPECT_EQ(drawn.drawablePolylines->size(), 4u);
+
+    // A curve added while hidden is part of the regions asked for later.
+    add<Segment2D>(*sketch, double2{0.1, 0}, double2{0.1, 0.1});
+    sketch->generateVertexBuffers(false);
+    const ZephanId second{ZephanId::Type::Contour, sketch->zephanId.elementId, 2};
+    auto found = sketch->contoursWithId(second);
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_NEAR(area((*found)[0]), 0.01, 1e-9);
+
+    // Shown, it holds what a sketch shown from the start holds.
+    sketch->visibility = Element::Visible;
+    sketch->completeDrawable();
+    auto shown = newSketch();
+    shown->visibility = Element::Visible;
+    for (auto const& curve : sketch->geometries) shown->addGeometry(curve);
+    shown->generateVertexBuffers(false);
+    ASSERT_EQ(sketch->contours.size(), 2u);
+    ASSERT_EQ(shown->contours.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(area(sketch->contours[i]), area(shown->contours[i]), 1e-12);
+    EXPECT_EQ(drawn.meshContourTriangles->size(), shown->drawable->geometry->meshContourTriangles->size());
+    EXPECT_EQ(sketch->contourPoints, shown->contourPoints);
+    EXPECT_EQ(drawn.drawablePolylines->size(), 5u);
 }
 
 TEST_F(ParasolidContourTest, SketchOnAFaceAdoptsItsBoundary) {
