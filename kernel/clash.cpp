@@ -5,7 +5,6 @@
 #include "kernel/localpart.h"
 
 #include <BRepAlgoAPI_Common.hxx>
-#include <OSD_Parallel.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -20,9 +19,7 @@
 #include <TopoDS.hxx>
 
 #include <cmath>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -133,7 +130,6 @@ struct Target {
     std::vector<BoxedFace> faces;
     Bnd_Box box;
     std::optional<double> volume;
-    std::once_flag measured;  // tools are classified in parallel
 
     explicit Target(const BodyTopology& topo) : shape(topo.shape) {
         if (topo.faceBoxes.size() != size_t(topo.faces.Extent())) {
@@ -148,7 +144,7 @@ struct Target {
     }
 
     double wholeVolume() {
-        std::call_once(measured, [this] { volume = sizeOf(shape); });
+        if (!volume) volume = sizeOf(shape);
         return *volume;
     }
 };
@@ -228,29 +224,12 @@ int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs
         RecordPtr body = liveBody(target, "target", 1);
         std::vector<RecordPtr> toolBodies = liveBodies(n_tools, tools, "tools", 3, target);
         if (!isSolid(*body)) fail(pkx::err::unsupported, "target", 1, target);
-        Target whole(*body->topo);
-        // Each tool is settled on its own against the read-only target, so many tools
-        // (a pattern of holes) share the cores; the first failure in tool order is
-        // reported, as a loop over the tools would.
-        const int count = int(toolBodies.size());
-        std::vector<int> types(toolBodies.size(), 0);
-        std::vector<std::exception_ptr> errors(toolBodies.size());
-        auto settle = [&](int i) {
-            try {
-                OCC_CATCH_SIGNALS
-                const Record& tool = *toolBodies[size_t(i)];
-                if (!isSolid(tool)) fail(pkx::err::unsupported, "tools", 3, tool.tag);
-                types[size_t(i)] = clashType(whole, tool.topo->shape);
-            } catch (...) {
-                errors[size_t(i)] = std::current_exception();
-            }
-        };
-        if (count > 1) OSD_Parallel::For(0, count, settle);
-        else if (count == 1) settle(0);
         std::vector<pkx::Clash> found;
-        for (int i = 0; i < count; ++i) {
-            if (errors[size_t(i)]) std::rethrow_exception(errors[size_t(i)]);
-            if (types[size_t(i)]) found.push_back(pkx::Clash{i, types[size_t(i)]});
+        Target whole(*body->topo);
+        for (size_t i = 0; i < toolBodies.size(); ++i) {
+            if (!isSolid(*toolBodies[i])) fail(pkx::err::unsupported, "tools", 3, toolBodies[i]->tag);
+            if (int type = clashType(whole, toolBodies[i]->topo->shape))
+                found.push_back(pkx::Clash{int(i), type});
         }
         OutArrays arrays;
         *clashes = arrays.add(found);
