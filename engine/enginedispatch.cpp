@@ -8,7 +8,9 @@
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
+#include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 
@@ -44,11 +46,11 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Chamfer:
     case input_mode::Revolve:
     case input_mode::MoveFace:
-    case input_mode::Transform:
+    case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::Hollow:
     case input_mode::TaperFace:
+    case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
     case input_mode::BodyBoolean:
-    case input_mode::AlignFace:
     case input_mode::Swept:
     case input_mode::SplitBody:
     case input_mode::Loft:

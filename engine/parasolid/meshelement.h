@@ -21,6 +21,11 @@ public:
     static std::vector<std::shared_ptr<MeshElement>> makeMeshElementsFromStlFile(std::string const& path,
                                                                                  UnitLength unit);
 
+    // A new visible, unnamed mesh with a copy of the triangles and the colour.
+    std::shared_ptr<MeshElement> makeCopy() const;
+    // Every corner p becomes M (p, 1), worked in double and kept as float.
+    void transform(double4x4 const& M);
+
     // One facet per triangle, numbered from 1, with the flat normal of its corners.
     void generateVertexBuffers(bool fine) override;
     std::string baseElementName() const override;
