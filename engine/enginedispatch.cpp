@@ -9,6 +9,7 @@
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 
@@ -41,8 +42,8 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
         return {tool, sketch ? sketch->zephanId : ZephanId{}};
     }
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
+    case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
-    case input_mode::Revolve:
     case input_mode::MoveFace:
     case input_mode::Transform:
     case input_mode::Hollow:
