@@ -10,8 +10,9 @@
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/inputmanager.h"
-#include "engine/tools/transformwithgizmomanipulator.h"
+#include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/selection.h"
+#include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/undomanager.h"
 
 namespace zp {
@@ -43,13 +44,13 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
         return {tool, sketch ? sketch->zephanId : ZephanId{}};
     }
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
-    case input_mode::Chamfer:
-    case input_mode::Revolve:
-    case input_mode::MoveFace:
+    case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
+    case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
+    case input_mode::Chamfer:
+    case input_mode::MoveFace:
     case input_mode::Hollow:
     case input_mode::TaperFace:
-    case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
     case input_mode::BodyBoolean:
     case input_mode::Swept:
     case input_mode::SplitBody:

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/manipulator/originmanipulatorhelper.h"
+#include "engine/manipulator/rotategizmomanipulator3d.h"
 #include "engine/manipulator/translategizmomanipulator3d.h"
 #include "engine/manipulator/uniformscalegizmomanipulator3d.h"
 #include "engine/parasolid/kernelhold.h"
@@ -155,6 +156,10 @@ void TransformWithGizmoManipulator::createGizmo(InputSubmode subMode) {
     case input_submode::Move:
         gizmo = std::make_shared<TranslateGizmoManipulator3D>(kDistanceIds[0], kDistanceIds[1], kDistanceIds[2],
                                                               kOriginId, gizmoFrame, owner);
+        break;
+    case input_submode::RotateGizmo:
+        gizmo = std::make_shared<RotateGizmoManipulator3D>(kAngleIds[0], kAngleIds[1], kAngleIds[2], kOriginId,
+                                                           gizmoFrame, owner);
         break;
     case input_submode::UniformScale:
         gizmo = std::make_shared<UniformScaleGizmoManipulator3D>(kScaleId, kOriginId, gizmoFrame, owner);

@@ -4,6 +4,7 @@
 #include "engine/tools/transformwithgizmomanipulator.h"
 
 #include "engine/database.h"
+#include "engine/manipulator/rotategizmomanipulator3d.h"
 #include "engine/manipulator/translategizmomanipulator3d.h"
 #include "engine/manipulator/uniformscalegizmomanipulator3d.h"
 #include "engine/parasolid/meshelement.h"
@@ -13,6 +14,8 @@
 #include "tests/support/toolfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zp::test {
 namespace {
@@ -270,6 +273,47 @@ TEST_F(TransformToolTest, AnOriginDragMovesTheGizmoWithoutAStepAndCancelRestores
     EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
     EXPECT_TRUE(bridge->temporary.triangles.empty());
     EXPECT_FALSE(bridge->permanent.triangles.empty());
+}
+
+TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreTwoEntries) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto tool = transform({box->zephanId});
+    ASSERT_TRUE(tool);
+    grabXArrow(*tool);
+    engine().setValueToUniqueInput(4, 0.01);
+    engine().setInputModeAndSubMode(input_mode::Transform, input_submode::RotateGizmo);
+    auto rotate = std::dynamic_pointer_cast<RotateGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(rotate);
+    // It stands where the move left the frame.
+    EXPECT_TRUE(near(rotate->workplane().origin, {0.01, 0, 0}));
+    rotate->drawableGeometry();
+    ASSERT_TRUE(rotate->handle(3).modelMatrix);
+    const float4x4 ring = *rotate->handle(3).modelMatrix;
+    const float r = 600 * float(M_SQRT1_2);
+    ASSERT_TRUE(rotate->dragBegan(onHandle(ring, {r, 0, r})));
+    EXPECT_EQ(rotate->activeHandle(), 3);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 16");
+    rotate->dragMoved(onHandle(ring, {-r, 0, r}));
+    rotate->dragEnded(onHandle(ring, {-r, 0, r}));
+    ASSERT_EQ(tool->steps.size(), 2u);
+    EXPECT_NEAR(tool->steps.back()[0].x, 0, 1e-9);
+    EXPECT_NEAR(std::fabs(tool->steps.back()[0].y), 1, 1e-9);
+
+    engine().confirm();
+    drainMainQueue();
+    ASSERT_EQ(engine().undoManager->size(), 2u);
+    // A quarter turn about the moved corner (0.01, 0) of the moved centre (0.015, 0.005).
+    const double3 turned = centre(box->bodyTag);
+    EXPECT_NEAR(turned.z, 0.005, 1e-9);
+    EXPECT_NEAR(std::fabs(turned.x - 0.01), 0.005, 1e-9);
+    EXPECT_NEAR(std::fabs(turned.y), 0.005, 1e-9);
+    EXPECT_NEAR(volume(box->bodyTag), 1e-6, 1e-12);
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.015, 0.005, 0.005}));
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
 }
 
 TEST(TransformStepDeltas, ApplyingTheDeltasInOrderGivesTheLastStep) {
