@@ -69,6 +69,10 @@ struct BodyTopology {
     TopTools_IndexedMapOfShape& mapOf(Kind kind);
 };
 
+// Blends set on a body's edges and not yet fixed: the shape they make, computed when
+// they were set, with its history and the faces each blend made.
+struct PendingBlends;
+
 // A top-level entity of the partition.
 struct Record {
     Kind kind = Kind::body;
@@ -88,6 +92,8 @@ struct Record {
     gp_Trsf trsf;
     // group
     std::vector<int> members;
+    // body: blends waiting for their fix
+    std::shared_ptr<const PendingBlends> pendingBlends;
 
     AttribTable attribs;
 };

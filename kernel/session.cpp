@@ -4,6 +4,7 @@
 
 #include "kernel/call.h"
 #include "kernel/classes.h"
+#include "kernel/pkedits.h"
 
 #include <OSD.hxx>
 
@@ -215,6 +216,9 @@ void Session::startSession() {
     defineAttdef({0, "SDL/TYSA_NAME", attdef_class, {body, face, edge, vertexClass, assembly}, {}, {pkx::field::string}});
     defineAttdef(
         {0, "SDL/TYSA_UNAME", attdef_class, {body, face, edge, vertexClass, assembly}, {}, {pkx::field::ustring}});
+    // The layer's record on each blend face it made: kind and size, so the blend is
+    // recognised again after any later edit, undo or transmit.
+    defineAttdef({0, "MK_BLEND", attdef_class, {face}, {}, {pkx::field::reals}});
 }
 
 void Session::stopSession() {
@@ -265,6 +269,8 @@ const char* tokenName(int code) {
     case not_on_curve: return "mk_err_not_on_curve";
     case eval_failed: return "mk_err_eval_failed";
     case degenerate_interval: return "mk_err_degenerate_interval";
+    case radius_too_large: return "mk_err_radius_too_large";
+    case chamfer_too_large: return "mk_err_chamfer_too_large";
     default: return "mk_err_unknown";
     }
 }
