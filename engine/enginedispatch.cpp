@@ -10,9 +10,12 @@
 #include "engine/tools/bodybooleaninputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
+#include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
+#include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/selection.h"
+#include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/undomanager.h"
 
 namespace zp {
@@ -47,13 +50,13 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Appearance: return {AppearanceInputManager::create(), ZephanId{}};
     case input_mode::Mirror: return {MirrorInputManager::create(), ZephanId{}};
     case input_mode::BodyBoolean: return {BodyBooleanInputManager::create(), ZephanId{}};
+    case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
+    case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
+    case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
-    case input_mode::Revolve:
     case input_mode::MoveFace:
-    case input_mode::Transform:
     case input_mode::Hollow:
     case input_mode::TaperFace:
-    case input_mode::AlignFace:
     case input_mode::Swept:
     case input_mode::SplitBody:
     case input_mode::Loft:

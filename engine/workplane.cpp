@@ -60,4 +60,9 @@ bool Workplane::isSame(Workplane const& other) const {
 
 void Workplane::setOrigin(double3 newOrigin) { *this = fromAxes(newOrigin, xAxis, yAxis, normal); }
 
+Workplane Workplane::transformed(double4x4 const& m) const {
+    const auto direction = [&m](double3 v) { return (m * double4(v, 0)).xyz(); };
+    return fromAxes((m * double4(origin, 1)).xyz(), direction(xAxis), direction(yAxis), direction(normal));
+}
+
 }  // namespace zp

@@ -28,6 +28,8 @@ struct Workplane {
     static Workplane fromAxes(double3 origin, double3 xAxis, double3 yAxis, double3 normal);
 
     void setOrigin(double3 newOrigin);
+    // The frame carried by m: origin as a point, axes as directions (not renormalised).
+    Workplane transformed(double4x4 const& m) const;
     // Origins closer than 1e-8 and each pair of axes within 1e-7 of parallel.
     bool isSame(Workplane const& other) const;
 

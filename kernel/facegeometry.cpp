@@ -4,6 +4,7 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/conversions.h"
+#include "kernel/curvegeom.h"
 #include "kernel/units.h"
 
 #include <BRepTools.hxx>
@@ -158,6 +159,41 @@ int PK_SURF_eval_with_normal(int surf, double u, double v, int n_u_derivs, int n
         if (!props.IsNormalDefined()) fail(1010, "uv", 2);
         pointOut(props.Value(), p[0]);
         dirOut(props.Normal(), normal);
+    });
+}
+
+int PK_SURF_eval(int surf, double u, double v, int n_u_derivs, int n_v_derivs, bool triangular, double (*out)[3]) {
+    return fenced("PK_SURF_eval", [&] {
+        if (!out) fail(pkx::err::bad_argument, "out", 7);
+        if (!std::isfinite(u) || !std::isfinite(v)) fail(pkx::err::bad_argument, "uv", 2);
+        if (n_u_derivs < 0 || n_u_derivs > 1 || n_v_derivs < 0 || n_v_derivs > 1)
+            fail(pkx::err::unsupported, "n_derivs", 4);
+        Handle(Geom_Surface) s = surfaceGeometry(surf, "surf", 1);
+        const ParameterScale scale = parameterScale(s);
+        gp_Pnt p;
+        gp_Vec su, sv;
+        s->D1(u * scale.u, v * scale.v, p, su, sv);
+        pointOut(p, out[0]);
+        // d P / d u outside = scale / 1000 * d P / d u inside, likewise for v.
+        double du[3], dv[3];
+        vectorOut(su, scale.u / units::kScale, du);
+        vectorOut(sv, scale.v / units::kScale, dv);
+        auto put = [&out](int index, const double* d) { std::copy(d, d + 3, out[index]); };
+        if (triangular) {
+            int next = 1;
+            if (n_u_derivs == 1) put(next++, du);
+            if (n_v_derivs == 1) put(next, dv);
+            return;
+        }
+        // Entry (nv + 1) i + j: i derivatives in u, j in v.
+        if (n_v_derivs == 1) put(1, dv);
+        if (n_u_derivs == 1) put(n_v_derivs + 1, du);
+        if (n_u_derivs == 1 && n_v_derivs == 1) {
+            gp_Pnt q;
+            gp_Vec a, b, suu, svv, suv;
+            s->D2(u * scale.u, v * scale.v, q, a, b, suu, svv, suv);
+            vectorOut(suv, scale.u * scale.v / units::kScale, out[3]);
+        }
     });
 }
 

@@ -13,7 +13,11 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IntCurvesFace_Intersector.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Lin.hxx>
 
 #include <algorithm>
@@ -74,6 +78,15 @@ std::optional<std::pair<gp_Pnt, gp_Pnt>> segmentNearRay(const TopoDS_Edge& edge,
     return std::pair{gp_Pnt(a.XYZ() + d1 * s), gp_Pnt(ray.Location().XYZ() + d2 * t)};
 }
 
+// An edge that a face uses twice: the seam of a periodic surface.
+bool isSeam(const TopoDS_Edge& edge, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge) {
+    const int index = facesOfEdge.FindIndex(edge);
+    if (index == 0) return false;
+    for (const TopoDS_Shape& face : facesOfEdge(index))
+        if (BRep_Tool::IsClosed(edge, TopoDS::Face(face))) return true;
+    return false;
+}
+
 void pickEdges(const BodyTopology& topo, int bodyIndex, const gp_Lin& ray, double limit, double reach,
                std::vector<Hit>& hits) {
     const TopoDS_Edge rayEdge = BRepBuilderAPI_MakeEdge(ray.Location(), ray.Location().Translated(gp_Vec(ray.Direction()) * reach));
@@ -96,6 +109,47 @@ void pickEdges(const BodyTopology& topo, int bodyIndex, const gp_Lin& ray, doubl
     }
 }
 
+// Where a body is shown: its transform, or where it is for 0.
+gp_Trsf placementOf(int transf) {
+    if (transf == 0) return gp_Trsf();
+    auto t = Session::get().resolve(transf);
+    return requireKind(t, Kind::transf, "transfs", 3, transf).top->trsf;
+}
+
+// A vertex that only closes a ring (a closed edge, or a seam of a periodic face)
+// is no corner the user sees.
+bool isRingVertex(const TopTools_IndexedDataMapOfShapeListOfShape& edgesOfVertex,
+                  const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge, const TopoDS_Vertex& vertex) {
+    const int index = edgesOfVertex.FindIndex(vertex);
+    if (index == 0) return false;
+    for (const TopoDS_Shape& e : edgesOfVertex(index)) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
+        if (BRep_Tool::Degenerated(edge)) continue;
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(edge, first, last);
+        if (!first.IsSame(last) && !isSeam(edge, facesOfEdge)) return false;
+    }
+    return true;
+}
+
+void pickVertices(const BodyTopology& topo, int bodyIndex, const gp_Lin& ray, double limit, std::vector<Hit>& hits) {
+    std::optional<TopTools_IndexedDataMapOfShapeListOfShape> edgesOfVertex, facesOfEdge;
+    for (int i = 1; i <= topo.vertices.Extent(); ++i) {
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(topo.vertices(i));
+        const gp_Pnt p = BRep_Tool::Pnt(vertex);
+        const double along = gp_Vec(ray.Location(), p).Dot(gp_Vec(ray.Direction()));
+        if (along < 0 || ray.Distance(p) > limit) continue;
+        if (!edgesOfVertex) {
+            edgesOfVertex.emplace();
+            facesOfEdge.emplace();
+            TopExp::MapShapesAndUniqueAncestors(topo.shape, TopAbs_VERTEX, TopAbs_EDGE, *edgesOfVertex);
+            TopExp::MapShapesAndUniqueAncestors(topo.shape, TopAbs_EDGE, TopAbs_FACE, *facesOfEdge);
+        }
+        if (isRingVertex(*edgesOfVertex, *facesOfEdge, vertex)) continue;
+        hits.push_back(Hit{topo.vertexTags[size_t(i - 1)], bodyIndex, p, along});
+    }
+}
+
 }  // namespace
 
 int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx::Ray* ray,
@@ -104,27 +158,36 @@ int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx:
         if (!results) fail(pkx::err::bad_argument, "results", 6);
         *results = pkx::PickResults{};
         if (n < 0 || (n > 0 && !bodies)) fail(pkx::err::bad_argument, "bodies", 2);
-        if (transfs)
-            for (int i = 0; i < n; ++i)
-                if (transfs[i] != 0) fail(pkx::err::unsupported, "transfs", 3);
         if (!ray || !allFinite(ray->location, 3) || !allFinite(ray->axis, 3)) fail(pkx::err::bad_argument, "ray", 4);
         const gp_Vec axis(ray->axis[0], ray->axis[1], ray->axis[2]);
         if (axis.Magnitude() < 1e-300) fail(pkx::err::bad_argument, "ray", 4);
         const pkx::PickOptions o = options ? *options : pkx::PickOptions{};
-        if (o.max_faces < 0 || o.max_edges < 0 || !std::isfinite(o.edge_distance) || o.edge_distance < 0)
+        if (o.max_faces < 0 || o.max_edges < 0 || o.max_vertices < 0 || !std::isfinite(o.edge_distance) ||
+            o.edge_distance < 0 || !std::isfinite(o.vertex_distance) || o.vertex_distance < 0)
             fail(pkx::err::bad_option, "options", 5);
-        const gp_Lin line(pointIn(ray->location), gp_Dir(axis));
-        const double limit = units::lengthIn(o.edge_distance);
+        const gp_Lin worldLine(pointIn(ray->location), gp_Dir(axis));
+        const double edgeLimit = units::lengthIn(o.edge_distance);
+        const double vertexLimit = units::lengthIn(o.vertex_distance);
 
         std::vector<RecordPtr> records;
-        for (int i = 0; i < n; ++i) records.push_back(requireBody(bodies[i], "bodies", 2).top);
-        std::vector<Hit> faceHits, edgeHits;
+        std::vector<gp_Trsf> placements;
+        for (int i = 0; i < n; ++i) {
+            records.push_back(requireBody(bodies[i], "bodies", 2).top);
+            placements.push_back(transfs ? placementOf(transfs[i]) : gp_Trsf());
+        }
+        std::vector<Hit> faceHits, edgeHits, vertexHits;
         for (int i = 0; i < n; ++i) {
             const BodyTopology& topo = *records[size_t(i)]->topo;
+            // The ray in the body's own coordinates; distances there scale by 1 / s.
+            const gp_Trsf& toWorld = placements[size_t(i)];
+            const double s = std::abs(toWorld.ScaleFactor());
+            const gp_Lin line = worldLine.Transformed(toWorld.Inverted());
+            const double limit = edgeLimit / s, vLimit = vertexLimit / s;
+            const size_t firstFace = faceHits.size(), firstEdge = edgeHits.size(), firstVertex = vertexHits.size();
             Bnd_Box box;
             BRepBndLib::Add(topo.shape, box);
             if (box.IsVoid()) continue;
-            box.Enlarge(limit + 1e-3);
+            box.Enlarge(std::max(limit, vLimit) + 1e-3);
             if (box.IsOut(line)) continue;
             if (o.max_faces > 0)
                 for (int f = 1; f <= topo.faces.Extent(); ++f) {
@@ -141,21 +204,36 @@ int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx:
                         faceHits.push_back(Hit{topo.faceTags[size_t(f - 1)], i, intersector.Pnt(k), intersector.WParameter(k)});
                 }
             if (o.max_edges > 0) pickEdges(topo, i, line, limit, reachThrough(box, line) + limit, edgeHits);
+            if (o.max_vertices > 0) pickVertices(topo, i, line, vLimit, vertexHits);
+            // Back to world coordinates.
+            for (auto* hits : {&faceHits, &edgeHits, &vertexHits}) {
+                const size_t first = hits == &faceHits ? firstFace : hits == &edgeHits ? firstEdge : firstVertex;
+                for (size_t k = first; k < hits->size(); ++k) {
+                    Hit& h = (*hits)[k];
+                    h.point.Transform(toWorld);
+                    h.along *= s;
+                }
+            }
         }
         auto nearestFirst = [](const Hit& a, const Hit& b) { return a.along < b.along; };
         std::stable_sort(faceHits.begin(), faceHits.end(), nearestFirst);
         std::stable_sort(edgeHits.begin(), edgeHits.end(), nearestFirst);
+        std::stable_sort(vertexHits.begin(), vertexHits.end(), nearestFirst);
         faceHits.resize(std::min(faceHits.size(), size_t(o.max_faces)));
         edgeHits.resize(std::min(edgeHits.size(), size_t(o.max_edges)));
+        vertexHits.resize(std::min(vertexHits.size(), size_t(o.max_vertices)));
 
         OutArrays arrays;
-        std::vector<pkx::PickHit> faces, edges;
+        std::vector<pkx::PickHit> faces, edges, vertices;
         for (const Hit& h : faceHits) faces.push_back(hitOut(h));
         for (const Hit& h : edgeHits) edges.push_back(hitOut(h));
+        for (const Hit& h : vertexHits) vertices.push_back(hitOut(h));
         results->faces = arrays.add(faces);
         results->n_faces = int(faces.size());
         results->edges = arrays.add(edges);
         results->n_edges = int(edges.size());
+        results->vertices = arrays.add(vertices);
+        results->n_vertices = int(vertices.size());
         arrays.keep();
     });
 }
@@ -167,6 +245,7 @@ int PK_BODY_pick_topols_r_f(pkx::PickResults* results) {
             if (!results) return;
             Session::get().release(results->faces);
             Session::get().release(results->edges);
+            Session::get().release(results->vertices);
             *results = pkx::PickResults{};
         },
         Needs::nothing);

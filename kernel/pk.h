@@ -367,6 +367,10 @@ int PK_FACE_ask_body(int face, int* body);
 int PK_FACE_ask_surf(int face, int* surf);
 int PK_FACE_find_uvbox(int face, double uvbox[4]);
 int PK_EDGE_ask_body(int edge, int* body);
+int PK_VERTEX_ask_body(int vertex, int* body);
+// The edges meeting at the vertex, each once; senses (may be null) tell whether an
+// edge starts at the vertex. Both arrays are released with PK_MEMORY_free.
+int PK_VERTEX_ask_oriented_edges(int vertex, int* n, int** edges, bool** senses);
 int PK_EDGE_ask_faces(int edge, int* n, int** faces);
 int PK_EDGE_ask_precision(int edge, double* precision);
 int PK_SURF_ask_part(int surf, int* part);
@@ -561,6 +565,10 @@ int PK_CONE_ask(int cone, pkx::ConeSf* sf);
 // Position and unit surface normal (surface sense) at (u, v); derivatives are not given.
 int PK_SURF_eval_with_normal(int surf, double u, double v, int n_u_derivs, int n_v_derivs, bool triangular,
                              double (*p)[3], double normal[3]);
+// Position and first derivatives at (u, v); at most one derivative in each
+// direction. Triangular: P, then Su when n_u_derivs is 1, then Sv when n_v_derivs is 1.
+// Otherwise entry (nv + 1) i + j holds the derivative i times in u and j times in v.
+int PK_SURF_eval(int surf, double u, double v, int n_u_derivs, int n_v_derivs, bool triangular, double (*out)[3]);
 int PK_SURF_parameterise_vector(int surf, const double position[3], double uv[2]);
 
 // ---------------------------------------------------------------------------------
@@ -577,8 +585,10 @@ struct PickOptions {
     int version = 7;
     int max_faces = 1;
     int max_edges = 0;
+    int max_vertices = 0;
     bool first = true, second = false;
-    double edge_distance = 0;  // metres from the ray within which an edge counts
+    double edge_distance = 0;    // metres from the ray within which an edge counts
+    double vertex_distance = 0;  // the same for vertices
     int method = 20901;        // 20901 bodies, 20900 points; both pick the same
     int token2 = 22181;
     int token3 = 26960;
@@ -597,6 +607,26 @@ struct PickResults {
     PickHit* faces = nullptr;
     int n_edges = 0;
     PickHit* edges = nullptr;
+    int n_vertices = 0;
+    PickHit* vertices = nullptr;
+};
+
+struct RangeVectorOptions {
+    int version = 1;
+};
+
+// The nearest point of an entity to a position, in the entity's own (body) coordinates.
+struct VectorRange {
+    double distance = 0;          // metres, in body coordinates
+    double point[3] = {0, 0, 0};  // on the entity
+    // The curve parameter of an edge (parameters[0]) or the surface's u and v of a face;
+    // zeros for a vertex.
+    double parameters[2] = {0, 0};
+};
+
+struct RangeVectorResults {
+    int n_ranges = 0;
+    VectorRange* ranges = nullptr;
 };
 
 struct RangeArrayOptions {
@@ -611,10 +641,17 @@ struct RangeResult {
 
 }  // namespace pkx
 
-// transfs must be null: bodies are where they are.
+// Faces hit by the ray and edges and vertices near it (ring vertices of closed
+// edges left out), nearest along the ray first, points in world coordinates. Each
+// body is shown placed by its transform (transfs null, or an entry 0: where it is).
 int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx::Ray* ray,
                         const pkx::PickOptions* options, pkx::PickResults* results);
 int PK_BODY_pick_topols_r_f(pkx::PickResults* results);
+// The nearest point of a vertex, edge or face shown placed by transf (0: where it
+// is) to the world position: one range, in the entity's body coordinates.
+int PK_ENTITY_range_vector(int entity, int transf, const double vector[3], const pkx::RangeVectorOptions* options,
+                           pkx::RangeVectorResults* results);
+int PK_ENTITY_range_vector_r_f(pkx::RangeVectorResults* results);
 // The point of the bodies, faces or edges nearest to the position.
 int PK_TOPOL_range_array_vector(int n, const int* topols, const double position[3],
                                 const pkx::RangeArrayOptions* options, pkx::RangeResult* result);

@@ -11,6 +11,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 
 using namespace mk;
 
@@ -108,6 +109,42 @@ int PK_EDGE_ask_body(int edge, int* body) {
     return fenced("PK_EDGE_ask_body", [&] {
         if (!body) fail(pkx::err::bad_argument, "body", 2);
         *body = requireSub(edge, Kind::edge, "edge").top->tag;
+    });
+}
+
+int PK_VERTEX_ask_body(int vertex, int* body) {
+    return fenced("PK_VERTEX_ask_body", [&] {
+        if (!body) fail(pkx::err::bad_argument, "body", 2);
+        *body = requireSub(vertex, Kind::vertex, "vertex").top->tag;
+    });
+}
+
+int PK_VERTEX_ask_oriented_edges(int vertex, int* n, int** edges, bool** senses) {
+    return fenced("PK_VERTEX_ask_oriented_edges", [&] {
+        if (!n || !edges) fail(pkx::err::bad_argument, "edges", 3);
+        Resolved r = requireSub(vertex, Kind::vertex, "vertex");
+        const BodyTopology& topo = *r.top->topo;
+        const TopoDS_Shape& v = topo.vertices(topo.byTag.at(vertex).index);
+        TopTools_IndexedDataMapOfShapeListOfShape ancestors;
+        TopExp::MapShapesAndUniqueAncestors(topo.shape, TopAbs_VERTEX, TopAbs_EDGE, ancestors);
+        std::vector<int> tags;
+        std::vector<char> starts;
+        if (const int index = ancestors.FindIndex(v))
+            for (const TopoDS_Shape& e : ancestors(index)) {
+                const TopoDS_Edge& edge = TopoDS::Edge(e);
+                if (BRep_Tool::Degenerated(edge)) continue;
+                tags.push_back(topo.edgeTags[size_t(topo.edges.FindIndex(edge) - 1)]);
+                starts.push_back(TopExp::FirstVertex(edge, true).IsSame(v) ? 1 : 0);
+            }
+        OutArrays arrays;
+        int* edgeArray = arrays.add(tags);
+        // A kernel array of flags: one byte each, as bool is here.
+        static_assert(sizeof(bool) == sizeof(char));
+        bool* senseArray = senses ? reinterpret_cast<bool*>(arrays.add(starts)) : nullptr;
+        *n = int(tags.size());
+        *edges = edgeArray;
+        if (senses) *senses = senseArray;
+        arrays.keep();
     });
 }
 

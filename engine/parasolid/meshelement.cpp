@@ -33,24 +33,11 @@ std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFi
     return meshes;
 }
 
-std::shared_ptr<MeshElement> MeshElement::makeCopy(MeshElement const& source) {
-    auto mesh = std::make_shared<MeshElement>();
-    *mesh->triangles = *source.triangles;
-    mesh->meshColor = source.meshColor;
-    mesh->visibility = Visible;
-    return mesh;
-}
-
-void MeshElement::transform(double4x4 const& matrix) {
-    for (auto& t : *triangles)
-        for (auto& corner : t.corners) {
-            const double4 moved = matrix * double4{double(corner.x), double(corner.y), double(corner.z), 1.0};
-            corner = float3{float(moved.x), float(moved.y), float(moved.z)};
-        }
-}
-
 void MeshElement::flipOrientation() {
-    for (auto& t : *triangles) std::swap(t.corners[1], t.corners[2]);
+    // A fresh list, as transform makes: drawables and undo steps may share the old one.
+    auto flipped = std::make_shared<std::vector<BaseTriangle<float3>>>(*triangles);
+    for (auto& t : *flipped) std::swap(t.corners[1], t.corners[2]);
+    triangles = flipped;
 }
 
 std::string MeshElement::baseElementName() const { return Localization::localized("Mesh"); }

@@ -21,10 +21,10 @@ public:
     static std::vector<std::shared_ptr<MeshElement>> makeMeshElementsFromStlFile(std::string const& path,
                                                                                  UnitLength unit);
 
-    // A new visible mesh with its own copy of the triangles and the same colour; unnamed.
-    static std::shared_ptr<MeshElement> makeCopy(MeshElement const& source);
-    // Maps every corner through the matrix (translation in metres).
-    void transform(double4x4 const& matrix);
+    // A new visible, unnamed mesh with a copy of the triangles and the colour.
+    std::shared_ptr<MeshElement> makeCopy() const;
+    // Every corner p becomes M (p, 1), worked in double and kept as float.
+    void transform(double4x4 const& M);
     // Reverses the winding of every triangle, so each faces the other way.
     void flipOrientation();
 

@@ -121,9 +121,15 @@ std::optional<std::string> CommitFrame::commit(Operation const& operation, Docum
     if (!engine.database || !engine.undoManager) return impossible();
     auto kernel = engine.kernel;
     int commitMark = 0;
+    bool changedNothing = false;
     auto error = engine.database->perform([&](std::shared_ptr<Database> const& document) -> std::optional<std::string> {
         KernelHold hold;
         auto result = operation(document);
+        if (!result.error && result.modifiedBodies.empty() && result.newBodies.empty()) {
+            changedNothing = true;
+            kernel->gotoPmark(startMark_);
+            return std::nullopt;
+        }
         if (!result.error) commitMark = kernel->makePmark();
         if (result.error || commitMark == 0) {
             kernel->gotoPmark(startMark_);
@@ -136,6 +142,11 @@ std::optional<std::string> CommitFrame::commit(Operation const& operation, Docum
         restoreDisplay();
         engine.setUiMessage(*error);
         return error;
+    }
+    // A step that made and changed no body would only hide the tool's sketch.
+    if (changedNothing) {
+        restoreDisplay();
+        return std::nullopt;
     }
     // The preview is over; the do closure pushes the model as the commit left it.
     preview_ = std::make_shared<DrawableGeometry>();

@@ -49,7 +49,8 @@ public:
     // between the two marks, brings the document in line and runs the tool's own
     // changes. On failure nothing is recorded, the display is restored as by cancel,
     // and the error text is shown and returned ("Modelling operation impossible"
-    // when the operation gave none).
+    // when the operation gave none). An operation that changed and made no body
+    // records nothing either, without an error.
     std::optional<std::string> commit(Operation const& operation, DocumentChange afterDo = {},
                                       DocumentChange afterUndo = {});
 

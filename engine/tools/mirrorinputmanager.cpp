@@ -174,7 +174,7 @@ bool MirrorInputManager::commit() {
             }
             std::vector<std::shared_ptr<MeshElement>> meshCopies;
             for (auto const& entry : meshes) {
-                auto duplicate = MeshElement::makeCopy(*std::static_pointer_cast<MeshElement>(entry.source));
+                auto duplicate = std::static_pointer_cast<MeshElement>(entry.source)->makeCopy();
                 duplicate->generateVertexBuffers(false);
                 meshCopies.push_back(duplicate);
             }

@@ -49,3 +49,29 @@ TEST(Workplane, OtherMakersKeepMatricesInverse) {
     expectNear((v.toWorld * double4(0, 0, 0, 1)).xyz(), {4, 5, 6});
     expectInverse(v);
 }
+
+TEST(Workplane, TransformedCarriesOriginAsPointAndAxesAsDirections) {
+    // A quarter turn about z followed by a shift, and a uniform scale that stays unnormalised.
+    double4x4 turn = double4x4::identity();
+    turn[0] = {0, 1, 0, 0};
+    turn[1] = {-1, 0, 0, 0};
+    turn[3] = {10, 20, 30, 1};
+    double4x4 scale = double4x4::identity();
+    scale[0].x = scale[1].y = scale[2].z = 2;
+    const auto w = Workplane::fromAxes({1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+
+    const auto turned = w.transformed(turn);
+    expectNear(turned.origin, {10, 21, 30});
+    expectNear(turned.xAxis, {0, 1, 0});
+    expectNear(turned.yAxis, {0, 0, 1});
+    expectNear(turned.normal, {1, 0, 0});
+    expectInverse(turned);
+
+    const auto scaled = w.transformed(scale);
+    expectNear(scaled.origin, {2, 0, 0});
+    expectNear(scaled.xAxis, {2, 0, 0});
+    expectNear(scaled.normal, {0, -2, 0});
+    expectInverse(scaled);
+
+    EXPECT_EQ(w.transformed(double4x4::identity()), w);
+}

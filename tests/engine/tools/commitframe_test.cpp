@@ -125,6 +125,22 @@ TEST_F(CommitFrameTest, AFailedCommitRecordsNothingAndShowsTheModelAsItIs) {
     EXPECT_EQ(errors.back(), "setUIErrorMessage \"" + *tool->error + "\"");
 }
 
+TEST_F(CommitFrameTest, ACommitThatChangesNoBodyRecordsNothing) {
+    tool->setInputValue(7, 0.01);
+    ASSERT_FALSE(boxDrawn());
+    bridge->clear();
+    const auto error =
+        tool->commitFrame->commit([](std::shared_ptr<Database> const&) { return BooleanOperationResult{}; });
+    drainMainQueue();
+    EXPECT_FALSE(error);
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_TRUE(atStartMark());
+    EXPECT_TRUE(sketchVisible());
+    EXPECT_TRUE(boxDrawn());
+    EXPECT_TRUE(bridge->temporary.triangles.empty());
+    EXPECT_TRUE(bridge->callsStartingWith("setUIErrorMessage").empty());
+}
+
 TEST_F(CommitFrameTest, CancelAfterAPreviewRestoresTheDisplay) {
     tool->setInputValue(7, 0.01);
     engine().keyPress(InputKey::Escape, 17);

@@ -1,0 +1,332 @@
+// The transform tool through the engine on real bodies and a mesh: where its gizmo
+// starts, the field a grabbed handle brings up, steps recorded by drags and typed
+// values, and commits that undo one step at a time, with and without copies.
+#include "engine/tools/transformwithgizmomanipulator.h"
+
+#include "engine/database.h"
+#include "engine/manipulator/rotategizmomanipulator3d.h"
+#include "engine/manipulator/translategizmomanipulator3d.h"
+#include "engine/manipulator/uniformscalegizmomanipulator3d.h"
+#include "engine/parasolid/meshelement.h"
+#include "engine/tools/selection.h"
+#include "engine/undomanager.h"
+#include "kernel/pk.h"
+#include "tests/support/toolfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zp::test {
+namespace {
+
+bool near(double3 a, double3 b, double tolerance = 1e-9) { return simd::distance(a, b) <= tolerance; }
+
+class TransformToolTest : public ToolFixture {
+protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        engine().resourcePath = MORVEL_RESOURCE_DIR;
+    }
+    static double3 centre(int body) {
+        double v = 0, c[3] = {0, 0, 0};
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, nullptr, c, nullptr, nullptr), 0);
+        return {c[0], c[1], c[2]};
+    }
+    std::shared_ptr<MeshElement> addMesh() {
+        // Two triangles spanning (-1, 0, 0) to (0, 1, 1).
+        auto mesh = MeshElement::makeMeshElementFromTriangle(
+            {BaseTriangle<float3>{{float3{-1, 0, 0}, float3{0, 1, 0}, float3{0, 0, 1}}},
+             BaseTriangle<float3>{{float3{-1, 1, 1}, float3{0, 0, 0}, float3{-1, 0, 1}}}});
+        addElement(mesh);
+        return mesh;
+    }
+    std::shared_ptr<TransformWithGizmoManipulator> transform(std::vector<ZephanId> const& ids,
+                                                              InputSubmode subMode = input_submode::Move) {
+        for (size_t i = 0; i < ids.size(); ++i) engine().selection->select(ids[i], i > 0);
+        engine().setInputModeAndSubMode(input_mode::Transform, subMode);
+        drainMainQueue();
+        auto tool = std::dynamic_pointer_cast<TransformWithGizmoManipulator>(engine().inputManager);
+        EXPECT_TRUE(tool);
+        return tool;
+    }
+    // A pointer straight down on a point of a drawn handle, in its mesh units.
+    static TouchEvent onHandle(float4x4 const& model, float3 meshPoint, double3 shift = {0, 0, 0}) {
+        const float3 p = (model * float4(meshPoint, 1)).xyz();
+        return downAt(p.x + shift.x, p.y + shift.y);
+    }
+    // Grabs the x arrow of the move gizmo and lets it go: its field comes up.
+    static void grabXArrow(TransformWithGizmoManipulator& tool) {
+        auto gizmo = std::dynamic_pointer_cast<TranslateGizmoManipulator3D>(tool.gizmo);
+        ASSERT_TRUE(gizmo);
+        gizmo->drawableGeometry();
+        const auto at = onHandle(gizmo->handles[0].modelMatrix, {0, 0, 400});
+        ASSERT_TRUE(gizmo->dragBegan(at));
+        gizmo->dragEnded(at);
+    }
+    // A pointer ray along world y through a point of a drawn handle: the scale arrow
+    // stands along the view, so it is grabbed from the side.
+    static TouchEvent besideHandle(float4x4 const& model, float3 meshPoint) {
+        const float3 p = (model * float4(meshPoint, 1)).xyz();
+        TouchEvent event = downAt(p.x, p.y);
+        event.rayOrigin = double3{p.x, p.y - 1.0, p.z};
+        event.rayDirection = {0, 1, 0};
+        return event;
+    }
+    std::string lastPanel() const { return bridge->callsStartingWith("showInputPanel").back(); }
+};
+
+TEST_F(TransformToolTest, TheGizmoStartsAtTheSmallestCornerOnWorldAxes) {
+    auto box = addBox({0, 0, 0}, {1, 2, 3});
+    auto mesh = addMesh();
+    auto tool = transform({box->zephanId, mesh->zephanId});
+    ASSERT_TRUE(tool);
+    const auto prompts = bridge->callsStartingWith("setUIMessage \"Transform\"");
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), "setUIMessage \"Transform\" \"select bodies to transform\"");
+    ASSERT_TRUE(tool->gizmo);
+    const Workplane frame = tool->gizmo->workplane();
+    EXPECT_TRUE(near(frame.origin, {-1, 0, 0}, 1e-6));
+    EXPECT_TRUE(near(frame.xAxis, {1, 0, 0}));
+    EXPECT_TRUE(near(frame.normal, {0, 0, 1}));
+    EXPECT_EQ(tool->bodies.size(), 1u);
+    EXPECT_EQ(tool->meshes.size(), 1u);
+    EXPECT_EQ(tool->meshes[0].previewId.elementId, tool->bodies[0].previewId.elementId + 1);
+    EXPECT_FALSE(bridge->callsStartingWith("showOptionsIcons 1").empty());
+    // The selected elements leave the permanent buffers and come back as the preview.
+    EXPECT_TRUE(bridge->permanent.triangles.empty());
+    EXPECT_FALSE(bridge->temporary.triangles.empty());
+
+    // An untouched selection commits nothing and draws the elements again.
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_FALSE(bridge->permanent.triangles.empty());
+}
+
+TEST_F(TransformToolTest, HiddenElementsPutTheGizmoAtTheOrigin) {
+    auto box = addBox({0.5, 0.5, 0.5}, {1, 1, 1});
+    box->visibility = Element::Hidden;
+    auto tool = transform({box->zephanId});
+    ASSERT_TRUE(tool && tool->gizmo);
+    EXPECT_TRUE(near(tool->gizmo->workplane().origin, {0, 0, 0}));
+    // Other sub-modes leave no gizmo; a valid one brings it back.
+    engine().setInputModeAndSubMode(input_mode::Transform, 99);
+    EXPECT_FALSE(tool->gizmo);
+    EXPECT_TRUE(tool->manipulators.empty());
+    engine().setInputModeAndSubMode(input_mode::Transform, input_submode::UniformScale);
+    EXPECT_TRUE(std::dynamic_pointer_cast<UniformScaleGizmoManipulator3D>(tool->gizmo));
+}
+
+TEST_F(TransformToolTest, ATypedDistanceIsOneStepAndTheCommitOneEntry) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto tool = transform({box->zephanId});
+    ASSERT_TRUE(tool);
+    grabXArrow(*tool);
+    EXPECT_NE(lastPanel().find("fields 1"), std::string::npos);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 4");
+    // A release that moved nothing records nothing.
+    EXPECT_TRUE(tool->steps.empty());
+    engine().setValueToUniqueInput(4, 0.01);
+    drainMainQueue();
+    ASSERT_EQ(tool->steps.size(), 1u);
+    EXPECT_NEAR(tool->steps.back()[3].x, 0.01, 1e-15);
+    EXPECT_TRUE(tool->clickCommits);
+    // Nothing has moved yet.
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.015, 0.005, 0.005}));
+    EXPECT_EQ(engine().undoManager->size(), 1u);
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+}
+
+TEST_F(TransformToolTest, AMoveThenAScaleAboutTheMovedCornerUndoOneStepAtATime) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto mesh = addMesh();
+    auto tool = transform({box->zephanId, mesh->zephanId});
+    ASSERT_TRUE(tool);
+    // The gizmo starts at the mesh's corner (-1, 0, 0).
+    auto translate = std::dynamic_pointer_cast<TranslateGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(translate);
+    translate->drawableGeometry();
+    const auto at = onHandle(translate->handles[0].modelMatrix, {0, 0, 400});
+    ASSERT_TRUE(translate->dragBegan(at));
+    translate->dragMoved(onHandle(translate->handles[0].modelMatrix, {0, 0, 400}, {0.0103, 0.001, 0}));
+    translate->dragEnded(at);
+    ASSERT_EQ(tool->steps.size(), 1u);
+    EXPECT_NEAR(tool->currentTransform[3].x, 0.0103, 1e-12);
+
+    engine().setInputModeAndSubMode(input_mode::Transform, input_submode::UniformScale);
+    auto scale = std::dynamic_pointer_cast<UniformScaleGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(scale);
+    EXPECT_TRUE(near(scale->workplane().origin, {-1 + 0.0103, 0, 0}));
+    scale->drawableGeometry();
+    const auto arrow = besideHandle(scale->scaleHandle.modelMatrix, {0, 0, 400});
+    ASSERT_TRUE(scale->dragBegan(arrow));
+    scale->dragEnded(arrow);
+    EXPECT_NE(lastPanel().find("fields 1"), std::string::npos);
+    EXPECT_TRUE(tool->steps.size() == 1u);
+    engine().setValueToUniqueInput(24, 2);
+    // A factor that is not positive is refused and records nothing.
+    const size_t recorded = tool->steps.size();
+    engine().setValueToUniqueInput(24, 0);
+    engine().setValueToUniqueInput(24, -1);
+    EXPECT_EQ(tool->steps.size(), recorded);
+
+    engine().confirm();
+    drainMainQueue();
+    // Scaled 2 about (-0.9897, 0, 0) after the move.
+    const double3 moved{0.005 + 0.0103, 0.005, 0.005};
+    const double3 scaled = double3{-1 + 0.0103, 0, 0} + (moved - double3{-1 + 0.0103, 0, 0}) * 2.0;
+    EXPECT_TRUE(near(centre(box->bodyTag), scaled, 1e-9));
+    EXPECT_NEAR(volume(box->bodyTag), 8e-6, 1e-12);
+    EXPECT_NEAR(mesh->triangles->front().corners[0].x, float(-1 + 0.0103), 1e-6f);
+    EXPECT_NEAR(mesh->triangles->front().corners[1].y, 2.0f, 1e-6f);
+
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->doneCount(), 1u);
+    EXPECT_TRUE(near(centre(box->bodyTag), moved, 1e-9));
+    EXPECT_NEAR(mesh->triangles->front().corners[1].y, 1.0f, 1e-6f);
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}, 1e-9));
+    EXPECT_NEAR(mesh->triangles->front().corners[0].x, -1.0f, 1e-6f);
+}
+
+TEST_F(TransformToolTest, ACubeScaledTwiceItsSizeAboutItsCorner) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto tool = transform({box->zephanId}, input_submode::UniformScale);
+    auto scale = std::dynamic_pointer_cast<UniformScaleGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(scale);
+    scale->drawableGeometry();
+    const auto arrow = besideHandle(scale->scaleHandle.modelMatrix, {0, 0, 400});
+    ASSERT_TRUE(scale->dragBegan(arrow));
+    scale->dragEnded(arrow);
+    engine().setValueToUniqueInput(24, 2);
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_NEAR(volume(box->bodyTag), 8e-6, 1e-12);
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.01, 0.01, 0.01}));
+}
+
+TEST_F(TransformToolTest, WithCopyTheOriginalsStayAndUndoRemovesTheCopies) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto mesh = addMesh();
+    auto tool = transform({box->zephanId, mesh->zephanId});
+    ASSERT_TRUE(tool);
+    const size_t elements = document()->elements.size();
+    const auto bodiesBefore = partitionBodies().size();
+    bridge->activeOptions[TransformWithGizmoManipulator::kCopyOptionId] = true;
+    engine().updateOption(TransformWithGizmoManipulator::kCopyOptionId);
+    EXPECT_FALSE(tool->copyPreview->meshElementTriangles->empty());
+    grabXArrow(*tool);
+    engine().setValueToUniqueInput(4, 0.02);
+    engine().confirm();
+    drainMainQueue();
+    // The copies, then the one step.
+    EXPECT_EQ(engine().undoManager->size(), 2u);
+    EXPECT_EQ(document()->elements.size(), elements + 2);
+    EXPECT_EQ(partitionBodies().size(), bodiesBefore + 1);
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.025, 0.005, 0.005}));
+    for (int i = 0; i < 2; ++i) {
+        engine().undoManager->undo();
+        drainMainQueue();
+    }
+    EXPECT_EQ(engine().undoManager->doneCount(), 0u);
+    EXPECT_EQ(document()->elements.size(), elements);
+    EXPECT_EQ(partitionBodies().size(), bodiesBefore);
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+}
+
+TEST_F(TransformToolTest, AnOriginDragMovesTheGizmoWithoutAStepAndCancelRestoresAll) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto tool = transform({box->zephanId});
+    auto gizmo = std::dynamic_pointer_cast<TranslateGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(gizmo);
+    gizmo->drawableGeometry();
+    // Grabbed at the origin handle by a ray that meets no arrow, and dropped on the
+    // box's far top corner.
+    const double3 handleCentre = simd::convert<double>((gizmo->handles[3].modelMatrix * float4(0, 0, 0, 1)).xyz());
+    TouchEvent grab = downAt(0, 0);
+    grab.rayDirection = simd::normalize(double3{1, 1, 0});
+    grab.rayOrigin = handleCentre - grab.rayDirection;
+    ASSERT_TRUE(gizmo->dragBegan(grab));
+    ASSERT_EQ(gizmo->activeHandle, TranslateGizmoManipulator3D::Origin);
+    gizmo->dragMoved(downAt(0.0101, 0.0101));
+    gizmo->dragEnded(downAt(0.0101, 0.0101));
+    EXPECT_TRUE(tool->steps.empty());
+    EXPECT_TRUE(near(gizmo->workplane().origin, {0.01, 0.01, 0.01}));
+    EXPECT_NE(bridge->callsStartingWith("highlightElements").back().find(" 3:"), std::string::npos);
+
+    grabXArrow(*tool);
+    engine().setValueToUniqueInput(4, 0.005);
+    EXPECT_NEAR(tool->currentTransform[3].x, 0.005, 1e-15);
+    engine().keyPress(InputKey::Escape, 0);
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+    EXPECT_TRUE(bridge->temporary.triangles.empty());
+    EXPECT_FALSE(bridge->permanent.triangles.empty());
+}
+
+TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreTwoEntries) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto tool = transform({box->zephanId});
+    ASSERT_TRUE(tool);
+    grabXArrow(*tool);
+    engine().setValueToUniqueInput(4, 0.01);
+    engine().setInputModeAndSubMode(input_mode::Transform, input_submode::RotateGizmo);
+    auto rotate = std::dynamic_pointer_cast<RotateGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(rotate);
+    // It stands where the move left the frame.
+    EXPECT_TRUE(near(rotate->workplane().origin, {0.01, 0, 0}));
+    rotate->drawableGeometry();
+    ASSERT_TRUE(rotate->handle(3).modelMatrix);
+    const float4x4 ring = *rotate->handle(3).modelMatrix;
+    const float r = 600 * float(M_SQRT1_2);
+    ASSERT_TRUE(rotate->dragBegan(onHandle(ring, {r, 0, r})));
+    EXPECT_EQ(rotate->activeHandle(), 3);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 16");
+    rotate->dragMoved(onHandle(ring, {-r, 0, r}));
+    rotate->dragEnded(onHandle(ring, {-r, 0, r}));
+    ASSERT_EQ(tool->steps.size(), 2u);
+    EXPECT_NEAR(tool->steps.back()[0].x, 0, 1e-9);
+    EXPECT_NEAR(std::fabs(tool->steps.back()[0].y), 1, 1e-9);
+
+    engine().confirm();
+    drainMainQueue();
+    ASSERT_EQ(engine().undoManager->size(), 2u);
+    // A quarter turn about the moved corner (0.01, 0) of the moved centre (0.015, 0.005).
+    const double3 turned = centre(box->bodyTag);
+    EXPECT_NEAR(turned.z, 0.005, 1e-9);
+    EXPECT_NEAR(std::fabs(turned.x - 0.01), 0.005, 1e-9);
+    EXPECT_NEAR(std::fabs(turned.y), 0.005, 1e-9);
+    EXPECT_NEAR(volume(box->bodyTag), 1e-6, 1e-12);
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.015, 0.005, 0.005}));
+    engine().undoManager->undo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+}
+
+TEST(TransformStepDeltas, ApplyingTheDeltasInOrderGivesTheLastStep) {
+    double4x4 a = double4x4::identity(), b = double4x4::identity();
+    a[3] = {0.01, 0, 0, 1};
+    b[0].x = b[1].y = b[2].z = 2;
+    b[3] = {0.03, 0, 0, 1};
+    const auto deltas = TransformWithGizmoManipulator::stepDeltas({a, b});
+    ASSERT_EQ(deltas.size(), 2u);
+    const double4x4 reached = deltas[1] * deltas[0];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(reached[size_t(c)][size_t(r)], b[size_t(c)][size_t(r)], 1e-15);
+}
+
+}  // namespace
+}  // namespace zp::test
