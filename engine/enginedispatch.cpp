@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
+#include "engine/tools/bodybooleaninputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/inputmanager.h"
@@ -43,12 +44,12 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     }
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
+    case input_mode::BodyBoolean: return {BodyBooleanInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::MoveFace:
     case input_mode::Transform:
     case input_mode::Hollow:
     case input_mode::TaperFace:
-    case input_mode::BodyBoolean:
     case input_mode::AlignFace:
     case input_mode::Swept:
     case input_mode::SplitBody:

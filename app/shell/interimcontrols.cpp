@@ -77,6 +77,13 @@ InterimValueField::InterimValueField(EngineCalls& engine, ZephanControl& control
     : QLineEdit(parent), engine_(engine), control_(control), parse_(std::move(parse)) {
     setObjectName(QStringLiteral("InterimValueField"));
     setPlaceholderText(QStringLiteral("Value"));
+    // The digit that opened the field was typed in the view and arrives a turn after the
+    // field took focus, possibly after keys typed into the field itself: it goes first.
+    connect(&control_, &ZephanControl::keyPressed, this, [this](KeyEquivalent const& key) {
+        if (!isVisible() || key.special != KeyEquivalent::Special::none || key.character.isNull()) return;
+        setText(QString(key.character) + text());
+        setCursorPosition(int(text().size()));
+    });
 }
 
 void InterimValueField::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,9 @@
 #include "app/shell/hexcolor.h"
 #include "app/shell/interimprojectflow.h"
 #include "app/shell/resourcelocator.h"
+#include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
+#include "app/view3d/view3dfactory.h"
 #include "app/view3d/vertexbufferstore.h"
 
 #include <cstdio>
@@ -26,10 +28,6 @@ void importNotYet(QString const& path, std::function<void()> completion) {
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
     : engine_(engine), control_(engine),
-      gizmo_(control_.viewParameters(),
-             [this](simd::float3 origin, simd::float3 direction) {
-                 return control_.store().hitTestGizmo(origin, direction);
-             }),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
@@ -63,8 +61,8 @@ MorvelApp::~MorvelApp() {
 }
 
 QWidget* MorvelApp::makeView(QWidget* parent) {
-    auto* view = new view3d::RenderView(control_.store(), control_.viewParameters(), glyphAtlas_, parent);
-    view->setGizmo(&gizmo_);
+    // The factory wires pointer, key and wheel input, the camera controller and the gizmo.
+    auto* view = view3d::createView3D(parent, control_, UserSettings::standard(), glyphAtlas_);
     auto background = [view](ColorScheme s) {
         view->setBackgroundColor(float4Of(Assets::color(AssetColor::mvlBackground, s)));
     };
@@ -75,8 +73,5 @@ QWidget* MorvelApp::makeView(QWidget* parent) {
         return view3d::SelectionColors{c.contourHighlightColor, c.bodySelectedColor, c.edgeSelectedColor,
                                        c.contourSelectedColor};
     });
-    // The thumbnail is written inside the request, before the project closes.
-    QObject::connect(&control_, &ZephanControl::saveScreenshotRequested, view,
-                     [view](QString const& path) { view->saveScreenshot(path); }, Qt::DirectConnection);
     return view;
 }

@@ -1,12 +1,11 @@
-// The interface assembled: the controller with its store and camera, the gizmo,
-// the GL view made for each opened project, the window and the hand-over router.
+// The interface assembled: the controller with its store and camera, the GL view
+// (with its gizmo and input) made for each opened project, the window and the hand-over router.
 // The program makes one over the real engine; GL tests make one over a fake.
 #pragma once
 
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/urlrouter.h"
-#include "app/view3d/gizmo.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
@@ -31,7 +30,6 @@ private:
     EngineCalls& engine_;
     ColorSchemeWatcher scheme_;
     ZephanControl control_;
-    Gizmo gizmo_;
     QString glyphAtlas_;
     std::unique_ptr<UrlRouter> router_;
     std::unique_ptr<MainWindow> window_;

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -134,14 +133,9 @@ std::vector<int> uniteAll(std::vector<int> solids) {
     return solids;
 }
 
-std::vector<int> buildBodies(std::vector<Contour> const& contours, std::shared_ptr<Workplane> const& workplane,
-                             std::function<bool(int)> const& toSolid) {
-    std::vector<int> solids;
-    for (Contour const& contour : contours) {
-        std::optional<int> sheet = makeSheetBodyFromContour(contour, workplane);
-        if (sheet && toSolid(*sheet)) solids.push_back(*sheet);
-    }
-    return uniteAll(std::move(solids));
+// The same plane for every contour.
+Workplanes samePlane(std::vector<Contour> const& contours, std::shared_ptr<Workplane> const& workplane) {
+    return Workplanes(contours.size(), workplane);
 }
 
 enum class Action { none, unite, subtract, intersect, failure };
@@ -259,28 +253,47 @@ std::optional<int> extrudeContour(Contour const& contour, std::shared_ptr<Workpl
     return makeSweepBody(*sheet, workplane, distance, draft, symmetric);
 }
 
+std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                       double distance, double draft, bool symmetric) {
+    if (std::abs(distance) < smallestDistance) return {};
+    std::vector<int> solids;
+    for (size_t i = 0; i < contours.size() && i < workplanes.size(); ++i) {
+        if (!workplanes[i]) continue;
+        if (std::optional<int> solid = extrudeContour(contours[i], workplanes[i], symmetric, distance, draft))
+            solids.push_back(*solid);
+    }
+    return uniteAll(std::move(solids));
+}
+
 std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
                                        std::shared_ptr<Workplane> const& workplane, double distance, double draft,
                                        bool symmetric) {
-    if (!workplane || std::abs(distance) < smallestDistance) return {};
+    return buildBodiesForExtrude(contours, samePlane(contours, workplane), distance, draft, symmetric);
+}
+
+std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                       double3 axisOrigin, double3 axisDirection, double angle) {
+    if (std::abs(angle) < smallestDistance || length(axisDirection) < smallestDistance) return {};
+    const double3 direction = normalize(axisDirection);
     std::vector<int> solids;
-    for (Contour const& contour : contours)
-        if (std::optional<int> solid = extrudeContour(contour, workplane, symmetric, distance, draft))
-            solids.push_back(*solid);
+    for (size_t i = 0; i < contours.size() && i < workplanes.size(); ++i) {
+        if (!workplanes[i]) continue;
+        std::optional<int> sheet = makeSheetBodyFromContour(contours[i], workplanes[i]);
+        if (!sheet) continue;
+        if (spinBody(*sheet, axisOrigin, direction, angle, true)) {
+            solids.push_back(*sheet);
+            continue;
+        }
+        logError(__FILE__, __LINE__);
+        deleteBody(*sheet);
+    }
     return uniteAll(std::move(solids));
 }
 
 std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
                                        std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
                                        double3 axisDirection, double angle) {
-    if (!workplane || std::abs(angle) < smallestDistance || length(axisDirection) < smallestDistance) return {};
-    const double3 direction = normalize(axisDirection);
-    return buildBodies(contours, workplane, [&](int sheet) {
-        if (spinBody(sheet, axisOrigin, direction, angle, true)) return true;
-        logError(__FILE__, __LINE__);
-        deleteBody(sheet);
-        return false;
-    });
+    return buildBodiesForRevolve(contours, samePlane(contours, workplane), axisOrigin, axisDirection, angle);
 }
 
 BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, BooleanMode mode,
@@ -365,12 +378,9 @@ BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, Bo
     return result;
 }
 
-BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
-                                          std::shared_ptr<Workplane> const& workplane, BooleanMode mode,
-                                          BodyElementList const& targets, bool symmetric, double distance,
-                                          double draft) {
-    if (contours.empty() || std::abs(distance) < smallestDistance) return {};
-    std::vector<int> tools = buildBodiesForExtrude(contours, workplane, distance, draft, symmetric);
+namespace {
+
+BooleanOperationResult combineOrFail(std::vector<int> const& tools, BooleanMode mode, BodyElementList const& targets) {
     if (tools.empty()) {
         BooleanOperationResult failed;
         failed.error = Localization::localized("Modelling operation impossible");
@@ -379,18 +389,36 @@ BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
     return combineWithTargets(tools, mode, targets);
 }
 
+}  // namespace
+
+BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                          BooleanMode mode, BodyElementList const& targets, bool symmetric,
+                                          double distance, double draft) {
+    if (contours.empty() || std::abs(distance) < smallestDistance) return {};
+    return combineOrFail(buildBodiesForExtrude(contours, workplanes, distance, draft, symmetric), mode, targets);
+}
+
+BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
+                                          std::shared_ptr<Workplane> const& workplane, BooleanMode mode,
+                                          BodyElementList const& targets, bool symmetric, double distance,
+                                          double draft) {
+    return extrudeWithBoolean(contours, samePlane(contours, workplane), mode, targets, symmetric, distance, draft);
+}
+
+BooleanOperationResult revolveWithBoolean(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                          double3 axisOrigin, double3 axisDirection, double angle, BooleanMode mode,
+                                          BodyElementList const& targets) {
+    if (contours.empty() || std::abs(angle) < smallestDistance) return {};
+    return combineOrFail(buildBodiesForRevolve(contours, workplanes, axisOrigin, axisDirection, angle), mode,
+                         targets);
+}
+
 BooleanOperationResult revolveWithBoolean(std::vector<Contour> const& contours,
                                           std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
                                           double3 axisDirection, double angle, BooleanMode mode,
                                           BodyElementList const& targets) {
-    if (contours.empty() || std::abs(angle) < smallestDistance) return {};
-    std::vector<int> tools = buildBodiesForRevolve(contours, workplane, axisOrigin, axisDirection, angle);
-    if (tools.empty()) {
-        BooleanOperationResult failed;
-        failed.error = Localization::localized("Modelling operation impossible");
-        return failed;
-    }
-    return combineWithTargets(tools, mode, targets);
+    return revolveWithBoolean(contours, samePlane(contours, workplane), axisOrigin, axisDirection, angle, mode,
+                              targets);
 }
 
 }  // namespace zp::parasolid

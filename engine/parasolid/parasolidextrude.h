@@ -1,6 +1,7 @@
 // Tool bodies swept from sketch contours (extrude by a distance, optionally
 // symmetric about the sketch plane; revolve about an axis) and combined with
-// target bodies by a boolean mode.
+// target bodies by a boolean mode. Contours of several sketches each carry the
+// work plane of their own sketch.
 #pragma once
 
 #include "engine/parasolid/contour.h"
@@ -37,12 +38,19 @@ std::optional<int> makeSweepBody(int sheet, std::shared_ptr<Workplane> const& wo
 std::optional<int> extrudeContour(Contour const& contour, std::shared_ptr<Workplane> const& workplane,
                                   bool symmetric, double distance, double draft);
 
-// One solid per contour swept by distance along the plane's normal (from -distance to
+// One work plane per contour, same order.
+using Workplanes = std::vector<std::shared_ptr<Workplane>>;
+
+// One solid per contour swept by distance along its plane's normal (from -distance to
 // +distance when symmetric), drafted by the angle (radians), united; contours that make
-// no solid are left out.
+// no solid, or that lack a plane, are left out.
+std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                       double distance, double draft, bool symmetric);
 std::vector<int> buildBodiesForExtrude(std::vector<Contour> const& contours,
                                        std::shared_ptr<Workplane> const& workplane, double distance, double draft,
                                        bool symmetric);
+std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                       double3 axisOrigin, double3 axisDirection, double angle);
 std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
                                        std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
                                        double3 axisDirection, double angle);
@@ -52,12 +60,19 @@ std::vector<int> buildBodiesForRevolve(std::vector<Contour> const& contours,
 BooleanOperationResult combineWithTargets(std::vector<int> const& toolBodies, BooleanMode mode,
                                           BodyElementList const& targets);
 
-// No result and no error for no contours or a distance below 1e-8 m.
+// No result and no error for no contours or a distance below 1e-8 m; an error when no
+// contour makes a solid.
+BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                          BooleanMode mode, BodyElementList const& targets, bool symmetric,
+                                          double distance, double draft);
 BooleanOperationResult extrudeWithBoolean(std::vector<Contour> const& contours,
                                           std::shared_ptr<Workplane> const& workplane, BooleanMode mode,
                                           BodyElementList const& targets, bool symmetric, double distance,
                                           double draft);
 // The axis in world coordinates; the angle in radians (at most 2 pi).
+BooleanOperationResult revolveWithBoolean(std::vector<Contour> const& contours, Workplanes const& workplanes,
+                                          double3 axisOrigin, double3 axisDirection, double angle, BooleanMode mode,
+                                          BodyElementList const& targets);
 BooleanOperationResult revolveWithBoolean(std::vector<Contour> const& contours,
                                           std::shared_ptr<Workplane> const& workplane, double3 axisOrigin,
                                           double3 axisDirection, double angle, BooleanMode mode,

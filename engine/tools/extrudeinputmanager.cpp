@@ -8,6 +8,7 @@
 #include "engine/localization.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/parasolid/parasolidextrude.h"
+#include "engine/tools/booleansubmode.h"
 #include "engine/tools/makeuniqueid.h"
 #include "engine/tools/selection.h"
 
@@ -26,8 +27,7 @@ std::shared_ptr<InputManager> ExtrudeInputManager::create() {
 }
 
 BooleanMode ExtrudeInputManager::booleanModeForSubMode(InputSubmode subMode) {
-    if (subMode >= 18 && subMode <= 21) return static_cast<BooleanMode>(subMode - 16);
-    return BooleanMode::automatic;
+    return zp::booleanModeForSubMode(subMode);
 }
 
 void ExtrudeInputManager::updateValue(int64_t uniqueInputId, double value) {
@@ -44,13 +44,12 @@ InputSubmode ExtrudeInputManager::setSubMode(InputSubmode requested) {
 
 void ExtrudeInputManager::updateOption(int64_t) { preview(booleanModeForSubMode(Engine::shared().inputSubMode)); }
 
-CommitFrame::Operation ExtrudeInputManager::operation(BooleanMode mode) const {
+CommitFrame::Operation ExtrudeInputManager::operation(BooleanMode mode, bool symmetric) const {
     auto contours = input;
     const double d = distance;
     const double draft = draftAngle;
-    const bool symmetric = Engine::shared().bridge->isOptionIconActive(kSymmetricOptionId);
     return [contours, mode, d, draft, symmetric](std::shared_ptr<Database> const& document) {
-        return parasolid::extrudeWithBoolean(contours->contours, contours->workplane, mode,
+        return parasolid::extrudeWithBoolean(contours->contours, contours->workplanes, mode,
                                              document->getAllParasolidVisibleElements(), symmetric, d, draft);
     };
 }
@@ -64,7 +63,14 @@ void ExtrudeInputManager::preview(BooleanMode mode) {
     }
     clickCommits = true;
     hoverSuspended = true;
-    commitFrame->preview(operation(mode));
+    // A typed distance reaches the tool twice (through the arrow, then directly): the
+    // second time nothing the result depends on has changed, so the preview stands.
+    const bool symmetric = Engine::shared().bridge->isOptionIconActive(kSymmetricOptionId);
+    const PreviewInputs inputs{input, mode, distance, draftAngle, symmetric};
+    if (inputs == lastPreview) return;
+    lastPreview = inputs;
+    ++previewRuns;
+    commitFrame->preview(operation(mode, symmetric));
     updateTemporaryDrawables();
 }
 
@@ -92,24 +98,29 @@ bool ExtrudeInputManager::commit() {
         commitFrame->restoreDisplay();
         return true;
     }
-    const ZephanId sketch = input->sketchId;
-    auto showSketch = [sketch](Element::VisibilityMode mode) {
-        return [sketch, mode](std::shared_ptr<Database> const& document) {
-            document->setVisibilityToElements(std::unordered_set<ZephanId>{sketch}, mode);
+    // Every sketch that gave a contour is hidden with the commit and shown again by undo.
+    const std::unordered_set<ZephanId> sketches(input->sketchIds.begin(), input->sketchIds.end());
+    auto showSketches = [sketches](Element::VisibilityMode mode) {
+        return [sketches, mode](std::shared_ptr<Database> const& document) {
+            document->setVisibilityToElements(sketches, mode);
         };
     };
-    const auto error = commitFrame->commit(operation(booleanModeForSubMode(Engine::shared().inputSubMode)),
-                                           showSketch(Element::Hidden), showSketch(Element::Visible));
+    const bool symmetric = Engine::shared().bridge->isOptionIconActive(kSymmetricOptionId);
+    const BooleanMode mode = booleanModeForSubMode(Engine::shared().inputSubMode);
+    const auto error = commitFrame->commit(operation(mode, symmetric), showSketches(Element::Hidden),
+                                           showSketches(Element::Visible));
     return !error;
 }
 
 void ExtrudeInputManager::selectionDidUpdate() {
     auto& engine = Engine::shared();
     auto found = engine.selection->contourAndWorkplane();
-    if (found && !found->contours.empty() && found->workplane) {
+    if (found && !found->contours.empty() && found->workplanes.size() == found->contours.size() &&
+        found->workplanes.front()) {
         setAlwaysExtend(true);
         input = found;
-        const Workplane& plane = *input->workplane;
+        // The arrow stands on the first contour's own plane.
+        const Workplane& plane = *input->workplanes.front();
         const double2 centre = input->contours.front().averagePoint();
         const double3 origin = plane.origin + plane.xAxis * centre.x + plane.yAxis * centre.y;
         const double3 direction = plane.normal;

@@ -9,6 +9,7 @@
 #include "engine/tools/selectionresults.h"
 
 #include <memory>
+#include <optional>
 
 namespace zp {
 
@@ -41,9 +42,24 @@ public:
     double draftAngle = 0;
     std::shared_ptr<ArrowManipulator3D> arrow;
 
+    // Kernel runs of previews so far; a preview whose inputs equal the last one's is skipped.
+    int previewRuns = 0;
+
 private:
+    // What a preview's result depends on.
+    struct PreviewInputs {
+        std::shared_ptr<ContourAndWorkplane> input;
+        BooleanMode mode;
+        double distance;
+        double draftAngle;
+        bool symmetric;
+        bool operator==(const PreviewInputs&) const = default;
+    };
+
     void preview(BooleanMode mode);
-    CommitFrame::Operation operation(BooleanMode mode) const;
+    CommitFrame::Operation operation(BooleanMode mode, bool symmetric) const;
+
+    std::optional<PreviewInputs> lastPreview;
 };
 
 }  // namespace zp

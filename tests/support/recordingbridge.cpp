@@ -99,6 +99,7 @@ void RecordingBridge::highlightElements(std::vector<ZephanId> const& list) {
 }
 
 void RecordingBridge::showInputPanel(InputPanel const& panel) {
+    panels.push_back(panel);
     calls.push_back("showInputPanel " + std::to_string(panel.uniqueID) + " fields " + std::to_string(panel.fields.size()));
 }
 

@@ -18,7 +18,10 @@ public:
 
     // Calls whose text starts with prefix, in order.
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;
-    void clear() { calls.clear(); }
+    void clear() {
+        calls.clear();
+        panels.clear();
+    }
 
     // What one batch of buffers held, copied during each call as the contract asks.
     struct Buffers {
@@ -77,6 +80,7 @@ public:
     void selectElements(std::vector<ZephanId> const& ids) override;
     void highlightElements(std::vector<ZephanId> const& ids) override;
     void showInputPanel(InputPanel const& panel) override;
+    std::vector<InputPanel> panels;  // every panel shown, in order
     void showOptionsIcons(std::vector<OptionIcon> const& icons) override;
     // Option states as the interface would keep them; not listed in calls.
     void setOptionIconActive(int64_t optionId, bool active) override { activeOptions[optionId] = active; }

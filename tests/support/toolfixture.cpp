@@ -135,6 +135,12 @@ double ToolFixture::volume(int body) {
     return v;
 }
 
+double3 ToolFixture::centre(int body) {
+    double v = 0, c[3] = {0, 0, 0};
+    EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, nullptr, c, nullptr, nullptr), 0);
+    return {c[0], c[1], c[2]};
+}
+
 int ToolFixture::faceCount(int body) {
     int n = 0, *faces = nullptr;
     EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);

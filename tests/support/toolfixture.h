@@ -53,6 +53,7 @@ protected:
     static void failNextKernelCall();
     static std::vector<int> partitionBodies();
     static double volume(int body);
+    static double3 centre(int body);  // of mass
     static int faceCount(int body);
 };
 

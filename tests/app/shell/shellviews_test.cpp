@@ -245,6 +245,24 @@ TEST(ShellViews, ValueFieldSendsValidValuesAndAlwaysCloses) {
     }
 }
 
+TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
+    Shell shell;
+    shell.openProject();
+    ContentView& content = shell.content();
+    shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
+    QApplication::processEvents();
+    shell.state.setFocusToUniqueInput(7);
+    shell.engine.clear();
+    // What the 3D view's key handling does with a digit.
+    EXPECT_TRUE(shell.state.handleKeyPress(KeyEquivalent::of(u'1')));
+    // A fast typist's next digit reaches the focused field before the opening one.
+    ASSERT_TRUE(content.valueField()->hasFocus());
+    QTest::keyClicks(content.valueField(), "0");
+    ASSERT_TRUE(waitUntil([&] { return content.valueField()->text() == "10"; }));
+    QTest::keyClick(content.valueField(), Qt::Key_Return);
+    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 10"});
+}
+
 TEST(ShellViews, BusyLayerTakesClicksAndKeys) {
     Shell shell;
     shell.openProject();

@@ -340,6 +340,39 @@ TEST_F(ExtrudeTest, TwoDisjointContoursGiveTwoBodiesOverlappingOnesOne) {
     EXPECT_NEAR(volume(one.newBodies[0]->bodyTag), 1.5e-6, 1e-12);
 }
 
+// Contours of several sketches: each solid stands on its own plane and goes along its
+// own normal, symmetric about its own plane; a contour without a plane is left out.
+TEST_F(ExtrudeTest, EachContourIsSweptFromItsOwnPlane) {
+    // A plane at x = 0.1 facing +x: its local x is world y, local y world z.
+    auto side = std::make_shared<Workplane>(Workplane::fromAxes({0.1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
+    const std::vector<Contour> squares{rectangle(0, 0, 0.01, 0.01), rectangle(0, 0, 0.01, 0.01),
+                                       rectangle(0, 0, 0.01, 0.01)};
+    struct Case {
+        const char* what;
+        bool symmetric;
+        double3 flatCentre, sideCentre;  // of the solids on z = 0.02 and on the side plane
+    };
+    const Case cases[] = {
+        {"one side", false, {0.005, 0.005, 0.0225}, {0.1025, 0.005, 0.005}},
+        {"symmetric", true, {0.005, 0.005, 0.02}, {0.1, 0.005, 0.005}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int start = mark();
+        auto r = parasolid::extrudeWithBoolean(squares, {planeAt(0.02), side, nullptr}, BooleanMode::none, nullptr,
+                                               c.symmetric, 0.005, 0);
+        ASSERT_FALSE(r.error);
+        ASSERT_EQ(r.newBodies.size(), 2u);
+        for (auto const& body : r.newBodies) {
+            double centre[3];
+            EXPECT_NEAR(volume(body->bodyTag, centre), c.symmetric ? 1e-6 : 0.5e-6, 1e-12);
+            const double3 expected = centre[0] > 0.05 ? c.sideCentre : c.flatCentre;
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(centre[i], expected[i], 1e-9) << "axis " << i;
+        }
+        goBack(start);
+    }
+}
+
 TEST_F(ExtrudeTest, AutomaticModeOnABoxUnitesCutsOrRefusesAndTheMarkRestoresIt) {
     const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
     int boxTag = 0;

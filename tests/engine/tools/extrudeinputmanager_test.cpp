@@ -1,6 +1,7 @@
 // The extrude tool through the engine: a rectangle contour of a sketch on XY,
 // the arrow and panel it brings up, previews that leave the model alone, and a
 // commit that makes one undoable body and hides the sketch.
+#include "engine/database.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/selection.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace zp {
 namespace {
@@ -48,11 +50,13 @@ TEST_F(ExtrudeToolTest, ASelectedContourBringsUpTheArrowAndThePanel) {
     const auto focus = bridge->callsStartingWith("setFocusToUniqueInput");
     ASSERT_FALSE(focus.empty());
     EXPECT_EQ(focus.back(), "setFocusToUniqueInput 7");
-    const auto panels = bridge->callsStartingWith("showInputPanel");
-    ASSERT_FALSE(panels.empty());
-    EXPECT_NE(panels.back(), "showInputPanel 0 fields 0");
-    EXPECT_NE(panels.back().find("fields 2"), std::string::npos);
+    ASSERT_FALSE(bridge->panels.empty());
+    const InputPanel& panel = bridge->panels.back();
+    EXPECT_NE(panel.uniqueID, 0);
+    EXPECT_EQ(panel.fields, (std::vector<InputPanelField>{{"Distance", FormatterType::Length, 7},
+                                                          {"Draft Angle", FormatterType::Angle, 8}}));
     EXPECT_FALSE(bridge->callsStartingWith("showOptionsIcons 1").empty());
+    EXPECT_FALSE(bridge->isOptionIconActive(ExtrudeInputManager::kSymmetricOptionId));
     // The arrow stands at the rectangle's mean point, pointing up the plane normal.
     const double3 base = tool->arrow->base(), axis = tool->arrow->axis();
     EXPECT_NEAR(base.x, 0.01, 1e-9);
@@ -61,6 +65,8 @@ TEST_F(ExtrudeToolTest, ASelectedContourBringsUpTheArrowAndThePanel) {
     EXPECT_NEAR(axis.z, 1, 1e-12);
     EXPECT_FALSE(tool->clickCommits);
     EXPECT_TRUE(newBodies().empty());
+    EXPECT_TRUE(bridge->temporary.triangles.empty());
+    EXPECT_TRUE(bridge->temporary.transparentTriangles.empty());
 }
 
 TEST_F(ExtrudeToolTest, ReturnCommitsOneBodyThatUndoesAndRedoes) {
@@ -138,6 +144,66 @@ TEST_F(ExtrudeToolTest, AClickAddsAContourUntilAPreviewThenCommits) {
     EXPECT_NEAR(total, 2e-6 + 3.14159265358979 * 0.004 * 0.004 * 0.01, 1e-9);
 }
 
+TEST_F(ExtrudeToolTest, DeselectingTheLastContourTakesTheArrowAndThePanelAway) {
+    // The selected rectangle clicked again, away from the arrow, leaves nothing selected.
+    tool->pointerMoved(downAt(0.019, 0.001));
+    settle();
+    tool->pointerClick(downAt(0.019, 0.001));
+    settle();
+    EXPECT_TRUE(engine().selection->empty());
+    EXPECT_FALSE(tool->arrow);
+    EXPECT_TRUE(tool->manipulators.empty());
+    ASSERT_FALSE(bridge->panels.empty());
+    EXPECT_EQ(bridge->panels.back(), InputPanel{});
+    engine().confirm();
+    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->size(), 0u);
+    EXPECT_TRUE(newBodies().empty());
+}
+
+TEST_F(ExtrudeToolTest, ContoursOfTwoSketchesStayOnTheirOwnPlanes) {
+    // A second sketch 10 mm above the first, its rectangle beside the first one.
+    auto upper = addRectangleAndCircleSketch(0.01, {0.05, 0}, {0.07, 0.01}, {0.2, 0.2}, 0.004);
+    tool->pointerMoved(downAt(0.06, 0.005));
+    settle();
+    tool->pointerClick(downAt(0.06, 0.005));
+    settle();
+    ASSERT_TRUE(tool->input);
+    ASSERT_EQ(tool->input->contours.size(), 2u);
+
+    engine().setValueToUniqueInput(7, 0.005);
+    drainMainQueue();
+    engine().confirm();
+    drainMainQueue();
+    ASSERT_EQ(engine().undoManager->size(), 1u);
+    auto expectSolidsOnTheirPlanes = [&] {
+        auto added = newBodies();
+        ASSERT_EQ(added.size(), 2u);
+        std::vector<double> heights;
+        for (int body : added) {
+            EXPECT_NEAR(volume(body), 1e-6, 1e-12);
+            heights.push_back(centre(body).z);
+        }
+        std::sort(heights.begin(), heights.end());
+        EXPECT_NEAR(heights[0], 0.0025, 1e-9);
+        EXPECT_NEAR(heights[1], 0.0125, 1e-9);
+    };
+    expectSolidsOnTheirPlanes();
+    EXPECT_FALSE(sketch.sketch->isVisible());
+    EXPECT_FALSE(upper.sketch->isVisible());
+
+    engine().undo();
+    drainMainQueue();
+    EXPECT_TRUE(newBodies().empty());
+    EXPECT_TRUE(sketch.sketch->isVisible());
+    EXPECT_TRUE(upper.sketch->isVisible());
+    engine().redo();
+    drainMainQueue();
+    expectSolidsOnTheirPlanes();
+    EXPECT_FALSE(sketch.sketch->isVisible());
+    EXPECT_FALSE(upper.sketch->isVisible());
+}
+
 TEST_F(ExtrudeToolTest, SymmetricSpansTheFullDistanceOnEachSide) {
     EXPECT_FALSE(bridge->isOptionIconActive(ExtrudeInputManager::kSymmetricOptionId));
     engine().setValueToUniqueInput(7, 0.01);
@@ -160,6 +226,36 @@ TEST_F(ExtrudeToolTest, SymmetricSpansTheFullDistanceOnEachSide) {
     EXPECT_NEAR(volume(added[0]), 4e-6, 1e-12);
 }
 
+TEST_F(ExtrudeToolTest, OneKernelRunPerChangeOfInput) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int runs;  // previews run so far
+    };
+    const Step steps[] = {
+        {"a typed distance", [&] { engine().setValueToUniqueInput(7, 0.01); }, 1},
+        {"the same distance again", [&] { engine().setValueToUniqueInput(7, 0.01); }, 1},
+        {"a draft", [&] { engine().setValueToUniqueInput(8, 0.05); }, 2},
+        {"the option toggled",
+         [&] {
+             bridge->setOptionIconActive(ExtrudeInputManager::kSymmetricOptionId, true);
+             engine().updateOption(ExtrudeInputManager::kSymmetricOptionId);
+         },
+         3},
+        {"the option event repeated", [&] { engine().updateOption(ExtrudeInputManager::kSymmetricOptionId); }, 3},
+        {"another sub-mode", [&] { engine().setInputModeAndSubMode(input_mode::Extrude, 21); }, 4},
+        {"a zero distance", [&] { engine().setValueToUniqueInput(7, 0); }, 4},
+        {"the earlier distance back", [&] { engine().setValueToUniqueInput(7, 0.01); }, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        drainMainQueue();
+        EXPECT_EQ(tool->previewRuns, step.runs);
+    }
+    EXPECT_FALSE(bridge->temporary.triangles.empty());
+}
+
 TEST_F(ExtrudeToolTest, BooleanSubModes) {
     EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(17), BooleanMode::automatic);
     EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(18), BooleanMode::unite);
@@ -169,17 +265,44 @@ TEST_F(ExtrudeToolTest, BooleanSubModes) {
     EXPECT_EQ(ExtrudeInputManager::booleanModeForSubMode(22), BooleanMode::automatic);
 }
 
-TEST_F(ExtrudeToolTest, AFailedCommitRecordsNothing) {
+TEST_F(ExtrudeToolTest, AFailedCommitRecordsNothingAndShowsEveryBodyAsItIs) {
+    // The tool starts again over the box, so its start mark holds it.
+    engine().keyPress(InputKey::Escape, 0);
+    drainMainQueue();
+    auto box = addBox({0, 0, 0.005}, {0.02, 0.02, 0.02});
+    startBodies = partitionBodies();
+    engine().selection->select(sketch.rectangle, false);
+    engine().setInputModeAndSubMode(input_mode::Extrude, 19);
+    drainMainQueue();
+    tool = std::dynamic_pointer_cast<ExtrudeInputManager>(engine().inputManager);
+    ASSERT_TRUE(tool);
     engine().setValueToUniqueInput(7, 0.01);
     drainMainQueue();
+    auto drawn = [&] {
+        std::vector<MeshElementTriangle> triangles;
+        for (auto const& t : bridge->permanent.triangles)
+            if (t.zephanId.elementId == box->zephanId.elementId) triangles.push_back(t);
+        return triangles;
+    };
+    EXPECT_TRUE(drawn().empty());  // the cut box shows only in the preview
     failNextKernelCall();
     engine().confirm();
     drainMainQueue();
     EXPECT_EQ(engine().inputMode, input_mode::Default);
     EXPECT_EQ(engine().undoManager->size(), 0u);
     EXPECT_TRUE(newBodies().empty());
+    EXPECT_NEAR(volume(box->bodyTag), 8e-6, 1e-12);
     EXPECT_TRUE(sketch.sketch->isVisible());
-    EXPECT_FALSE(bridge->callsStartingWith("setUIErrorMessage \"").empty());
+    // The box is drawn again, whole: its triangles reach down to its own bottom.
+    const auto triangles = drawn();
+    ASSERT_FALSE(triangles.empty());
+    float lowest = 1;
+    for (auto const& t : triangles) lowest = std::min({lowest, t.p0.z, t.p1.z, t.p2.z});
+    EXPECT_NEAR(lowest, 0.005f, 1e-6f);
+    EXPECT_TRUE(bridge->temporary.transparentTriangles.empty());
+    const auto messages = bridge->callsStartingWith("setUIErrorMessage");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "setUIErrorMessage \"Modelling operation impossible\"");
 }
 
 // A 2 cm box whose lower quarter the 10 mm extrusion reaches into, for each boolean sub-mode.
@@ -188,6 +311,7 @@ struct BooleanCase {
     double boxVolume;
     std::size_t bodies;
     double totalVolume;
+    bool boxLeftOutOfPreview;  // the preview shows the box changed, not its old shape
 };
 
 class ExtrudeOverABoxTest : public test::ToolFixture, public ::testing::WithParamInterface<BooleanCase> {};
@@ -196,11 +320,16 @@ TEST_P(ExtrudeOverABoxTest, TheSubModeCombinesAsNamed) {
     const BooleanCase c = GetParam();
     auto box = addBox({0, 0, 0.005}, {0.02, 0.02, 0.02});
     auto sketch = addRectangleAndCircleSketch(0, {0, 0}, {0.02, 0.01}, {0.1, 0.1}, 0.004);
+    document()->rebuildGPUVertexBuffer();
     engine().selection->select(sketch.rectangle, false);
     engine().setInputModeAndSubMode(input_mode::Extrude, c.subMode);
     drainMainQueue();
     engine().setValueToUniqueInput(7, 0.01);
     drainMainQueue();
+    const bool boxDrawn = std::any_of(bridge->permanent.triangles.begin(), bridge->permanent.triangles.end(),
+                                      [&](auto const& t) { return t.zephanId.elementId == box->zephanId.elementId; });
+    EXPECT_EQ(boxDrawn, !c.boxLeftOutOfPreview);
+    EXPECT_EQ(partitionBodies().size(), 1u);
     engine().confirm();
     drainMainQueue();
     EXPECT_EQ(engine().undoManager->size(), 1u);
@@ -213,9 +342,9 @@ TEST_P(ExtrudeOverABoxTest, TheSubModeCombinesAsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SubModes, ExtrudeOverABoxTest,
-                         ::testing::Values(BooleanCase{18, 9e-6, 1, 9e-6},
-                                           BooleanCase{19, 7e-6, 1, 7e-6}, BooleanCase{20, 1e-6, 1, 1e-6},
-                                           BooleanCase{21, 8e-6, 2, 10e-6}));
+                         ::testing::Values(BooleanCase{18, 9e-6, 1, 9e-6, true},
+                                           BooleanCase{19, 7e-6, 1, 7e-6, true}, BooleanCase{20, 1e-6, 1, 1e-6, true},
+                                           BooleanCase{21, 8e-6, 2, 10e-6, false}));
 
 }  // namespace
 }  // namespace zp

@@ -172,14 +172,23 @@ TEST_F(SelectionQueries, ContourQueries) {
     auto extrude = selection().contourAndWorkplane();
     ASSERT_TRUE(extrude);
     EXPECT_EQ(extrude->contours.size(), 2u);
-    EXPECT_EQ(extrude->sketchId, high.sketch->zephanId);  // the last sketch gives the plane
-    EXPECT_EQ(extrude->workplane, high.sketch->workplane);
+    // Each contour keeps its own sketch's plane, and both sketches are named.
+    ASSERT_EQ(extrude->workplanes.size(), 2u);
+    EXPECT_EQ(extrude->workplanes[0], low.sketch->workplane);
+    EXPECT_EQ(extrude->workplanes[1], high.sketch->workplane);
+    EXPECT_EQ(extrude->sketchIds, (std::vector<ZephanId>{low.sketch->zephanId, high.sketch->zephanId}));
 
     auto loft = selection().contourAndWorkplanes();
     ASSERT_TRUE(loft);
     ASSERT_EQ(loft->workplanes.size(), 2u);
     EXPECT_EQ(loft->workplanes[0], low.sketch->workplane);
     EXPECT_EQ(loft->workplanes[1], high.sketch->workplane);
+    // Two contours of one sketch name it once.
+    selectOnly({low.rectangle, low.circle, high.circle});
+    extrude = selection().contourAndWorkplane();
+    ASSERT_TRUE(extrude);
+    EXPECT_EQ(extrude->contours.size(), 3u);
+    EXPECT_EQ(extrude->sketchIds, (std::vector<ZephanId>{low.sketch->zephanId, high.sketch->zephanId}));
 
     selectOnly({low.rectangle, high.rectangleSides[1]});
     auto sweep = selection().contourElementsAndWorkplane();
@@ -215,7 +224,16 @@ TEST_F(SelectionQueries, RevolveNeedsBothAContourAndAnAxis) {
     auto revolve = selection().contourAxisAndWorkplane();
     ASSERT_TRUE(revolve);
     expectNear(revolve->axisDirection, {1, 0, 0}, "direction");
-    EXPECT_EQ(revolve->sketchId, low.sketch->zephanId);
+    EXPECT_EQ(revolve->sketchIds, (std::vector<ZephanId>{low.sketch->zephanId}));
+
+    // Contours of two sketches each keep their own sketch's plane.
+    selectOnly({high.rectangle, kXAxis, low.circle});
+    revolve = selection().contourAxisAndWorkplane();
+    ASSERT_TRUE(revolve);
+    ASSERT_EQ(revolve->workplanes.size(), 2u);
+    EXPECT_EQ(revolve->workplanes[0], high.sketch->workplane);
+    EXPECT_EQ(revolve->workplanes[1], low.sketch->workplane);
+    EXPECT_EQ(revolve->sketchIds, (std::vector<ZephanId>{high.sketch->zephanId, low.sketch->zephanId}));
 }
 
 TEST_F(SelectionQueries, FacesAndEdgesKeepTheFirstBodyWhenAsked) {

@@ -47,10 +47,10 @@ struct ExtrudingTool : InputManagerWithSelection {
         finished = true;
         Engine::shared().selection->clear();
         if (!input) return true;
-        const ZephanId sketch = input->sketchId;
-        auto show = [sketch](Element::VisibilityMode mode) {
-            return [sketch, mode](std::shared_ptr<Database> const& document) {
-                document->setVisibilityToElements(std::unordered_set<ZephanId>{sketch}, mode);
+        const std::unordered_set<ZephanId> sketches(input->sketchIds.begin(), input->sketchIds.end());
+        auto show = [sketches](Element::VisibilityMode mode) {
+            return [sketches, mode](std::shared_ptr<Database> const& document) {
+                document->setVisibilityToElements(sketches, mode);
             };
         };
         error = commitFrame->commit(operation(), show(Element::Hidden), show(Element::Visible));
@@ -66,7 +66,7 @@ struct ExtrudingTool : InputManagerWithSelection {
         auto contours = input;
         const double d = distance;
         return [contours, d](std::shared_ptr<Database> const& document) {
-            return parasolid::extrudeWithBoolean(contours->contours, contours->workplane, BooleanMode::automatic,
+            return parasolid::extrudeWithBoolean(contours->contours, contours->workplanes, BooleanMode::automatic,
                                                  document->getAllParasolidVisibleElements(), false, d, 0);
         };
     }

@@ -1,0 +1,161 @@
+// The road a person walks in the window, with synthesised input on the real GL view
+// and the real engine: a new project, a rectangle in its sketch, an extrusion by
+// dragging the arrow, and the shaded body on screen.
+#include "app/shell/interimprojectflow.h"
+#include "app/shell/morvelapp.h"
+#include "app/shell/startup.h"
+#include "bridge/engineforwarder.h"
+#include "bridge/qtmainqueue.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/sketch/sketchelement.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void spin(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Under load the engine's reports come late: wait for what a person would see.
+bool waitFor(std::function<bool()> const& ready, int milliseconds = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct DocumentCounts {
+    std::size_t curves = 0;
+    std::size_t visibleSketches = 0;
+    std::size_t bodies = 0;
+};
+
+DocumentCounts documentCounts() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        DocumentCounts counts;
+        for (auto const& element : document->elements) {
+            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element)) {
+                counts.curves += sketch->geometries.size();
+                if (sketch->isVisible()) ++counts.visibleSketches;
+            }
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
+                ++counts.bodies;
+        }
+        return counts;
+    });
+}
+
+// A click reaches the engine only after the double-click interval.
+void clickAt(QWidget* view, QPoint at) {
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    spin(QApplication::doubleClickInterval() + 300);
+}
+
+void dragUp(QWidget* view, QPoint from, int distance) {
+    QTest::mouseMove(view, from);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    for (int step = 5; step <= distance; step += 5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(0, step)), view->mapToGlobal(QPointF(from - QPoint(0, step))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        spin(15);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
+    spin(500);
+}
+
+int grey(QImage const& image, QPoint at) {
+    QColor const c = image.pixelColor(at);
+    return (c.red() + c.green() + c.blue()) / 3;
+}
+
+// Kept for a person to look at when MORVEL_TEST_SHOTS names a folder.
+void keep(QImage const& image, char const* name) {
+    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
+        image.save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name);
+}
+
+TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
+    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
+    QTemporaryDir home;
+    installQtMainQueue();
+    EngineForwarder engine;
+    StartupPlaces places;
+    places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
+    places.documentsFolder = home.filePath("Documents");
+    places.localeName = QStringLiteral("en_US");
+    startApplication(engine, places);
+    {
+        MorvelApp morvel(engine, *places.resourceFolder);
+        morvel.window().resize(1200, 800);
+        morvel.window().show();
+        spin(300);
+
+        auto& control = morvel.control();
+        openNewProjectInterim(engine, control);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
+        auto* view = morvel.window().findChild<QOpenGLWidget*>();
+        ASSERT_NE(view, nullptr);
+        auto button = [&](char const* name) {
+            auto* found = morvel.window().findChild<QPushButton*>(QString::fromLatin1(name));
+            EXPECT_NE(found, nullptr) << name;
+            if (found) found->click();
+            spin(200);
+        };
+
+        // A new project starts in its sketch; the rectangle goes from the centre up and right.
+        QPoint const corner = view->rect().center();
+        QPoint const opposite = corner + QPoint(140, -70);
+        QPoint const inside = (corner + opposite) / 2;
+        button("interimRectangle");
+        ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+        clickAt(view, corner);
+        clickAt(view, opposite);
+        EXPECT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
+        QImage const sketched = view->grabFramebuffer();
+        keep(sketched, "road-1-rectangle.png");
+
+        button("interimExtrude");
+        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+        clickAt(view, inside);
+        ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition() != nullptr; })) << "the contour was not picked";
+        keep(view->grabFramebuffer(), "road-2-contour.png");
+        // The arrow stands on the contour's mean point: pick its shaft just above.
+        dragUp(view, inside - QPoint(0, 20), 120);
+        keep(view->grabFramebuffer(), "road-3-preview.png");
+        QTest::keyClick(view, Qt::Key_Return);
+
+        EXPECT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
+        EXPECT_EQ(documentCounts().visibleSketches, 0u);
+        // Above the rectangle the light background now shows the body's darker shaded side.
+        QPoint const probe = inside - QPoint(0, 50);
+        EXPECT_GT(grey(sketched, probe), 200);
+        QImage extruded;
+        EXPECT_TRUE(waitFor([&] {
+            extruded = view->grabFramebuffer();
+            return grey(extruded, probe) < 190;
+        }));
+        keep(extruded, "road-4-body.png");
+    }
+    engine.resetBridge();
+}
+
+}  // namespace
