@@ -69,8 +69,8 @@ void startDocumentWithPlate() {
 // The groove's section on the vertical plane through the axis, x along world x.
 std::shared_ptr<ContourAxisAndWorkplane> grooveInput() {
     auto input = std::make_shared<ContourAxisAndWorkplane>();
-    input->workplane =
-        std::make_shared<Workplane>(Workplane::fromAxes({kAxisX, kAxisY, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}));
+    input->workplanes.push_back(
+        std::make_shared<Workplane>(Workplane::fromAxes({kAxisX, kAxisY, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0})));
     const double2 corners[] = {{kInner, kBottom}, {kOuter, kBottom}, {kOuter, kTop}, {kInner, kTop}};
     Contour section;
     for (int i = 0; i < 4; ++i) section.addCurve(std::make_shared<Segment2D>(corners[i], corners[(i + 1) % 4]));
@@ -85,7 +85,7 @@ void BM_RevolvePreviewPerDragStepAgainst500Faces(benchmark::State& state) {
     auto input = grooveInput();
     CommitFrame frame;
     const CommitFrame::Operation operation = [&](std::shared_ptr<Database> const& document) {
-        return parasolid::revolveWithBoolean(input->contours, input->workplane, input->axisOrigin,
+        return parasolid::revolveWithBoolean(input->contours, input->workplanes, input->axisOrigin,
                                              input->axisDirection, kTurn, BooleanMode::subtract,
                                              document->getAllParasolidVisibleElements());
     };
@@ -111,7 +111,7 @@ void BM_LayerRevolveAndCutAgainst500Faces(benchmark::State& state) {
         PK_MEMORY_free(back.new_entities);
         PK_MEMORY_free(back.modified);
         PK_MEMORY_free(back.deleted);
-        auto result = parasolid::revolveWithBoolean(input->contours, input->workplane, input->axisOrigin,
+        auto result = parasolid::revolveWithBoolean(input->contours, input->workplanes, input->axisOrigin,
                                                     input->axisDirection, kTurn, BooleanMode::subtract, targets);
         if (result.error || result.modifiedBodies.size() != 1) state.SkipWithError("the groove was not cut");
     }
@@ -150,7 +150,7 @@ void BM_RevolveToolTypedAngleAgainst500Faces(benchmark::State& state) {
     Engine& engine = Engine::shared();
     engine.resourcePath = MORVEL_RESOURCE_DIR;
     const auto groove = grooveInput();
-    auto sketch = makeSketchElement(groove->workplane);
+    auto sketch = makeSketchElement(groove->workplanes.front());
     for (auto const& side : groove->contours.front().curves) sketch->addGeometry(sketch->assignId(side));
     sketch->visibility = Element::Visible;
     sketch->generateVertexBuffers(false);

@@ -148,6 +148,14 @@ std::optional<std::string> CommitFrame::commit(Operation const& operation, Docum
         restoreDisplay();
         return std::nullopt;
     }
+    record(commitMark, std::move(afterDo), std::move(afterUndo));
+    return std::nullopt;
+}
+
+void CommitFrame::record(int commitMark, DocumentChange afterDo, DocumentChange afterUndo) {
+    auto& engine = Engine::shared();
+    if (!engine.database || !engine.undoManager) return;
+    auto kernel = engine.kernel;
     // The preview is over; the do closure pushes the model as the commit left it.
     preview_ = std::make_shared<DrawableGeometry>();
     leftOut_.clear();
@@ -173,7 +181,6 @@ std::optional<std::string> CommitFrame::commit(Operation const& operation, Docum
         };
     };
     engine.undoManager->addUndoOperation(moveTo(commitMark, afterDo), moveTo(start, afterUndo));
-    return std::nullopt;
 }
 
 }  // namespace zp

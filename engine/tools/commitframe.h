@@ -54,6 +54,10 @@ public:
     std::optional<std::string> commit(Operation const& operation, DocumentChange afterDo = {},
                                       DocumentChange afterUndo = {});
 
+    // Records a change the tool already made, ending at commitMark: the temporary
+    // buffers are emptied and the do/undo pair moves between the two marks.
+    void record(int commitMark, DocumentChange afterDo = {}, DocumentChange afterUndo = {});
+
     // The kernel stands at the start mark; bodies the previews touched are drawn
     // from it again, the preview is emptied and everything is pushed.
     void restoreDisplay();

@@ -45,9 +45,9 @@ std::shared_ptr<InputManager> RevolveInputManager::create() {
 Workplane RevolveInputManager::gizmoFrame(ContourAxisAndWorkplane const& input) {
     const double3 o = input.axisOrigin, d = input.axisDirection;
     double3 p = o;
-    if (!input.contours.empty() && input.workplane) {
+    if (!input.contours.empty() && !input.workplanes.empty() && input.workplanes.front()) {
         const double2 c = input.contours.front().averagePoint();
-        p = (input.workplane->toWorld * double4(c.x, c.y, 0, 1)).xyz();
+        p = (input.workplanes.front()->toWorld * double4(c.x, c.y, 0, 1)).xyz();
     }
     const double t = simd::dot(d, p - o) / simd::dot(d, d);
     const double3 foot = o + d * t;
@@ -79,8 +79,8 @@ CommitFrame::Operation RevolveInputManager::operation(BooleanMode mode) const {
     auto spun = input;
     const double a = angle;
     return [spun, mode, a](std::shared_ptr<Database> const& document) {
-        return parasolid::revolveWithBoolean(spun->contours, spun->workplane, spun->axisOrigin, spun->axisDirection,
-                                             a, mode, document->getAllParasolidVisibleElements());
+        return parasolid::revolveWithBoolean(spun->contours, spun->workplanes, spun->axisOrigin,
+                                             spun->axisDirection, a, mode, document->getAllParasolidVisibleElements());
     };
 }
 
@@ -126,15 +126,16 @@ bool RevolveInputManager::commit() {
         commitFrame->restoreDisplay();
         return true;
     }
-    const ZephanId sketch = input->sketchId;
-    auto showSketch = [sketch](Element::VisibilityMode mode) {
-        return [sketch, mode](std::shared_ptr<Database> const& document) {
-            document->setVisibilityToElements(std::unordered_set<ZephanId>{sketch}, mode);
+    // Every sketch a contour came from is hidden with the commit and shown again by its undo.
+    const std::unordered_set<ZephanId> sketches(input->sketchIds.begin(), input->sketchIds.end());
+    auto showSketches = [sketches](Element::VisibilityMode mode) {
+        return [sketches, mode](std::shared_ptr<Database> const& document) {
+            document->setVisibilityToElements(sketches, mode);
         };
     };
     const auto error = commitFrame->commit(operation(ExtrudeInputManager::booleanModeForSubMode(
                                                Engine::shared().inputSubMode)),
-                                           showSketch(Element::Hidden), showSketch(Element::Visible));
+                                           showSketches(Element::Hidden), showSketches(Element::Visible));
     return !error;
 }
 
@@ -150,7 +151,7 @@ void RevolveInputManager::placeGizmo() {
 void RevolveInputManager::selectionDidUpdate() {
     auto& engine = Engine::shared();
     auto found = engine.selection->contourAxisAndWorkplane();
-    if (found && !found->contours.empty() && found->workplane) {
+    if (found && !found->contours.empty() && found->workplanes.size() == found->contours.size()) {
         input = found;
         ++inputGeneration;
         const bool first = !gizmo;

@@ -249,9 +249,14 @@ std::shared_ptr<ContourAxisAndWorkplane> Selection::contourAxisAndWorkplane() co
                 auto sketch = document->findSketchElementById(id);
                 if (!sketch || !sketch->workplane) continue;
                 auto contours = sketch->contoursWithId(id);
-                result->contours.insert(result->contours.end(), contours->begin(), contours->end());
-                result->workplane = sketch->workplane;
-                result->sketchId = sketch->zephanId;
+                if (contours->empty()) continue;
+                for (auto const& contour : *contours) {
+                    result->contours.push_back(contour);
+                    result->workplanes.push_back(sketch->workplane);
+                }
+                if (std::find(result->sketchIds.begin(), result->sketchIds.end(), sketch->zephanId) ==
+                    result->sketchIds.end())
+                    result->sketchIds.push_back(sketch->zephanId);
                 hasContour = true;
             }
             return hasAxis && hasContour && !result->contours.empty() ? result : nullptr;

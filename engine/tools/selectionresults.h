@@ -35,10 +35,11 @@ struct ContourElementsAndWorkplane {
     ZephanId sketchId;
 };
 
+// Contours may come from several sketches, each on its own sketch's plane.
 struct ContourAxisAndWorkplane {
     std::vector<Contour> contours;
-    std::shared_ptr<Workplane> workplane;
-    ZephanId sketchId;
+    std::vector<std::shared_ptr<Workplane>> workplanes;  // one per contour
+    std::vector<ZephanId> sketchIds;                     // every sketch a contour came from, first use first
     double3 axisOrigin;
     double3 axisDirection;
 };

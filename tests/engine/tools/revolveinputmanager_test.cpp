@@ -241,10 +241,39 @@ TEST_F(RevolveToolTest, AFailedCommitChangesNothingAndSaysSo) {
     EXPECT_EQ(errors.back(), "setUIErrorMessage \"Modelling operation impossible\"");
 }
 
+TEST_F(RevolveToolTest, ContoursOfTwoSketchesTurnOnTheirOwnPlanesAndBothHide) {
+    // The second rectangle lies 50 mm above the first: turned a quarter about y on its own
+    // plane it ends about 50 mm from the axis, on the first one's plane it would overlap it.
+    auto upper = addRectangleAndCircleSketch(0.05, {0.01, 0}, {0.02, 0.01}, {0.1, 0.1}, 0.004);
+    engine().selection->select(upper.rectangle, false);
+    engine().selection->select(sketch.rectangle, true);
+    engine().selection->select(kYAxis, true);
+    startBodies = partitionBodies();
+    engine().setInputModeAndSubMode(input_mode::Revolve, 21);
+    drainMainQueue();
+    commitAt(90 * kDegree);
+    const auto added = newBodies();
+    ASSERT_EQ(added.size(), 2u);
+    double farthest = 0;
+    for (int body : added) {
+        const double3 c = centroid(body);
+        farthest = std::max(farthest, std::hypot(c.x, c.z));
+    }
+    EXPECT_GT(farthest, 0.04);
+    EXPECT_FALSE(sketch.sketch->isVisible());
+    EXPECT_FALSE(upper.sketch->isVisible());
+    engine().undo();
+    drainMainQueue();
+    EXPECT_TRUE(newBodies().empty());
+    EXPECT_TRUE(sketch.sketch->isVisible());
+    EXPECT_TRUE(upper.sketch->isVisible());
+}
+
 TEST(RevolveGizmoFrame, AContourCentredOnTheAxisStillGetsAFrame) {
     // A square centred on the origin of XY, spun about the plane's normal through its centre.
     ContourAxisAndWorkplane input;
-    input.workplane = std::make_shared<Workplane>(Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    input.workplanes.push_back(
+        std::make_shared<Workplane>(Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1})));
     const double2 corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     Contour square;
     for (int i = 0; i < 4; ++i) square.addCurve(std::make_shared<Segment2D>(corners[i], corners[(i + 1) % 4]));

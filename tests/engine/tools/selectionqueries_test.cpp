@@ -224,7 +224,16 @@ TEST_F(SelectionQueries, RevolveNeedsBothAContourAndAnAxis) {
     auto revolve = selection().contourAxisAndWorkplane();
     ASSERT_TRUE(revolve);
     expectNear(revolve->axisDirection, {1, 0, 0}, "direction");
-    EXPECT_EQ(revolve->sketchId, low.sketch->zephanId);
+    EXPECT_EQ(revolve->sketchIds, (std::vector<ZephanId>{low.sketch->zephanId}));
+
+    // Contours of two sketches each keep their own sketch's plane.
+    selectOnly({high.rectangle, kXAxis, low.circle});
+    revolve = selection().contourAxisAndWorkplane();
+    ASSERT_TRUE(revolve);
+    ASSERT_EQ(revolve->workplanes.size(), 2u);
+    EXPECT_EQ(revolve->workplanes[0], high.sketch->workplane);
+    EXPECT_EQ(revolve->workplanes[1], low.sketch->workplane);
+    EXPECT_EQ(revolve->sketchIds, (std::vector<ZephanId>{high.sketch->zephanId, low.sketch->zephanId}));
 }
 
 TEST_F(SelectionQueries, FacesAndEdgesKeepTheFirstBodyWhenAsked) {
