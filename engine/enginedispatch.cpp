@@ -8,6 +8,7 @@
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
+#include "engine/tools/facedeleteinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
@@ -41,6 +42,7 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
         return {tool, sketch ? sketch->zephanId : ZephanId{}};
     }
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
+    case input_mode::DeleteFace: return {FaceDeleteInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::Revolve:
     case input_mode::MoveFace:
@@ -57,7 +59,6 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::PlaneAtAngle:
     case input_mode::Appearance:
     case input_mode::Mirror:
-    case input_mode::DeleteFace:
     case input_mode::ConvertMeshToBody:
     case input_mode::ProjectOnPlane:
     case input_mode::Fillet:
