@@ -9,6 +9,7 @@
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facedeleteinputmanager.h"
+#include "engine/tools/faceoffsetinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/selection.h"
@@ -45,9 +46,9 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
     case input_mode::DeleteFace: return {FaceDeleteInputManager::create(), ZephanId{}};
     case input_mode::Hollow: return {HollowInputManager::create(), ZephanId{}};
+    case input_mode::MoveFace: return {FaceOffsetInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::Revolve:
-    case input_mode::MoveFace:
     case input_mode::Transform:
     case input_mode::TaperFace:
     case input_mode::BodyBoolean:
