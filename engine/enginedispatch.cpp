@@ -6,12 +6,14 @@
 #include "engine/base/log.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
+#include "engine/tools/appearanceinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facedeleteinputmanager.h"
 #include "engine/tools/faceoffsetinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/tools/mirrorinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 
@@ -47,6 +49,8 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::DeleteFace: return {FaceDeleteInputManager::create(), ZephanId{}};
     case input_mode::Hollow: return {HollowInputManager::create(), ZephanId{}};
     case input_mode::MoveFace: return {FaceOffsetInputManager::create(), ZephanId{}};
+    case input_mode::Appearance: return {AppearanceInputManager::create(), ZephanId{}};
+    case input_mode::Mirror: return {MirrorInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::Revolve:
     case input_mode::Transform:
@@ -59,8 +63,6 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::OffsetPlane:
     case input_mode::RotatePlane:
     case input_mode::PlaneAtAngle:
-    case input_mode::Appearance:
-    case input_mode::Mirror:
     case input_mode::ConvertMeshToBody:
     case input_mode::ProjectOnPlane:
     case input_mode::Fillet:
