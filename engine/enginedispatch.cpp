@@ -11,6 +11,9 @@
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facealigninputmanager.h"
+#include "engine/tools/facedeleteinputmanager.h"
+#include "engine/tools/faceoffsetinputmanager.h"
+#include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
@@ -47,6 +50,9 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
         return {tool, sketch ? sketch->zephanId : ZephanId{}};
     }
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
+    case input_mode::DeleteFace: return {FaceDeleteInputManager::create(), ZephanId{}};
+    case input_mode::Hollow: return {HollowInputManager::create(), ZephanId{}};
+    case input_mode::MoveFace: return {FaceOffsetInputManager::create(), ZephanId{}};
     case input_mode::Appearance: return {AppearanceInputManager::create(), ZephanId{}};
     case input_mode::Mirror: return {MirrorInputManager::create(), ZephanId{}};
     case input_mode::BodyBoolean: return {BodyBooleanInputManager::create(), ZephanId{}};
@@ -54,8 +60,6 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
-    case input_mode::MoveFace:
-    case input_mode::Hollow:
     case input_mode::TaperFace:
     case input_mode::Swept:
     case input_mode::SplitBody:
@@ -63,7 +67,6 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::OffsetPlane:
     case input_mode::RotatePlane:
     case input_mode::PlaneAtAngle:
-    case input_mode::DeleteFace:
     case input_mode::ConvertMeshToBody:
     case input_mode::ProjectOnPlane:
     case input_mode::Fillet:

@@ -1,0 +1,134 @@
+// Every body moves along the first face's arrow, so faces of several bodies move
+// the same way; a typed zero moves the arrow back but keeps the last distance.
+#include "engine/tools/faceoffsetinputmanager.h"
+
+#include "engine/engine.h"
+#include "engine/localization.h"
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/parasolid/kernelhold.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidextrude.h"
+#include "engine/tools/makeuniqueid.h"
+#include "engine/tools/selection.h"
+
+#include <cmath>
+
+namespace zp {
+
+namespace {
+
+CommitFrame::Operation offsetting(std::vector<BodyFaces> targets, double3 direction, double distance) {
+    return [targets = std::move(targets), direction, distance](std::shared_ptr<Database> const&) {
+        BooleanOperationResult result;
+        for (auto const& target : targets) {
+            if (auto refused = target.body->offsetFaces(target.faces, direction, distance)) {
+                result.error = refused;
+                return result;
+            }
+            result.modifiedBodies.push_back(target.body);
+        }
+        return result;
+    };
+}
+
+}  // namespace
+
+FaceOffsetInputManager::FaceOffsetInputManager()
+    : InputManagerWithSelection(SelectionFilter::Multiple | SelectionFilter::Face, false) {}
+
+std::shared_ptr<InputManager> FaceOffsetInputManager::create() {
+    auto tool = std::make_shared<FaceOffsetInputManager>();
+    tool->startCommitFrame();
+    return tool;
+}
+
+void FaceOffsetInputManager::showInputPanel() {
+    Engine::shared().bridge->setUIMessage(Localization::localized("Move Face"),
+                                          Localization::localized("select faces to move"));
+}
+
+void FaceOffsetInputManager::selectionDidUpdate() {
+    auto& engine = Engine::shared();
+    const auto faces = engine.selection->faces(false);
+    bodyFaces.clear();
+    if (faces.empty()) {
+        if (arrow) {
+            clearManipulators();
+            updateTemporaryDrawables();
+            engine.bridge->showInputPanel(InputPanel{});
+            arrow.reset();
+        }
+        return;
+    }
+    setAlwaysExtend(true);
+    bodyFaces = groupFacesByBody(faces);
+    if (bodyFaces.empty() || !commitFrame) return;
+    // The bodies as they stand; the distance still waits for the commit.
+    auto shown = bodyFaces;
+    commitFrame->preview([shown](std::shared_ptr<Database> const&) { return bodiesOf(shown); }, std::nullopt,
+                         false);
+    std::optional<std::pair<double3, double3>> anchor;
+    {
+        KernelHold hold;
+        anchor = bodyFaces.front().body->faceInteriorPointAndNormal(int(faces.front().topologyId));
+    }
+    if (!anchor) {
+        updateTemporaryDrawables();
+        return;
+    }
+    if (arrow) {
+        arrow->setOriginAndDirection(anchor->first, anchor->second);
+        updateTemporaryDrawables();
+        return;
+    }
+    arrow = std::make_shared<ArrowManipulator3D>(kDistanceId, anchor->first, anchor->second,
+                                                 ArrowManipulator3D::Type::Plain,
+                                                 std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
+    addManipulator(arrow);
+    engine.bridge->showInputPanel(InputPanel{
+        {InputPanelField{Localization::localized("Distance"), FormatterType::Length, kDistanceId}}, makeUniqueId()});
+    engine.bridge->setFocusToUniqueInput(kDistanceId);
+    updateTemporaryDrawables();
+}
+
+void FaceOffsetInputManager::updateValue(int64_t, double value) {
+    if (std::abs(value) < kZeroDistance || !commitFrame) return;
+    clickCommits = true;
+    hoverSuspended = true;
+    if (bodyFaces.empty() || !arrow) {
+        distance = value;
+        updateTemporaryDrawables();
+        return;
+    }
+    // A refusal is shown by the frame and stays; the last good preview stays too.
+    if (!commitFrame->preview(offsetting(bodyFaces, arrow->axis(), value), std::nullopt, false)) distance = value;
+    updateTemporaryDrawables();
+}
+
+void FaceOffsetInputManager::updateTemporaryDrawables() {
+    if (commitFrame) commitFrame->pushTemporary([this](DrawableGeometry& into) { appendManipulatorGeometry(into); });
+}
+
+bool FaceOffsetInputManager::commit() {
+    finished = true;
+    // Without an arrow there is no direction to move along: nothing is recorded.
+    if (std::abs(distance) < kZeroDistance || !arrow || bodyFaces.empty() || !commitFrame) {
+        cancel();
+        return true;
+    }
+    const double3 direction = arrow->axis();
+    Engine::shared().selection->clear();
+    clearManipulators();
+    arrow.reset();
+    return !commitFrame->commit(offsetting(bodyFaces, direction, distance));
+}
+
+void FaceOffsetInputManager::cancel() {
+    finished = true;
+    Engine::shared().selection->clear();
+    clearManipulators();
+    arrow.reset();
+    if (commitFrame) commitFrame->restoreDisplay();
+}
+
+}  // namespace zp

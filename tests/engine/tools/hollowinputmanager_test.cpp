@@ -1,0 +1,152 @@
+// The hollow tool on a 20 mm cube open at the top: the arrow and the "Size" field,
+// previews that keep the last good shell when the kernel refuses a thickness, and a
+// commit of the last good thickness as one undoable command.
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/tools/hollowinputmanager.h"
+#include "tests/engine/tools/facetoolfixture.h"
+
+namespace zp {
+namespace {
+
+constexpr double kCube = 8e-6, kShell1mm = 1.844e-6;
+const std::string kImpossible = "setUIErrorMessage \"Modelling operation impossible\"";
+
+class HollowToolTest : public test::FaceToolFixture {
+protected:
+    void SetUp() override {
+        FaceToolFixture::SetUp();
+        cube = addCube();
+    }
+    // Bodies are added before the tool starts: its start mark would drop later ones.
+    void start() {
+        startTool(input_mode::Hollow);
+        ASSERT_TRUE(tool());
+    }
+    std::shared_ptr<HollowInputManager> tool() const {
+        return std::dynamic_pointer_cast<HollowInputManager>(engine().inputManager);
+    }
+    std::shared_ptr<ParasolidBodyElement> cube;
+};
+
+TEST_F(HollowToolTest, TheTopFaceOpensAShellThatUndoesAndRedoes) {
+    start();
+    EXPECT_FALSE(tool()->arrow);
+    select({face(cube, {0, 0, 1})});
+    ASSERT_TRUE(tool()->arrow);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 10");
+    EXPECT_NE(bridge->callsStartingWith("showInputPanel").back().find("fields 1"), std::string::npos);
+    // On the top face's first edge, pointing across it into the face.
+    const double3 base = tool()->arrow->base(), axis = tool()->arrow->axis();
+    EXPECT_NEAR(base.z, kSide, 1e-9);
+    EXPECT_NEAR(axis.z, 0, 1e-9);
+    EXPECT_NEAR(simd::length(axis), 1, 1e-9);
+
+    type(10, 0.001);
+    EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);  // the preview leaves the model alone
+    EXPECT_TRUE(previewShows(cube));
+    EXPECT_FALSE(permanentShows(cube));
+    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+
+    pressReturn();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kShell1mm, 1e-12);
+    expectDrawnAsModelled(cube, kSide);  // the outer 20 mm kept
+    for (int round = 0; round < 2; ++round) {
+        undo();
+        EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
+        redo();
+        EXPECT_NEAR(volume(cube->bodyTag), kShell1mm, 1e-12);
+    }
+}
+
+TEST_F(HollowToolTest, ATooThickWallKeepsThePreviewUntilAGoodOneClearsTheMessage) {
+    start();
+    select({face(cube, {0, 0, 1})});
+    type(10, 0.001);
+    const auto shell = bridge->temporary.triangles.size();
+    type(10, 0.015);
+    EXPECT_EQ(lastError(), kImpossible);
+    EXPECT_EQ(tool()->size, 0.001);
+    EXPECT_EQ(bridge->temporary.triangles.size(), shell);
+    type(10, 0.002);
+    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kCube - 0.016 * 0.016 * 0.018, 1e-12);
+}
+
+TEST_F(HollowToolTest, OneFaceOnEachOfTwoBodiesHollowsBothInOneCommand) {
+    auto other = addCube({0.05, 0, 0});
+    start();
+    select({face(cube, {0, 0, 1}), face(other, {0, 0, 1})});
+    ASSERT_EQ(tool()->targets.size(), 2u);
+    type(10, 0.001);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kShell1mm, 1e-12);
+    EXPECT_NEAR(volume(other->bodyTag), kShell1mm, 1e-12);
+    undo();
+    EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
+    EXPECT_NEAR(volume(other->bodyTag), kCube, 1e-12);
+}
+
+TEST_F(HollowToolTest, ANegativeThicknessReachesTheKernelAsTyped) {
+    start();
+    select({face(cube, {0, 0, 1})});
+    type(10, -0.001);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    // The wall grows outwards round the cube's room: more than the inward shell,
+    // at most the sharp-cornered 22 x 22 x 21 mm box less the room.
+    const double v = volume(cube->bodyTag);
+    EXPECT_GT(v, kShell1mm + 2e-7);
+    EXPECT_LE(v, 0.022 * 0.022 * 0.021 - kCube + 1e-12);
+}
+
+TEST_F(HollowToolTest, DeselectingEveryFaceBeforeAPreviewRemovesTheArrowAndThePanel) {
+    start();
+    select({face(cube, {0, 0, 1})});
+    ASSERT_TRUE(tool()->arrow);
+    select({});
+    EXPECT_FALSE(tool()->arrow);
+    EXPECT_TRUE(tool()->manipulators.empty());
+    EXPECT_EQ(bridge->callsStartingWith("showInputPanel").back(), "showInputPanel 0 fields 0");
+}
+
+// Commits that record nothing: the cube stays whole and is drawn as the model has it.
+struct HollowNothingCase {
+    const char* name;
+    double thickness;
+    bool failKernel;
+    bool message;
+};
+
+class HollowNothingRecordedTest : public test::FaceToolFixture,
+                                  public ::testing::WithParamInterface<HollowNothingCase> {};
+
+TEST_P(HollowNothingRecordedTest, TheCubeStaysWhole) {
+    const auto c = GetParam();
+    auto cube = addCube();
+    startTool(input_mode::Hollow);
+    select({face(cube, {0, 0, 1})});
+    type(10, c.thickness);
+    if (c.failKernel) failNextKernelCall();
+    pressReturn();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(recorded(), 0u);
+    EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
+    expectDrawnAsModelled(cube, kSide);
+    if (c.message) {
+        EXPECT_EQ(lastError(), kImpossible);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HollowNothingRecordedTest,
+                         ::testing::Values(HollowNothingCase{"BelowTheZeroThreshold", 5e-9, false, false},
+                                           HollowNothingCase{"ARefusedFirstValue", 0.015, false, false},
+                                           HollowNothingCase{"AKernelFailureAtCommit", 0.001, true, true}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zp
