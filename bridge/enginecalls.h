@@ -98,6 +98,8 @@ public:
     virtual void closeProject() = 0;
     virtual std::string thumbnailPath() = 0;
     virtual void renameCurrentProject(std::string const& name) = 0;
+    // Rewrites the named project's "property.json"; an unknown id changes nothing.
+    virtual void renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path; "" when the archive gave none.
     virtual std::string importProject(std::string const& archivePath) = 0;
     // True when the import FAILED.

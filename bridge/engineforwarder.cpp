@@ -105,6 +105,9 @@ void EngineForwarder::openProjectStep2UpdateUI() { engine().openProjectStep2Upda
 void EngineForwarder::closeProject() { engine().closeProject(); }
 std::string EngineForwarder::thumbnailPath() { return engine().thumbnailPath(); }
 void EngineForwarder::renameCurrentProject(std::string const& name) { engine().renameCurrentProject(name); }
+void EngineForwarder::renameProject(std::string const& id, std::string const& name) {
+    engine().renameProject(id, name);
+}
 std::string EngineForwarder::importProject(std::string const& archivePath) {
     return engine().importProject(archivePath);
 }

@@ -6,11 +6,13 @@
 #include "engine/base/log.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
+#include "engine/tools/appearanceinputmanager.h"
 #include "engine/tools/bodybooleaninputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
+#include "engine/tools/mirrorinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 
@@ -44,6 +46,8 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     }
     case input_mode::Extrude: return {ExtrudeInputManager::create(), ZephanId{}};
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
+    case input_mode::Appearance: return {AppearanceInputManager::create(), ZephanId{}};
+    case input_mode::Mirror: return {MirrorInputManager::create(), ZephanId{}};
     case input_mode::BodyBoolean: return {BodyBooleanInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::MoveFace:
@@ -57,8 +61,6 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::OffsetPlane:
     case input_mode::RotatePlane:
     case input_mode::PlaneAtAngle:
-    case input_mode::Appearance:
-    case input_mode::Mirror:
     case input_mode::DeleteFace:
     case input_mode::ConvertMeshToBody:
     case input_mode::ProjectOnPlane:

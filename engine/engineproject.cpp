@@ -6,6 +6,9 @@
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/meshelement.h"
+#include "engine/parasolid/meshexport.h"
+#include "engine/parasolid/parasolidstep.h"
+#include "engine/parasolid/parasolidtransmitfiles.h"
 #include "engine/undomanager.h"
 
 #include <fmt/format.h>
@@ -123,17 +126,15 @@ std::string Engine::importProject(std::string const& archivePath) {
 }
 
 // --- files ---------------------------------------------------------------------------
-// The transmit, STEP, STL and 3MF readers and writers are not built yet: until they
-// are, each of these reports failure as its writer or reader would.
 
-bool Engine::importParasolidFile(std::string /*path*/) {
+bool Engine::importParasolidFile(std::string path) {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    return true;
+    return parasolid::importParasolidFile(path) != 0;
 }
 
-bool Engine::importStepFile(std::string /*path*/) {
+bool Engine::importStepFile(std::string path) {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    return true;
+    return parasolidstep::importFile(path) != 0;
 }
 
 void Engine::importMeshFromFile(std::string const& path, UnitLength const& unit) {
@@ -162,24 +163,24 @@ void Engine::importMeshFromFileAndGuessUnit(std::string const& path) {
 
 UnitLength Engine::guessUnitFromStlFile(std::string path) { return kernel->guessUnitFromMeshFile(path); }
 
-int Engine::exportFile(std::string /*path*/, ExportOptions::Parasolid const& /*options*/) {
+int Engine::exportFile(std::string path, ExportOptions::Parasolid const& options) {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    return 1;
+    return parasolid::exportParasolidFile(path, options) ? 1 : 0;
 }
 
-int Engine::exportFile(std::string /*path*/, ExportOptions::ThreeMF const& /*options*/) {
+int Engine::exportFile(std::string path, ExportOptions::ThreeMF const& options) {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    return 1;
+    return parasolid::exportFile(path, options);
 }
 
-int Engine::exportFile(std::string /*path*/, ExportOptions::STL const& /*options*/) {
+int Engine::exportFile(std::string path, ExportOptions::STL const& options) {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    return 1;
+    return parasolid::exportFile(path, options);
 }
 
-int Engine::exportFile(std::string /*path*/, ExportOptions::Step const& /*options*/) {
+int Engine::exportFile(std::string path, ExportOptions::Step const& options) {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
-    return 1;
+    return parasolidstep::exportFile(path, options);
 }
 
 }  // namespace zp

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace zp {
 
@@ -48,6 +49,13 @@ struct ZephanId {
 
     // The id of the element that owns the thing this id names.
     static ZephanId ownerElementId(ZephanId id);
+};
+
+// Orders ids by type, then element, then topology.
+struct ZephanIdOrder {
+    bool operator()(ZephanId const& a, ZephanId const& b) const {
+        return std::tie(a.type, a.elementId, a.topologyId) < std::tie(b.type, b.elementId, b.topologyId);
+    }
 };
 
 }  // namespace zp

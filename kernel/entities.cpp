@@ -3,6 +3,7 @@
 #include "kernel/call.h"
 #include "kernel/classes.h"
 #include "kernel/edit.h"
+#include "kernel/exchangerecords.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRep_Tool.hxx>
@@ -120,6 +121,12 @@ int PK_ENTITY_delete(int n, const int* entities) {
             case Kind::curve:
                 if (!isTopLevel(*r)) fail(pkx::err::attached_geometry, "entities", 2, tag);
                 edit.erase(tag);
+                changed = true;
+                break;
+            case Kind::mesh:
+            case Kind::assembly:
+            case Kind::instance:
+                eraseExchangeEntity(edit, tag);
                 changed = true;
                 break;
             case Kind::attrib: {

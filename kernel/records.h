@@ -20,7 +20,8 @@
 
 namespace mk {
 
-enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, loop, point, surface, curve, transf, group, attrib, fin };
+enum class Kind { partition, pmark, mark, attdef, body, face, edge, vertex, loop, point, surface, curve, transf, group, attrib, fin,
+                  mesh, assembly, instance };
 
 // One attribute field; its type is fixed by the definition.
 using Field = std::variant<std::vector<int>, std::vector<double>, std::string, std::u16string>;
@@ -42,6 +43,7 @@ struct SubRef {
 // Never changed once published, except the append-only tags of attached
 // surfaces, which only name parts of the same shape.
 struct FaceUses;  // faces, wires and fins as used in the body; see loops.cpp
+struct MeshData;  // positions and triangles of a mesh; see meshdata.h
 
 struct BodyTopology {
     TopoDS_Shape shape;
@@ -69,6 +71,10 @@ struct BodyTopology {
     TopTools_IndexedMapOfShape& mapOf(Kind kind);
 };
 
+// Blends set on a body's edges and not yet fixed: the shape they make, computed when
+// they were set, with its history and the faces each blend made.
+struct PendingBlends;
+
 // A top-level entity of the partition.
 struct Record {
     Kind kind = Kind::body;
@@ -86,8 +92,14 @@ struct Record {
     double curveShift = 0;
     int bcurveForm = 0, bcurveKnotType = 0, bcurveSelfInt = 0;
     gp_Trsf trsf;
-    // group
+    // group; the instances of an assembly
     std::vector<int> members;
+    // body: blends waiting for their fix
+    std::shared_ptr<const PendingBlends> pendingBlends;
+    // mesh
+    std::shared_ptr<const MeshData> mesh;
+    // instance: the assembly holding it, the part it places and its transform (0: identity)
+    int assembly = 0, part = 0, transfTag = 0;
 
     AttribTable attribs;
 };

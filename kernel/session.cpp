@@ -4,6 +4,8 @@
 
 #include "kernel/call.h"
 #include "kernel/classes.h"
+#include "kernel/pkedits.h"
+#include "kernel/pkexchange.h"
 
 #include <OSD.hxx>
 
@@ -85,7 +87,10 @@ std::optional<Resolved> Session::resolve(int tag) const {
     case Kind::body:
     case Kind::point:
     case Kind::transf:
-    case Kind::group: return info.top == tag ? std::optional(found) : std::nullopt;
+    case Kind::group:
+    case Kind::mesh:
+    case Kind::assembly:
+    case Kind::instance: return info.top == tag ? std::optional(found) : std::nullopt;
     case Kind::surface:
     case Kind::curve:
         if (info.top == tag) return found;
@@ -165,6 +170,9 @@ int Session::classOf(const Resolved& r) const {
     case Kind::attrib: return pkx::cls::attrib;
     case Kind::curve: return r.top->tag == r.tag ? curveClass(r.top->curve) : pkx::cls::curve;
     case Kind::fin: return pkx::cls::fin;
+    case Kind::mesh: return pkx::cls::mesh;
+    case Kind::assembly: return pkx::cls::assembly;
+    case Kind::instance: return pkx::cls::instance;
     case Kind::surface: {
         if (r.top->tag == r.tag) return surfaceClass(r.top->surface);
         return pkx::cls::surf;  // attached: answered by the face module
@@ -212,9 +220,13 @@ void Session::startSession() {
     const int vertexClass = vertex;
     defineAttdef({0, "SDL/TYSA_COLOUR", attdef_class, {face, edge, body}, {}, {pkx::field::reals}});
     defineAttdef({0, "SDL/TYSA_COLOUR_2", attdef_class, {body}, {}, {pkx::field::reals}});
-    defineAttdef({0, "SDL/TYSA_NAME", attdef_class, {body, face, edge, vertexClass, assembly}, {}, {pkx::field::string}});
+    defineAttdef({0, "SDL/TYSA_NAME", attdef_class, {body, face, edge, vertexClass, assembly, instance}, {},
+                  {pkx::field::string}});
     defineAttdef(
-        {0, "SDL/TYSA_UNAME", attdef_class, {body, face, edge, vertexClass, assembly}, {}, {pkx::field::ustring}});
+        {0, "SDL/TYSA_UNAME", attdef_class, {body, face, edge, vertexClass, assembly, instance}, {}, {pkx::field::ustring}});
+    // The layer's record on each blend face it made: kind and size, so the blend is
+    // recognised again after any later edit, undo or transmit.
+    defineAttdef({0, "MK_BLEND", attdef_class, {face}, {}, {pkx::field::reals}});
 }
 
 void Session::stopSession() {
@@ -265,6 +277,8 @@ const char* tokenName(int code) {
     case not_on_curve: return "mk_err_not_on_curve";
     case eval_failed: return "mk_err_eval_failed";
     case degenerate_interval: return "mk_err_degenerate_interval";
+    case radius_too_large: return "mk_err_radius_too_large";
+    case chamfer_too_large: return "mk_err_chamfer_too_large";
     default: return "mk_err_unknown";
     }
 }

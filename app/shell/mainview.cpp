@@ -1,14 +1,12 @@
 #include "app/shell/mainview.h"
 
 #include "app/shell/shellicons.h"
-#include "bridge/utf8text.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 ToolbarTitle::ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent)
     : QLineEdit(parent), engine_(engine), control_(control) {
@@ -64,14 +62,4 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     connect(title_, &ToolbarTitle::renamed, this, [this] { content_->view3d()->setFocus(); });
 }
 
-void MainView::closeProject(EngineCalls& engine, ZephanControl& control) {
-    if (control.isProjectPickerPresented()) return;
-    if (auto path = decodeUtf8(engine.thumbnailPath())) {
-        control.requestScreenshot(*path);
-    } else {
-        std::printf("Thumbnail skipped: its path is not valid UTF-8\n");
-        std::fflush(stdout);
-    }
-    engine.closeProject();
-    control.setIsProjectPickerPresented(true);
-}
+void MainView::closeProject(EngineCalls&, ZephanControl& control) { control.closeCurrentProject(); }

@@ -96,16 +96,22 @@ QWidget* MainViewContainer::busyLayer() const { return busy_; }
 
 void MainViewContainer::showPickerOrProject() {
     const bool picker = control_.isProjectPickerPresented();
-    if (picker && !browser_) {
-        browser_ = parts_.makeBrowser ? parts_.makeBrowser(this) : new BrowserPlaceholder(this);
-        browser_->setGeometry(rect());
-    }
     if (picker) {
         if (mainView_) mainView_->deleteLater();
         mainView_ = nullptr;
+        // A fresh browser each time it comes back: the list scanned again, nothing selected.
+        if (!browser_) {
+            browser_ = parts_.makeBrowser ? parts_.makeBrowser(this) : new BrowserPlaceholder(this);
+            browser_->setGeometry(rect());
+            browser_->setEnabled(!control_.longOperationRunning());
+        }
         browser_->show();
     } else {
-        if (browser_) browser_->hide();
+        if (browser_) {
+            browser_->hide();
+            browser_->deleteLater();
+        }
+        browser_ = nullptr;
         // A fresh view each time the browser is left: no field focused, the title reloaded.
         if (!mainView_) {
             mainView_ = new MainView(engine_, control_, scheme_, parts_.makeView, parts_.parse, this);
@@ -139,7 +145,7 @@ void MainViewContainer::sendSettings(ColorScheme scheme) {
 }
 
 void MainViewContainer::resizeEvent(QResizeEvent*) {
-    for (QWidget* child : {browser_, static_cast<QWidget*>(mainView_.data()), static_cast<QWidget*>(busy_)})
+    for (QWidget* child : {static_cast<QWidget*>(browser_.data()), static_cast<QWidget*>(mainView_.data()), static_cast<QWidget*>(busy_)})
         if (child) child->setGeometry(rect());
 }
 

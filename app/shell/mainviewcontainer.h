@@ -17,7 +17,7 @@ class MainViewContainer : public QWidget {
 public:
     struct Parts {
         ViewFactory makeView;
-        // The browser; a placeholder until the browser arrives.
+        // The browser; a bare placeholder when none is given.
         std::function<QWidget*(QWidget* parent)> makeBrowser;
         InterimValueField::Parse parse = parseTypedValue;
         // Recolours the axis gizmo for a scheme.
@@ -47,7 +47,7 @@ private:
     ZephanControl& control_;
     ColorSchemeWatcher& scheme_;
     Parts parts_;
-    QWidget* browser_ = nullptr;
+    QPointer<QWidget> browser_;
     QPointer<MainView> mainView_;
     BusyLayer* busy_ = nullptr;
     bool appeared_ = false;

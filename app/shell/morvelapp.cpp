@@ -2,7 +2,7 @@
 
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
-#include "app/shell/interimprojectflow.h"
+#include "app/projects/projectpickerbrowser.h"
 #include "app/shell/resourcelocator.h"
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
@@ -38,11 +38,11 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
 
     router_ = std::make_unique<UrlRouter>(importNotYet);
     MainViewContainer::Parts parts;
-    parts.makeBrowser = [this](QWidget* parent) {
-        auto* browser = new BrowserPlaceholder(parent);
-        QObject::connect(browser, &BrowserPlaceholder::newProjectRequested, &control_,
-                         [this] { openNewProjectInterim(engine_, control_); });
-        return browser;
+    parts.makeBrowser = [this, resourceFolder](QWidget* parent) {
+        ProjectPickerBrowser::Places places;
+        places.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
+        places.sampleArchive = resourceFile(resourceFolder, QStringLiteral("sample-beta1.zip"));
+        return new ProjectPickerBrowser(engine_, control_, std::move(places), parent);
     };
     parts.makeView = [this](QWidget* parent) { return makeView(parent); };
     parts.loadGizmo = [this](ColorScheme s) { control_.store().loadGizmo(storeScheme(s)); };

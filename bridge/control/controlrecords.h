@@ -3,7 +3,8 @@
 // project and a finished export.
 #pragma once
 
-#include <QDateTime>
+#include "app/projects/project.h"
+
 #include <QString>
 
 #include <optional>
@@ -33,15 +34,6 @@ struct ImportMesh {
     bool operator==(const ImportMesh&) const = default;
 };
 
-// A project folder as the interface sees it.
-struct Project {
-    QString path;
-    QString name;
-    QString id;
-    std::optional<QString> thumbnailURL;
-    QDateTime date;
-    bool operator==(const Project&) const = default;
-};
 
 // A written export waiting for the save panel.
 struct ExportableProject {

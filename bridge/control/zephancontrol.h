@@ -10,7 +10,9 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -238,6 +240,23 @@ public:
     // Writes the screenshot at path before returning: subscribers connect directly.
     void requestScreenshot(const QString& path) { emit saveScreenshotRequested(path); }
 
+    // --- project flows ------------------------------------------------------------------
+    static Project projectFromFolder(QString const& folder);
+    // An opening runs: further openings and new projects are ignored until it ends,
+    // since the engine holds one document.
+    bool isOpeningProject() const { return openingProject_; }
+    // Loads the project on a worker thread, then here: finishes it and makes it the
+    // current project, or shows the "Open Project" alert; finished(opened) comes last.
+    // False, and nothing done, while another opening runs.
+    bool openProjectInBackground(Project project, std::function<void(bool opened)> finished);
+    // The same with the long-operation layer up; an opened project replaces the browser.
+    void openProject(Project project);
+    // With the browser shown: a new "Untitled" project, opened. With a project open:
+    // its thumbnail written, closed, the browser shown, and 50 ms later a new one.
+    void newProject();
+    // Thumbnail, close, browser: what the back button does.
+    void closeCurrentProject();
+
     // --- keys ---------------------------------------------------------------------------
     // Whether handleKeyPress would take the key, without doing anything: the view
     // claims such keys before window shortcuts see them.
@@ -380,4 +399,7 @@ private:
     std::unique_ptr<view3d::VertexBufferStore> store_;
     std::optional<zp::ZephanId> highlightedElementForContextMenu_;
     std::unique_ptr<ViewContextMenuHandler> contextMenuHandler_;
+    bool openingProject_ = false;
+    // Last: destroyed first, it waits for a running opening before the rest goes.
+    std::unique_ptr<QThreadPool> openingThreads_;
 };

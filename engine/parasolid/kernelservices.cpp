@@ -4,6 +4,7 @@
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidattributes.h"
+#include "engine/parasolid/parasolidfaceedits.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidpicking.h"
 #include "engine/parasolid/parasolidrendering.h"
@@ -22,8 +23,8 @@ void KernelServices::deleteBody(int bodyTag) {
 
 std::optional<std::string> KernelServices::deleteFaces(int, std::vector<int> const& faceTags) {
     if (faceTags.empty()) return std::nullopt;
-    // The kernel has no face deletion yet: say so rather than report a change that did not happen.
-    return std::string("Modelling operation impossible");
+    if (!parasolid::deleteFaces(faceTags)) return std::string("Modelling operation impossible");
+    return std::nullopt;
 }
 
 int KernelServices::getBodyFromFace(int faceTag) {
@@ -62,6 +63,14 @@ void KernelServices::computeParasolidRotationCenter(std::vector<int32_t> const& 
 
 std::optional<double3> KernelServices::nearestPointOnAllBodies(TouchEvent const& event, double factor) {
     return parasolid::nearestPointOnAllBodies(event, factor);
+}
+
+MeshFileSolids KernelServices::readMeshFileSolids(std::string const& path, UnitLength unit) {
+    return ParasolidMeshImporter::readStlFileSolids(path, unit);
+}
+
+UnitLength KernelServices::guessUnitFromMeshFile(std::string const& path) {
+    return ParasolidMeshImporter::guessUnitFromFile(path);
 }
 
 }  // namespace zp

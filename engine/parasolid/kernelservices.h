@@ -6,6 +6,7 @@
 #include "engine/base/simd.h"
 #include "engine/basetriangle.h"
 #include "engine/parasolid/parasolid.h"
+#include "engine/parasolid/parasolidmeshimporter.h"
 #include "engine/touchevent.h"
 #include "engine/units.h"
 
@@ -44,14 +45,10 @@ public:
     virtual void computeParasolidRotationCenter(std::vector<int32_t> const& bodyTags);
     virtual std::optional<double3> nearestPointOnAllBodies(TouchEvent const& event, double factor);
 
-    // The triangles of each solid of a mesh file, in metres and file order; none when
-    // the file cannot be read (there is no mesh reader yet).
-    virtual std::vector<std::vector<BaseTriangle<float3>>> readMeshFileSolids(std::string const& /*path*/,
-                                                                               UnitLength /*unit*/) {
-        return {};
-    }
+    // The triangles of each repaired piece of an STL file, in metres and file order.
+    virtual MeshFileSolids readMeshFileSolids(std::string const& path, UnitLength unit);
     // The unit a mesh file's coordinates were most likely written in.
-    virtual UnitLength guessUnitFromMeshFile(std::string const& /*path*/) { return UnitLength::Millimeter; }
+    virtual UnitLength guessUnitFromMeshFile(std::string const& path);
 };
 
 }  // namespace zp

@@ -5,6 +5,7 @@
 #include "engine/parasolid/kernelservices.h"
 
 #include <mutex>
+#include <utility>
 
 namespace zp {
 
@@ -22,10 +23,34 @@ std::shared_ptr<MeshElement> MeshElement::makeMeshElementFromTriangle(std::vecto
 std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFile(std::string const& path,
                                                                                  UnitLength unit) {
     std::vector<std::shared_ptr<MeshElement>> meshes;
-    for (auto const& solid : Engine::shared().kernel->readMeshFileSolids(path, unit))
-        meshes.push_back(makeMeshElementFromTriangle(solid));
+    const MeshFileSolids read = Engine::shared().kernel->readMeshFileSolids(path, unit);
+    if (read.corrupt) {
+        Engine::shared().setUiMessage(Localization::localized("STL file is corrupt"));
+        return meshes;
+    }
+    for (auto const& solid : read.solids) meshes.push_back(makeMeshElementFromTriangle(solid));
     if (meshes.empty()) Engine::shared().setUiMessage(Localization::localized("Impossible to import STL file"));
     return meshes;
+}
+
+std::shared_ptr<MeshElement> MeshElement::makeCopy(MeshElement const& source) {
+    auto mesh = std::make_shared<MeshElement>();
+    *mesh->triangles = *source.triangles;
+    mesh->meshColor = source.meshColor;
+    mesh->visibility = Visible;
+    return mesh;
+}
+
+void MeshElement::transform(double4x4 const& matrix) {
+    for (auto& t : *triangles)
+        for (auto& corner : t.corners) {
+            const double4 moved = matrix * double4{double(corner.x), double(corner.y), double(corner.z), 1.0};
+            corner = float3{float(moved.x), float(moved.y), float(moved.z)};
+        }
+}
+
+void MeshElement::flipOrientation() {
+    for (auto& t : *triangles) std::swap(t.corners[1], t.corners[2]);
 }
 
 std::string MeshElement::baseElementName() const { return Localization::localized("Mesh"); }

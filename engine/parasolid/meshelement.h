@@ -21,6 +21,13 @@ public:
     static std::vector<std::shared_ptr<MeshElement>> makeMeshElementsFromStlFile(std::string const& path,
                                                                                  UnitLength unit);
 
+    // A new visible mesh with its own copy of the triangles and the same colour; unnamed.
+    static std::shared_ptr<MeshElement> makeCopy(MeshElement const& source);
+    // Maps every corner through the matrix (translation in metres).
+    void transform(double4x4 const& matrix);
+    // Reverses the winding of every triangle, so each faces the other way.
+    void flipOrientation();
+
     // One facet per triangle, numbered from 1, with the flat normal of its corners.
     void generateVertexBuffers(bool fine) override;
     std::string baseElementName() const override;

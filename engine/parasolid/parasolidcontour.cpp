@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/geometry2d/geometry2d.h"
 #include "engine/geometry3d/geometry3d.h"
+#include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidcurves.h"
 #include "engine/parasolid/parasolidlog.h"
@@ -47,6 +48,9 @@ bool ParasolidContour::computeContours(std::vector<std::shared_ptr<Geometry2D>> 
     contours = std::make_shared<std::vector<Contour>>();
     if (!workplane) return false;
     auto& session = Engine::shared().parasolid;
+    // Held from the mark to the return to it: a worker's import must not create bodies
+    // in between, or going back to the mark would delete them again.
+    KernelHold hold;
     const int mark = session.makePmark();
     if (mark == 0) return false;
     // Every way out goes back to the mark, so nothing of the work survives.

@@ -14,6 +14,11 @@
 
 namespace zp {
 
+struct AtomicDrawableGeometry;
+struct ContourAndWorkplanes;
+struct ContourElementsAndWorkplane;
+struct SplitBodyResult;
+
 class ParasolidBodyElement : public Element {
 public:
     // No body (tag 0); hidden like every new element.
@@ -61,6 +66,45 @@ public:
 
     // Deletes the faces named by their topology ids; the refusal message, if any.
     std::optional<std::string> deleteFaces(std::vector<ZephanId> const& faces);
+
+    // Edits of the body. Each answers a localised text when the kernel refuses, nothing
+    // when done or when there was nothing to do; a refused edit may leave the body part
+    // way, so callers go back to their mark. The caller holds the document lock.
+    // A shell with the wall thickness (positive keeps the outer shape), the faces left open.
+    std::optional<std::string> hollowBody(std::vector<ZephanId> const& openFaces, double thickness);
+    // Rounds (or bevels) the edges by the size; with the tangent-chain flag the edges that
+    // continue them smoothly too. Corners where blends meet are always blended.
+    std::optional<std::string> blendOrChamferBody(std::vector<ZephanId> const& edges, bool chamfer, double size,
+                                                  bool corners, bool tangentChain);
+    // New radius of the blend faces; a radius below 1e-8 m removes them.
+    std::optional<std::string> editBlends(std::vector<ZephanId> const& faces, double radius);
+    // Vertices where three or more of the edges meet, in order of discovery.
+    static std::vector<int> cornerVertices(std::vector<int> const& edges);
+    // Turns the faces by the angle about the first reference (an edge or a planar face),
+    // measured from the direction; angles below 1e-11 do nothing.
+    std::optional<std::string> faceTaper(std::vector<ZephanId> const& faces, std::vector<ZephanId> const& references,
+                                         double3 direction, double angle);
+    // A face with smooth neighbours moves with them along the direction; otherwise the
+    // faces are offset along their normals.
+    std::optional<std::string> offsetFaces(std::vector<ZephanId> const& faces, double3 direction, double distance);
+    std::optional<std::string> offsetFacesAlong(std::shared_ptr<std::vector<int>> const& faces, double3 direction,
+                                                double distance);
+    std::optional<std::string> offsetFacesNormal(std::shared_ptr<std::vector<int>> const& faces, double distance);
+    void deleteRedundantTopology();
+
+    // A new solid through two profiles; takes the document lock. The guides are drawn
+    // into the drawable. Nothing for other than two contours.
+    static std::optional<std::string> createLoftedBody(std::shared_ptr<ContourAndWorkplanes> const& input,
+                                                       std::shared_ptr<AtomicDrawableGeometry> const& drawable);
+    // A new solid per sweep of the profiles along the path; takes the document lock.
+    // Nothing without a profile or a path.
+    static std::optional<std::string> createSweptBody(std::shared_ptr<ContourElementsAndWorkplane> const& input,
+                                                      std::shared_ptr<AtomicDrawableGeometry> const& drawable);
+    static void drawProfileArrow(double3 point, double3 direction, std::shared_ptr<AtomicDrawableGeometry> const& drawable);
+    static void drawProfileLink(double3 from, double3 to, std::shared_ptr<AtomicDrawableGeometry> const& drawable);
+    // Cuts the body in two by the sheet's body; takes the document lock.
+    static SplitBodyResult splitBodyWithSheet(std::shared_ptr<ParasolidBodyElement> const& body,
+                                              std::shared_ptr<ParasolidBodyElement> const& sheet);
 
     int bodyTag = 0;
 

@@ -6,7 +6,7 @@
 #include "engine/geometry3d/segment3d.h"
 #include "engine/parasolid/parasolidcurves.h"
 #include "engine/parasolid/parasolidlog.h"
-#include "kernel/pk.h"
+#include "kernel/pkedits.h"
 
 namespace zp::parasolid {
 
@@ -163,6 +163,15 @@ std::vector<double3> edgeEndPoints(int edge) {
         return {};
     }
     return {vec(ends[0]), vec(ends[1])};
+}
+
+std::optional<double3> vertexPoint(int vertex) {
+    double p[3];
+    if (PK_VERTEX_ask_point(vertex, p) != 0) {
+        logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return vec(p);
 }
 
 std::optional<double3> circularEdgeCentre(int edge) {

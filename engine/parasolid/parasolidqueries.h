@@ -27,6 +27,8 @@ int faceBody(int face);
 bool isFaceOfBody(int face, int body);
 bool isEdgeOfBody(int edge, int body);
 std::vector<double3> edgeEndPoints(int edge);
+// The vertex's position; empty (logged) for a tag that is no vertex.
+std::optional<double3> vertexPoint(int vertex);
 std::optional<double3> circularEdgeCentre(int edge);
 bool isValidEntity(int tag);
 int firstFaceWithOuterLoop(std::vector<int> const& faces);

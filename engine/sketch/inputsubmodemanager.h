@@ -7,6 +7,7 @@
 #include "engine/base/simd.h"
 #include "engine/boundingbox.h"
 #include "engine/drawablegeometry.h"
+#include "engine/element.h"
 #include "engine/geometry2d/keypoint.h"
 #include "engine/inputmode.h"
 #include "engine/picking.h"

@@ -27,13 +27,6 @@ struct SketchKeyPoint {
     KeyPoint keyPoint;
 };
 
-// Orders ids by type, then element, then topology.
-struct ZephanIdOrder {
-    bool operator()(ZephanId const& a, ZephanId const& b) const {
-        return std::tie(a.type, a.elementId, a.topologyId) < std::tie(b.type, b.elementId, b.topologyId);
-    }
-};
-
 class SketchElement : public Element {
 public:
     SketchElement() { zephanId.type = uint8_t(ZephanId::Type::Sketch); }

@@ -4,7 +4,11 @@
 
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/sketch/defaultsubmodemanager.h"
 #include "engine/sketch/geometrysubmodemanager.h"
+#include "engine/sketch/offset2dsubmodemanager.h"
+#include "engine/sketch/translate2dsubmodemanager.h"
+#include "engine/sketch/trimsubmodemanager.h"
 #include "engine/sketch/inputsubmodemanager.h"
 #include "engine/sketch/sameshape.h"
 #include "engine/sketch/sketchelement.h"
@@ -21,11 +25,10 @@ std::shared_ptr<InputSubModeManager> makeSubMode(InputSubmode code, std::weak_pt
                                                  std::shared_ptr<SketchElement> const& sketch) {
     if (code >= 1 && code <= 7) return std::make_shared<GeometrySubModeManager>(std::move(owner), sketch);
     switch (code) {
-    // Trimming, moving and offsetting select as the default sub-mode does until they have their own.
-    case input_submode::Trim: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 33);
-    case input_submode::Translate: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 35);
-    case input_submode::Offset: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 3);
-    case input_submode::Default: return std::make_shared<InputSubModeManager>(std::move(owner), sketch, 35);
+    case input_submode::Trim: return std::make_shared<TrimSubModeManager>(std::move(owner), sketch);
+    case input_submode::Translate: return std::make_shared<Translate2dSubModeManager>(std::move(owner), sketch);
+    case input_submode::Offset: return std::make_shared<Offset2dSubModeManager>(std::move(owner), sketch);
+    case input_submode::Default: return std::make_shared<DefaultSubModeManager>(std::move(owner), sketch);
     default: return nullptr;
     }
 }

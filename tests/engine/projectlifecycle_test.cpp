@@ -32,11 +32,11 @@ namespace {
 // A kernel whose mesh reader finds three solids in any file.
 class MeshReadingKernel : public test::FakeKernel {
 public:
-    std::vector<std::vector<BaseTriangle<float3>>> readMeshFileSolids(std::string const&, UnitLength) override {
-        std::vector<std::vector<BaseTriangle<float3>>> solids;
+    MeshFileSolids readMeshFileSolids(std::string const&, UnitLength) override {
+        MeshFileSolids read;
         for (float z : {0.0f, 1.0f, 2.0f})
-            solids.push_back({{{float3{0, 0, z}, float3{1, 0, z}, float3{0, 1, z}}}});
-        return solids;
+            read.solids.push_back({{{float3{0, 0, z}, float3{1, 0, z}, float3{0, 1, z}}}});
+        return read;
     }
 };
 
@@ -454,23 +454,25 @@ TEST_F(ProjectLifecycleTest, MeshImportNamesSolidsAfterTheFileAndUndoRedoKeepsTh
     EXPECT_EQ(names(), expected);
 }
 
-TEST_F(ProjectLifecycleTest, FileFormatsWithoutReaderOrWriterReportFailure) {
+TEST_F(ProjectLifecycleTest, FilesThatCannotBeReadOrWrittenReportFailure) {
     const std::string path = engine().createNewProject("Files");
     ASSERT_TRUE(open(path));
-    EXPECT_TRUE(engine().importStepFile("/tmp/a.step"));
-    EXPECT_TRUE(engine().importParasolidFile("/tmp/a.x_t"));
-    EXPECT_NE(engine().exportFile("/tmp/a.stl", ExportOptions::STL{}), 0);
-    EXPECT_NE(engine().exportFile("/tmp/a.3mf", ExportOptions::ThreeMF{}), 0);
-    EXPECT_NE(engine().exportFile("/tmp/a.x_t", ExportOptions::Parasolid{}), 0);
-    EXPECT_NE(engine().exportFile("/tmp/a.step", ExportOptions::Step{}), 0);
+    const fs::path missing = root.path / "no such folder";
+    EXPECT_TRUE(engine().importStepFile((missing / "a.step").string()));
+    EXPECT_TRUE(engine().importParasolidFile((missing / "a.x_t").string()));
+    EXPECT_NE(engine().exportFile((missing / "a.stl").string(), ExportOptions::STL{}), 0);
+    EXPECT_NE(engine().exportFile((missing / "a.3mf").string(), ExportOptions::ThreeMF{}), 0);
+    EXPECT_NE(engine().exportFile((missing / "a.x_t").string(), ExportOptions::Parasolid{}), 0);
+    EXPECT_NE(engine().exportFile((missing / "a.step").string(), ExportOptions::Step{}), 0);
     EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_FALSE(fs::exists(missing));
 
-    engine().kernel = std::make_shared<KernelServices>();  // reads no mesh file
+    engine().kernel = std::make_shared<KernelServices>();
     const auto before = document()->elements.size();
-    engine().importMeshFromFile("/tmp/broken.stl", UnitLength::Millimeter);
+    engine().importMeshFromFile((missing / "broken.stl").string(), UnitLength::Millimeter);
     drainMainQueue();
     EXPECT_EQ(document()->elements.size(), before);
-    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(), R"(setUIErrorMessage "Impossible to import STL file")");
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(), R"(setUIErrorMessage "STL file is corrupt")");
 }
 
 TEST_F(ProjectLifecycleTest, ProjectArchivesAndRenamesGoThroughTheProjectManager) {

@@ -131,10 +131,12 @@ TEST_F(ProjectManagerTest, DocumentForIdAcceptsOnlyProjectFoldersInDocuments) {
     EXPECT_EQ(withoutProperty->name, "");
 
     fs::create_directories(temp.path / "outside" / "aaaaaaaaaaaaaaaa");
-    fs::create_directory(documents() / "not-a-project");
+    fs::create_directory(documents() / "sample-beta1");
+    EXPECT_TRUE(manager.documentForId("sample-beta1")) << "a folder not named by our ids is a project too";
+    fs::create_directory(documents() / ".staging");
     std::ofstream(documents() / "bbbbbbbbbbbbbbbb") << "a file";
     fs::create_directory_symlink(project->path, documents() / "cccccccccccccccc");
-    for (std::string const& bad : {std::string("ffffffffffffffff"), std::string("not-a-project"),
+    for (std::string const& bad : {std::string("ffffffffffffffff"), std::string(".staging"),
                                    std::string("bbbbbbbbbbbbbbbb"), std::string("cccccccccccccccc"),
                                    (temp.path / "outside" / "aaaaaaaaaaaaaaaa").string(),
                                    std::string("../outside/aaaaaaaaaaaaaaaa"), id + "/..", std::string(""), std::string("/")})

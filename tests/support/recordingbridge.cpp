@@ -104,6 +104,7 @@ void RecordingBridge::showInputPanel(InputPanel const& panel) {
 }
 
 void RecordingBridge::showOptionsIcons(std::vector<OptionIcon> const& icons) {
+    optionIcons = icons;
     calls.push_back("showOptionsIcons " + std::to_string(icons.size()));
 }
 

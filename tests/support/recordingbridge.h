@@ -86,12 +86,18 @@ public:
     void setOptionIconActive(int64_t optionId, bool active) override { activeOptions[optionId] = active; }
     bool isOptionIconActive(int64_t optionId) override { return activeOptions[optionId]; }
     std::map<int64_t, bool> activeOptions;
+    std::vector<OptionIcon> optionIcons;  // the last list shown
     void setFocusToUniqueInput(int64_t id) override { calls.push_back("setFocusToUniqueInput " + std::to_string(id)); }
     void setUIErrorMessage(std::optional<std::string> const& message) override;
     void setUIMessage(std::optional<std::string> const& title, std::optional<std::string> const& message) override;
     void setGeometryInfo(std::optional<GeometryInfo> const&) override { calls.push_back("setGeometryInfo"); }
     void gridSize(double step) override;
     void showColorPicker(bool show) override { calls.push_back(std::string("showColorPicker ") + (show ? "1" : "0")); }
+    void setPickerColor(float3 const& rgb) override {
+        pickerColor = rgb;
+        calls.push_back("setPickerColor");
+    }
+    float3 pickerColor{};
     void activeSketch(ZephanId id) override { calls.push_back("activeSketch " + id.toStorageKey()); }
 
     double lastGridSize = 0;

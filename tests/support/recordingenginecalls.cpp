@@ -177,6 +177,9 @@ bool RecordingEngineCalls::openProjectStep1LoadFromDB(std::string const& id) {
 void RecordingEngineCalls::openProjectStep2UpdateUI() { calls.push_back("openProjectStep2UpdateUI"); }
 void RecordingEngineCalls::closeProject() { calls.push_back("closeProject"); }
 std::string RecordingEngineCalls::thumbnailPath() { return thumbnail; }
+void RecordingEngineCalls::renameProject(std::string const& id, std::string const& name) {
+    calls.push_back("renameProject " + id + " " + name);
+}
 void RecordingEngineCalls::renameCurrentProject(std::string const& name) {
     calls.push_back("renameCurrentProject " + name);
 }

@@ -95,6 +95,7 @@ public:
     void closeProject() override;
     std::string thumbnailPath() override;
     void renameCurrentProject(std::string const& name) override;
+    void renameProject(std::string const& id, std::string const& name) override;
     std::string importProject(std::string const& archivePath) override;
     bool importParasolidFile(std::string const& path) override;
     bool importStepFile(std::string const& path) override;

@@ -1,7 +1,7 @@
 // The road a person walks in the window, with synthesised input on the real GL view
 // and the real engine: a new project, a rectangle in its sketch, an extrusion by
 // dragging the arrow, and the shaded body on screen.
-#include "app/shell/interimprojectflow.h"
+#include "app/commands/inputpanel.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
@@ -110,7 +110,7 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         spin(300);
 
         auto& control = morvel.control();
-        openNewProjectInterim(engine, control);
+        control.newProject();
         ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
         auto* view = morvel.window().findChild<QOpenGLWidget*>();
         ASSERT_NE(view, nullptr);
@@ -136,18 +136,23 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         button("interimExtrude");
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
         clickAt(view, inside);
-        ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition() != nullptr; })) << "the contour was not picked";
+        // The distance field comes with the arrow, once the contour is picked.
+        ASSERT_TRUE(waitFor([&] {
+            auto const& panel = control.inputPanelDefinition();
+            return panel && panel->field(7);
+        })) << "the contour was not picked";
         keep(view->grabFramebuffer(), "road-2-contour.png");
         // The arrow stands on the contour's mean point: pick its shaft just above.
         dragUp(view, inside - QPoint(0, 20), 120);
+        // Above the rectangle the light background shows the preview's darker shaded side.
+        QPoint const probe = inside - QPoint(0, 50);
+        EXPECT_GT(grey(sketched, probe), 200);
+        EXPECT_TRUE(waitFor([&] { return grey(view->grabFramebuffer(), probe) < 190; })) << "no preview";
         keep(view->grabFramebuffer(), "road-3-preview.png");
         QTest::keyClick(view, Qt::Key_Return);
 
         EXPECT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
         EXPECT_EQ(documentCounts().visibleSketches, 0u);
-        // Above the rectangle the light background now shows the body's darker shaded side.
-        QPoint const probe = inside - QPoint(0, 50);
-        EXPECT_GT(grey(sketched, probe), 200);
         QImage extruded;
         EXPECT_TRUE(waitFor([&] {
             extruded = view->grabFramebuffer();

@@ -101,7 +101,7 @@ TEST(ShellViews, OpeningShowsTheProjectWithItsTitle) {
     Shell shell;
     shell.openProject("Bracket");
     ASSERT_NE(shell.container().mainView(), nullptr);
-    EXPECT_FALSE(shell.container().browser()->isVisible());
+    EXPECT_EQ(shell.container().browser(), nullptr) << "the browser goes; a fresh one comes back";
     EXPECT_EQ(shell.container().mainView()->title()->text(), "Bracket");
     EXPECT_EQ(shell.content().view3d()->objectName(), "MainView");
 }

@@ -28,6 +28,14 @@ public:
     void setValueToUniqueInput(int64_t id, double value) override { values[id] = value; }
     void setPositionToUniqueInput(int64_t id, float3 const& position) override { positions[id] = position; }
     void showKeypad(int64_t id) override { keypads.push_back(id); }
+    void setGeometryInfo(std::optional<GeometryInfo> const& info) override {
+        RecordingBridge::setGeometryInfo(info);
+        infos.push_back(info);
+    }
+    void setUIErrorMessage(std::optional<std::string> const& message) override {
+        RecordingBridge::setUIErrorMessage(message);
+        errorMessage = message;
+    }
     void selectElements(std::vector<ZephanId> const& ids) override {
         RecordingBridge::selectElements(ids);
         selections.push_back(ids);
@@ -44,6 +52,8 @@ public:
     std::map<int64_t, double> values;
     std::map<int64_t, float3> positions;
     std::vector<int64_t> keypads;
+    std::vector<std::optional<GeometryInfo>> infos;
+    std::optional<std::string> errorMessage;
     std::vector<std::vector<ZephanId>> selections;
 };
 
@@ -95,6 +105,17 @@ protected:
                                   kTolerance);
         engine().pointerDragEnd(TouchEvent::Source::Pointer, {float(to.x), float(to.y), 1}, {0, 0, -1}, 0,
                                 kTolerance);
+    }
+    // A press, one move and a release at the place of the move.
+    void press(double x, double y, TouchEvent::KeyModifier modifiers = 0) {
+        engine().pointerDragStart(TouchEvent::Source::Pointer, {float(x), float(y), 1}, {0, 0, -1}, modifiers,
+                                  kTolerance);
+    }
+    void dragTo(double x, double y) {
+        engine().pointerDragMoved(TouchEvent::Source::Pointer, {float(x), float(y), 1}, {0, 0, -1}, 0, kTolerance);
+    }
+    void release(double x, double y) {
+        engine().pointerDragEnd(TouchEvent::Source::Pointer, {float(x), float(y), 1}, {0, 0, -1}, 0, kTolerance);
     }
     void key(InputKey k) { engine().keyPress(k, engine().inputSubMode); }
     void type(int64_t field, double value) { engine().setValueToUniqueInput(field, value); }

@@ -1,0 +1,127 @@
+#include "app/projects/folderoperations.h"
+
+#include "app/projects/documentproperty.h"
+#include "app/projects/duplicatename.h"
+#include "app/projects/printline.h"
+#include "app/projects/projectfolders.h"
+#include "app/projects/trash.h"
+#include "app/projects/ziptree.h"
+#include "bridge/enginecalls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes a staging folder and what is left in it.
+struct StagingFolder {
+    QString path;
+    ~StagingFolder() {
+        if (!path.isEmpty()) QDir(path).removeRecursively();
+    }
+};
+
+}  // namespace
+
+void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::optional<QString> const& selectedId) {
+    if (!selectedId) return;
+    const auto project = projects.find(*selectedId);
+    if (!project) return;
+    const auto staging = makeStagingFolder();
+    if (!staging) {
+        printLine(QStringLiteral("Failed to move folder to trash: no private folder for the archive could be made"));
+        return;
+    }
+    StagingFolder cleanup{*staging};
+    const QString archive = *staging + QLatin1Char('/') + archiveBaseName(project->name) + QStringLiteral(".mvl");
+    // The engine prints why it could not write the archive; nothing else is said.
+    const bool exportFailed = engine.exportProject(project->id.toStdString(), archive.toStdString());
+    if (exportFailed) return;
+    QString error;
+    if (!moveFileToTrash(archive, error)) {
+        printLine(QStringLiteral("Failed to move folder to trash: ") + error);
+        return;
+    }
+    if (!QDir(project->path).removeRecursively()) {
+        printLine(QStringLiteral("Failed to move folder to trash: %1 could not be deleted").arg(project->path));
+        return;
+    }
+    printLine(QStringLiteral("Successfully moved folder to trash: ") + project->path);
+    projects.reload();
+}
+
+void duplicateProject(Projects& projects, Project const& project) {
+    const fs::path source = fs::path(project.path.toStdString());
+    const QString id = QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    const fs::path destination = source.parent_path() / id.toStdString();
+    const QString destinationPath = QString::fromStdString(destination.string());
+    printLine(QUrl::fromLocalFile(destinationPath).toString());
+    std::error_code error;
+    fs::copy(source, destination, fs::copy_options::recursive, error);
+    if (error) {
+        // A half copy would list as a broken project: only the new folder is removed.
+        std::error_code ignored;
+        if (fs::exists(destination, ignored)) fs::remove_all(destination, ignored);
+        printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
+        return;
+    }
+    const QString propertyPath = destinationPath + QStringLiteral("/property.json");
+    QSaveFile property(propertyPath);
+    const QByteArray bytes = DocumentProperty{duplicateName(project.name)}.encode();
+    if (!property.open(QIODevice::WriteOnly) || property.write(bytes) != bytes.size() || !property.commit())
+        printLine(QStringLiteral("impossible to save property file %1: %2")
+                      .arg(QUrl::fromLocalFile(propertyPath).toString(), property.errorString()));
+    projects.reload();
+}
+
+void addSampleProject(Projects& projects, std::optional<QString> const& sampleArchive) {
+    const auto store = projectsFolder();
+    if (!store) return;
+    const QString name = QString::fromLatin1(kSampleFolderName);
+    if (!sampleArchive || !QFile::exists(*sampleArchive)) {
+        printLine(name + QStringLiteral(".zip not found in bundle"));
+        projects.reload();
+        return;
+    }
+    const QString target = *store + QLatin1Char('/') + name;
+    // Unpacked into a hidden sibling and moved in whole: a failure leaves nothing in the
+    // list, and an existing sample is never written over.
+    QDir().mkpath(*store);
+    StagingFolder staging{*store + QStringLiteral("/.sample-") + QUuid::createUuid().toString(QUuid::Id128)};
+    std::string error;
+    bool unpacked = QDir().mkdir(staging.path);
+    if (!unpacked) error = "cannot make " + staging.path.toStdString();
+    unpacked = unpacked && extractZipTree(sampleArchive->toStdString(), staging.path.toStdString(), error);
+    if (unpacked && !QDir(staging.path + QLatin1Char('/') + name).exists()) {
+        error = "the archive holds no folder " + name.toStdString();
+        unpacked = false;
+    }
+    if (unpacked && QFileInfo::exists(target)) {
+        error = target.toStdString() + " already exists";
+        unpacked = false;
+    }
+    if (unpacked && !QDir().rename(staging.path + QLatin1Char('/') + name, target)) {
+        error = "cannot move the sample into " + store->toStdString();
+        unpacked = false;
+    }
+    if (!unpacked) printLine(QStringLiteral("Could not unzip: ") + QString::fromStdString(error));
+    const QByteArray database = QFile::encodeName(target + QStringLiteral("/database"));
+    // Dated now, the sample is the first tile.
+    if (::utimensat(AT_FDCWD, database.constData(), nullptr, 0) != 0)
+        printLine(QStringLiteral("Failed to set modification date: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    projects.reload();
+}

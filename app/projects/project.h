@@ -1,0 +1,20 @@
+// One project folder as the interface sees it: where it is, the name the user
+// gave it, its id (the folder's name), its picture and when it was last saved.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+struct Project {
+    QString path;
+    QString name;
+    QString id;
+    std::optional<QString> thumbnailURL;
+    QDateTime date;
+    bool operator==(const Project&) const = default;
+
+    // What a lookup that finds nothing stands for: no folder, dated now.
+    static Project empty() { return Project{{}, {}, {}, std::nullopt, QDateTime::currentDateTimeUtc()}; }
+};

@@ -1,0 +1,36 @@
+#include "app/projects/projectfolders.h"
+
+#include "app/projects/documentproperty.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+std::optional<QString> projectsFolder() {
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) return std::nullopt;
+    return documents.first() + QStringLiteral("/documents");
+}
+
+QDateTime referenceDate() { return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC); }
+
+Project projectFromFolder(QString const& folder) {
+    const QDir dir(folder);
+    Project project;
+    project.path = QDir::cleanPath(folder);
+    project.id = QFileInfo(project.path).fileName();
+    project.name = DocumentProperty::read(dir.filePath(QStringLiteral("property.json"))).name;
+    project.thumbnailURL = dir.filePath(QStringLiteral("thumbnail.png"));
+    const QFileInfo database(dir.filePath(QStringLiteral("database")));
+    const QDateTime modified = database.exists() ? database.lastModified() : QDateTime();
+    project.date = modified.isValid() ? modified : referenceDate();
+    return project;
+}
+
+std::vector<Project> sortedNewestFirst(std::vector<Project> projects) {
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](Project const& a, Project const& b) { return a.date > b.date; });
+    return projects;
+}

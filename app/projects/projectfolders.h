@@ -1,0 +1,21 @@
+// Project folders read as `Project` records: the store's folder, one record per
+// folder, the reference date of a folder with no readable database, and the
+// order the browser shows them in.
+#pragma once
+
+#include "app/projects/project.h"
+
+#include <optional>
+#include <vector>
+
+// "documents" inside the user's first Documents folder; none when there is none.
+std::optional<QString> projectsFolder();
+
+// 2001-01-01 00:00:00 UTC: the date of a folder whose "database" cannot be read.
+QDateTime referenceDate();
+
+// Never fails: the name comes from "property.json", the date from "database".
+Project projectFromFolder(QString const& folder);
+
+// Newest first; equal dates keep their order.
+std::vector<Project> sortedNewestFirst(std::vector<Project> projects);

@@ -1,0 +1,159 @@
+#include "app/projects/projectpickerbrowser.h"
+
+#include "app/projects/folderoperations.h"
+#include "app/projects/projectsgrid.h"
+#include "app/projects/welcomeview.h"
+#include "bridge/control/zephancontrol.h"
+#include "bridge/enginecalls.h"
+#include "engine/localization.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+}  // namespace
+
+ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& control, Places places,
+                                           QWidget* parent)
+    : QWidget(parent), engine_(engine), control_(control), places_(std::move(places)) {
+    setObjectName(QStringLiteral("ProjectPicker"));
+    setAccessibleName(QStringLiteral("ProjectPicker"));
+    state_.colorOf = places_.colorOf;
+    const QColor background = state_.colorOf ? state_.colorOf("mvlBackground") : palette().color(QPalette::Window);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, background);
+    setPalette(ground);
+    setAutoFillBackground(true);
+
+    state_.actions.open = [this](Project const& p) { openAction(p); };
+    state_.actions.duplicate = [this](Project const& p) { duplicateProject(projects_, p); };
+    state_.actions.rename = [this](Project const& p) { state_.setEditingNameId(p.id); };
+    state_.actions.prepareDelete = [this](Project const&) { confirmMoveToBin(); };
+    state_.actions.commitRename = [this](QString const& id, QString const& name) {
+        engine_.renameProject(id.toStdString(), name.toStdString());
+        projects_.reload();
+    };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("BrowserToolbar"));
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(8, 4, 12, 4);
+    row->addStretch(1);
+    newProject_ = new QToolButton(toolbar);
+    newProject_->setObjectName(QStringLiteral("newProject"));
+    const QColor foreground = state_.colorOf ? state_.colorOf("mvlForeground") : palette().color(QPalette::WindowText);
+    newProject_->setIcon(plusSquareIcon(foreground, 20));
+    newProject_->setIconSize(QSize(20, 20));
+    newProject_->setAutoRaise(true);
+    newProject_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    newProject_->setToolTip(localized("New Project") + QStringLiteral(" ") +
+                            newProject_->shortcut().toString(QKeySequence::NativeText));
+    row->addWidget(newProject_);
+    outer->addWidget(toolbar);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll_);
+    content->setObjectName(QStringLiteral("BrowserContent"));
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(20);
+    column_->addWidget(new TutorialsStrip(state_, content));
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_, 1);
+
+    connect(newProject_, &QToolButton::clicked, &control_, [this] { control_.newProject(); });
+    connect(&projects_, &Projects::projectsChanged, this, &ProjectPickerBrowser::showGridOrWelcome);
+    showGridOrWelcome();
+}
+
+namespace {
+
+// Out of the column at once; deleted when the event loop comes back.
+void retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    if (auto* parent = widget->parentWidget(); parent && parent->layout()) parent->layout()->removeWidget(widget);
+    widget->deleteLater();
+}
+
+}  // namespace
+
+void ProjectPickerBrowser::showGridOrWelcome() {
+    const bool empty = projects_.projects().empty();
+    if (empty && !welcome_) {
+        retire(grid_);
+        grid_ = nullptr;
+        WelcomeToMorvelView::Actions actions;
+        actions.newProject = [this] { control_.newProject(); };
+        actions.addSample = [this] { addSampleProject(projects_, places_.sampleArchive); };
+        actions.channel = places_.channel;
+        welcome_ = new WelcomeToMorvelView(state_, std::move(actions), column_->parentWidget());
+        column_->addWidget(welcome_, 1);
+    } else if (!empty && !grid_) {
+        retire(welcome_);
+        welcome_ = nullptr;
+        grid_ = new ProjectsGrid(projects_, state_, column_->parentWidget());
+        column_->addWidget(grid_, 1);
+    }
+}
+
+void ProjectPickerBrowser::openAction(Project const& project) {
+    // One opening at a time: the engine holds one document.
+    if (control_.isOpeningProject()) return;
+    state_.setSelectedProjectID(project.id);
+    state_.setOperationInProgress(true);
+    QPointer<ProjectPickerBrowser> self(this);
+    ZephanControl* control = &control_;
+    const bool started = control_.openProjectInBackground(project, [self, control](bool opened) {
+        if (opened) {
+            control->setIsProjectPickerPresented(false);
+            return;
+        }
+        if (self) self->state_.setOperationInProgress(false);
+    });
+    if (!started) state_.setOperationInProgress(false);
+}
+
+void ProjectPickerBrowser::confirmMoveToBin() {
+    if (confirmation_) return;
+    const QString title = localized("Move to Bin");
+    auto* alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("moveToBinConfirmation"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setWindowTitle(title);
+    alert->setText(title);
+    if (auto const& id = state_.selectedProjectID())
+        if (auto project = projects_.find(*id))
+            alert->setInformativeText(project->name + QStringLiteral(" - ") + localized("Will be moved to trash."));
+    // The project's name is shown as typed, never read as markup.
+    if (auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setTextFormat(Qt::PlainText);
+    QPushButton* remove = alert->addButton(localized("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton* cancel = alert->addButton(localized("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    connect(remove, &QPushButton::clicked, this, [this] {
+        moveSelectedProjectToBin(engine_, projects_, state_.selectedProjectID());
+        state_.setSelectedProjectID(std::nullopt);
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] { state_.setSelectedProjectID(std::nullopt); });
+    confirmation_ = alert;
+    alert->open();
+}

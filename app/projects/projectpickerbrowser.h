@@ -1,0 +1,60 @@
+// The screen of the window while no project is edited ("ProjectPicker"): a
+// toolbar with New Project, then in one scroll area the tutorials strip and the
+// grid of projects, or the welcome panel when there are none. It owns the list
+// and the selection, opens projects through the controller, and runs the folder
+// operations of the tiles' menu. A fresh one is made each time it is shown.
+#pragma once
+
+#include "app/projects/browserstate.h"
+#include "app/projects/projects.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class EngineCalls;
+class ProjectsGrid;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class WelcomeToMorvelView;
+class ZephanControl;
+
+class ProjectPickerBrowser : public QWidget {
+    Q_OBJECT
+public:
+    struct Places {
+        ColorOf colorOf;
+        std::optional<QString> sampleArchive;  // none: not found among the resources
+        QUrl channel;
+    };
+    ProjectPickerBrowser(EngineCalls& engine, ZephanControl& control, Places places, QWidget* parent = nullptr);
+
+    Projects& projects() { return projects_; }
+    BrowserState& state() { return state_; }
+    ProjectsGrid* grid() const { return grid_; }
+    WelcomeToMorvelView* welcome() const { return welcome_; }
+    QToolButton* newProjectButton() const { return newProject_; }
+    QMessageBox* deleteConfirmation() const { return confirmation_; }
+
+    void openAction(Project const& project);
+
+private:
+    void showGridOrWelcome();
+    void confirmMoveToBin();
+
+    EngineCalls& engine_;
+    ZephanControl& control_;
+    Places places_;
+    Projects projects_;
+    BrowserState state_;
+    QVBoxLayout* column_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QToolButton* newProject_ = nullptr;
+    ProjectsGrid* grid_ = nullptr;
+    WelcomeToMorvelView* welcome_ = nullptr;
+    QPointer<QMessageBox> confirmation_;
+};

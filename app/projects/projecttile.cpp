@@ -1,0 +1,203 @@
+#include "app/projects/projecttile.h"
+
+#include "app/projects/projectdate.h"
+#include "engine/localization.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+constexpr int kPillTop = 158;
+constexpr int kPillHeight = 22;
+constexpr int kDateTop = 183;
+
+}  // namespace
+
+ProjectTile::ProjectTile(Project const& project, Projects& projects, BrowserState& state, QWidget* parent)
+    : QWidget(parent), projects_(projects), state_(state), docId_(project.id), docName_(project.name) {
+    setObjectName(QStringLiteral("ProjectTile"));
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_Hover);
+    connect(&spinner_, &QTimer::timeout, this, [this] {
+        spinnerAngle_ = (spinnerAngle_ + 30) % 360;
+        update();
+    });
+    connect(&state_, &BrowserState::changed, this, &ProjectTile::stateChanged);
+    connect(&projects_, &Projects::projectsChanged, this, &ProjectTile::refreshToolTip);
+    stateChanged();
+    refreshToolTip();
+}
+
+Project ProjectTile::project() const {
+    if (auto found = projects_.find(docId_)) return *found;
+    return Project::empty();
+}
+
+// Made on the first rename only: a thousand tiles need no thousand fields.
+void ProjectTile::makeRenameField() {
+    rename_ = new QLineEdit(this);
+    rename_->setObjectName(QStringLiteral("renameField"));
+    rename_->setGeometry(10, kPillTop - 2, kWidth - 20, kPillHeight + 4);
+    connect(rename_, &QLineEdit::textEdited, this, [this](QString const& text) { docName_ = text; });
+    connect(rename_, &QLineEdit::returnPressed, this, [this] {
+        state_.setEditingNameId(std::nullopt);
+        if (state_.actions.commitRename) state_.actions.commitRename(docId_, docName_);
+    });
+}
+
+void ProjectTile::stateChanged() {
+    const bool editing = state_.editingNameId() == docId_;
+    if (editing && !rename_) makeRenameField();
+    if (editing && rename_->isHidden()) {
+        rename_->setText(docName_);
+        rename_->show();
+        rename_->setFocus();
+        rename_->selectAll();
+    } else if (!editing && rename_ && !rename_->isHidden()) {
+        rename_->hide();
+    }
+    const bool busy = isSelected() && state_.operationInProgress();
+    if (busy && !spinner_.isActive()) spinner_.start(80);
+    if (!busy) spinner_.stop();
+    update();
+}
+
+void ProjectTile::refreshToolTip() {
+    // Rich text would read markup in a name: the tooltip shows it escaped.
+    setToolTip(QStringLiteral("<span>%1</span>").arg(project().name.toHtmlEscaped()));
+}
+
+void ProjectTile::tap() {
+    if (!isSelected()) {
+        state_.setSelectedProjectID(docId_);
+        return;
+    }
+    if (state_.editingNameId()) {
+        state_.setEditingNameId(std::nullopt);
+        return;
+    }
+    if (state_.actions.open) state_.actions.open(project());
+}
+
+QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("tileMenu"));
+    auto entry = [this, menu](const char* key, auto run) {
+        QAction* action = menu->addAction(localized(key));
+        connect(action, &QAction::triggered, this, [this, run] {
+            const Project p = project();
+            state_.setSelectedProjectID(docId_);
+            run(p);
+        });
+        return action;
+    };
+    entry("Open", [this](Project const& p) {
+        if (state_.actions.open) state_.actions.open(p);
+    });
+    menu->addSeparator();
+    entry("Duplicate", [this](Project const& p) {
+        if (state_.actions.duplicate) state_.actions.duplicate(p);
+    });
+    entry("Rename", [this](Project const& p) {
+        if (state_.actions.rename) state_.actions.rename(p);
+    });
+    QAction* bin = menu->addAction(localized("Move to Bin"));
+    connect(bin, &QAction::triggered, this, [this] {
+        const Project p = project();
+        state_.setOperationInProgress(false);
+        state_.setSelectedProjectID(docId_);
+        if (state_.actions.prepareDelete) state_.actions.prepareDelete(p);
+    });
+    return menu;
+}
+
+void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+void ProjectTile::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) tap();
+}
+
+void ProjectTile::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QRect ProjectTile::pillRect(QString const& name) const {
+    const int textWidth = fontMetrics().horizontalAdvance(name);
+    const int width = std::min(kWidth, textWidth + 20);
+    return QRect((kWidth - width) / 2, kPillTop, width, kPillHeight);
+}
+
+void ProjectTile::paintEvent(QPaintEvent*) {
+    const Project shown = project();
+    auto color = [this](const char* name) { return state_.colorOf ? state_.colorOf(name) : QColor(Qt::gray); };
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    // The thumbnail, on its grey ground, rounded, with a soft shadow below.
+    const QRectF frame(0.5, 0.5, kWidth - 1, kThumbnailHeight - 1);
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, 10, 10);
+    painter.fillPath(rounded.translated(0, 3), QColor(0, 0, 0, 38));
+    painter.fillPath(rounded, color("mvlSystemGrey6"));
+    const QImage picture = shown.thumbnailURL ? state_.thumbnails.image(*shown.thumbnailURL) : QImage();
+    painter.save();
+    painter.setClipPath(rounded);
+    if (picture.isNull()) {
+        painter.fillRect(frame, color("mvlBackground"));
+    } else {
+        QSizeF size = picture.size();
+        size.scale(frame.size(), Qt::KeepAspectRatio);
+        const QRectF target(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2,
+                            size.width(), size.height());
+        painter.drawImage(target, picture);
+    }
+    painter.restore();
+    const bool selected = isSelected();
+    painter.setPen(QPen(color(selected ? "mvlPrimary" : "mvlSystemGrey3"), selected ? 2 : 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame.adjusted(selected ? 0.5 : 0, selected ? 0.5 : 0, selected ? -0.5 : 0,
+                                           selected ? -0.5 : 0),
+                            5, 5);
+
+    // The name pill, elided to the tile's width; the whole name shows as a tooltip.
+    if (!rename_ || rename_->isHidden()) {
+        const QString elided = fontMetrics().elidedText(shown.name, Qt::ElideRight, kWidth - 20);
+        const QRect pill = pillRect(elided);
+        if (selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color("mvlPrimary"));
+            painter.drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
+        }
+        painter.setPen(color(selected ? "mvlBackground" : "mvlForeground"));
+        painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, elided);
+    }
+
+    QFont caption = font();
+    caption.setPointSizeF(font().pointSizeF() * 0.85);
+    painter.setFont(caption);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(QRect(0, kDateTop, kWidth, kHeight - kDateTop), Qt::AlignHCenter | Qt::AlignTop,
+                     projectDateText(shown.date));
+
+    if (spinner_.isActive()) {
+        const QRectF square(kWidth / 2.0 - 16, kThumbnailHeight / 2.0 - 16, 32, 32);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 90));
+        painter.drawRoundedRect(square.adjusted(-8, -8, 8, 8), 10, 10);
+        QPen arc(Qt::white, 3);
+        arc.setCapStyle(Qt::RoundCap);
+        painter.setPen(arc);
+        painter.drawArc(square, -spinnerAngle_ * 16, 270 * 16);
+    }
+}

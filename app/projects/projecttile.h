@@ -1,0 +1,55 @@
+// One tile of the grid: the project's thumbnail with its outline, the name pill
+// (or the rename field while a rename is open on it), the date, and a spinner
+// while the selected project is being opened. The first click selects, a click
+// on the selected tile opens it (or closes an open rename). The tile keeps only
+// the project's id and looks the project up in the list whenever it paints.
+#pragma once
+
+#include "app/projects/browserstate.h"
+#include "app/projects/projects.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+class QMenu;
+
+class ProjectTile : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 200;
+    static constexpr int kThumbnailHeight = 150;
+    static constexpr int kHeight = 200;
+
+    ProjectTile(Project const& project, Projects& projects, BrowserState& state, QWidget* parent = nullptr);
+
+    QString const& docId() const { return docId_; }
+    // None until the tile's first rename.
+    QLineEdit* renameField() const { return rename_; }
+    // The project drawn now: the list's entry for the id, else the empty project.
+    Project project() const;
+    // The context menu, made afresh (shown by a right click).
+    QMenu* makeContextMenu(QWidget* parent);
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void stateChanged();
+    void refreshToolTip();
+    void makeRenameField();
+    bool isSelected() const { return state_.selectedProjectID() == docId_; }
+    QRect pillRect(QString const& name) const;
+
+    Projects& projects_;
+    BrowserState& state_;
+    QString docId_;
+    QString docName_;
+    QLineEdit* rename_ = nullptr;
+    QTimer spinner_;
+    int spinnerAngle_ = 0;
+};

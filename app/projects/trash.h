@@ -1,0 +1,21 @@
+// Moving files to the user's Trash (freedesktop layout), and the private staging
+// folders the archives are written in first. Both sit on the home partition, so
+// the Trash is the user's own and never a per-volume one that a reboot empties.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// A new empty folder only the user can enter (0700), under the application's
+// data folder; none when it cannot be made.
+std::optional<QString> makeStagingFolder();
+
+// "/" and NUL replaced, empty → "Untitled", cut to what a file name and its Trash
+// entry can hold: the base of the archive file named after a project.
+QString archiveBaseName(QString const& projectName);
+
+// Moves the file into the Trash. An answer that names a place outside a Trash
+// (Qt 6.4 reports success and moves into "./files" when the data folder is
+// missing) counts as failure; the file is then removed from there.
+bool moveFileToTrash(QString const& path, QString& error);

@@ -1,0 +1,87 @@
+// The controller's project flows: opening a project off the main thread, a new
+// project with or without one open, and closing the open one.
+#include "bridge/control/zephancontrol.h"
+
+#include "app/projects/projectfolders.h"
+#include "bridge/enginecalls.h"
+#include "bridge/utf8text.h"
+#include "engine/localization.h"
+
+#include <QMetaObject>
+
+#include <cstdio>
+
+namespace {
+
+QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+}  // namespace
+
+Project ZephanControl::projectFromFolder(QString const& folder) { return ::projectFromFolder(folder); }
+
+bool ZephanControl::openProjectInBackground(Project project, std::function<void(bool opened)> finished) {
+    if (openingProject_) return false;
+    openingProject_ = true;
+    if (!openingThreads_) {
+        openingThreads_ = std::make_unique<QThreadPool>();
+        openingThreads_->setMaxThreadCount(1);
+        openingThreads_->setThreadPriority(QThread::LowPriority);
+    }
+    openingThreads_->start([this, project = std::move(project), finished = std::move(finished)]() mutable {
+        const bool opened = engine_->openProjectStep1LoadFromDB(project.id.toStdString());
+        // Posted events die with the controller, so a late answer reaches nothing.
+        QMetaObject::invokeMethod(
+            this,
+            [this, opened, project = std::move(project), finished = std::move(finished)]() {
+                openingProject_ = false;
+                if (opened) {
+                    engine_->openProjectStep2UpdateUI();
+                    setCurrentProject(project);
+                    setCurrentProjectName(project.name);
+                } else {
+                    setFilesErrorMessage(
+                        ErrorMessage{localized("Open Project"), localized("Impossible open the project")});
+                }
+                if (finished) finished(opened);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ZephanControl::openProject(Project project) {
+    const bool started = openProjectInBackground(std::move(project), [this](bool opened) {
+        if (opened) setIsProjectPickerPresented(false);
+        setLongOperationRunning(false);
+    });
+    if (started) setLongOperationRunning(true);
+}
+
+void ZephanControl::newProject() {
+    if (openingProject_) return;
+    if (!isProjectPickerPresented_) {
+        closeCurrentProject();
+        // The engine's last reports of the closed project come first.
+        QTimer::singleShot(50, this, [this] { newProject(); });
+        return;
+    }
+    const std::string path = engine_->createNewProject("");
+    const auto folder = decodeUtf8(path);
+    if (path.empty() || !folder) {
+        setFilesErrorMessage(ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
+        return;
+    }
+    openProject(projectFromFolder(*folder));
+}
+
+void ZephanControl::closeCurrentProject() {
+    if (isProjectPickerPresented_) return;
+    if (auto path = decodeUtf8(engine_->thumbnailPath())) {
+        requestScreenshot(*path);
+    } else {
+        std::printf("Thumbnail skipped: its path is not valid UTF-8\n");
+        std::fflush(stdout);
+    }
+    engine_->closeProject();
+    setIsProjectPickerPresented(true);
+}

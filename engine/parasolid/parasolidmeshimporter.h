@@ -1,0 +1,44 @@
+// The kernel's work on meshes: building and repairing meshes from file triangles,
+// turning a mesh element into faceted solid bodies, and guessing the length unit
+// of a mesh file from its size.
+#pragma once
+
+#include "engine/basetriangle.h"
+#include "engine/base/simd.h"
+#include "engine/units.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zp {
+
+class MeshElement;
+class ParasolidBodyElement;
+
+// The triangles of each repaired piece of a mesh file, in metres; corrupt when the
+// file itself could not be read (as opposed to holding nothing usable).
+struct MeshFileSolids {
+    std::vector<std::vector<BaseTriangle<float3>>> solids;
+    bool corrupt = false;
+};
+
+namespace ParasolidMeshImporter {
+
+// Reads an STL file, scales it to metres, passes the triangles through a private
+// intermediate file to the kernel's mesh repair, and returns the pieces.
+MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit);
+// The pieces of an intermediate file: per corner x, y, z in metres and a 0 (float64 each).
+std::vector<std::vector<BaseTriangle<float3>>> meshSolidsFromBinaryMeshFile(std::string const& path);
+// The repaired pieces of a triangle list as kernel meshes; the caller deletes them.
+std::vector<int> repairedKernelMeshes(std::vector<BaseTriangle<float3>> const& triangles);
+
+// Faceted solid bodies named after the mesh; none when the kernel refuses the mesh.
+// The caller holds the document lock.
+std::vector<std::shared_ptr<ParasolidBodyElement>> convertMeshToBody(std::shared_ptr<MeshElement> const& mesh);
+
+UnitLength guessUnitFromFile(std::string const& path);
+UnitLength guessUnitFromObjFile(std::string const& path);
+
+}  // namespace ParasolidMeshImporter
+}  // namespace zp

@@ -1,0 +1,100 @@
+#include "engine/parasolid/parasolidstep.h"
+
+#include "engine/atomicdatabase.h"
+#include "engine/base/scopeguard.h"
+#include "engine/engine.h"
+#include "engine/parasolid/importedbodies.h"
+#include "engine/parasolid/kernelhold.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/tempfile.h"
+#include "kernel/pk.h"
+#include "kernel/psstep.h"
+
+#include <vector>
+
+namespace zp::parasolidstep {
+
+namespace {
+
+void silent(const char*) {}
+void ignoreStatus(const PSSTEP_Status&) {}
+
+void silence(PsStepApi& translator) {
+    MessageHandler* handler = translator.GetMessageHandler(true);
+    handler->RegisterErrorCallback(silent);
+    handler->RegisterWarningCallback(silent);
+    handler->RegisterInfoCallback(silent);
+    handler->RegisterDebugCallback(silent);
+    translator.SetStatusCallBack(ignoreStatus);
+}
+
+bool librariesAgree() {
+    SPAXVersion version;
+    bool allSame = false;
+    return SPAXVersion::api_get_version(version, allSame) == 0 && allSame;
+}
+
+}  // namespace
+
+int exportFile(std::string const& path, ExportOptions::Step const& options) {
+    PsStepApi translator;
+    PSSTEP_OPTION::ResetOptions();
+    PSSTEP_OPTION::PSSTEP_SetWriteAP242(true);
+    PSSTEP_OPTION::PSSTEP_SetConvSolidToSolid(true);
+    PSSTEP_OPTION::PSSTEP_SetPsToStepAttribTransfOpt(true);
+    PSSTEP_OPTION::PSSTEP_SetTranslateUserDefinedAttributes(true);
+    silence(translator);
+    if (!librariesAgree()) return 1;
+
+    std::vector<int> bodies;
+    if (auto database = Engine::shared().database) {
+        database->perform([&](std::shared_ptr<Database> const& document) {
+            for (auto const& element : document->elements) {
+                if (options.onlyVisibleEntities && !element->isVisible()) continue;
+                if (auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(element)) bodies.push_back(body->bodyTag);
+            }
+        });
+    }
+    if (bodies.empty()) return 1;
+
+    auto folder = exportFolderOf(path);
+    if (!folder) return 1;
+    TempFile side(*folder, ".morvel-export-");
+    if (!side.created()) return 1;
+    try {
+        const SPAIFile file(side.path.c_str());
+        if (translator.Write(int(bodies.size()), bodies.data(), file) != 0) return 1;
+    } catch (std::exception const&) {
+        return 1;
+    }
+    return side.moveTo(path) ? 0 : 1;
+}
+
+int importFile(std::string const& path) {
+    PsStepApi translator;
+    PSSTEP_OPTION::ResetOptions();
+    PSSTEP_OPTION::PSSTEP_SetStepToPsAttribTransfOpt(true);
+    silence(translator);
+    if (!librariesAgree()) return 1;
+
+    std::vector<int> bodies;
+    {
+        // Read and flatten as one kernel sequence; the document lock comes after.
+        KernelHold hold;
+        int n = 0;
+        int* parts = nullptr;
+        ScopeGuard release([&] { PK_MEMORY_free(parts); });
+        try {
+            const SPAIFile file(path.c_str());
+            if (translator.Read(file, &n, &parts) != 0) return 1;
+        } catch (std::exception const&) {
+            return 1;
+        }
+        bodies = parasolid::bodiesOfReceivedParts(n, parts);
+    }
+    if (bodies.empty()) return 1;
+    parasolid::addImportedBodies(bodies);
+    return 0;
+}
+
+}  // namespace zp::parasolidstep

@@ -1,0 +1,18 @@
+// STEP files through the kernel's translator: export of the document's bodies in
+// AP242 with names and colours, and import with assemblies flattened into bodies
+// placed where the assembly puts them.
+#pragma once
+
+#include "engine/parasolid/exportoptions.h"
+
+#include <string>
+
+namespace zp::parasolidstep {
+
+// 0 written; 1 failed (nothing to write, the translator refused, or the target could
+// not be written), leaving no file.
+int exportFile(std::string const& path, ExportOptions::Step const& options);
+// 0 imported; 1 when the file could not be read, adding nothing.
+int importFile(std::string const& path);
+
+}  // namespace zp::parasolidstep

@@ -1,0 +1,20 @@
+// Whole transmit files in the kernel's own format, text (".x_t", ".xmt_txt") or
+// binary (".x_b", ".xmt_bin"), chosen by the path's extension.
+#pragma once
+
+#include "engine/parasolid/exportoptions.h"
+
+#include <optional>
+#include <string>
+
+namespace zp::parasolid {
+
+// The kernel format token for the path's extension, compared in lower case.
+std::optional<int> transmitFormatOfPath(std::string const& path);
+
+// 0 imported; 1 refused extension (nothing read); else the kernel's error code.
+int importParasolidFile(std::string const& path);
+// False when the file was written; true when the extension is refused or the kernel failed.
+bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const& options);
+
+}  // namespace zp::parasolid

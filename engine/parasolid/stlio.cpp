@@ -1,0 +1,132 @@
+#include "engine/parasolid/stlio.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zp::stlio {
+
+namespace {
+
+constexpr std::size_t recordSize = 50;
+constexpr std::size_t recordsPerBlock = 50;
+
+std::string_view nextWord(std::string_view& rest) {
+    const auto start = rest.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    const auto end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+    std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return word;
+}
+
+// Skips the given number of words, then reads three numbers; missing ones stay 0.
+float3 readNumbers(std::string_view line, int skipWords) {
+    for (int i = 0; i < skipWords; ++i) nextWord(line);
+    float v[3] = {0, 0, 0};
+    for (float& x : v) {
+        std::string_view word = nextWord(line);
+        if (word.empty()) break;
+        if (word.front() == '+') word.remove_prefix(1);
+        std::from_chars(word.data(), word.data() + word.size(), x);
+    }
+    return {v[0], v[1], v[2]};
+}
+
+float littleEndianFloat(const unsigned char* p) {
+    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float value = 0;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+}  // namespace
+
+bool isAsciiStlFile(std::istream& in) {
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    return first.find("solid") != std::string::npos && second.find("facet normal") != std::string::npos;
+}
+
+int readAsciiStlFile(std::istream& in, TriangleCallback const& callback) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("facet normal") == std::string::npos) continue;
+        Triangle t;
+        t.normal = readNumbers(line, 2);
+        std::getline(in, line);  // outer loop
+        for (auto& corner : t.corners) {
+            if (!std::getline(in, line)) line.clear();
+            corner = line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0};
+        }
+        callback(t);
+    }
+    return 0;
+}
+
+int readBinaryStlFile(std::istream& in, TriangleCallback const& callback) {
+    const auto start = in.tellg();
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    in.seekg(start);
+    if (start < 0 || end < 0) return 1;
+    const uint64_t size = uint64_t(end - start);
+    if (size < 84) return 1;
+    char header[80];
+    if (!in.read(header, 80)) return 2;
+    unsigned char countBytes[4];
+    if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return 3;
+    const uint64_t count = uint64_t(countBytes[0]) | uint64_t(countBytes[1]) << 8 | uint64_t(countBytes[2]) << 16 |
+                           uint64_t(countBytes[3]) << 24;
+    if (size - 84 < count * recordSize) return 3;
+    std::vector<unsigned char> block(recordSize * recordsPerBlock);
+    for (uint64_t done = 0; done < count;) {
+        const uint64_t n = std::min<uint64_t>(recordsPerBlock, count - done);
+        if (!in.read(reinterpret_cast<char*>(block.data()), std::streamsize(n * recordSize))) return 4;
+        for (uint64_t r = 0; r < n; ++r) {
+            const unsigned char* p = block.data() + r * recordSize;
+            Triangle t;
+            t.normal = {littleEndianFloat(p), littleEndianFloat(p + 4), littleEndianFloat(p + 8)};
+            for (int c = 0; c < 3; ++c) {
+                const unsigned char* q = p + 12 + 12 * c;
+                t.corners[c] = {littleEndianFloat(q), littleEndianFloat(q + 4), littleEndianFloat(q + 8)};
+            }
+            t.attribute = uint16_t(p[48] | p[49] << 8);
+            callback(t);
+        }
+        done += n;
+    }
+    return 0;
+}
+
+int readStlFile(std::istream& in, TriangleCallback const& callback) {
+    return isAsciiStlFile(in) ? readAsciiStlFile(in, callback) : readBinaryStlFile(in, callback);
+}
+
+UnitLength guessUnitFromStlFile(std::istream& in) {
+    constexpr float big = std::numeric_limits<float>::max();
+    float3 low{big, big, big}, high{-big, -big, -big};
+    const int result = readStlFile(in, [&](Triangle const& t) {
+        for (float3 p : t.corners) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    });
+    if (result != 0) return UnitLength::Millimeter;
+    const float extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    return extent < 1 ? UnitLength::Meter : UnitLength::Millimeter;
+}
+
+}  // namespace zp::stlio

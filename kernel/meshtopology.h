@@ -1,0 +1,19 @@
+// Edges of a mesh as the repair and the body builder see them: every use of an edge
+// by a facet, sorted so that the uses of one edge sit together.
+#pragma once
+
+#include "kernel/exchangerecords.h"
+
+#include <vector>
+
+namespace mk {
+
+struct MeshEdgeUse {
+    int low = 0, high = 0;  // the edge's two positions, smaller index first
+    int facet = 0;
+    bool forward = true;  // the facet runs from low to high
+};
+
+std::vector<MeshEdgeUse> sortedEdgeUses(const MeshData& mesh);
+
+}  // namespace mk

@@ -1,0 +1,232 @@
+// The project browser in the window over the real engine and store (3D view
+// stubbed): the welcome panel and the sample, tiles that select then open, the
+// open alert for a vanished folder, inline rename, Move to Bin with its
+// confirmation, and New Project. Screenshots go to MORVEL_TEST_SHOTS when set.
+#include "app/projects/projectpickerbrowser.h"
+#include "app/projects/projectsgrid.h"
+#include "app/projects/welcomeview.h"
+#include "app/shell/assets.h"
+#include "app/shell/mainwindow.h"
+#include "app/shell/startup.h"
+#include "bridge/engineforwarder.h"
+#include "tests/app/projects/storefixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+bool waitUntil(std::function<bool()> const& done, int milliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class BrowserTest : public morvel::test::StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        StartupPlaces places;
+        places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
+        places.documentsFolder = QFileInfo(store).path();
+        places.localeName = "en_US";
+        startApplication(engine, places);
+        scheme.setOverride(ColorScheme::Light);
+    }
+    void TearDown() override {
+        window.reset();
+        engine.resetBridge();
+    }
+    void show() {
+        MainViewContainer::Parts parts;
+        parts.makeView = [](QWidget* parent) { return new QWidget(parent); };
+        parts.makeBrowser = [this](QWidget* parent) {
+            ProjectPickerBrowser::Places places;
+            places.colorOf = [this](std::string_view name) { return Assets::color(name, scheme.scheme()); };
+            places.sampleArchive = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR "/sample-beta1.zip");
+            return new ProjectPickerBrowser(engine, control, std::move(places), parent);
+        };
+        window = std::make_unique<MainWindow>(engine, control, scheme, std::move(parts));
+        window->resize(1000, 760);
+        window->show();
+        QApplication::processEvents();
+    }
+    ProjectPickerBrowser* browser() const {
+        return qobject_cast<ProjectPickerBrowser*>(window->container()->browser());
+    }
+    ProjectTile* tile(QString const& id) const {
+        return browser() && browser()->grid() ? browser()->grid()->tile(id) : nullptr;
+    }
+    QString newProject(std::string const& name) {
+        return QFileInfo(QString::fromStdString(engine.createNewProject(name))).fileName();
+    }
+    void menuEntry(ProjectTile* tile, QString const& text) {
+        std::unique_ptr<QMenu> menu(tile->makeContextMenu(nullptr));
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action->trigger();
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+    }
+    void shot(QString const& name) {
+        if (qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) return;
+        QApplication::processEvents();
+        window->grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name + ".png");
+    }
+
+    EngineForwarder engine;
+    ZephanControl control{engine};
+    ColorSchemeWatcher scheme;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(BrowserTest, AnEmptyStoreWelcomesAndTheSampleBringsTheGrid) {
+    show();
+    ASSERT_TRUE(browser());
+    EXPECT_EQ(browser()->objectName(), "ProjectPicker");
+    EXPECT_EQ(browser()->accessibleName(), "ProjectPicker");
+    ASSERT_TRUE(browser()->welcome());
+    EXPECT_FALSE(browser()->grid());
+    EXPECT_TRUE(browser()->findChild<QWidget*>("TutorialsStrip")->isVisible());
+    shot("browser-welcome");
+
+    browser()->welcome()->addSampleButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(browser()->grid());
+    ASSERT_TRUE(tile("sample-beta1"));
+    EXPECT_TRUE(tile("sample-beta1")->isVisible());
+    shot("browser-sample");
+}
+
+TEST_F(BrowserTest, NewProjectOpensUntitledAndLeavesTheBrowser) {
+    show();
+    browser()->newProjectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !control.isProjectPickerPresented(); }));
+    EXPECT_EQ(control.currentProjectName(), "Untitled");
+    EXPECT_TRUE(QFileInfo::exists(control.currentProject().path + "/database"));
+    EXPECT_EQ(window->container()->browser(), nullptr);
+    EXPECT_TRUE(window->container()->mainView()->isVisible());
+    EXPECT_FALSE(control.longOperationRunning());
+}
+
+TEST_F(BrowserTest, TheFirstClickSelectsTheSecondOpensAndBackBringsAFreshBrowser) {
+    const QString a = newProject("Alpha"), b = newProject("Beta");
+    setAge(store + "/" + a + "/property.json", 0);
+    show();
+    ASSERT_TRUE(tile(b));
+    QTest::mouseClick(tile(b), Qt::LeftButton, {}, QPoint(100, 75));
+    EXPECT_EQ(browser()->state().selectedProjectID(), b);
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    shot("browser-selected");
+    QTest::mouseClick(tile(b), Qt::LeftButton, {}, QPoint(100, 75));
+    ASSERT_TRUE(waitUntil([&] { return !control.isProjectPickerPresented(); }));
+    EXPECT_EQ(control.currentProject().id, b);
+    EXPECT_EQ(control.currentProjectName(), "Beta");
+
+    control.closeCurrentProject();
+    QApplication::processEvents();
+    ASSERT_TRUE(browser());
+    EXPECT_EQ(browser()->state().selectedProjectID(), std::nullopt);
+    EXPECT_FALSE(browser()->state().operationInProgress());
+    EXPECT_EQ(browser()->projects().projects().size(), 2u);
+}
+
+TEST_F(BrowserTest, AFolderDeletedAfterTheListLoadedGivesTheAlertAndNoSpinner) {
+    const QString id = newProject("Vanishing");
+    show();
+    ASSERT_TRUE(tile(id));
+    QDir(store + "/" + id).removeRecursively();
+    tile(id)->tap();
+    tile(id)->tap();
+    ASSERT_TRUE(waitUntil([&] { return control.filesErrorMessage().has_value(); }));
+    EXPECT_EQ(*control.filesErrorMessage(), (ErrorMessage{"Open Project", "Impossible open the project"}));
+    EXPECT_FALSE(browser()->state().operationInProgress());
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    ASSERT_TRUE(window->filesErrorAlert());
+    EXPECT_TRUE(window->filesErrorAlert()->isVisible());
+}
+
+TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
+    const QString id = newProject("Before");
+    show();
+    ASSERT_TRUE(tile(id));
+    menuEntry(tile(id), "Rename");
+    QLineEdit* field = tile(id)->renameField();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), "Before");
+    field->selectAll();
+    QTest::keyClicks(field, "After <i>x</i>");
+    shot("browser-rename");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"After <i>x</i>\"}\n");
+    EXPECT_EQ(browser()->projects().find(id)->name, "After <i>x</i>");
+    EXPECT_EQ(tile(id)->toolTip(), "<span>After &lt;i&gt;x&lt;/i&gt;</span>");
+}
+
+TEST_F(BrowserTest, ARenameStaysOpenWhenAnotherTileIsSelectedAndAClickOnTheSelectedOneAbandonsIt) {
+    const QString a = newProject("Alpha"), b = newProject("Beta");
+    show();
+    menuEntry(tile(a), "Rename");
+    QTest::keyClicks(tile(a)->renameField(), " typed");
+    tile(b)->tap();
+    EXPECT_EQ(browser()->state().selectedProjectID(), b);
+    EXPECT_TRUE(tile(a)->renameField()->isVisible());
+    tile(b)->tap();
+    EXPECT_FALSE(tile(a)->renameField()->isVisible());
+    EXPECT_TRUE(control.isProjectPickerPresented()) << "the click closed the rename, it did not open";
+    EXPECT_EQ(read(store + "/" + a + "/property.json"), "{\"name\":\"Alpha\"}\n");
+}
+
+TEST_F(BrowserTest, MoveToBinAsksThenTrashesAndTheWelcomePanelReturns) {
+    const QString id = newProject("Only one");
+    show();
+    ASSERT_TRUE(tile(id));
+    menuEntry(tile(id), "Move to Bin");
+    QMessageBox* confirmation = browser()->deleteConfirmation();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->informativeText(), "Only one - Will be moved to trash.");
+    shot("browser-move-to-bin");
+    confirmation->findChild<QPushButton*>("cancelDelete")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(browser()->state().selectedProjectID(), std::nullopt);
+    EXPECT_TRUE(QFileInfo::exists(store + "/" + id));
+
+    menuEntry(tile(id), "Move to Bin");
+    testing::internal::CaptureStdout();
+    browser()->deleteConfirmation()->findChild<QPushButton*>("confirmDelete")->click();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Successfully moved folder to trash: " + (store + "/" + id).toStdString()),
+              std::string::npos)
+        << printed;
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(store + "/" + id));
+    EXPECT_TRUE(QFileInfo::exists(trashFolder() + "/files/Only one.mvl"));
+    EXPECT_TRUE(browser()->welcome());
+    EXPECT_FALSE(browser()->grid());
+}
+
+TEST_F(BrowserTest, ThumbnailsAreDecodedOnceNotAtEveryPaint) {
+    const QString id = newProject("Pictured");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(store + "/" + id + "/thumbnail.png");
+    show();
+    ASSERT_TRUE(tile(id));
+    for (int i = 0; i < 3; ++i) tile(id)->repaint();
+    EXPECT_EQ(browser()->state().thumbnails.decodes(), 1);
+    const QImage drawn = tile(id)->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(100, 75), QColor(Qt::darkCyan));
+    // A rewritten picture is read again.
+    picture.fill(Qt::darkRed);
+    picture.save(store + "/" + id + "/thumbnail.png");
+    setAge(store + "/" + id + "/thumbnail.png", -5);
+    tile(id)->repaint();
+    EXPECT_EQ(browser()->state().thumbnails.decodes(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The browser's folder operations on a real store through the real engine: the
+// name of a copy, Duplicate, Move to Bin into the user's Trash, and the sample.
+#include "app/projects/duplicatename.h"
+#include "app/projects/folderoperations.h"
+#include "app/projects/trash.h"
+#include "app/projects/ziptree.h"
+#include "bridge/engineforwarder.h"
+#include "tests/app/projects/storefixture.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+
+#include <set>
+
+namespace {
+
+using morvel::test::StoreFixture;
+
+class FolderOperationsTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        engine.setDocumentsFolder(QFileInfo(store).path().toStdString());
+    }
+    std::string captured(std::function<void()> const& run) {
+        testing::internal::CaptureStdout();
+        run();
+        return testing::internal::GetCapturedStdout();
+    }
+    EngineForwarder engine;
+};
+
+std::set<std::string> zipEntries(QString const& path) {
+    std::set<std::string> names;
+    unzFile archive = unzOpen64(QFile::encodeName(path).constData());
+    if (!archive) return names;
+    for (int at = unzGoToFirstFile(archive); at == UNZ_OK; at = unzGoToNextFile(archive)) {
+        char name[512] = {};
+        unzGetCurrentFileInfo64(archive, nullptr, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+        names.insert(name);
+    }
+    unzClose(archive);
+    return names;
+}
+
+TEST(DuplicateName, CountsATrailingNumberUpElseAddsOne) {
+    const QString twentyNines = "Project " + QString(20, '9');
+    const QString arabicDigits = QString::fromUtf8("Part \u0663\u0664");  // ٣٤
+    const std::pair<QString, QString> cases[] = {
+        {"Project", "Project 1"},
+        {"Project 1", "Project 2"},
+        {"Project 3", "Project 4"},
+        {"Part7", "Part 8"},
+        {"Bracket 007", "Bracket 8"},
+        {"Bracket 2.5", "Bracket 2. 6"},
+        {"2024", " 2025"},
+        {"", " 1"},
+        {"Part 9223372036854775806", "Part 9223372036854775807"},
+        {"Part 9223372036854775807", "Part 9223372036854775807 1"},
+        {twentyNines, twentyNines + " 1"},
+        {arabicDigits, arabicDigits + " 1"},
+        {"Two\nlines 4", "Two\nlines 4 1"},
+    };
+    for (auto const& [name, copy] : cases) EXPECT_EQ(duplicateName(name), copy) << name.toStdString();
+}
+
+TEST_F(FolderOperationsTest, DuplicatingTwiceGivesTwoCopiesNamedFromTheSource) {
+    const QString source = addProject("source", "Project", 3600);
+    write(source + "/thumbnail.png", "png");
+    Projects projects;
+    const Project project = *projects.find("source");
+    duplicateProject(projects, project);
+    duplicateProject(projects, project);
+    ASSERT_EQ(projects.projects().size(), 3u);
+    static const QRegularExpression upperHex("^[0-9A-F]{32}$");
+    int copies = 0;
+    for (auto const& p : projects.projects()) {
+        if (p.id == "source") continue;
+        ++copies;
+        EXPECT_TRUE(upperHex.match(p.id).hasMatch()) << p.id.toStdString();
+        EXPECT_EQ(p.name, "Project 1");
+        EXPECT_EQ(read(p.path + "/property.json"), "{\"name\":\"Project 1\"}");
+        EXPECT_EQ(read(p.path + "/thumbnail.png"), "png");
+    }
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(read(source + "/property.json"), "{\"name\":\"Project\"}");
+}
+
+TEST_F(FolderOperationsTest, AFailedCopyLeavesNoPartialFolder) {
+    const QString source = addProject("source", "Project");
+    // A pipe cannot be copied: the copy stops part way.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/zz-pipe").constData(), 0600), 0);
+    Projects projects;
+    const std::string printed = captured([&] { duplicateProject(projects, *projects.find("source")); });
+    EXPECT_NE(printed.find("Failed to copy folder: "), std::string::npos) << printed;
+    EXPECT_EQ(QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"source"});
+}
+
+TEST_F(FolderOperationsTest, MoveToBinLeavesAnArchiveAndItsInfoInTheTrash) {
+    // The user data folder does not exist yet: the Trash must still be the user's own.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).removeRecursively();
+    const QString folder = engine.createNewProject("Bracket / v2").c_str();
+    ASSERT_FALSE(folder.isEmpty());
+    write(folder + "/database", "db");
+    Projects projects;
+    const QString id = QFileInfo(folder).fileName();
+    const std::string printed = captured([&] { moveSelectedProjectToBin(engine, projects, id); });
+    EXPECT_EQ(printed, "Successfully moved folder to trash: " + folder.toStdString() + "\n");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(projects.projects().empty());
+
+    const QString archive = trashFolder() + "/files/Bracket _ v2.mvl";
+    ASSERT_TRUE(QFileInfo::exists(archive)) << QDir(trashFolder() + "/files").entryList().join(",").toStdString();
+    EXPECT_EQ(zipEntries(archive), (std::set<std::string>{"database", "property.json"}));
+    const QByteArray info = read(trashFolder() + "/info/Bracket _ v2.mvl.trashinfo");
+    EXPECT_TRUE(info.startsWith("[Trash Info]")) << info.constData();
+    EXPECT_FALSE(QDir("files").exists()) << "nothing lands in the working folder";
+    // The staging folder is gone again.
+    const QString staging = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/staging";
+    EXPECT_TRUE(QDir(staging).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(FolderOperationsTest, MoveToBinWithoutASelectionOrAnUnknownOneDoesNothing) {
+    addProject("a1b2c3d4e5f60718", "Kept");
+    Projects projects;
+    for (std::optional<QString> selected : {std::optional<QString>(), std::optional<QString>("nothing-here")}) {
+        const std::string printed = captured([&] { moveSelectedProjectToBin(engine, projects, selected); });
+        EXPECT_EQ(printed, "");
+    }
+    EXPECT_TRUE(QFileInfo::exists(store + "/a1b2c3d4e5f60718"));
+    EXPECT_FALSE(QFileInfo::exists(trashFolder() + "/files"));
+}
+
+TEST(ArchiveBaseName, IsOneSafeFileName) {
+    EXPECT_EQ(archiveBaseName("../x"), ".._x");
+    EXPECT_EQ(archiveBaseName(QString("a") + QChar(0) + "b/c"), "a_b_c");
+    EXPECT_EQ(archiveBaseName(""), "Untitled");
+    const QString longName = QString(300, QChar(0x00FC));  // two UTF-8 bytes each
+    EXPECT_LE(archiveBaseName(longName).toUtf8().size(), 200);
+    EXPECT_TRUE(longName.startsWith(archiveBaseName(longName)));
+}
+
+TEST(StagingFolder, IsPrivateAndFresh) {
+    const auto first = makeStagingFolder();
+    const auto second = makeStagingFolder();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(*first).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_TRUE(first->startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
+}
+
+class SampleProjectTest : public FolderOperationsTest {
+protected:
+    // An archive of a folder tree made here: name → content.
+    QString makeArchive(std::vector<std::pair<QString, QByteArray>> const& files, QString const& top = "sample-beta1") {
+        const QString root = scratch.path();
+        for (auto const& [name, content] : files) {
+            QDir().mkpath(QFileInfo(root + "/" + name).path());
+            write(root + "/" + name, content);
+        }
+        const QString archive = root + "/sample.zip";
+        std::string error;
+        EXPECT_TRUE(writeZipTree(root.toStdString(), top.toStdString(), archive.toStdString(), error)) << error;
+        return archive;
+    }
+    QStringList storeEntries() const {
+        return QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    QTemporaryDir scratch;
+};
+
+TEST_F(SampleProjectTest, TheBuiltSampleBecomesTheFirstTile) {
+    addProject("older", "Older", 60);
+    Projects projects;
+    const std::string printed = captured(
+        [&] { addSampleProject(projects, QStringLiteral(MORVEL_BUILD_RESOURCE_DIR "/sample-beta1.zip")); });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(storeEntries(), (QStringList{"older", "sample-beta1"}));
+    const auto shown = sortedNewestFirst(projects.projects());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.front().id, "sample-beta1");
+    EXPECT_NE(shown.front().name, "Untitled");
+    EXPECT_LT(shown.front().date.secsTo(QDateTime::currentDateTimeUtc()), 60);
+    // The engine opens it like any project.
+    EXPECT_TRUE(engine.openProjectStep1LoadFromDB("sample-beta1"));
+}
+
+TEST_F(SampleProjectTest, BadArchivesPrintTheirLineAndLeaveNothing) {
+    const QString corrupt = scratch.filePath("corrupt.zip");
+    write(corrupt, "PK\x03\x04 this is not a zip archive");
+    const QString escaping = makeArchive({{"sample-beta1/database", "db"}});
+    // Rewrite one entry's name in place to climb out of the folder ("sample-beta1" → "../ample-b").
+    QByteArray bytes = read(escaping);
+    bytes.replace("sample-beta1/database", "../ample-bet/database");
+    write(escaping, bytes);
+    struct Case {
+        std::optional<QString> archive;
+        std::string line;
+    };
+    const Case cases[] = {
+        {std::nullopt, "sample-beta1.zip not found in bundle\n"},
+        {scratch.filePath("missing.zip"), "sample-beta1.zip not found in bundle\n"},
+        {corrupt, "Could not unzip: "},
+        {escaping, "Could not unzip: "},
+    };
+    for (auto const& c : cases) {
+        Projects projects;
+        const std::string printed = captured([&] { addSampleProject(projects, c.archive); });
+        EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+        EXPECT_TRUE(storeEntries().isEmpty()) << storeEntries().join(",").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(store).path() + "/ample-bet"));
+    }
+}
+
+TEST_F(SampleProjectTest, AnExistingSampleIsNeverWrittenOver) {
+    addProject("sample-beta1", "Mine", 3600);
+    const QString archive = makeArchive({{"sample-beta1/property.json", "{\"name\":\"Theirs\"}"},
+                                         {"sample-beta1/database", "db"}});
+    Projects projects;
+    const std::string printed = captured([&] { addSampleProject(projects, archive); });
+    EXPECT_EQ(printed.rfind("Could not unzip: ", 0), 0u) << printed;
+    EXPECT_EQ(read(store + "/sample-beta1/property.json"), "{\"name\":\"Mine\"}");
+    EXPECT_EQ(storeEntries(), QStringList{"sample-beta1"});
+}
+
+}  // namespace

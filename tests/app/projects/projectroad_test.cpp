@@ -1,0 +1,202 @@
+// The project road a person walks, with synthesised input on the real widgets,
+// GL view and engine: New Project in the browser, a rectangle in its sketch, E,
+// the region picked, the arrow dragged, Return; the shaded body on screen; back
+// to the browser, whose tile shows the thumbnail; the tile opened again, and the
+// body is back. The frames are kept as PNG files beside the test.
+#include "app/projects/projectpickerbrowser.h"
+#include "app/projects/projectsgrid.h"
+#include "app/shell/mainview.h"
+#include "app/shell/morvelapp.h"
+#include "app/shell/startup.h"
+#include "bridge/engineforwarder.h"
+#include "bridge/qtmainqueue.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/sketch/sketchelement.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void spin(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool waitFor(std::function<bool()> const& ready, int milliseconds = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct Counts {
+    std::size_t curves = 0;
+    std::size_t bodies = 0;
+};
+
+Counts documentCounts() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        Counts counts;
+        for (auto const& element : document->elements) {
+            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element))
+                counts.curves += sketch->geometries.size();
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
+                ++counts.bodies;
+        }
+        return counts;
+    });
+}
+
+// A click reaches the engine only after the double-click interval.
+void clickAt(QWidget* view, QPoint at) {
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    spin(QApplication::doubleClickInterval() + 300);
+}
+
+void dragUp(QWidget* view, QPoint from, int distance) {
+    QTest::mouseMove(view, from);
+    // Hover picks run off the main thread: the arrow must be under the pointer before the press.
+    spin(400);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    for (int step = 5; step <= distance; step += 5) {
+        const QPointF at(from - QPoint(0, step));
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        spin(15);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
+    spin(500);
+}
+
+int grey(QImage const& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return (c.red() + c.green() + c.blue()) / 3;
+}
+
+void keep(QImage const& image, QString const& name) { image.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + name); }
+
+TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
+    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
+    EngineForwarder engine;
+    StartupPlaces places = currentStartupPlaces();  // Documents in the test's own HOME
+    places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
+    places.localeName = QStringLiteral("en_US");
+    startApplication(engine, places);
+    {
+        MorvelApp morvel(engine, *places.resourceFolder);
+        morvel.window().resize(1200, 800);
+        morvel.window().show();
+        morvel.window().activateWindow();
+        // Shortcuts such as E act in the active window only.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
+        spin(300);
+        auto& control = morvel.control();
+        auto browser = [&] { return qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser()); };
+        ASSERT_TRUE(browser());
+        EXPECT_TRUE(browser()->welcome()) << "a fresh store has no projects";
+
+        // New Project from the browser's toolbar: "Untitled", in its sketch.
+        QTest::mouseClick(browser()->newProjectButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !control.isProjectPickerPresented() && control.mode() == 1; }));
+        EXPECT_EQ(control.currentProjectName(), "Untitled");
+        const QString projectId = control.currentProject().id;
+        auto* view = morvel.window().findChild<QOpenGLWidget*>();
+        ASSERT_NE(view, nullptr);
+        // The first GL view remakes the window's native surface, and Xvfb has no window
+        // manager to give the new one the focus back: a person's click would.
+        morvel.window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
+
+        const QPoint corner = view->rect().center();
+        const QPoint opposite = corner + QPoint(140, -70);
+        const QPoint inside = (corner + opposite) / 2;
+        morvel.window().findChild<QPushButton*>("interimRectangle")->click();
+        ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+        clickAt(view, corner);
+        clickAt(view, opposite);
+        ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+        const QImage sketched = view->grabFramebuffer();
+        keep(sketched, "project-road-1-rectangle.png");
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_E);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; })) << "E did not start the extrusion";
+        clickAt(view, inside);
+        // The distance field comes with the arrow, once the region is picked.
+        ASSERT_TRUE(waitFor([&] {
+            auto const& panel = control.inputPanelDefinition();
+            return panel && panel->field(7);
+        })) << "the region was not picked";
+        // The arrow stands on the contour's mean point: its shaft is just above. Under a
+        // heavy load a press can come before the hover found the arrow, so the drag is
+        // tried again until the distance field moves.
+        auto distance = [&] {
+            auto const& panel = control.inputPanelDefinition();
+            auto field = panel ? panel->field(7) : nullptr;
+            return field ? field->rawDoubleValue() : 0.0;
+        };
+        for (int attempt = 0; attempt < 3 && distance() == 0; ++attempt) {
+            dragUp(view, inside - QPoint(0, 20), 120);
+            waitFor([&] { return distance() != 0; }, 3000);
+        }
+        ASSERT_NE(distance(), 0) << "dragging the arrow gave no distance";
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 1u; })) << "no body was made";
+
+        // Above the rectangle the light background now shows the body's darker shaded side.
+        const QPoint probe = inside - QPoint(0, 50);
+        EXPECT_GT(grey(sketched, probe), 200);
+        QImage extruded;
+        EXPECT_TRUE(waitFor([&] {
+            extruded = view->grabFramebuffer();
+            return grey(extruded, probe) < 190;
+        }));
+        keep(extruded, "project-road-2-body.png");
+
+        // Back: the thumbnail is written, a fresh browser lists the project with it.
+        morvel.window().container()->mainView()->backButton()->click();
+        ASSERT_TRUE(waitFor([&] { return browser() != nullptr && browser()->grid() != nullptr; }));
+        ProjectTile* tile = browser()->grid()->tile(projectId);
+        ASSERT_NE(tile, nullptr);
+        spin(200);
+        const QImage thumbnail(control.currentProject().path + "/thumbnail.png");
+        ASSERT_FALSE(thumbnail.isNull()) << "no thumbnail was written";
+        EXPECT_LT(grey(thumbnail, QPoint(thumbnail.width() / 2, thumbnail.height() / 2 - thumbnail.height() / 10)), 235);
+        const QImage tileImage = tile->grab().toImage();
+        keep(morvel.window().grab().toImage(), "project-road-3-browser.png");
+        EXPECT_EQ(browser()->state().thumbnails.decodes(), 1) << "the tile drew the thumbnail";
+        EXPECT_NE(tileImage.pixelColor(100, 75), tileImage.pixelColor(5, 140)) << "the tile is one flat colour";
+
+        // The tile clicked twice opens the project again, with its body.
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(100, 75));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(100, 75));
+        ASSERT_TRUE(waitFor([&] { return !control.isProjectPickerPresented(); })) << "the tile did not open";
+        EXPECT_EQ(control.currentProject().id, projectId);
+        EXPECT_EQ(documentCounts().bodies, 1u);
+        view = morvel.window().findChild<QOpenGLWidget*>();
+        ASSERT_NE(view, nullptr);
+        QImage reopened;
+        EXPECT_TRUE(waitFor([&] {
+            reopened = view->grabFramebuffer();
+            return grey(reopened, probe) < 190;
+        })) << "the body is not on screen after reopening";
+        keep(reopened, "project-road-4-reopened.png");
+    }
+    engine.resetBridge();
+}
+
+}  // namespace

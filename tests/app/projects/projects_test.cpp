@@ -1,0 +1,133 @@
+// The project list: which folders are projects, their names and dates, the
+// printed lines of unreadable property files, and the display order.
+#include "app/projects/documentproperty.h"
+#include "app/projects/projectdate.h"
+#include "app/projects/projects.h"
+#include "tests/app/projects/storefixture.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace {
+
+using morvel::test::StoreFixture;
+
+class ProjectListTest : public StoreFixture {};
+
+QStringList ids(std::vector<Project> const& projects) {
+    QStringList list;
+    for (auto const& p : projects) list << p.id;
+    return list;
+}
+
+TEST_F(ProjectListTest, ListsProjectFoldersNewestFirstWithUndatedOnesLast) {
+    addProject("old", "Old", 7200);
+    addProject("new", "New", 60);
+    addFolder("undated", R"({"name":"No database"})", std::nullopt);
+    addProject("middle", "Middle", 3600);
+    write(store + "/plain-file", "x");
+    addProject(".hidden", "Hidden", 10);
+
+    Projects projects;
+    EXPECT_EQ(projects.projects().size(), 4u);
+    const auto shown = sortedNewestFirst(projects.projects());
+    EXPECT_EQ(ids(shown), (QStringList{"new", "middle", "old", "undated"}));
+    EXPECT_EQ(shown.back().date, referenceDate());
+    EXPECT_EQ(referenceDate().toString(Qt::ISODate), "2001-01-01T00:00:00Z");
+    EXPECT_EQ(shown.front().name, "New");
+    for (auto const& p : shown) {
+        EXPECT_EQ(p.path, store + "/" + p.id);
+        EXPECT_EQ(p.thumbnailURL, std::optional<QString>(p.path + "/thumbnail.png")) << "set with no picture there";
+    }
+}
+
+TEST_F(ProjectListTest, EqualDatesKeepTheListingOrder) {
+    std::vector<Project> list;
+    const QDateTime same = QDateTime::currentDateTimeUtc();
+    for (QString id : {"c", "a", "b"}) list.push_back(Project{{}, {}, id, std::nullopt, same});
+    list.push_back(Project{{}, {}, "newer", std::nullopt, same.addSecs(1)});
+    EXPECT_EQ(ids(sortedNewestFirst(list)), (QStringList{"newer", "c", "a", "b"}));
+}
+
+TEST_F(ProjectListTest, AMissingOrUnreadableStoreGivesAnEmptyList) {
+    addProject("p", "P");
+    Projects projects;
+    ASSERT_EQ(projects.projects().size(), 1u);
+    QDir(store).removeRecursively();
+    projects.reload();
+    EXPECT_TRUE(projects.projects().empty());
+    // A file where the folder should be cannot be listed either.
+    write(store, "not a folder");
+    projects.reload();
+    EXPECT_TRUE(projects.projects().empty());
+}
+
+TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine) {
+    struct Case {
+        QByteArray content;  // null: no file
+        QString expectedName;
+        std::string expectedLine;
+    };
+    const std::string decode = "DocumentProperty.decode error for property.json: ";
+    const Case cases[] = {
+        {QByteArray(), "Untitled", "DocumentProperty.read error for "},
+        {"not json", "Untitled", decode},
+        {R"({"name":null})", "Untitled", decode},
+        {R"({"other":"x"})", "Untitled", decode},
+        {R"(["name"])", "Untitled", decode},
+        {R"({"name":"","more":1})", "", ""},
+        {R"({"name":"Bracket <b>2</b> ü"})", "Bracket <b>2</b> ü", ""},
+    };
+    for (auto const& c : cases) {
+        const QString folder = addFolder("case", c.content);
+        if (c.content.isNull()) QFile::remove(folder + "/property.json");
+        testing::internal::CaptureStdout();
+        const Project project = projectFromFolder(folder);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(project.name, c.expectedName) << c.content.constData();
+        if (c.expectedLine.empty()) {
+            EXPECT_EQ(printed, "") << c.content.constData();
+        } else {
+            EXPECT_EQ(printed.rfind(c.expectedLine, 0), 0u) << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        }
+        if (c.content.isNull()) {
+            EXPECT_NE(printed.find((folder + "/property.json: ").toStdString()), std::string::npos) << printed;
+        }
+        QDir(folder).removeRecursively();
+    }
+}
+
+TEST_F(ProjectListTest, PathsWithSpacesAndNonAsciiAreListed) {
+    addProject("Mein Projekt ü 日本", "Größe", 5);
+    Projects projects;
+    ASSERT_EQ(projects.projects().size(), 1u);
+    EXPECT_EQ(projects.projects()[0].id, "Mein Projekt ü 日本");
+    EXPECT_EQ(projects.projects()[0].name, "Größe");
+    EXPECT_NE(projects.projects()[0].date, referenceDate());
+}
+
+TEST(DocumentPropertyEncoding, WritesTheOneKeyCompactly) {
+    EXPECT_EQ(DocumentProperty{"Part \"7\" / ü"}.encode(), QByteArray("{\"name\":\"Part \\\"7\\\" / ü\"}"));
+}
+
+TEST(ProjectDate, RelativeUnderADayElseShortDateAndTime) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    struct Case {
+        qint64 secondsAgo;
+        QString text;
+    };
+    const Case cases[] = {
+        {30, "1 minute ago"}, {-3600, "1 minute ago"}, {0, "1 minute ago"}, {59, "1 minute ago"},
+        {60, "1 minute ago"}, {150, "2 minutes ago"}, {3599, "59 minutes ago"}, {3600, "1 hour ago"},
+        {5 * 3600 + 100, "5 hours ago"}, {86399, "23 hours ago"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(projectDateText(now.addSecs(-c.secondsAgo), now), c.text) << c.secondsAgo;
+    const QDateTime twoDays = now.addDays(-2);
+    EXPECT_EQ(projectDateText(twoDays, now), QLocale().toString(twoDays.toLocalTime(), QLocale::ShortFormat));
+    EXPECT_EQ(projectDateText(referenceDate(), now),
+              QLocale().toString(referenceDate().toLocalTime(), QLocale::ShortFormat));
+}
+
+}  // namespace

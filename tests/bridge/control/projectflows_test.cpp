@@ -1,0 +1,174 @@
+// The controller's project flows over an engine whose opening can be held: one
+// opening at a time, the long operation up until it ends, the open and new
+// project alerts, and a new project while one is open.
+#include "bridge/control/zephancontrol.h"
+#include "tests/support/recordingenginecalls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Holds every opening on its worker thread until released; notes calls under a lock.
+class HeldOpening : public zp::test::RecordingEngineCalls {
+public:
+    bool openProjectStep1LoadFromDB(std::string const& id) override {
+        std::unique_lock lock(mutex_);
+        ++openings_;
+        calls.push_back("openProjectStep1LoadFromDB " + id);
+        released_.wait(lock, [this] { return release_; });
+        return openSucceeds;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+    int openings() {
+        std::lock_guard lock(mutex_);
+        return openings_;
+    }
+    std::vector<std::string> callsNow() {
+        std::lock_guard lock(mutex_);
+        return calls;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+    int openings_ = 0;
+};
+
+bool spinUntil(std::function<bool()> const& done, int milliseconds = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class ProjectFlowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QDir().mkpath(folder.filePath("abc"));
+        engine.newProjectPath = folder.filePath("abc").toStdString();
+        engine.clear();  // what the view parameters said at creation
+    }
+    QTemporaryDir folder;
+    HeldOpening engine;
+    std::unique_ptr<ZephanControl> control = std::make_unique<ZephanControl>(engine);
+};
+
+TEST_F(ProjectFlowsTest, WhileAnOpeningRunsOpenAndNewAreIgnoredAndTheLongOperationStays) {
+    Project first{folder.filePath("abc"), "First", "abc", std::nullopt, {}};
+    control->openProject(first);
+    EXPECT_TRUE(control->longOperationRunning());
+    EXPECT_TRUE(control->isOpeningProject());
+    ASSERT_TRUE(spinUntil([&] { return engine.openings() == 1; }));
+
+    Project second{folder.filePath("def"), "Second", "def", std::nullopt, {}};
+    control->openProject(second);
+    control->newProject();
+    EXPECT_FALSE(control->openProjectInBackground(second, nullptr));
+    QApplication::processEvents();
+    EXPECT_TRUE(control->longOperationRunning());
+
+    engine.release();
+    ASSERT_TRUE(spinUntil([&] { return !control->longOperationRunning(); }));
+    EXPECT_EQ(engine.openings(), 1);
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"openProjectStep1LoadFromDB abc", "openProjectStep2UpdateUI"}));
+    EXPECT_EQ(control->currentProject(), first);
+    EXPECT_EQ(control->currentProjectName(), "First");
+    EXPECT_FALSE(control->isProjectPickerPresented());
+    EXPECT_FALSE(control->isOpeningProject());
+}
+
+TEST_F(ProjectFlowsTest, AFailedOpeningShowsTheAlertAndKeepsTheBrowser) {
+    engine.openSucceeds = false;
+    engine.release();
+    std::optional<bool> answer;
+    ASSERT_TRUE(control->openProjectInBackground(Project{{}, "Gone", "gone", std::nullopt, {}},
+                                                 [&](bool opened) { answer = opened; }));
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Open Project", "Impossible open the project"}));
+    EXPECT_TRUE(control->isProjectPickerPresented());
+    EXPECT_FALSE(engine.called("openProjectStep2UpdateUI"));
+}
+
+TEST_F(ProjectFlowsTest, NewProjectOpensTheFolderTheEngineMade) {
+    QFile property(folder.filePath("abc/property.json"));
+    ASSERT_TRUE(property.open(QIODevice::WriteOnly));
+    property.write(R"({"name":"Untitled"})");
+    property.close();
+    engine.release();
+    control->newProject();
+    ASSERT_TRUE(spinUntil([&] { return !control->isProjectPickerPresented(); }));
+    EXPECT_EQ(engine.callsNow().front(), "createNewProject ");
+    EXPECT_EQ(control->currentProjectName(), "Untitled");
+    EXPECT_EQ(control->currentProject().id, "abc");
+    EXPECT_FALSE(control->longOperationRunning());
+}
+
+TEST_F(ProjectFlowsTest, NewProjectThatCannotBeMadeSaysSo) {
+    engine.newProjectPath = "";
+    control->newProject();
+    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"New...", "Impossible to create a new project"}));
+    EXPECT_FALSE(engine.called("openProjectStep1LoadFromDB"));
+    EXPECT_FALSE(control->longOperationRunning());
+}
+
+TEST_F(ProjectFlowsTest, NewProjectWithOneOpenClosesItFirstThenMakesOneAfterAPause) {
+    engine.release();
+    control->setIsProjectPickerPresented(false);
+    QStringList screenshots;
+    QObject::connect(control.get(), &ZephanControl::saveScreenshotRequested,
+                     [&](QString const& path) { screenshots << path; });
+    control->newProject();
+    EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"closeProject"});
+    EXPECT_EQ(screenshots, QStringList{QString::fromStdString(engine.thumbnail)});
+    EXPECT_TRUE(control->isProjectPickerPresented());
+    ASSERT_TRUE(spinUntil([&] { return !control->isProjectPickerPresented(); }));
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"closeProject", "createNewProject ",
+                                                           "openProjectStep1LoadFromDB abc",
+                                                           "openProjectStep2UpdateUI"}));
+}
+
+TEST_F(ProjectFlowsTest, AControllerGoingAwayDuringAnOpeningWaitsForItAndHearsNothing) {
+    bool heard = false;
+    control->openProjectInBackground(Project{{}, "P", "abc", std::nullopt, {}}, [&](bool) { heard = true; });
+    ASSERT_TRUE(spinUntil([&] { return engine.openings() == 1; }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engine.release();
+    });
+    control.reset();
+    releaser.join();
+    QApplication::processEvents();
+    EXPECT_FALSE(heard);
+}
+
+TEST(ProjectFromFolder, ReadsNameIdDateAndThumbnail) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("My Project");
+    QDir().mkpath(path);
+    QFile property(path + "/property.json");
+    ASSERT_TRUE(property.open(QIODevice::WriteOnly));
+    property.write(R"({"name":"Bracket"})");
+    property.close();
+    const Project project = ZephanControl::projectFromFolder(path);
+    EXPECT_EQ(project.id, "My Project");
+    EXPECT_EQ(project.name, "Bracket");
+    EXPECT_EQ(project.path, path);
+    EXPECT_EQ(project.thumbnailURL, std::optional<QString>(path + "/thumbnail.png"));
+    EXPECT_EQ(project.date, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)) << "no database";
+}
+
+}  // namespace

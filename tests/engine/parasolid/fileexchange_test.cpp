@@ -1,0 +1,531 @@
+// File exchange through the engine's operations on the real kernel: STL and 3MF
+// exports, STL import into mesh elements, transmit files, STEP files with
+// assemblies, and meshes made into bodies.
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/geometry2d/circle2d.h"
+#include "engine/parasolid/meshelement.h"
+#include "engine/parasolid/parasolidattributes.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidmeshimporter.h"
+#include "engine/parasolid/parasolidnames.h"
+#include "engine/parasolid/parasolidtransmitfiles.h"
+#include "engine/sketch/sketchelement.h"
+#include "kernel/pkexchange.h"
+#include "kernel/psstep.h"
+#include "tests/support/commadecimallocale.h"
+#include "tests/support/kernelenginefixture.h"
+#include "tests/support/meshfixtures.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace zp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Corner;
+using test::fileBytes;
+
+void quiet(const char*) {}
+
+class FileExchangeTest : public test::KernelEngineFixture {
+protected:
+    static std::shared_ptr<Database> document() { return Engine::shared().database->database; }
+
+    std::shared_ptr<ParasolidBodyElement> addBox(double side, double at = 0, bool visible = true) {
+        double corner[3] = {at, 0, 0}, size[3] = {side, side, side};
+        int body = 0;
+        EXPECT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        auto element = std::make_shared<ParasolidBodyElement>(body);
+        element->visibility = visible ? Element::Visible : Element::Hidden;
+        document()->append(element);
+        return element;
+    }
+    std::shared_ptr<MeshElement> addMesh(std::vector<Corner> const& corners, bool visible = true) {
+        std::vector<BaseTriangle<float3>> triangles;
+        for (size_t i = 0; i + 3 <= corners.size(); i += 3) {
+            BaseTriangle<float3> t;
+            for (int k = 0; k < 3; ++k)
+                t.corners[size_t(k)] = {float(corners[i + k][0]), float(corners[i + k][1]), float(corners[i + k][2])};
+            triangles.push_back(t);
+        }
+        auto mesh = MeshElement::makeMeshElementFromTriangle(triangles);
+        mesh->visibility = visible ? Element::Visible : Element::Hidden;
+        document()->append(mesh);
+        return mesh;
+    }
+    template <class T> std::vector<std::shared_ptr<T>> elementsOf() {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto const& e : document()->elements)
+            if (auto t = std::dynamic_pointer_cast<T>(e)) out.push_back(t);
+        return out;
+    }
+    static double volume(int body) {
+        double v = 0, mass = 0, cofg[3], periphery = 0;
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, &mass, cofg, nullptr, &periphery), 0);
+        return v;
+    }
+    static double3 centre(int body) {
+        double v = 0, mass = 0, cofg[3] = {0, 0, 0}, periphery = 0;
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &v, &mass, cofg, nullptr, &periphery), 0);
+        return {cofg[0], cofg[1], cofg[2]};
+    }
+    static size_t faceCount(int body) {
+        int n = 0;
+        int* faces = nullptr;
+        EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+        PK_MEMORY_free(faces);
+        return size_t(n);
+    }
+    size_t pushes() const { return bridge->callsStartingWith("beginUpdatingBuffers").size(); }
+    static size_t temporaryImportFiles() {
+        size_t n = 0;
+        for (auto const& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().string().rfind("meshimport-", 0) == 0) ++n;
+        return n;
+    }
+    static std::string binaryStl(std::vector<Corner> const& corners) {
+        std::string bytes(80, ' ');
+        const uint32_t count = uint32_t(corners.size() / 3);
+        for (int i = 0; i < 4; ++i) bytes += char((count >> (8 * i)) & 0xff);
+        for (size_t i = 0; i + 3 <= corners.size(); i += 3) {
+            bytes += std::string(12, '\0');
+            for (size_t c = i; c < i + 3; ++c)
+                for (double v : corners[c]) {
+                    const float f = float(v);
+                    char b[4];
+                    std::memcpy(b, &f, 4);
+                    bytes.append(b, 4);
+                }
+            bytes += std::string(2, '\0');
+        }
+        return bytes;
+    }
+    std::string writeFile(std::string const& name, std::string const& bytes) {
+        const auto path = (folder.path / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // Writes kernel parts (bodies or assemblies) as a STEP file through the translator.
+    static int writeStep(std::vector<int> const& parts, std::string const& path) {
+        PsStepApi api;
+        PSSTEP_OPTION::ResetOptions();
+        PSSTEP_OPTION::PSSTEP_SetWriteAP242(true);
+        PSSTEP_OPTION::PSSTEP_SetPsToStepAttribTransfOpt(true);
+        MessageHandler* h = api.GetMessageHandler(true);
+        h->RegisterErrorCallback(quiet);
+        h->RegisterWarningCallback(quiet);
+        h->RegisterInfoCallback(quiet);
+        h->RegisterDebugCallback(quiet);
+        return api.Write(int(parts.size()), parts.data(), SPAIFile(path.c_str()));
+    }
+    static int kernelBox(double side, double at = 0) {
+        double corner[3] = {at, at, at}, size[3] = {side, side, side};
+        int body = 0;
+        EXPECT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        return body;
+    }
+    static int translation(double x, double y, double z) {
+        const double by[3] = {x, y, z};
+        int t = 0;
+        EXPECT_EQ(PK_TRANSF_create_translation(by, &t), 0);
+        return t;
+    }
+
+    test::TempFolder folder;
+};
+
+// --- STL and 3MF exports -------------------------------------------------------------
+
+TEST_F(FileExchangeTest, BinaryStlOfTwoBodiesCountsAllFacetsAndNumbersTheSolids) {
+    addBox(0.01);
+    addBox(0.02, 0.1);
+    const auto path = (folder.path / "two bodies.stl").string();
+    ExportOptions::STL options;
+    options.tol = ExportOptions::Tolerance::forQuality(QualityOption::Low);
+    EXPECT_EQ(engine().exportFile(path, options), 0);
+    const std::string bytes = fileBytes(path);
+    ASSERT_GE(bytes.size(), 84u);
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(count, 24u);
+    ASSERT_EQ(bytes.size(), 84 + 50 * size_t(count));
+    std::vector<int> attributes;
+    for (uint32_t i = 0; i < count; ++i) attributes.push_back(uint8_t(bytes[84 + 50 * i + 48]));
+    EXPECT_EQ(std::count(attributes.begin(), attributes.begin() + 12, 1), 12);
+    EXPECT_EQ(std::count(attributes.begin() + 12, attributes.end(), 2), 12);
+    float x = 0;  // the second box's far corner in millimetres
+    float largest = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) {
+            std::memcpy(&x, bytes.data() + 84 + 50 * i + 12 + 12 * c, 4);
+            largest = std::max(largest, x);
+        }
+    EXPECT_NEAR(largest, 120.0f, 1e-3f);
+}
+
+TEST_F(FileExchangeTest, TextStlInInchesUsesAPointWhateverTheLocale) {
+    test::CommaDecimalLocale comma;
+    ZP_REQUIRE_COMMA_LOCALE(comma);
+    addBox(0.0254);
+    const auto path = (folder.path / "inch.stl").string();
+    ExportOptions::STL options;
+    options.binaryFormat = false;
+    options.unit = UnitLength::Inch;
+    options.tol = ExportOptions::Tolerance::forQuality(QualityOption::High);
+    EXPECT_EQ(engine().exportFile(path, options), 0);
+    const std::string text = fileBytes(path);
+    EXPECT_NE(text.find("vertex 1.000000e+00"), std::string::npos);
+    EXPECT_EQ(text.find(','), std::string::npos);
+    EXPECT_EQ(text.rfind("solid \n", 0), 0u);
+}
+
+TEST_F(FileExchangeTest, StlExportFollowsVisibilityAndUnitsAndFailsWithoutLeavingAFile) {
+    addBox(0.01, 0, false);
+    addMesh(test::boxCorners({0, 0, 0}, {0.001, 0.001, 0.001}), false);
+    const auto path = (folder.path / "hidden.stl").string();
+    ExportOptions::STL options;
+    options.tol = ExportOptions::Tolerance::forQuality(QualityOption::Low);
+    EXPECT_EQ(engine().exportFile(path, options), 0);
+    EXPECT_EQ(fileBytes(path).size(), 84u) << "nothing visible: a valid file without facets";
+    options.onlyVisibleEntities = false;
+    options.unit = UnitLength(0);  // not a unit: metres
+    EXPECT_EQ(engine().exportFile(path, options), 0);
+    EXPECT_EQ(fileBytes(path).size(), 84u + 24 * 50) << "hidden body and mesh written";
+
+    // A body the kernel cannot tessellate fails the export; the old file stays as it was.
+    auto ghost = std::make_shared<ParasolidBodyElement>(987654321);
+    ghost->visibility = Element::Visible;
+    document()->elements.push_back(ghost);
+    EXPECT_EQ(engine().exportFile(path, options), 1);
+    EXPECT_EQ(fileBytes(path).size(), 84u + 24 * 50);
+    const auto fresh = (folder.path / "never.stl").string();
+    EXPECT_EQ(engine().exportFile(fresh, options), 1);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1)
+        << "no side file is left behind";
+}
+
+std::map<std::string, std::string> zipEntries(std::string const& path) {
+    std::map<std::string, std::string> entries;
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip) return entries;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[256];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        std::string content(size_t(info.uncompressed_size), '\0');
+        unzOpenCurrentFile(zip);
+        unzReadCurrentFile(zip, content.data(), unsigned(content.size()));
+        unzCloseCurrentFile(zip);
+        entries[name] = content;
+    }
+    unzClose(zip);
+    return entries;
+}
+
+TEST_F(FileExchangeTest, ThreeMFPackageHoldsOneObjectPerBodyWithSharedVertices) {
+    addBox(0.1);
+    addMesh(test::boxCorners({0.2, 0, 0}, {0.01, 0.01, 0.01}));
+    const auto path = (folder.path / "p\xc3\xa4" "ckage.3mf").string();
+    ExportOptions::ThreeMF options;
+    options.tol = ExportOptions::Tolerance::forQuality(QualityOption::High);
+    EXPECT_EQ(engine().exportFile(path, options), 0);
+    const auto entries = zipEntries(path);
+    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_TRUE(entries.count("[Content_Types].xml") && entries.count("_rels/.rels") && entries.count("3D/3dmodel.model"));
+    const std::string model = entries.at("3D/3dmodel.model");
+    EXPECT_EQ(model.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model ", 0), 0u);
+    EXPECT_NE(model.find("unit=\"millimeter\""), std::string::npos);
+    EXPECT_NE(model.find("<object id=\"1\" name=\"Body_1\" type=\"model\">"), std::string::npos);
+    EXPECT_NE(model.find("<object id=\"2\" name=\"Body_2\" type=\"model\">"), std::string::npos);
+    EXPECT_NE(model.find("<item objectid=\"2\"/>"), std::string::npos);
+    EXPECT_NE(model.find("x=\"100\""), std::string::npos) << "0.1 m is 100 mm";
+    const auto firstObject = model.substr(0, model.find("<object id=\"2\""));
+    size_t vertices = 0;
+    for (size_t at = firstObject.find("<vertex "); at != std::string::npos; at = firstObject.find("<vertex ", at + 1))
+        ++vertices;
+    EXPECT_EQ(vertices, 8u) << "corners shared by facets are one vertex";
+    EXPECT_NE(entries.at("_rels/.rels").find("Target=\"/3D/3dmodel.model\" Id=\"rel0\""), std::string::npos);
+    for (auto const& entry : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("morvel-3mf-", 0), 0u) << "the work folder is gone";
+}
+
+TEST_F(FileExchangeTest, EmptyThreeMFIsAValidPackageAndAnUnwritableTargetFails) {
+    const auto path = (folder.path / "empty.3mf").string();
+    EXPECT_EQ(engine().exportFile(path, ExportOptions::ThreeMF{}), 0);
+    const auto model = zipEntries(path).at("3D/3dmodel.model");
+    EXPECT_NE(model.find("<resources/>"), std::string::npos);
+    EXPECT_NE(model.find("<build/>"), std::string::npos);
+    const auto target = (folder.path / "missing" / "a.3mf").string();
+    EXPECT_EQ(engine().exportFile(target, ExportOptions::ThreeMF{}), 1);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// --- STL import ----------------------------------------------------------------------
+
+TEST_F(FileExchangeTest, StlImportTable) {
+    const size_t temporaries = temporaryImportFiles();
+    auto cube = test::boxCorners({0, 0, 0}, {1, 1, 1});
+    auto two = cube;
+    const auto far = test::boxCorners({5, 0, 0}, {1, 1, 1});
+    two.insert(two.end(), far.begin(), far.end());
+    auto withNaN = cube;
+    withNaN.insert(withNaN.end(), {Corner{NAN, 0, 0}, Corner{1, 0, 0}, Corner{0, 1, 0}});
+    const std::string missingVertex =
+        "solid t\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 2 1 1\nendloop\nendfacet\nendsolid t\n";
+    struct Case {
+        const char* what;
+        std::string path;
+        UnitLength unit;
+        size_t meshes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"inches", writeFile("inch.stl", binaryStl(cube)), UnitLength::Inch, 1, nullptr},
+        {"two cubes", writeFile("two cubes.stl", binaryStl(two)), UnitLength::Millimeter, 2, nullptr},
+        {"NaN corners", writeFile("nan.stl", binaryStl(withNaN)), UnitLength::Millimeter, 1, nullptr},
+        {"missing vertex", writeFile("text.stl", missingVertex), UnitLength::Millimeter, 1, nullptr},
+        {"count 0", writeFile("empty.stl", binaryStl({})), UnitLength::Millimeter, 0, "Impossible to import STL file"},
+        {"count 3 in 149 bytes", writeFile("short.stl", binaryStl(cube).substr(0, 84 + 149)), UnitLength::Millimeter,
+         0, "STL file is corrupt"},
+        {"an OBJ file", writeFile("model.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), UnitLength::Millimeter, 0,
+         "STL file is corrupt"},
+    };
+    for (auto const& c : cases) {
+        const auto before = document()->elements.size();
+        const auto messages = bridge->callsStartingWith("setUIErrorMessage").size();
+        const auto meshes = MeshElement::makeMeshElementsFromStlFile(c.path, c.unit);
+        EXPECT_EQ(meshes.size(), c.meshes) << c.what;
+        EXPECT_EQ(document()->elements.size(), before) << c.what;
+        const auto shown = bridge->callsStartingWith("setUIErrorMessage");
+        if (c.message) {
+            ASSERT_EQ(shown.size(), messages + 1) << c.what;
+            EXPECT_EQ(shown.back(), "setUIErrorMessage \"" + std::string(c.message) + "\"") << c.what;
+        }
+        if (std::string(c.what) == "inches") {
+            ASSERT_EQ(meshes[0]->triangles->size(), 12u);
+            float largest = 0;
+            for (auto const& t : *meshes[0]->triangles)
+                for (float3 p : t.corners) largest = std::max({largest, p.x, p.y, p.z});
+            EXPECT_FLOAT_EQ(largest, 0.0254f);
+        }
+        if (std::string(c.what) == "NaN corners") {
+            EXPECT_EQ(meshes[0]->triangles->size(), 12u);
+        }
+        if (std::string(c.what) == "missing vertex") {
+            ASSERT_EQ(meshes[0]->triangles->size(), 1u);
+            bool origin = false;
+            for (float3 p : (*meshes[0]->triangles)[0].corners) origin = origin || p == float3{0, 0, 0};
+            EXPECT_TRUE(origin);
+        }
+    }
+    EXPECT_EQ(temporaryImportFiles(), temporaries) << "no intermediate file is left";
+}
+
+TEST_F(FileExchangeTest, MeshImportThroughTheEngineAddsNamedMeshes) {
+    auto two = test::boxCorners({0, 0, 0}, {1, 1, 1});
+    const auto far = test::boxCorners({5, 0, 0}, {1, 1, 1});
+    two.insert(two.end(), far.begin(), far.end());
+    const auto path = writeFile("Br\xc3\xbc" "cke two.stl", binaryStl(two));
+    engine().importMeshFromFileAndGuessUnit(path);
+    drainMainQueue();
+    const auto meshes = elementsOf<MeshElement>();
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[0]->name(), "Br\xc3\xbc" "cke two");
+    EXPECT_TRUE(meshes[0]->isVisible());
+}
+
+// --- mesh to body ----------------------------------------------------------------------
+
+TEST_F(FileExchangeTest, CubeMeshBecomesASixFacedFacetBodyNamedAfterTheMesh) {
+    auto mesh = addMesh(test::boxCorners({0, 0, 0}, {0.01, 0.01, 0.01}));
+    mesh->setName("Scan");
+    const auto bodies = ParasolidMeshImporter::convertMeshToBody(mesh);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(faceCount(bodies[0]->bodyTag), 6u);
+    EXPECT_NEAR(volume(bodies[0]->bodyTag), 1e-6, 1e-12);
+    EXPECT_TRUE(parasolid::hasFacetGeometry(bodies[0]->bodyTag));
+    EXPECT_EQ(bodies[0]->name(), "Scan");
+    EXPECT_EQ(mesh->triangles->size(), 12u) << "the mesh itself is unchanged";
+
+    auto open = addMesh({Corner{0, 0, 0}, Corner{1, 0, 0}, Corner{0, 1, 0}});
+    EXPECT_TRUE(ParasolidMeshImporter::convertMeshToBody(open).empty()) << "an open mesh makes no solid";
+}
+
+// --- transmit files ----------------------------------------------------------------------
+
+TEST_F(FileExchangeTest, TransmitFilesRoundTripGeometryNamesAndColours) {
+    auto first = addBox(0.01);
+    first->setName("Bracket");
+    first->setColor({0.25f, 0.5f, 0.75f});
+    auto second = addBox(0.02, 0.1);
+    second->setName("Pl\xc3\xa4te");
+    for (const char* name : {"parts.x_t", "parts.X_B", "parts.xmt_txt"}) {
+        const auto path = (folder.path / name).string();
+        ASSERT_EQ(engine().exportFile(path, ExportOptions::Parasolid{}), 0) << name;
+        engine().clearDatabase();
+        const auto before = pushes();
+        EXPECT_FALSE(engine().importParasolidFile(path)) << name;
+        EXPECT_EQ(pushes(), before + 1) << name;
+        const auto bodies = elementsOf<ParasolidBodyElement>();
+        ASSERT_EQ(bodies.size(), 2u) << name;
+        EXPECT_EQ(bodies[0]->name(), "Bracket");
+        EXPECT_EQ(bodies[1]->name(), "Pl\xc3\xa4te");
+        EXPECT_EQ(bodies[0]->color(), (float3{0.25f, 0.5f, 0.75f}));
+        EXPECT_NEAR(volume(bodies[1]->bodyTag), 8e-6, 1e-12);
+        EXPECT_TRUE(bodies[0]->isVisible());
+        EXPECT_NE(bodies[0]->bodyTag, first->bodyTag);
+    }
+    EXPECT_EQ(fileBytes((folder.path / "parts.x_t").string()).find('\0'), std::string::npos) << "text format";
+}
+
+TEST_F(FileExchangeTest, TransmitFilesRefuseOtherExtensionsBeforeTheKernelAndOtherContentWithACode) {
+    addBox(0.01);
+    PKX_SESSION_fail_next_call();
+    EXPECT_EQ(engine().exportFile((folder.path / "a.step").string(), ExportOptions::Parasolid{}), 1);
+    EXPECT_EQ(parasolid::importParasolidFile((folder.path / "a.step").string()), 1);
+    bool live = false;
+    EXPECT_NE(PK_ENTITY_is(1, &live), 0) << "the injected failure was still armed: no kernel call was made";
+    EXPECT_FALSE(fs::exists(folder.path / "a.step"));
+
+    const auto other = writeFile("foreign.x_t", "**ABCDEFGHIJKLMNOPQRSTUVWXYZ*** a file of another system");
+    const auto before = document()->elements.size();
+    const int code = parasolid::importParasolidFile(other);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, 1);
+    EXPECT_EQ(document()->elements.size(), before);
+}
+
+// --- STEP --------------------------------------------------------------------------------
+
+TEST_F(FileExchangeTest, StepExportWritesAP242AndReadsBackNamesColoursAndVolumes) {
+    auto first = addBox(0.01);
+    first->setName("Bracket \xc3\xa9t\xc3\xa9");
+    first->setColor({0.25f, 0.5f, 0.75f});
+    addBox(0.02, 0.1)->setName("Plate");
+    addBox(0.03, 0.3, false);
+    const auto path = (folder.path / "two bodies.step").string();
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(engine().exportFile(path, ExportOptions::Step{}), 0);
+    const std::string text = fileBytes(path);
+    const auto schema = text.find("FILE_SCHEMA");
+    ASSERT_NE(schema, std::string::npos);
+    EXPECT_LT(text.find("AP242_MANAGED_MODEL_BASED_3D_ENGINEERING", schema) - schema, 20u) << "the schema line names AP242";
+
+    engine().clearDatabase();
+    const auto before = pushes();
+    EXPECT_FALSE(engine().importStepFile(path));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(pushes(), before + 1);
+    const auto bodies = elementsOf<ParasolidBodyElement>();
+    ASSERT_EQ(bodies.size(), 2u) << "the hidden body was not exported";
+    EXPECT_EQ(bodies[0]->name(), "Bracket \xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(bodies[1]->name(), "Plate");
+    const float3 colour = bodies[0]->color();
+    EXPECT_NEAR(colour.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(colour.z, 0.75f, 1e-6f);
+    EXPECT_NEAR(volume(bodies[0]->bodyTag), 1e-6, 1e-12) << "a 10 mm cube is 0.01 m";
+    EXPECT_NEAR(volume(bodies[1]->bodyTag), 8e-6, 1e-12);
+    EXPECT_TRUE(bodies[0]->isVisible());
+}
+
+TEST_F(FileExchangeTest, StepExportOfNothingVisibleFailsWithoutAFile) {
+    addBox(0.01, 0, false);
+    const auto path = (folder.path / "nothing.step").string();
+    EXPECT_EQ(engine().exportFile(path, ExportOptions::Step{}), 1);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 0);
+    ExportOptions::Step all;
+    all.onlyVisibleEntities = false;
+    EXPECT_EQ(engine().exportFile((folder.path / "missing" / "a.step").string(), all), 1);
+}
+
+TEST_F(FileExchangeTest, StepAssembliesAreFlattenedIntoPlacedBodiesNamedAfterTheirInstances) {
+    // A part placed twice, and a translated sub-assembly inside a turned assembly.
+    const int pin = kernelBox(0.01);
+    int top = 0, inner = 0, a = 0, b = 0, c = 0, turn = 0;
+    ASSERT_EQ(PKX_ASSEMBLY_create_empty(&top), 0);
+    ASSERT_EQ(PKX_ASSEMBLY_create_empty(&inner), 0);
+    ASSERT_EQ(PKX_INSTANCE_create(top, pin, translation(0, 0, 0.5), &a), 0);
+    ASSERT_EQ(PKX_INSTANCE_create(top, pin, translation(0.2, 0, 0), &b), 0);
+    parasolid::setEntityName(a, "pin-A");
+    parasolid::setEntityName(b, "pin-B");
+    ASSERT_EQ(PKX_INSTANCE_create(inner, pin, translation(0.1, 0, 0), &c), 0);
+    parasolid::setEntityName(c, "pin-C");
+    pkx::TransfSf quarter;  // a quarter turn about z
+    quarter.matrix[0][0] = 0, quarter.matrix[0][1] = -1, quarter.matrix[1][0] = 1, quarter.matrix[1][1] = 0;
+    ASSERT_EQ(PK_TRANSF_create(&quarter, &turn), 0);
+    int sub = 0;
+    ASSERT_EQ(PKX_INSTANCE_create(top, inner, turn, &sub), 0);
+    const auto path = (folder.path / "assembly.stp").string();
+    ASSERT_EQ(writeStep({top}, path), 0);
+    engine().clearDatabase();
+
+    const auto before = pushes();
+    EXPECT_FALSE(engine().importStepFile(path));
+    EXPECT_EQ(pushes(), before + 1);
+    const auto bodies = elementsOf<ParasolidBodyElement>();
+    ASSERT_EQ(bodies.size(), 3u);
+    std::set<int> tags;
+    for (auto const& body : bodies) tags.insert(body->bodyTag);
+    EXPECT_EQ(tags.size(), 3u) << "every instance has a body of its own";
+    EXPECT_EQ(bodies[0]->name(), "pin-A");
+    EXPECT_EQ(bodies[1]->name(), "pin-B");
+    EXPECT_EQ(bodies[2]->name(), "pin-C");
+    auto near = [](double3 p, double3 q) { return simd::length(p - q) < 1e-9; };
+    EXPECT_TRUE(near(centre(bodies[0]->bodyTag), {0.005, 0.005, 0.505}));
+    EXPECT_TRUE(near(centre(bodies[1]->bodyTag), {0.205, 0.005, 0.005}));
+    // Translated first, then turned: (0.105, 0.005) turns to (-0.005, 0.105).
+    EXPECT_TRUE(near(centre(bodies[2]->bodyTag), {-0.005, 0.105, 0.005}));
+    for (auto const& body : bodies) EXPECT_NEAR(volume(body->bodyTag), 1e-6, 1e-12);
+}
+
+TEST_F(FileExchangeTest, BrokenStepFilesFailAndAddNothing) {
+    addBox(0.01);
+    const auto good = (folder.path / "good.step").string();
+    ASSERT_EQ(engine().exportFile(good, ExportOptions::Step{}), 0);
+    const std::string text = fileBytes(good);
+    std::string flipped = text;
+    for (size_t i = flipped.find("DATA;"); i < flipped.size(); i += 5) flipped[i] = char(flipped[i] ^ 0x3c);
+    const std::string broken[] = {text.substr(0, text.size() / 3), flipped, "ISO-10303-21;\nHEADER;\n", ""};
+    engine().clearDatabase();
+    ::testing::internal::CaptureStdout();
+    for (size_t i = 0; i < std::size(broken); ++i) {
+        const auto path = writeFile("broken " + std::to_string(i) + ".step", broken[i]);
+        EXPECT_TRUE(engine().importStepFile(path)) << i;
+        EXPECT_TRUE(document()->elements.empty()) << i;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(FileExchangeTest, ASketchRedrawDuringAnImportOnAWorkerBothFinish) {
+    std::vector<int> parts;
+    for (int i = 0; i < 20; ++i) parts.push_back(kernelBox(0.01, 0.02 * i));
+    const auto path = (folder.path / "many.step").string();
+    ASSERT_EQ(writeStep(parts, path), 0);
+    auto sketch = makeSketchElement(std::make_shared<Workplane>(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}));
+    sketch->addGeometry(sketch->assignId(std::make_shared<Circle2D>(double2{0, 0}, 0.01)));
+
+    bool failed = true;
+    std::thread worker([&] { failed = engine().importStepFile(path); });
+    for (int i = 0; i < 8; ++i) sketch->generateVertexBuffers(false);
+    worker.join();
+    EXPECT_FALSE(failed);
+    const auto bodies = elementsOf<ParasolidBodyElement>();
+    EXPECT_EQ(bodies.size(), 20u);
+    for (auto const& body : bodies) EXPECT_TRUE(body->hasValidBody()) << "no redraw went back past the import";
+    EXPECT_EQ(sketch->contours.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zp

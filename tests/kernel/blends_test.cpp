@@ -1,0 +1,186 @@
+// Fillets and chamfers: identity kept through the fix and through marks, blends that
+// do not fit told apart, tangent chains, recognition of blend chains, radius changes
+// and removal of blends.
+#include "tests/kernel/editfixture.h"
+
+#include <numbers>
+
+namespace kerneltest {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class BlendTest : public EditTest {
+protected:
+    // A 100 x 80 x 50 mm box and its vertical edge at x = 0, y = 0.
+    int block = 0, edge = 0;
+    void SetUp() override {
+        EditTest::SetUp();
+        block = box(0.1, 0.08, 0.05);
+        edge = commonEdge(faceNear(block, {0, 0.04, 0.025}), faceNear(block, {0.05, 0, 0.025}));
+        ASSERT_NE(edge, 0);
+    }
+    // Sets and fixes the blend; the blend faces, or the set call's error code.
+    static std::pair<int, std::vector<int>> blend(int body, std::vector<int> edges, double size, bool chamfer = false,
+                                                  int* n_blended = nullptr) {
+        int n = 0, *out = nullptr;
+        const int code =
+            chamfer ? PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), size, size, nullptr, nullptr, &n, &out)
+                    : PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), size, nullptr, &n, &out);
+        PK_MEMORY_free(out);
+        if (n_blended) *n_blended = n;
+        if (code != 0) return {code, {}};
+        int n_faces = 0, fault = 0, *blendFaces = nullptr;
+        pkx::BlendInfo* infos = nullptr;
+        EXPECT_EQ(PK_BODY_fix_blends(body, nullptr, &n_faces, &blendFaces, &infos, &fault), 0);
+        EXPECT_EQ(fault, pkx::token::fix_blends_ok);
+        std::vector<int> made(blendFaces, blendFaces + n_faces);
+        PK_MEMORY_free(blendFaces);
+        PK_MEMORY_free(infos);
+        return {0, made};
+    }
+    struct Chain {
+        std::vector<int> faces;
+        double radius = 0;
+    };
+    static std::vector<Chain> identify(std::vector<int> faces, int which = pkx::token::identify_chains) {
+        pkx::IdentifyBlendsOptions options;
+        options.which = which;
+        pkx::BlendIdentification result;
+        EXPECT_EQ(PK_FACE_identify_blends_2(int(faces.size()), faces.data(), &options, &result), 0);
+        std::vector<Chain> out;
+        for (int i = 0; i < result.n_blends; ++i)
+            out.push_back({{result.blends[i].faces, result.blends[i].faces + result.blends[i].n_faces},
+                           result.blends[i].doubles[0]});
+        PK_FACE_identify_blends_2_r_f(&result);
+        return out;
+    }
+    static int changeRadius(std::vector<int> faces, double radius) {
+        std::vector<int> index(faces.size(), 0);
+        pkx::FaceChange change;
+        change.radius = radius;
+        PK_TOPOL_local_r_t local;
+        const int code = PK_FACE_change(int(faces.size()), faces.data(), index.data(), 1, &change, nullptr, nullptr,
+                                        &local, 1e-8);
+        PK_TOPOL_local_r_f(&local);
+        return code;
+    }
+};
+
+TEST_F(BlendTest, AFilletKeepsEveryFaceTagAndMarksRestoreBothStates) {
+    const std::vector<int> before = faces(block);
+    const int start = mark();
+    const auto [code, made] = blend(block, {edge}, 0.01);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(made.size(), 1u);
+    const std::vector<int> after = faces(block);
+    EXPECT_EQ(after.size(), 7u);
+    for (int f : before) EXPECT_TRUE(std::count(after.begin(), after.end(), f)) << f;
+    EXPECT_NEAR(amount(block), 0.1 * 0.08 * 0.05 - (1 - kPi / 4) * 0.01 * 0.01 * 0.05, 1e-12);
+    EXPECT_TRUE(valid(block));
+    // The fillet meets its two box faces smoothly and the end faces sharply.
+    int smoothEdges = 0;
+    for (int e : faceEdges(made[0])) {
+        bool smooth = false;
+        ASSERT_EQ(PK_EDGE_is_smooth(e, 0.08, &smooth), 0);
+        smoothEdges += smooth;
+    }
+    EXPECT_EQ(smoothEdges, 2);
+    const int done = mark();
+
+    go(start);
+    EXPECT_EQ(faces(block), before);
+    EXPECT_FALSE(alive(made[0]));
+    go(done);
+    EXPECT_EQ(faces(block), after);
+    EXPECT_TRUE(alive(made[0]));
+}
+
+TEST_F(BlendTest, BlendsThatDoNotFitAreToldApartAndChangeNothing) {
+    // A 60 mm fillet on an edge of the 50 mm side of the block cannot fit.
+    const int big = block;
+    const int bigEdge = commonEdge(faceNear(big, {0.05, 0.04, 0.05}), faceNear(big, {0.05, 0, 0.025}));
+    const int small = box(0.05, 0.05, 0.05, 2.0);
+    const int smallEdge = commonEdge(faceNear(small, {2.0, 2.025, 2.025}), faceNear(small, {2.025, 2.0, 2.025}));
+    struct Case {
+        const char* what;
+        int body, edge;
+        double size;
+        bool chamfer;
+        int code;
+    } cases[] = {
+        {"fillet of 60 mm along a 50 mm side", big, bigEdge, 0.06, false, pkx::err::radius_too_large},
+        {"chamfer of 60 mm on a 50 mm box", small, smallEdge, 0.06, true, pkx::err::chamfer_too_large},
+        {"fillet below the tolerance", big, bigEdge, 5e-9, false, pkx::err::bad_argument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mark();
+        const double volume = amount(c.body);
+        EXPECT_EQ(blend(c.body, {c.edge}, c.size, c.chamfer).first, c.code);
+        EXPECT_TRUE(atMark());
+        EXPECT_EQ(amount(c.body), volume);
+    }
+}
+
+TEST_F(BlendTest, EveryEdgeOfABoxAtOneMillimetreGivesAValidBodyWithCornerPatches) {
+    const auto [code, made] = blend(block, edges(block), 0.001);
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(valid(block));
+    EXPECT_EQ(faces(block).size(), 6u + 12u + 8u);
+    EXPECT_EQ(made.size(), 20u);
+}
+
+TEST_F(BlendTest, OneEdgeOfATangentChainRoundsAndIdentifiesTheWholeChain) {
+    // Round the four vertical edges: the top face's boundary becomes a tangent chain.
+    std::vector<int> vertical;
+    for (Point p : {Point{0, 0, 0.025}, Point{0.1, 0, 0.025}, Point{0.1, 0.08, 0.025}, Point{0, 0.08, 0.025}})
+        for (int e : edges(block))
+            if (distance(edgeMiddle(e), p) < 1e-6) vertical.push_back(e);
+    ASSERT_EQ(vertical.size(), 4u);
+    ASSERT_EQ(blend(block, vertical, 0.01).first, 0);
+    const int top = faceNear(block, {0.05, 0.04, 0.05});
+    const std::vector<int> rim = faceEdges(top);
+    ASSERT_EQ(rim.size(), 8u);
+    int n = 0, *g1 = nullptr;
+    ASSERT_EQ(PK_EDGE_find_g1_edges(rim[0], nullptr, 1e-8, &n, &g1), 0);
+    PK_MEMORY_free(g1);
+    EXPECT_EQ(n, 7);
+
+    int blended = 0;
+    const auto [code, made] = blend(block, {rim[0]}, 0.002, false, &blended);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(blended, 8);
+    EXPECT_TRUE(valid(block));
+    const std::vector<Chain> chains = identify({made[0]});
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_EQ(chains[0].faces.size(), 8u);
+    EXPECT_NEAR(chains[0].radius, 0.002, 1e-12);
+    // Given faces only: one face is a blend of one face; a plane is none.
+    EXPECT_EQ(identify({made[0]}, pkx::token::identify_given)[0].faces.size(), 1u);
+    EXPECT_TRUE(identify({top}).empty());
+}
+
+TEST_F(BlendTest, ARadiusChangeKeepsTheBlendFaceAndZeroRadiusDeletionRestoresTheBox) {
+    const auto [code, made] = blend(block, {edge}, 0.01);
+    ASSERT_EQ(code, 0);
+    const std::vector<int> tags = faces(block);
+    ASSERT_EQ(changeRadius(made, 0.005), 0);
+    std::vector<int> now = faces(block), was = tags;
+    std::sort(now.begin(), now.end());
+    std::sort(was.begin(), was.end());
+    EXPECT_EQ(now, was);
+    EXPECT_NEAR(amount(block), 0.1 * 0.08 * 0.05 - (1 - kPi / 4) * 0.005 * 0.005 * 0.05, 1e-12);
+    ASSERT_EQ(identify(made).size(), 1u);
+    EXPECT_NEAR(identify(made)[0].radius, 0.005, 1e-12);
+    EXPECT_TRUE(valid(block));
+
+    int size = int(made.size());
+    ASSERT_EQ(PK_FACE_delete_facesets(1, &size, made.data(), nullptr, nullptr), 0);
+    EXPECT_NEAR(amount(block), 0.1 * 0.08 * 0.05, 1e-15);
+    EXPECT_EQ(faces(block).size(), 6u);
+    EXPECT_TRUE(valid(block));
+}
+
+}  // namespace
+}  // namespace kerneltest
