@@ -28,6 +28,8 @@ ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, 
     BridgeRelay::shared().setMeshDelegate(static_cast<QObject*>(this), static_cast<MeshDelegate*>(store_.get()));
     BridgeRelay::shared().setControlDelegate(this);
     elementListTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % early, inside the quiet period it promises.
+    elementListTimer_.setTimerType(Qt::PreciseTimer);
     elementListTimer_.setInterval(elementListQuietMilliseconds);
     connect(&elementListTimer_, &QTimer::timeout, this,
             [this] { setElementsDescriptions(std::exchange(pendingElements_, {})); });

@@ -515,6 +515,8 @@ TEST_F(FileExchangeTest, ASketchRedrawDuringAnImportOnAWorkerBothFinish) {
     ASSERT_EQ(writeStep(parts, path), 0);
     auto sketch = makeSketchElement(std::make_shared<Workplane>(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}));
     sketch->addGeometry(sketch->assignId(std::make_shared<Circle2D>(double2{0, 0}, 0.01)));
+    // Shown, so each redraw imprints its regions through the kernel.
+    sketch->visibility = Element::Visible;
 
     bool failed = true;
     std::thread worker([&] { failed = engine().importStepFile(path); });
