@@ -135,12 +135,17 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
 
         button("interimExtrude");
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-        // A click picks what the hover found: under load the hover's pick comes late.
-        QTest::mouseMove(view, inside);
-        ASSERT_TRUE(waitFor([&] {
+        // A click picks what the hover found: under load the hover's pick comes late, and
+        // other windows on the display can send moves of their own, so the move is repeated.
+        auto regionHovered = [&] {
             auto const& hovered = control.highlightedElementForContextMenu();
             return hovered && hovered->type == uint8_t(zp::ZephanId::Type::Contour);
-        })) << "the region was not highlighted";
+        };
+        for (int attempt = 0; attempt < 40 && !regionHovered(); ++attempt) {
+            QTest::mouseMove(view, inside + QPoint(attempt % 2, 0));
+            waitFor(regionHovered, 500);
+        }
+        ASSERT_TRUE(regionHovered()) << "the region was not highlighted";
         clickAt(view, inside);
         // The distance field comes with the arrow, once the contour is picked.
         ASSERT_TRUE(waitFor([&] {
