@@ -14,9 +14,9 @@
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
+#include "tests/support/windowroad.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTest>
@@ -26,66 +26,7 @@
 
 namespace {
 
-void spin(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool waitFor(std::function<bool()> const& ready, int milliseconds = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!ready()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-struct Counts {
-    std::size_t curves = 0;
-    std::size_t bodies = 0;
-};
-
-Counts documentCounts() {
-    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
-        Counts counts;
-        for (auto const& element : document->elements) {
-            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element))
-                counts.curves += sketch->geometries.size();
-            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
-                ++counts.bodies;
-        }
-        return counts;
-    });
-}
-
-// A click reaches the engine only after the double-click interval.
-void clickAt(QWidget* view, QPoint at) {
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, {}, at);
-    spin(QApplication::doubleClickInterval() + 300);
-}
-
-void dragUp(QWidget* view, QPoint from, int distance) {
-    QTest::mouseMove(view, from);
-    // Hover picks run off the main thread: the arrow must be under the pointer before the press.
-    spin(400);
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    for (int step = 5; step <= distance; step += 5) {
-        const QPointF at(from - QPoint(0, step));
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-        spin(15);
-    }
-    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
-    spin(500);
-}
-
-int grey(QImage const& image, QPoint at) {
-    const QColor c = image.pixelColor(at);
-    return (c.red() + c.green() + c.blue()) / 3;
-}
+using namespace zp::test;
 
 void keep(QImage const& image, QString const& name) { image.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + name); }
 
@@ -135,17 +76,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         view->setFocus();
         QTest::keyClick(view, Qt::Key_E);
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; })) << "E did not start the extrusion";
-        // A click picks what the hover found: under load the hover's pick comes late, and
-        // other windows on the display can send moves of their own, so the move is repeated.
-        auto regionHovered = [&] {
-            auto const& hovered = control.highlightedElementForContextMenu();
-            return hovered && hovered->type == uint8_t(zp::ZephanId::Type::Contour);
-        };
-        for (int attempt = 0; attempt < 40 && !regionHovered(); ++attempt) {
-            QTest::mouseMove(view, inside + QPoint(attempt % 2, 0));
-            waitFor(regionHovered, 500);
-        }
-        ASSERT_TRUE(regionHovered()) << "the region was not highlighted";
+        ASSERT_TRUE(zp::test::hoverUntilRegionHighlighted(view, control, inside)) << "the region was not highlighted";
         clickAt(view, inside);
         // The distance field comes with the arrow, once the region is picked.
         ASSERT_TRUE(waitFor([&] {

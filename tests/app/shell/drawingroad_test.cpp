@@ -10,82 +10,20 @@
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
+#include "tests/support/windowroad.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void spin(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Under load the engine's reports come late: wait for what a person would see.
-bool waitFor(std::function<bool()> const& ready, int milliseconds = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!ready()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-struct DocumentCounts {
-    std::size_t curves = 0;
-    std::size_t visibleSketches = 0;
-    std::size_t bodies = 0;
-};
-
-DocumentCounts documentCounts() {
-    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
-        DocumentCounts counts;
-        for (auto const& element : document->elements) {
-            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element)) {
-                counts.curves += sketch->geometries.size();
-                if (sketch->isVisible()) ++counts.visibleSketches;
-            }
-            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
-                ++counts.bodies;
-        }
-        return counts;
-    });
-}
-
-// A click reaches the engine only after the double-click interval.
-void clickAt(QWidget* view, QPoint at) {
-    QTest::mouseMove(view, at);
-    QTest::mouseClick(view, Qt::LeftButton, {}, at);
-    spin(QApplication::doubleClickInterval() + 300);
-}
-
-void dragUp(QWidget* view, QPoint from, int distance) {
-    QTest::mouseMove(view, from);
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    for (int step = 5; step <= distance; step += 5) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(0, step)), view->mapToGlobal(QPointF(from - QPoint(0, step))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-        spin(15);
-    }
-    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
-    spin(500);
-}
-
-int grey(QImage const& image, QPoint at) {
-    QColor const c = image.pixelColor(at);
-    return (c.red() + c.green() + c.blue()) / 3;
-}
+using namespace zp::test;
 
 // Kept for a person to look at when MORVEL_TEST_SHOTS names a folder.
 void keep(QImage const& image, char const* name) {
@@ -135,17 +73,7 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
 
         button("interimExtrude");
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-        // A click picks what the hover found: under load the hover's pick comes late, and
-        // other windows on the display can send moves of their own, so the move is repeated.
-        auto regionHovered = [&] {
-            auto const& hovered = control.highlightedElementForContextMenu();
-            return hovered && hovered->type == uint8_t(zp::ZephanId::Type::Contour);
-        };
-        for (int attempt = 0; attempt < 40 && !regionHovered(); ++attempt) {
-            QTest::mouseMove(view, inside + QPoint(attempt % 2, 0));
-            waitFor(regionHovered, 500);
-        }
-        ASSERT_TRUE(regionHovered()) << "the region was not highlighted";
+        ASSERT_TRUE(zp::test::hoverUntilRegionHighlighted(view, control, inside)) << "the region was not highlighted";
         clickAt(view, inside);
         // The distance field comes with the arrow, once the contour is picked.
         ASSERT_TRUE(waitFor([&] {

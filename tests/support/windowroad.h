@@ -1,0 +1,101 @@
+// Synthesised input and probes for tests that walk the window on the real engine and
+// GL view: waits that follow what a person would see, clicks, arrow drags, hover.
+#pragma once
+
+#include "bridge/control/zephancontrol.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/sketch/sketchelement.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace zp::test {
+
+inline void spin(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Under load the engine's reports come late: wait for what a person would see.
+inline bool waitFor(std::function<bool()> const& ready, int milliseconds = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct DocumentCounts {
+    std::size_t curves = 0;
+    std::size_t visibleSketches = 0;
+    std::size_t bodies = 0;
+};
+
+inline DocumentCounts documentCounts() {
+    return Engine::shared().database->perform([](std::shared_ptr<Database> const& document) {
+        DocumentCounts counts;
+        for (auto const& element : document->elements) {
+            if (auto sketch = std::dynamic_pointer_cast<SketchElement>(element)) {
+                counts.curves += sketch->geometries.size();
+                if (sketch->isVisible()) ++counts.visibleSketches;
+            }
+            if (auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(element); body && body->hasValidBody())
+                ++counts.bodies;
+        }
+        return counts;
+    });
+}
+
+// A click reaches the engine only after the double-click interval.
+inline void clickAt(QWidget* view, QPoint at) {
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    spin(QApplication::doubleClickInterval() + 300);
+}
+
+// A click picks what the hover found: under load the hover's pick comes late, and
+// other windows on the display can send moves of their own, so the move is repeated.
+inline bool hoverUntilRegionHighlighted(QWidget* view, ZephanControl const& control, QPoint at) {
+    auto regionHovered = [&] {
+        auto const& hovered = control.highlightedElementForContextMenu();
+        return hovered && hovered->type == uint8_t(ZephanId::Type::Contour);
+    };
+    for (int attempt = 0; attempt < 40 && !regionHovered(); ++attempt) {
+        QTest::mouseMove(view, at + QPoint(attempt % 2, 0));
+        waitFor(regionHovered, 500);
+    }
+    return regionHovered();
+}
+
+inline void dragUp(QWidget* view, QPoint from, int distance) {
+    QTest::mouseMove(view, from);
+    // Hover picks run off the main thread: the arrow must be under the pointer before the press.
+    spin(400);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    for (int step = 5; step <= distance; step += 5) {
+        const QPointF at(from - QPoint(0, step));
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        spin(15);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
+    spin(500);
+}
+
+inline int grey(QImage const& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return (c.red() + c.green() + c.blue()) / 3;
+}
+
+}  // namespace zp::test
