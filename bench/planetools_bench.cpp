@@ -65,6 +65,9 @@ void BM_RotatePlaneDragStep(benchmark::State& state) {
         forth = !forth;
         tool->dragMoved(downAt(radius * std::cos(a), radius * std::sin(a)));
     }
+    // Every step lands about 6 degrees off the grab, so the ring must stand turned.
+    const auto turned = tool->gizmo->value();
+    if (!turned || std::abs(turned->value) < 1e-3) state.SkipWithError("the ring did not turn");
     tool->dragEnded(downAt(onRing.x, onRing.y));
     engine.keyPress(InputKey::Escape, input_submode::Default);
     engine.clearDatabase();
