@@ -15,9 +15,11 @@
 #include "engine/tools/faceoffsetinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/tools/loftbodyinputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/selection.h"
+#include "engine/tools/sweptbodyinputmanager.h"
 #include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/undomanager.h"
 
@@ -59,11 +61,11 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
+    case input_mode::Swept: return {SweptBodyInputManager::create(), ZephanId{}};
+    case input_mode::Loft: return {LoftBodyInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::TaperFace:
-    case input_mode::Swept:
     case input_mode::SplitBody:
-    case input_mode::Loft:
     case input_mode::OffsetPlane:
     case input_mode::RotatePlane:
     case input_mode::PlaneAtAngle:
