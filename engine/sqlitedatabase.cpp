@@ -1,7 +1,7 @@
 #include "engine/sqlitedatabase.h"
 
+#include "engine/base/dispatch.h"
 #include "engine/base/log.h"
-#include "engine/base/parallelfor.h"
 #include "engine/jsondocument.h"
 #include "engine/projectid.h"
 #include "engine/sqlitestatement.h"
@@ -196,7 +196,7 @@ std::optional<std::vector<std::shared_ptr<Element>>> SqliteDatabase::openProject
                 texts.push_back(select.columnText(1));
             }
             documents.assign(texts.size(), nlohmann::json());
-            parallelFor(texts.size(), [&](std::size_t i) {
+            concurrentPerform(texts.size(), [&](std::size_t i) {
                 if (texts[i]) documents[i] = nlohmann::json::parse(*texts[i], nullptr, false);
             });
             return !keys.empty();
