@@ -17,6 +17,7 @@
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
+#include "engine/tools/sectionwithsheetinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/undomanager.h"
@@ -59,10 +60,11 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
+    // The section tool ignores the sketch being edited.
+    case input_mode::SplitBody: return {SectionWithSheetInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::TaperFace:
     case input_mode::Swept:
-    case input_mode::SplitBody:
     case input_mode::Loft:
     case input_mode::OffsetPlane:
     case input_mode::RotatePlane:
