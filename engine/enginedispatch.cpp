@@ -22,6 +22,7 @@
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
+#include "engine/tools/sectionwithsheetinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/tools/sweptbodyinputmanager.h"
 #include "engine/tools/transformwithgizmomanipulator.h"
@@ -75,9 +76,10 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::PlaneAtAngle: return {PlaneAtAngleInputManager::create(), ZephanId{}};
     case input_mode::Swept: return {SweptBodyInputManager::create(), ZephanId{}};
     case input_mode::Loft: return {LoftBodyInputManager::create(), ZephanId{}};
+    // The section tool ignores the sketch being edited.
+    case input_mode::SplitBody: return {SectionWithSheetInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
     case input_mode::TaperFace:
-    case input_mode::SplitBody:
     case input_mode::ConvertMeshToBody:
     case input_mode::Fillet:
         ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");
