@@ -42,7 +42,7 @@ constexpr int kAreaGrid = 6;
 class FaceProbe {
 public:
     explicit FaceProbe(const TopoDS_Face& face)
-        : face_(face), surface_(face, Standard_False), classifier_(face, kOnBoundary) {}
+        : face_(face), surface_(face, Standard_False) {}
 
     const TopoDS_Face& face() const { return face_; }
     const BRepAdaptor_Surface& surface() const { return surface_; }
@@ -67,7 +67,11 @@ public:
         return gp_Pnt2d(u, v);
     }
 
-    bool strictlyInside(const gp_Pnt2d& uv) const { return classifier_.Perform(uv) == TopAbs_IN; }
+    bool strictlyInside(const gp_Pnt2d& uv) const {
+        // Made on first use: most faces near a tool are never asked.
+        if (!classifier_) classifier_ = std::make_unique<IntTools_FClass2d>(face_, kOnBoundary);
+        return classifier_->Perform(uv) == TopAbs_IN;
+    }
 
     bool strictlyInside(const gp_Pnt& p) const {
         const std::optional<gp_Pnt2d> uv = parametersOf(p);
@@ -93,7 +97,7 @@ public:
 private:
     TopoDS_Face face_;
     BRepAdaptor_Surface surface_;
-    IntTools_FClass2d classifier_;
+    mutable std::unique_ptr<IntTools_FClass2d> classifier_;
     mutable std::unique_ptr<GeomAPI_ProjectPointOnSurf> projector_;
 };
 
