@@ -178,7 +178,7 @@ std::optional<int> clashWithPart(const Target& target, const TopoDS_Shape& tool,
 // reaching beyond a box around the tool is replaced by its part inside that box:
 // everything the answer depends on lies within the tool's reach, and a small tool
 // against a target of hundreds of faces then costs what the few faces near it cost.
-int clashType(Target& target, const TopoDS_Shape& tool) {
+int clashType(Target& target, CrossingClash& crossings, const TopoDS_Shape& tool) {
     // From the geometry, not a tessellation, so the region surely holds the tool.
     Bnd_Box toolBox;
     BRepBndLib::Add(tool, toolBox, Standard_False);
@@ -186,7 +186,7 @@ int clashType(Target& target, const TopoDS_Shape& tool) {
     if (target.box.IsOut(toolBox)) return 0;
     try {
         OCC_CATCH_SIGNALS
-        if (const std::optional<int> type = clashByCrossing(target.faces, tool, toolBox)) return *type;
+        if (const std::optional<int> type = crossings.typeOf(tool, toolBox)) return *type;
     } catch (const Standard_Failure&) {
         // Settled in full below.
     }
@@ -214,9 +214,10 @@ int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs
         if (!isSolid(*body)) fail(pkx::err::unsupported, "target", 1, target);
         std::vector<pkx::Clash> found;
         Target whole(*body->topo);
+        CrossingClash crossings(whole.faces);
         for (size_t i = 0; i < toolBodies.size(); ++i) {
             if (!isSolid(*toolBodies[i])) fail(pkx::err::unsupported, "tools", 3, toolBodies[i]->tag);
-            if (int type = clashType(whole, toolBodies[i]->topo->shape))
+            if (int type = clashType(whole, crossings, toolBodies[i]->topo->shape))
                 found.push_back(pkx::Clash{int(i), type});
         }
         OutArrays arrays;

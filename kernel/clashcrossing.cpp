@@ -9,14 +9,13 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <ElSLib.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <IntTools_Context.hxx>
-#include <IntTools_Curve.hxx>
 #include <IntTools_FClass2d.hxx>
-#include <IntTools_FaceFace.hxx>
-#include <IntTools_SequenceOfCurves.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -109,17 +108,13 @@ struct NearPair {
 
 // The parameter range of a curve inside a box; empty when the curve is unbounded and
 // not a line, which cannot be clipped here.
-std::optional<std::pair<double, double>> rangeIn(const IntTools_Curve& curve, const Bnd_Box& box) {
-    const Handle(Geom_Curve)& geometry = curve.Curve();
-    if (geometry.IsNull()) return std::nullopt;
-    double t0 = geometry->FirstParameter(), t1 = geometry->LastParameter();
-    if (curve.HasBounds()) {
-        gp_Pnt p0, p1;
-        curve.Bounds(t0, t1, p0, p1);
-    }
+std::optional<std::pair<double, double>> rangeIn(const Handle(Geom_Curve)& curve, const Bnd_Box& box) {
+    if (curve.IsNull()) return std::nullopt;
+    const double t0 = curve->FirstParameter(), t1 = curve->LastParameter();
     if (!Precision::IsInfinite(t0) && !Precision::IsInfinite(t1)) return std::make_pair(t0, t1);
-    if (curve.Type() != GeomAbs_Line) return std::nullopt;
-    const gp_Lin line = GeomAdaptor_Curve(geometry).Line();
+    GeomAdaptor_Curve adaptor(curve);
+    if (adaptor.GetType() != GeomAbs_Line) return std::nullopt;
+    const gp_Lin line = adaptor.Line();
     double x0, y0, z0, x1, y1, z1;
     box.Get(x0, y0, z0, x1, y1, z1);
     double lo = Precision::Infinite(), hi = -Precision::Infinite();
@@ -130,8 +125,8 @@ std::optional<std::pair<double, double>> rangeIn(const IntTools_Curve& curve, co
                 lo = std::min(lo, t);
                 hi = std::max(hi, t);
             }
-    // The line's own parameter runs from its location along its direction.
-    const double shift = gp_Vec(line.Location(), geometry->Value(0)).Dot(gp_Vec(line.Direction()));
+    // The curve's own parameter may be shifted from the distance along the line.
+    const double shift = gp_Vec(line.Location(), curve->Value(0)).Dot(gp_Vec(line.Direction()));
     return std::make_pair(std::max(t0, lo - shift), std::min(t1, hi - shift));
 }
 
@@ -142,20 +137,16 @@ bool tangentAt(const NearPair& pair, const gp_Pnt& p) {
 
 // True when the two faces cross: a point where their surfaces meet lies strictly inside
 // both and the surfaces are not tangent there.
-bool cross(const NearPair& pair, const Handle(IntTools_Context)& context) {
-    IntTools_FaceFace intersection;
-    intersection.SetContext(context);
-    intersection.SetParameters(Standard_False, Standard_False, Standard_False, kOnSurface);
-    intersection.Perform(pair.tool->face(), pair.target->face());
-    if (!intersection.IsDone() || intersection.TangentFaces()) return false;
-    const IntTools_SequenceOfCurves& curves = intersection.Lines();
-    for (int i = 1; i <= curves.Length(); ++i) {
-        const std::optional<std::pair<double, double>> range = rangeIn(curves(i), pair.common);
+bool cross(const NearPair& pair) {
+    const Handle(Geom_Surface) a = BRep_Tool::Surface(pair.tool->face()), b = BRep_Tool::Surface(pair.target->face());
+    GeomAPI_IntSS intersection(a, b, kOnSurface);
+    if (!intersection.IsDone()) return false;
+    for (int i = 1; i <= intersection.NbLines(); ++i) {
+        const Handle(Geom_Curve) curve = intersection.Line(i);
+        const std::optional<std::pair<double, double>> range = rangeIn(curve, pair.common);
         if (!range || range->second <= range->first) continue;
-        const Handle(Geom_Curve)& geometry = curves(i).Curve();
         for (int k = 0; k < kSamplesPerCurve; ++k) {
-            const double t = range->first + (range->second - range->first) * (k + 0.5) / kSamplesPerCurve;
-            const gp_Pnt p = geometry->Value(t);
+            const gp_Pnt p = curve->Value(range->first + (range->second - range->first) * (k + 0.5) / kSamplesPerCurve);
             if (pair.common.IsOut(p)) continue;
             if (pair.tool->strictlyInside(p) && pair.target->strictlyInside(p) && !tangentAt(pair, p)) return true;
         }
@@ -207,9 +198,20 @@ std::optional<bool> onOneSurface(const TopoDS_Face& a, const TopoDS_Face& b) {
     }
 }
 
-std::optional<int> clashByCrossing(const std::vector<BoxedFace>& targetFaces, const TopoDS_Shape& tool,
-                                   const Bnd_Box& toolBox) {
-    std::vector<std::unique_ptr<FaceProbe>> toolFaces, nearFaces;
+struct CrossingClash::Probes {
+    std::vector<std::unique_ptr<FaceProbe>> whole;  // by target face, made when first near a tool
+};
+
+CrossingClash::CrossingClash(const std::vector<BoxedFace>& targetFaces)
+    : targetFaces_(targetFaces), probes_(std::make_unique<Probes>()) {
+    probes_->whole.resize(targetFaces.size());
+}
+
+CrossingClash::~CrossingClash() = default;
+
+std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox) {
+    std::vector<std::unique_ptr<FaceProbe>> toolFaces, reducedFaces;
+    std::vector<const FaceProbe*> nearFaces;
     std::vector<Bnd_Box> toolBoxes, nearBoxes;
     for (TopExp_Explorer it(tool, TopAbs_FACE); it.More(); it.Next()) {
         const TopoDS_Face face = TopoDS::Face(it.Current());
@@ -217,10 +219,18 @@ std::optional<int> clashByCrossing(const std::vector<BoxedFace>& targetFaces, co
         toolBoxes.push_back(faceBox(face));
         toolBoxes.back().Enlarge(kOnBoundary);
     }
-    for (const BoxedFace& f : targetFaces) {
+    for (size_t j = 0; j < targetFaces_.size(); ++j) {
+        const BoxedFace& f = targetFaces_[j];
         if (f.box.IsOut(toolBox)) continue;
         // Only the loops near the tool can meet it.
-        nearFaces.push_back(std::make_unique<FaceProbe>(loopsNear(f.face, toolBox)));
+        const TopoDS_Face near = loopsNear(f.face, toolBox);
+        if (near.IsEqual(f.face)) {
+            if (!probes_->whole[j]) probes_->whole[j] = std::make_unique<FaceProbe>(f.face);
+            nearFaces.push_back(probes_->whole[j].get());
+        } else {
+            reducedFaces.push_back(std::make_unique<FaceProbe>(near));
+            nearFaces.push_back(reducedFaces.back().get());
+        }
         nearBoxes.push_back(f.box);
     }
     std::vector<NearPair> crossing, shared;
@@ -237,11 +247,10 @@ std::optional<int> clashByCrossing(const std::vector<BoxedFace>& targetFaces, co
             common.Update(std::max(x0, a0), std::max(y0, b0), std::max(z0, c0), std::min(x1, a1), std::min(y1, b1),
                           std::min(z1, c1));
             common.Enlarge(kOnBoundary);
-            (*coincide ? shared : crossing).push_back(NearPair{toolFaces[i].get(), nearFaces[j].get(), common});
+            (*coincide ? shared : crossing).push_back(NearPair{toolFaces[i].get(), nearFaces[j], common});
         }
+    if (std::none_of(crossing.begin(), crossing.end(), cross)) return std::nullopt;
     const Handle(IntTools_Context) context = new IntTools_Context;
-    const bool crosses = std::any_of(crossing.begin(), crossing.end(), [&](const NearPair& p) { return cross(p, context); });
-    if (!crosses) return std::nullopt;
     for (const NearPair& pair : shared) {
         const std::optional<bool> same = sameSide(pair, context);
         if (!same) return std::nullopt;

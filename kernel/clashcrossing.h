@@ -8,6 +8,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,11 +18,26 @@ namespace mk {
 // differ; empty for other kinds of surface, which only a boolean can tell apart.
 std::optional<bool> onOneSurface(const TopoDS_Face& a, const TopoDS_Face& b);
 
-// The clash type (overlap, or overlap on the boundary when a face of the tool lies on a
-// face of the target with both solids on its same side) when a face of the tool
-// crosses a face of the target inside both. Empty when no crossing was found or a face
-// the two may share could not be settled: the caller then works it out in full.
-std::optional<int> clashByCrossing(const std::vector<BoxedFace>& targetFaces, const TopoDS_Shape& tool,
-                                   const Bnd_Box& toolBox);
+// Clashes of tools with one target settled where a face of the tool crosses a face of
+// the target inside both. The target's faces are made ready for point questions once,
+// for all the tools of a clash test.
+class CrossingClash {
+public:
+    explicit CrossingClash(const std::vector<BoxedFace>& targetFaces);
+    ~CrossingClash();
+    CrossingClash(const CrossingClash&) = delete;
+    CrossingClash& operator=(const CrossingClash&) = delete;
+
+    // Overlap, or overlap on the boundary when a face of the tool lies on a face of the
+    // target with both solids on its same side, when the tool crosses the target. Empty
+    // when no crossing was found or a face the two may share could not be settled: the
+    // caller then works it out in full.
+    std::optional<int> typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox);
+
+private:
+    struct Probes;
+    const std::vector<BoxedFace>& targetFaces_;
+    std::unique_ptr<Probes> probes_;
+};
 
 }  // namespace mk
