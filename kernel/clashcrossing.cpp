@@ -7,6 +7,7 @@
 
 #include <BOPTools_AlgoTools3D.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepTools.hxx>
 #include <ElSLib.hxx>
 #include <BRep_Tool.hxx>
@@ -179,6 +180,20 @@ bool shareArea(const NearPair& pair) {
     return false;
 }
 
+// True when the boxes of the target and the tool overlap along some axis by no more
+// than the touch tolerance: the solids then share no volume.
+bool apart(const Bnd_Box& targetBox, const TopoDS_Shape& tool) {
+    Bnd_Box toolBox;
+    BRepBndLib::Add(tool, toolBox, Standard_False);
+    if (targetBox.IsVoid() || toolBox.IsVoid()) return false;
+    double a[6], b[6];
+    targetBox.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+    toolBox.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::min(a[axis + 3], b[axis + 3]) - std::max(a[axis], b[axis]) <= kOnSurface) return true;
+    return false;
+}
+
 }  // namespace
 
 std::optional<bool> onOneSurface(const TopoDS_Face& a, const TopoDS_Face& b) {
@@ -205,6 +220,7 @@ struct CrossingClash::Probes {
 CrossingClash::CrossingClash(const std::vector<BoxedFace>& targetFaces)
     : targetFaces_(targetFaces), probes_(std::make_unique<Probes>()) {
     probes_->whole.resize(targetFaces.size());
+    for (const BoxedFace& f : targetFaces) targetBox_.Add(f.box);
 }
 
 CrossingClash::~CrossingClash() = default;
@@ -249,8 +265,17 @@ std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box
             common.Enlarge(kOnBoundary);
             (*coincide ? shared : crossing).push_back(NearPair{toolFaces[i].get(), nearFaces[j], common});
         }
-    if (std::none_of(crossing.begin(), crossing.end(), cross)) return std::nullopt;
     const Handle(IntTools_Context) context = new IntTools_Context;
+    if (apart(targetBox_, tool)) {
+        // No volume in common: a face shared with the solids on its two sides abuts.
+        for (const NearPair& pair : shared) {
+            const std::optional<bool> same = sameSide(pair, context);
+            if (!same || *same) return std::nullopt;
+            if (shareArea(pair)) return pkx::clash::abut;
+        }
+        return std::nullopt;  // touching or apart: the distance tells
+    }
+    if (std::none_of(crossing.begin(), crossing.end(), cross)) return std::nullopt;
     for (const NearPair& pair : shared) {
         const std::optional<bool> same = sameSide(pair, context);
         if (!same) return std::nullopt;

@@ -32,11 +32,15 @@ public:
     // target with both solids on its same side, when the tool crosses the target. Empty
     // when no crossing was found or a face the two may share could not be settled: the
     // caller then works it out in full.
+    // Abut, when the boxes of tool and target meet only on a plane across an axis (so
+    // no volume is shared) and a face of the tool lies on a face of the target over
+    // some area.
     std::optional<int> typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox);
 
 private:
     struct Probes;
     const std::vector<BoxedFace>& targetFaces_;
+    Bnd_Box targetBox_;  // the faces' boxes, not enlarged
     std::unique_ptr<Probes> probes_;
 };
 
