@@ -12,6 +12,7 @@
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/facedeleteinputmanager.h"
+#include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/faceoffsetinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
@@ -59,7 +60,8 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
-    case input_mode::Chamfer:
+    case input_mode::Fillet:
+    case input_mode::Chamfer: return {FilletChamferInputManager::create(mode), ZephanId{}};
     case input_mode::TaperFace:
     case input_mode::Swept:
     case input_mode::SplitBody:
@@ -69,7 +71,6 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::PlaneAtAngle:
     case input_mode::ConvertMeshToBody:
     case input_mode::ProjectOnPlane:
-    case input_mode::Fillet:
         ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");
         break;
     default: break;
