@@ -12,6 +12,7 @@
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/facedeleteinputmanager.h"
+#include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/faceoffsetinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
@@ -78,10 +79,10 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Loft: return {LoftBodyInputManager::create(), ZephanId{}};
     // The section tool ignores the sketch being edited.
     case input_mode::SplitBody: return {SectionWithSheetInputManager::create(), ZephanId{}};
-    case input_mode::Chamfer:
+    case input_mode::Fillet:
+    case input_mode::Chamfer: return {FilletChamferInputManager::create(mode), ZephanId{}};
     case input_mode::TaperFace:
     case input_mode::ConvertMeshToBody:
-    case input_mode::Fillet:
         ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");
         break;
     default: break;

@@ -398,10 +398,17 @@ int PK_ERROR_ask_last(pkx::ErrorRecord* record) {
 
 namespace {
 std::atomic<bool> failNextCall{false};
+// Read and written under the session mutex only.
+std::string failNextCallTo;
 }  // namespace
 
 namespace mk {
-bool takeInjectedFailure() { return failNextCall.exchange(false); }
+bool takeInjectedFailure(const char* function) {
+    if (failNextCall.exchange(false)) return true;
+    if (failNextCallTo.empty() || !function || failNextCallTo != function) return false;
+    failNextCallTo.clear();
+    return true;
+}
 }  // namespace mk
 
 pkx::Hold::Hold() { mk::Session::mutex().lock(); }
@@ -409,5 +416,11 @@ pkx::Hold::~Hold() { mk::Session::mutex().unlock(); }
 
 int PKX_SESSION_fail_next_call() {
     failNextCall = true;
+    return 0;
+}
+
+int PKX_SESSION_fail_next_call_to(const char* function) {
+    std::lock_guard<std::recursive_mutex> lock(mk::Session::mutex());
+    failNextCallTo = function ? function : "";
     return 0;
 }

@@ -1,0 +1,387 @@
+// The fillet and chamfer tool on 20 mm cubes: a face standing for its edges, the
+// handle and the "Size" field, previews that keep the last good size, blend chains
+// re-radiused or removed, and commits of one undoable command or of nothing.
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/tools/filletchamferinputmanager.h"
+#include "kernel/pk.h"
+#include "tests/engine/tools/facetoolfixture.h"
+
+#include <map>
+#include <optional>
+
+namespace zp {
+namespace {
+
+constexpr double kCube = 8e-6;
+constexpr double kTopFaceFillet = 7.934395e-6, kEdgeFillet = 7.982832e-6, kEdgeFillet3mm = 7.961372e-6;
+constexpr double kEdgeChamfer = 7.96e-6;
+constexpr double kMillimetre = 0.001;
+
+// Keeps the values the tool puts into its fields.
+class FieldBridge : public test::RecordingBridge {
+public:
+    void setValueToUniqueInput(int64_t fieldId, double value) override { fields[fieldId] = value; }
+    std::map<int64_t, double> fields;
+};
+
+// The edits run queries first, so a failure is aimed at the kernel call that edits;
+// one that never came is disarmed at the end of the test.
+class AimedFailure {
+public:
+    explicit AimedFailure(const char* function) { PKX_SESSION_fail_next_call_to(function); }
+    ~AimedFailure() { PKX_SESSION_fail_next_call_to(nullptr); }
+};
+
+class FilletChamferToolTest : public test::FaceToolFixture {
+protected:
+    FilletChamferToolTest() { bridge = fieldBridge; }
+    void SetUp() override {
+        FaceToolFixture::SetUp();
+        cube = addCube();
+    }
+    // Bodies and fillets are made before the tool starts: its start mark would drop later ones.
+    void start(InputMode mode = input_mode::Fillet) {
+        startTool(mode);
+        ASSERT_TRUE(tool());
+    }
+    std::shared_ptr<FilletChamferInputManager> tool() const {
+        return std::dynamic_pointer_cast<FilletChamferInputManager>(engine().inputManager);
+    }
+    std::string lastSelectElements() const {
+        const auto calls = bridge->callsStartingWith("selectElements");
+        return calls.empty() ? std::string() : calls.back();
+    }
+    void expectRoundTrip(std::shared_ptr<ParasolidBodyElement> const& body, double after) {
+        for (int round = 0; round < 2; ++round) {
+            undo();
+            EXPECT_NEAR(volume(body->bodyTag), kCube, 1e-12);
+            redo();
+            EXPECT_NEAR(volume(body->bodyTag), after, 1e-12);
+        }
+    }
+
+    std::shared_ptr<FieldBridge> fieldBridge = std::make_shared<FieldBridge>();
+    std::shared_ptr<ParasolidBodyElement> cube;
+};
+
+TEST_F(FilletChamferToolTest, FilletModeOffersTheTwoTogglesWithTangentEdgesOn) {
+    start();
+    ASSERT_EQ(bridge->optionIcons.size(), 2u);
+    EXPECT_EQ(bridge->optionIcons[0].uniqueId, 3);
+    EXPECT_EQ(bridge->optionIcons[0].label, "Follow and include tangent edges");
+    EXPECT_EQ(bridge->optionIcons[0].icon, "modelling-follow-include-tangent-edges");
+    EXPECT_EQ(bridge->optionIcons[1].uniqueId, 2);
+    EXPECT_EQ(bridge->optionIcons[1].label, "Setback corner type");
+    EXPECT_EQ(bridge->optionIcons[1].icon, "modelling-setback-corner-type");
+    EXPECT_TRUE(bridge->activeOptions[3]);
+    EXPECT_FALSE(bridge->activeOptions[2]);
+    EXPECT_EQ(bridge->callsStartingWith("setUIMessage").back(),
+              "setUIMessage \"Fillet\" \"select edges or faces to modify\"");
+}
+
+TEST_F(FilletChamferToolTest, TheTopFaceFilletsItsFourEdgesAsOneUndoableCommand) {
+    start();
+    const ZephanId top = face(cube, {0, 0, 1});
+    select({top});
+    ASSERT_EQ(tool()->edgeTargets.size(), 1u);
+    ASSERT_EQ(tool()->edgeTargets[0].edges.size(), 4u);
+    // The edges are painted, not the face.
+    std::string painted = "selectElements";
+    for (auto const& e : tool()->edgeTargets[0].edges) painted += " " + e.toStorageKey();
+    EXPECT_EQ(lastSelectElements(), painted);
+    EXPECT_TRUE(engine().selection->contains(top));
+
+    // The handle sits on the middle of the first edge and points into the cube.
+    ASSERT_TRUE(tool()->arrow);
+    EXPECT_EQ(tool()->arrow->type(), ArrowManipulator3D::Type::Up);
+    std::vector<double3> ends;
+    {
+        KernelHold hold;
+        ends = parasolid::edgeEndPoints(int(tool()->edgeTargets[0].edges[0].topologyId));
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    const double3 base = tool()->arrow->base(), axis = tool()->arrow->axis();
+    EXPECT_NEAR(simd::length(base - (ends[0] + ends[1]) / 2.0), 0, 1e-9);
+    EXPECT_NEAR(axis.z, -std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(simd::length(axis), 1, 1e-9);
+    const double3 inside = base + 1e-3 * axis;
+    for (double c : {inside.x, inside.y, inside.z}) {
+        EXPECT_GT(c, 0);
+        EXPECT_LT(c, kSide);
+    }
+    ASSERT_FALSE(bridge->panels.empty());
+    EXPECT_EQ(bridge->panels.back().fields,
+              (std::vector<InputPanelField>{{"Size", FormatterType::Length, FilletChamferInputManager::kSizeId}}));
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 1");
+
+    type(1, 2 * kMillimetre);
+    EXPECT_EQ(tool()->previewRuns, 1);  // the arrow's echo of the typed value runs no second edit
+    EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);  // the preview leaves the model alone
+    EXPECT_TRUE(previewShows(cube));
+    EXPECT_FALSE(permanentShows(cube));
+
+    pressReturn();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_EQ(faceCount(cube->bodyTag), 10);
+    EXPECT_NEAR(volume(cube->bodyTag), kTopFaceFillet, 1e-12);
+    expectDrawnAsModelled(cube, kSide);
+    expectRoundTrip(cube, kTopFaceFillet);
+}
+
+TEST_F(FilletChamferToolTest, ARadiusTooLargeKeepsThePreviewAndReturnCommitsTheLastGoodOne) {
+    start();
+    select({frontTopEdge(cube)});
+    type(1, 2 * kMillimetre);
+    const auto filleted = bridge->temporary.triangles;
+    ASSERT_FALSE(filleted.empty());
+    type(1, 25 * kMillimetre);
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Radius too large\"");
+    EXPECT_EQ(tool()->size, 2 * kMillimetre);
+    EXPECT_EQ(bridge->temporary.triangles.size(), filleted.size());
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+    expectRoundTrip(cube, kEdgeFillet);
+}
+
+TEST_F(FilletChamferToolTest, SwitchingATogglePreviewsAgainAtTheSize) {
+    start();
+    select({frontTopEdge(cube)});
+    type(1, 2 * kMillimetre);
+    ASSERT_EQ(tool()->previewRuns, 1);
+    bridge->temporary = {};
+    bridge->setOptionIconActive(3, false);
+    engine().updateOption(3);
+    drainMainQueue();
+    EXPECT_EQ(tool()->previewRuns, 2);
+    EXPECT_TRUE(previewShows(cube));
+    // The extending sub-modes preview again once the selection is locked.
+    engine().setInputModeAndSubMode(input_mode::Fillet, 15);
+    drainMainQueue();
+    EXPECT_EQ(tool()->previewRuns, 3);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+}
+
+TEST_F(FilletChamferToolTest, EdgesOfTwoCubesChangeBothInOneCommand) {
+    auto other = addCube({0.05, 0, 0});
+    start();
+    select({frontTopEdge(cube), frontTopEdge(other)});
+    ASSERT_EQ(tool()->edgeTargets.size(), 2u);
+    type(1, 2 * kMillimetre);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+    EXPECT_NEAR(volume(other->bodyTag), kEdgeFillet, 1e-12);
+    undo();
+    EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
+    EXPECT_NEAR(volume(other->bodyTag), kCube, 1e-12);
+}
+
+TEST_F(FilletChamferToolTest, ANegativeTypedSizeReachesTheKernelAsTyped) {
+    start();
+    select({frontTopEdge(cube)});
+    type(1, -2 * kMillimetre);
+    // Neither turned nor dropped by the tool: the kernel itself refuses a negative radius.
+    EXPECT_EQ(tool()->previewRuns, 1);
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(tool()->size, 0);
+}
+
+TEST_F(FilletChamferToolTest, DeselectingEverythingBeforeAPreviewRemovesTheHandleAndThePanel) {
+    start();
+    select({frontTopEdge(cube)});
+    ASSERT_TRUE(tool()->arrow);
+    select({});
+    EXPECT_FALSE(tool()->arrow);
+    EXPECT_TRUE(tool()->manipulators.empty());
+    EXPECT_EQ(bridge->callsStartingWith("showInputPanel").back(), "showInputPanel 0 fields 0");
+}
+
+// --- blend editing ------------------------------------------------------------------
+
+class BlendEditingTest : public FilletChamferToolTest {
+protected:
+    void SetUp() override {
+        FilletChamferToolTest::SetUp();
+        filletEdge(cube, frontTopEdge(cube), 2 * kMillimetre);
+        ASSERT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+        fillet = curvedFace(cube);
+    }
+    ZephanId fillet;
+};
+
+struct RadiusCase {
+    const char* name;
+    double radius;
+    double volume;
+    int faces;
+};
+
+class BlendRadiusTest : public BlendEditingTest, public ::testing::WithParamInterface<RadiusCase> {};
+
+TEST_P(BlendRadiusTest, PickingTheFilletShowsItsRadiusAndCommitsTheNewOne) {
+    const auto c = GetParam();
+    start();
+    select({fillet});
+    ASSERT_TRUE(tool()->editingBlends);
+    ASSERT_EQ(tool()->blendTargets.size(), 1u);
+    EXPECT_TRUE(tool()->edgeTargets.empty());
+    EXPECT_NE(lastSelectElements().find(fillet.toStorageKey()), std::string::npos);
+    EXPECT_TRUE(tool()->clickCommits);
+    EXPECT_NEAR(fieldBridge->fields[1], 2 * kMillimetre, 1e-12);
+    ASSERT_TRUE(tool()->arrow);
+    EXPECT_NEAR(tool()->arrow->value()->value, 2 * kMillimetre, 1e-12);
+    // On the fillet, pointing into the cube.
+    const double3 inside = tool()->arrow->base() + 1e-4 * tool()->arrow->axis();
+    EXPECT_LT(inside.z, kSide);
+    EXPECT_GT(inside.y, 0);
+
+    type(1, c.radius);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_EQ(faceCount(cube->bodyTag), c.faces);
+    EXPECT_NEAR(volume(cube->bodyTag), c.volume, 1e-12);
+    for (int round = 0; round < 2; ++round) {
+        undo();
+        EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+        redo();
+        EXPECT_NEAR(volume(cube->bodyTag), c.volume, 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlendRadiusTest,
+                         ::testing::Values(RadiusCase{"ThreeMillimetres", 3 * kMillimetre, kEdgeFillet3mm, 7},
+                                           RadiusCase{"ZeroRemovesTheFillet", 0, kCube, 6}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(BlendEditingTest, AChainPickedAfterASharpEdgeTakesTheChainsRadius) {
+    start();
+    const ZephanId sharp = edge(cube, [](double3 p) { return std::abs(p.z) < 1e-9 && std::abs(p.y) < 1e-9; });
+    select({sharp});
+    type(1, kMillimetre);
+    ASSERT_TRUE(tool()->arrow);
+    // Shift-picking the fillet: the selection keeps the edge, the chain is edited.
+    select({sharp, fillet});
+    ASSERT_TRUE(tool()->editingBlends);
+    EXPECT_NEAR(fieldBridge->fields[1], 2 * kMillimetre, 1e-12);
+    EXPECT_NEAR(tool()->arrow->value()->value, 2 * kMillimetre, 1e-12);
+    EXPECT_NEAR(tool()->size, 2 * kMillimetre, 1e-12);
+    pressReturn();
+    // The fillet keeps its radius and the sharp edge stays sharp.
+    EXPECT_EQ(faceCount(cube->bodyTag), 7);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+}
+
+TEST_F(BlendEditingTest, ARefusedSeedLeavesTheFilletAlone) {
+    start();
+    const ZephanId sharp = edge(cube, [](double3 p) { return std::abs(p.z) < 1e-9 && std::abs(p.y) < 1e-9; });
+    select({sharp});
+    type(1, kMillimetre);
+    AimedFailure refuse("PK_FACE_change");
+    select({sharp, fillet});
+    ASSERT_TRUE(tool()->editingBlends);
+    EXPECT_FALSE(tool()->blendRadiusPreviewed);
+    pressReturn();
+    EXPECT_EQ(recorded(), 0u);
+    EXPECT_EQ(faceCount(cube->bodyTag), 7);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+    expectDrawnAsModelled(cube, kSide);
+}
+
+TEST_F(BlendEditingTest, ChamferModeBevelsTheFilletsEdgesInstead) {
+    start(input_mode::Chamfer);
+    EXPECT_TRUE(bridge->optionIcons.empty());
+    EXPECT_EQ(bridge->callsStartingWith("setUIMessage").back(),
+              "setUIMessage \"Chamfer\" \"select edges or faces to modify\"");
+    select({fillet});
+    EXPECT_FALSE(tool()->editingBlends);
+    EXPECT_TRUE(tool()->blendTargets.empty());
+    ASSERT_EQ(tool()->edgeTargets.size(), 1u);
+    std::vector<ZephanId> expected;
+    {
+        KernelHold hold;
+        for (int e : parasolid::faceEdges(int(fillet.topologyId)))
+            expected.emplace_back(ZephanId::Type::Edge, cube->zephanId.elementId, uint32_t(e));
+    }
+    EXPECT_EQ(tool()->edgeTargets[0].edges, expected);
+}
+
+TEST_F(FilletChamferToolTest, ChamferOfOneEdge) {
+    start(input_mode::Chamfer);
+    select({frontTopEdge(cube)});
+    type(1, 2 * kMillimetre);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_EQ(faceCount(cube->bodyTag), 7);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeChamfer, 1e-12);
+    expectRoundTrip(cube, kEdgeChamfer);
+}
+
+// --- commits that record nothing ----------------------------------------------------
+
+struct NothingCase {
+    const char* name;
+    InputMode mode;
+    std::vector<double> sizes;
+    const char* failingCall;  // made to fail at the commit; null: none
+    const char* message;      // shown once the tool is done; null: none
+};
+
+class NothingRecordedTest : public test::FaceToolFixture, public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(NothingRecordedTest, TheCubesStayWholeAndAreDrawnAsModelled) {
+    const auto c = GetParam();
+    auto cube = addCube();
+    auto other = addCube({0.05, 0, 0});
+    startTool(c.mode);
+    select({frontTopEdge(cube), frontTopEdge(other)});
+    for (double s : c.sizes) type(1, s);
+    std::optional<AimedFailure> failure;
+    if (c.failingCall) failure.emplace(c.failingCall);
+    pressReturn();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(recorded(), 0u);
+    for (auto const& body : {cube, other}) {
+        EXPECT_NEAR(volume(body->bodyTag), kCube, 1e-12);
+        EXPECT_EQ(faceCount(body->bodyTag), 6);
+        expectDrawnAsModelled(body, kSide);
+    }
+    EXPECT_EQ(partitionBodies().size(), 2u);
+    EXPECT_EQ(lastError(), c.message ? "setUIErrorMessage \"" + std::string(c.message) + "\"" : "setUIErrorMessage none");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NothingRecordedTest,
+    ::testing::Values(NothingCase{"NoSize", input_mode::Fillet, {}, nullptr, nullptr},
+                      NothingCase{"ZeroAfterAGoodSize", input_mode::Fillet, {0.002, 0}, nullptr, nullptr},
+                      NothingCase{"BelowTheZeroThreshold", input_mode::Chamfer, {5e-9}, nullptr, nullptr},
+                      NothingCase{"ARefusedFirstSize", input_mode::Fillet, {0.025}, nullptr, nullptr},
+                      NothingCase{"AFilletFailingAtCommit", input_mode::Fillet, {0.002}, "PK_BODY_fix_blends",
+                                  "Modelling operation impossible"},
+                      NothingCase{"AChamferFailingAtCommit", input_mode::Chamfer, {0.002}, "PK_EDGE_set_blend_chamfer",
+                                  "Modelling operation impossible"}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(FilletChamferToolTest, EdgesOfNoElementAreSkipped) {
+    start();
+    const ZephanId real = frontTopEdge(cube);
+    const ZephanId stray(ZephanId::Type::Edge, cube->zephanId.elementId + 100, real.topologyId);
+    select({stray});
+    EXPECT_TRUE(tool()->edgeTargets.empty());
+    EXPECT_FALSE(tool()->arrow);
+    select({stray, real});
+    ASSERT_EQ(tool()->edgeTargets.size(), 1u);
+    EXPECT_EQ(tool()->edgeTargets[0].edges, std::vector<ZephanId>{real});
+    ASSERT_TRUE(tool()->arrow);
+    type(1, 2 * kMillimetre);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+}
+
+}  // namespace
+}  // namespace zp
