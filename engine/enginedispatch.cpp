@@ -7,12 +7,14 @@
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/appearanceinputmanager.h"
+#include "engine/tools/convertmeshtobodyinputmanager.h"
 #include "engine/tools/bodybooleaninputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/facedeleteinputmanager.h"
 #include "engine/tools/faceoffsetinputmanager.h"
+#include "engine/tools/facetaperinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
@@ -59,15 +61,15 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
+    case input_mode::TaperFace: return {FaceTaperInputManager::create(), ZephanId{}};
+    case input_mode::ConvertMeshToBody: return {ConvertMeshToBodyInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
-    case input_mode::TaperFace:
     case input_mode::Swept:
     case input_mode::SplitBody:
     case input_mode::Loft:
     case input_mode::OffsetPlane:
     case input_mode::RotatePlane:
     case input_mode::PlaneAtAngle:
-    case input_mode::ConvertMeshToBody:
     case input_mode::ProjectOnPlane:
     case input_mode::Fillet:
         ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");

@@ -28,8 +28,9 @@ struct Error {
 }
 
 void recordError(const char* function, const Error& error);
-// True once after PKX_SESSION_fail_next_call.
-bool takeInjectedFailure();
+// True once after PKX_SESSION_fail_next_call, or at the next call to the function
+// named by PKX_SESSION_fail_next_call_to.
+bool takeInjectedFailure(const char* function);
 void armSignals();
 
 enum class Needs { session, nothing };
@@ -45,7 +46,7 @@ template <class F> int fenced(const char* function, F&& body, Needs needs = Need
     Error error;
     try {
         if (needs == Needs::session && !session.started) fail(pkx::err::session_not_started);
-        if (needs == Needs::session && takeInjectedFailure()) fail(pkx::err::modelling_failure);
+        if (needs == Needs::session && takeInjectedFailure(function)) fail(pkx::err::modelling_failure);
         OCC_CATCH_SIGNALS
         body();
         // Between calls no record is half built: the moment to free dead tags.

@@ -267,6 +267,9 @@ public:
 // For tests: the next kernel call made on a started session fails with a modelling
 // failure and changes nothing.
 int PKX_SESSION_fail_next_call();
+// For tests: the next call to the named function fails the same way; calls to
+// others run as usual meanwhile.
+int PKX_SESSION_fail_next_call_to(const char* function);
 int PK_SESSION_register_fru_2(const pkx::Frustrum* frustrum);
 // Null unregisters: marks then live in memory only.
 int PK_DELTA_register_callbacks(const pkx::DeltaCallbacks* callbacks);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
 #include <unordered_set>
 
 namespace mk {
@@ -398,10 +399,17 @@ int PK_ERROR_ask_last(pkx::ErrorRecord* record) {
 
 namespace {
 std::atomic<bool> failNextCall{false};
+// The function whose next call fails; empty for none. Guarded by the session mutex.
+std::string failingFunction;
 }  // namespace
 
 namespace mk {
-bool takeInjectedFailure() { return failNextCall.exchange(false); }
+bool takeInjectedFailure(const char* function) {
+    if (failNextCall.exchange(false)) return true;
+    if (failingFunction.empty() || !function || failingFunction != function) return false;
+    failingFunction.clear();
+    return true;
+}
 }  // namespace mk
 
 pkx::Hold::Hold() { mk::Session::mutex().lock(); }
@@ -409,5 +417,11 @@ pkx::Hold::~Hold() { mk::Session::mutex().unlock(); }
 
 int PKX_SESSION_fail_next_call() {
     failNextCall = true;
+    return 0;
+}
+
+int PKX_SESSION_fail_next_call_to(const char* function) {
+    std::lock_guard<std::recursive_mutex> lock(mk::Session::mutex());
+    failingFunction = function ? function : "";
     return 0;
 }
