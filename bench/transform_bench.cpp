@@ -2,7 +2,8 @@
 // million triangles (goal under 8 ms, for 60 Hz), one origin snap over a plate of
 // about 1,000 faces (goal under 20 ms per pointer move), the kernel work of a
 // three-step commit on a 500-face plate, and one face-align move of a 500-face
-// plate's drawing (goal under 5 ms: drawn once, then only transformed).
+// plate's drawing (goal under 5 ms: drawn once, then only transformed). The snap and
+// the commit run beside the same work on OCCT directly (goal ratio at most 1.2).
 #include "engine/atomicdatabase.h"
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
@@ -12,6 +13,22 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/picking.h"
 #include "kernel/pk.h"
+#include "sidebyside.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Trsf.hxx>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +58,21 @@ std::shared_ptr<ParasolidBodyElement> addPlate(int holesX, int holesY, double x,
     plate->generateVertexBuffers(false);
     Engine::shared().database->perform([&](std::shared_ptr<Database> const& db) { db->append(plate); });
     return plate;
+}
+
+// The same plate built on OCCT directly, in millimetres like the layer.
+TopoDS_Shape occtPlate(int holesX, int holesY, double x, double y, double z) {
+    const double mm = 1000;
+    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(x * mm, 0, 0), gp_Pnt(x * mm, y * mm, 0),
+                                       gp_Pnt(0, y * mm, 0), true);
+    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+    for (int i = 1; i <= holesX; ++i)
+        for (int j = 1; j <= holesY; ++j) {
+            const gp_Pnt centre(x * mm * i / (holesX + 1), y * mm * j / (holesY + 1), 0);
+            gp_Circ circle(gp_Ax2(centre, gp_Dir(0, 0, -1)), 3);
+            face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
+        }
+    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, z * mm)).Shape();
 }
 
 double4x4 smallTurnAndShift() {
@@ -82,7 +114,22 @@ void BM_OriginSnapOn1000Faces(benchmark::State& state) {
     TouchEvent event;
     event.rayOrigin = {0.2, 0.2, 10};
     event.rayDirection = {0, 0, -1};
-    for (auto _ : state) benchmark::DoNotOptimize(helper.workplaneAtPointer(current, event));
+    // The reference: the ray's face hits and its distance to the nearest topology.
+    const TopoDS_Shape occt = occtPlate(31, 32, 0.4, 0.4, 0.01);
+    const gp_Lin ray(gp_Pnt(200, 200, 10000), gp_Dir(0, 0, -1));
+    const TopoDS_Edge rayEdge = BRepBuilderAPI_MakeEdge(ray, 0, 20000).Edge();
+    IntCurvesFace_ShapeIntersector intersector;
+    intersector.Load(occt, 1e-7);
+    bench::SideBySide sides;
+    for (auto _ : state) {
+        sides.ours([&] { benchmark::DoNotOptimize(helper.workplaneAtPointer(current, event)); });
+        sides.reference([&] {
+            intersector.PerformNearest(ray, 0, 20000);
+            BRepExtrema_DistShapeShape distance(rayEdge, occt);
+            benchmark::DoNotOptimize(distance.Value());
+        });
+    }
+    sides.report(state);
     state.counters["faces"] = faces;
     Engine::shared().clearDatabase();
 }
@@ -95,20 +142,42 @@ void BM_TransformCommitKernelWorkOn500Faces(benchmark::State& state) {
     auto kernel = Engine::shared().kernel;
     const int start = kernel->makePmark();
     const double4x4 step = smallTurnAndShift();
+    // The reference: the shape moved three times, meshed after each move with the
+    // display tolerances (0.1 mm, 6 degrees).
+    const TopoDS_Shape occt = occtPlate(26, 19, 0.4, 0.3, 0.01);
+    gp_Trsf move;
+    move.SetValues(step[0][0], step[1][0], step[2][0], step[3][0] * 1000, step[0][1], step[1][1], step[2][1],
+                   step[3][1] * 1000, step[0][2], step[1][2], step[2][2], step[3][2] * 1000);
+    IMeshTools_Parameters display;
+    display.Deflection = 0.1;
+    display.Angle = M_PI / 30;
+    display.InParallel = true;
+    display.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;  // as the layer meshes
+    bench::SideBySide sides;
     for (auto _ : state) {
-        KernelHold hold;
-        for (int i = 0; i < 3; ++i) {
-            plate->transform(step);
-            plate->generateVertexBuffers(false);
-            benchmark::DoNotOptimize(kernel->makePmark());
-        }
-        state.PauseTiming();
+        sides.ours([&] {
+            KernelHold hold;
+            for (int i = 0; i < 3; ++i) {
+                plate->transform(step);
+                plate->generateVertexBuffers(false);
+                benchmark::DoNotOptimize(kernel->makePmark());
+            }
+        });
+        sides.reference([&] {
+            TopoDS_Shape moved = occt;
+            for (int i = 0; i < 3; ++i) {
+                moved = BRepBuilderAPI_Transform(moved, move, true).Shape();
+                BRepTools::Clean(moved);
+                BRepMesh_IncrementalMesh(moved, display);
+            }
+        });
+        sides.setIterationTime(state);
         kernel->gotoPmark(start);
-        state.ResumeTiming();
     }
+    sides.report(state);
     Engine::shared().clearDatabase();
 }
-BENCHMARK(BM_TransformCommitKernelWorkOn500Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransformCommitKernelWorkOn500Faces)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FaceAlignMoveOn500Faces(benchmark::State& state) {
     startDocument();

@@ -1,5 +1,6 @@
 #include "engine/drawablegeometry.h"
 
+#include "engine/base/dispatch.h"
 #include "engine/element.h"
 
 #include <algorithm>
@@ -34,6 +35,22 @@ template <class Triangle> Triangle mapTriangle(Triangle t, float4x4 const& m, No
     return t;
 }
 
+// Big arrays are mapped in chunks over all cores: a gizmo drag moves the whole
+// preview on every pointer move and must fit in a frame.
+template <class Work> void forEachRange(std::size_t count, Work const& work) {
+    constexpr std::size_t kChunk = 32768;
+    if (count <= kChunk) return work(std::size_t(0), count);
+    concurrentPerform((count + kChunk - 1) / kChunk, [&](std::size_t chunk) {
+        work(chunk * kChunk, std::min(count, (chunk + 1) * kChunk));
+    });
+}
+
+template <class Item, class Map> void mapEach(std::vector<Item>& items, Map const& map) {
+    forEachRange(items.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) items[i] = map(items[i]);
+    });
+}
+
 MeshTextVertex mapText(MeshTextVertex v, float4x4 const& m) {
     const float4 p = m * float4(v.position.x, v.position.y, 1.0f, 1.0f);
     const float4 t = m * float4(v.textureCoordinate.x, v.textureCoordinate.y, 1.0f, 1.0f);
@@ -47,15 +64,19 @@ void appendTriangles(std::vector<Triangle>& to, std::vector<Triangle> const& fro
                      uint32_t elementId, bool mirror) {
     const NormalMap normals(m);
     if (to.size() + from.size() > to.capacity()) to.reserve(std::max(to.size() + from.size(), 2 * to.capacity()));
-    for (auto const& source : from) {
-        Triangle t = mapTriangle(source, m, normals);
-        t.zephanId.elementId = elementId;
-        if (mirror) {
-            std::swap(t.p0, t.p1);
-            std::swap(t.normal0, t.normal1);
+    const std::size_t base = to.size();
+    to.resize(base + from.size());
+    forEachRange(from.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Triangle t = mapTriangle(from[i], m, normals);
+            t.zephanId.elementId = elementId;
+            if (mirror) {
+                std::swap(t.p0, t.p1);
+                std::swap(t.normal0, t.normal1);
+            }
+            to[base + i] = t;
         }
-        to.push_back(t);
-    }
+    });
 }
 
 class BoxBuilder {
@@ -149,9 +170,10 @@ void DrawableGeometry::clear() {
 
 void DrawableGeometry::transform(float4x4 const& m) {
     const NormalMap normals(m);
-    for (auto& t : *meshElementTriangles) t = mapTriangle(t, m, normals);
-    for (auto& t : *transparentMeshElementTriangles) t = mapTriangle(t, m, normals);
-    for (auto& t : *overlappedMeshTriangles) t = mapTriangle(t, m, normals);
+    auto triangle = [&](auto const& t) { return mapTriangle(t, m, normals); };
+    mapEach(*meshElementTriangles, triangle);
+    mapEach(*transparentMeshElementTriangles, triangle);
+    mapEach(*overlappedMeshTriangles, triangle);
     for (auto& p : *drawablePolylines)
         if (p.vertices)
             for (auto& v : *p.vertices) v = mapPoint(m, v);

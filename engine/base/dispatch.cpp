@@ -2,8 +2,11 @@
 
 #include "engine/base/log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace zp {
 namespace {
@@ -81,6 +84,29 @@ void runTaskGuarded(Task const& task) {
     } catch (...) {
         ZP_LOG("queued task failed with an unknown exception");
     }
+}
+
+void concurrentPerform(std::size_t count, std::function<void(std::size_t)> const& body) {
+    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next = 0;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                body(i);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads > 0 ? threads - 1 : 0);
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (auto& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 SerialQueue::SerialQueue() : thread_([this] { run(); }) {}

@@ -43,6 +43,11 @@ std::size_t pendingMainQueueTasks();
 // must never take the program down.
 void runTaskGuarded(Task const& task);
 
+// Runs body(i) for every i in [0, count) spread over the machine's cores, the calling
+// thread taking part, and returns when all have run. What a body throws is rethrown
+// here once every thread has stopped (the first one caught).
+void concurrentPerform(std::size_t count, std::function<void(std::size_t)> const& body);
+
 // A queue that runs its tasks one at a time, in order, on a thread of its own.
 // Destruction finishes the tasks already queued, then joins.
 class SerialQueue {

@@ -290,3 +290,29 @@ TEST(DrawableGeometry, StatsCountPolylineVertices) {
     EXPECT_EQ(s.meshContourTriangleCount, 4u);
     EXPECT_EQ(s.workplaneCount, 0u);
 }
+
+// Past a few tens of thousands of triangles the mapping runs in chunks on several
+// threads: every triangle must still be moved once, in place, and copies appended in order.
+TEST(DrawableGeometry, LargeArraysAreMovedAndCopiedWhole) {
+    constexpr int kCount = 100'001;
+    auto source = std::make_shared<DrawableGeometry>();
+    for (int i = 0; i < kCount; ++i)
+        source->append(triangle({float(i), 0, 0}, {float(i), 1, 0}, {float(i), 0, 1}, {4, 1, uint32_t(i)}));
+    DrawableGeometry copy;
+    copy.append(triangle({-1, 0, 0}, {-1, 1, 0}, {-1, 0, 1}));
+    copy.applyMirroSetElementIdAndAppend(translation({0, 0, 2}), 9, source);
+    source->transform(translation({0, 3, 0}));
+
+    ASSERT_EQ(source->meshElementTriangles->size(), size_t(kCount));
+    ASSERT_EQ(copy.meshElementTriangles->size(), size_t(kCount + 1));
+    for (int i = 0; i < kCount; ++i) {
+        auto const& moved = (*source->meshElementTriangles)[i];
+        auto const& copied = (*copy.meshElementTriangles)[i + 1];
+        ASSERT_EQ(moved.p0.x, float(i));
+        ASSERT_EQ(moved.p0.y, 3.0f);
+        ASSERT_EQ(moved.zephanId.topologyId, uint32_t(i));
+        ASSERT_EQ(copied.p1.x, float(i));  // mirrored copies swap their first two corners
+        ASSERT_EQ(copied.p1.z, 2.0f);
+        ASSERT_EQ(copied.zephanId, ZephanId(4, 9, uint32_t(i)));
+    }
+}

@@ -90,3 +90,19 @@ TEST(SerialQueue, RunsInOrderOneAtATimeAndSurvivesThrowingTasks) {
     for (int i = 0; i <= 50; ++i) EXPECT_EQ(order[i], i);
     EXPECT_FALSE(overlapped);
 }
+
+TEST(ConcurrentPerform, RunsEveryIndexOnceAndRethrowsAfterAllStopped) {
+    for (std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(1000)}) {
+        std::vector<std::atomic<int>> runs(count);
+        concurrentPerform(count, [&](std::size_t i) { ++runs[i]; });
+        for (auto const& r : runs) EXPECT_EQ(r.load(), 1);
+    }
+    std::atomic<int> ran = 0;
+    EXPECT_THROW(concurrentPerform(100,
+                                   [&](std::size_t i) {
+                                       ++ran;
+                                       if (i == 3) throw std::runtime_error("body failed");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 100);  // the others still ran
+}
