@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kSketches = 800, kCurvesPerSketch = 50, kMeshes = 200, kTrianglesPerMesh = 500;
 
-std::shared_ptr<zp::Element> makeSketch() {
+std::shared_ptr<zp::Element> makeSketch(bool shown) {
     auto sketch = zp::makeSketchElement(
         std::make_shared<zp::Workplane>(zp::double3{0, 0, 0}, zp::double3{1, 0, 0}, zp::double3{0, 1, 0}));
     for (uint32_t i = 1; i <= kCurvesPerSketch; ++i) {
@@ -40,6 +40,7 @@ std::shared_ptr<zp::Element> makeSketch() {
         curve->zephanId = {zp::ZephanId::Type::SketchGeometry, sketch->zephanId.elementId, i};
         sketch->addGeometry(curve);
     }
+    if (shown) sketch->visibility = zp::Element::Visible;
     return sketch;
 }
 
@@ -53,8 +54,9 @@ std::shared_ptr<zp::Element> makeMesh() {
 }
 
 // A project folder holding the 1,000 rows, written in one transaction.
+// Sketches are hidden, as after the extrusions made of them, or all shown.
 struct BenchmarkProject {
-    BenchmarkProject() {
+    explicit BenchmarkProject(bool shownSketches) {
         auto& engine = zp::Engine::shared();
         engine.projectManager.setProjectsFolder(temp.path.string());
         engine.startEngine();
@@ -69,7 +71,7 @@ struct BenchmarkProject {
         sqlite3_open((std::filesystem::path(path) / "database").c_str(), &db);
         sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
         for (int i = 0; i < kSketches + kMeshes; ++i) {
-            auto element = i < kSketches ? makeSketch() : makeMesh();
+            auto element = i < kSketches ? makeSketch(shownSketches) : makeMesh();
             zp::SqliteDatabase::append(db, element->zephanId.toStorageKey(),
                                        zp::documentText(nlohmann::json(element)));
         }
@@ -80,9 +82,13 @@ struct BenchmarkProject {
     std::string path;
 };
 
-BenchmarkProject& benchmarkProject() {
-    static BenchmarkProject project;
-    return project;
+BenchmarkProject& benchmarkProject(bool shownSketches = false) {
+    if (shownSketches) {
+        static BenchmarkProject shown(true);
+        return shown;
+    }
+    static BenchmarkProject hidden(false);
+    return hidden;
 }
 
 // Selects and parses every row, making no element: the floor of an open.
@@ -102,9 +108,9 @@ std::size_t selectAndParse(std::string const& path) {
 }
 
 // Both open steps beside the floor, in turn; "ratio" is the open over the floor.
-void BM_OpenProjectOf1000Elements(benchmark::State& state) {
+void openProject(benchmark::State& state, bool shownSketches) {
     auto& engine = zp::Engine::shared();
-    const std::string path = benchmarkProject().path;
+    const std::string path = benchmarkProject(shownSketches).path;
     std::size_t loaded = 0;
     bench::SideBySide pair;
     for (auto _ : state) {
@@ -120,7 +126,11 @@ void BM_OpenProjectOf1000Elements(benchmark::State& state) {
     pair.report(state);
     state.counters["elements"] = double(loaded);
 }
+void BM_OpenProjectOf1000Elements(benchmark::State& state) { openProject(state, false); }
 BENCHMARK(BM_OpenProjectOf1000Elements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// The same project with every sketch shown: each one's regions are found and filled at open.
+void BM_OpenProjectOf1000ElementsSketchesShown(benchmark::State& state) { openProject(state, true); }
+BENCHMARK(BM_OpenProjectOf1000ElementsSketchesShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The floor: the same rows selected and parsed, no element made.
 void BM_SelectAndParseTheSameRows(benchmark::State& state) {

@@ -17,9 +17,16 @@
 #include "engine/tools/facetaperinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
+#include "engine/tools/loftbodyinputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
+#include "engine/tools/projectinputmanager.h"
+#include "engine/tools/offsetplaneinputmanager.h"
+#include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
+#include "engine/tools/rotateplaneinputmanager.h"
+#include "engine/tools/sectionwithsheetinputmanager.h"
 #include "engine/tools/selection.h"
+#include "engine/tools/sweptbodyinputmanager.h"
 #include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/undomanager.h"
 
@@ -61,16 +68,21 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::Revolve: return {RevolveInputManager::create(), ZephanId{}};
     case input_mode::Transform: return {TransformWithGizmoManipulator::create(), ZephanId{}};
     case input_mode::AlignFace: return {FaceAlignInputManager::create(), ZephanId{}};
+    case input_mode::ProjectOnPlane: {
+        // Started from the sketch tool, the tool projects into the sketch being edited.
+        auto current = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
+        return {ProjectInputManager::create(current ? current->sketch : nullptr), ZephanId{}};
+    }
+    case input_mode::OffsetPlane: return {OffsetPlaneInputManager::create(), ZephanId{}};
+    case input_mode::RotatePlane: return {RotatePlaneInputManager::create(), ZephanId{}};
+    case input_mode::PlaneAtAngle: return {PlaneAtAngleInputManager::create(), ZephanId{}};
+    case input_mode::Swept: return {SweptBodyInputManager::create(), ZephanId{}};
+    case input_mode::Loft: return {LoftBodyInputManager::create(), ZephanId{}};
+    // The section tool ignores the sketch being edited.
+    case input_mode::SplitBody: return {SectionWithSheetInputManager::create(), ZephanId{}};
     case input_mode::TaperFace: return {FaceTaperInputManager::create(), ZephanId{}};
     case input_mode::ConvertMeshToBody: return {ConvertMeshToBodyInputManager::create(), ZephanId{}};
     case input_mode::Chamfer:
-    case input_mode::Swept:
-    case input_mode::SplitBody:
-    case input_mode::Loft:
-    case input_mode::OffsetPlane:
-    case input_mode::RotatePlane:
-    case input_mode::PlaneAtAngle:
-    case input_mode::ProjectOnPlane:
     case input_mode::Fillet:
         ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");
         break;

@@ -1,5 +1,6 @@
 #include "engine/sqlitedatabase.h"
 
+#include "engine/base/dispatch.h"
 #include "engine/base/log.h"
 #include "engine/jsondocument.h"
 #include "engine/projectid.h"
@@ -180,31 +181,52 @@ std::optional<std::vector<std::shared_ptr<Element>>> SqliteDatabase::openProject
         std::vector<std::shared_ptr<Element>> rekeyed;
         int unreadable = 0;
         int code = SQLITE_ROW;
-        while ((code = select.step()) == SQLITE_ROW) {
-            auto key = select.columnText(0);
-            auto text = select.columnText(1);
-            // A row that does not read is skipped and kept untouched: a later build may read it.
-            std::shared_ptr<Element> element;
-            try {
-                auto document = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-                if (!document.is_discarded() && !document.is_null()) element = codec.read(document);
-            } catch (std::exception const&) {
+        // Parsing is most of a large project's load and needs nothing shared: each batch
+        // of rows is parsed side by side, then turned into elements one by one in row
+        // order. Batches keep the parsed documents of a large project from piling up.
+        constexpr std::size_t kBatch = 256;
+        std::vector<std::optional<std::string>> keys, texts;
+        std::vector<nlohmann::json> documents;
+        auto readBatch = [&] {
+            keys.clear();
+            texts.clear();
+            // Once the scan has ended (done or failed) it is not stepped again.
+            while (code == SQLITE_ROW && keys.size() < kBatch && (code = select.step()) == SQLITE_ROW) {
+                keys.push_back(select.columnText(0));
+                texts.push_back(select.columnText(1));
             }
-            auto id = key ? identityOfKey(*key) : std::nullopt;
-            // The key holds: it is what every later write of the element goes to. A key of
-            // another kind of element, or one more element with the same number, is damage
-            // that cannot be mended by picking one.
-            if (!element || !id || id->type != element->zephanId.type || elementIds.contains(id->elementId)) {
-                ++unreadable;
-                continue;
+            documents.assign(texts.size(), nlohmann::json());
+            concurrentPerform(texts.size(), [&](std::size_t i) {
+                if (texts[i]) documents[i] = nlohmann::json::parse(*texts[i], nullptr, false);
+            });
+            return !keys.empty();
+        };
+        while (readBatch()) {
+            for (std::size_t row = 0; row < documents.size(); ++row) {
+                auto const& key = keys[row];
+                nlohmann::json const& document = documents[row];
+                // A row that does not read is skipped and kept untouched: a later build may read it.
+                std::shared_ptr<Element> element;
+                try {
+                    if (!document.is_discarded() && !document.is_null()) element = codec.read(document);
+                } catch (std::exception const&) {
+                }
+                auto id = key ? identityOfKey(*key) : std::nullopt;
+                // The key holds: it is what every later write of the element goes to. A key of
+                // another kind of element, or one more element with the same number, is damage
+                // that cannot be mended by picking one.
+                if (!element || !id || id->type != element->zephanId.type || elementIds.contains(id->elementId)) {
+                    ++unreadable;
+                    continue;
+                }
+                if (element->zephanId != *id) {
+                    ZP_LOG("row " + *key + " names another identity; the key holds");
+                    element->zephanId = *id;
+                    rekeyed.push_back(element);
+                }
+                elementIds.insert(id->elementId);
+                elements.push_back(std::move(element));
             }
-            if (element->zephanId != *id) {
-                ZP_LOG("row " + *key + " names another identity; the key holds");
-                element->zephanId = *id;
-                rekeyed.push_back(element);
-            }
-            elementIds.insert(id->elementId);
-            elements.push_back(std::move(element));
         }
         // A scan that ended in an error has not seen every row: that is no project.
         if (code != SQLITE_DONE) {

@@ -5,7 +5,10 @@
 #include "kernel/call.h"
 #include "kernel/edit.h"
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepTools.hxx>
 #include <TopExp.hxx>
@@ -56,21 +59,69 @@ std::optional<TopoDS_Face> ancestorOf(const TopoDS_Shape& face, const std::vecto
     return std::nullopt;
 }
 
-// The face on the same surface with only its outer loop and the loops with edges the
-// ancestor lacks (the boolean rebuilds every loop, so loops compare by their edges).
-TopoDS_Face newLoopsOnly(const TopoDS_Face& face, const TopoDS_Face& ancestor) {
+Bnd_Box loopBox(const TopoDS_Shape& loop) {
+    Bnd_Box box;
+    BRepBndLib::Add(loop, box, Standard_False);
+    return box;
+}
+
+// New loops in batches of a few, keeping loops whose boxes meet in one batch: on a
+// plane two loops with apart boxes can neither cross nor nest, so the checks between
+// loops lose nothing, and the loop sort costs a few loops squared per batch.
+std::vector<std::vector<TopoDS_Shape>> batchesOf(const std::vector<TopoDS_Shape>& loops) {
+    std::vector<Bnd_Box> boxes;
+    for (const TopoDS_Shape& loop : loops) boxes.push_back(loopBox(loop));
+    std::vector<size_t> group(loops.size());
+    for (size_t i = 0; i < group.size(); ++i) group[i] = i;
+    auto root = [&](size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t i = 0; i < loops.size(); ++i)
+        for (size_t j = i + 1; j < loops.size(); ++j)
+            if (!boxes[i].IsOut(boxes[j])) group[root(i)] = root(j);
+    std::vector<std::vector<TopoDS_Shape>> clusters(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i) clusters[root(i)].push_back(loops[i]);
+    std::vector<std::vector<TopoDS_Shape>> batches(1);
+    for (std::vector<TopoDS_Shape>& cluster : clusters) {
+        if (cluster.empty()) continue;
+        if (!batches.back().empty() && batches.back().size() + cluster.size() > size_t(kFewLoops)) batches.emplace_back();
+        batches.back().insert(batches.back().end(), cluster.begin(), cluster.end());
+    }
+    return batches;
+}
+
+// Faces on the same surface, each with the outer loop and some of the loops with edges
+// the ancestor lacks (the boolean rebuilds every loop, so loops compare by their
+// edges); together they hold every new loop.
+std::vector<TopoDS_Face> newLoopsOnly(const TopoDS_Face& face, const TopoDS_Face& ancestor) {
     TopTools_IndexedMapOfShape oldEdges;
     TopExp::MapShapes(ancestor, TopAbs_EDGE, oldEdges);
-    const TopoDS_Wire outer = BRepTools::OuterWire(face);
-    TopoDS_Face reduced = TopoDS::Face(face.EmptyCopied());
-    BRep_Builder builder;
+    const TopoDS_Wire outerWire = BRepTools::OuterWire(face);
+    TopoDS_Shape outer;  // as the face uses it
+    std::vector<TopoDS_Shape> added;
     for (TopoDS_Iterator it(face); it.More(); it.Next()) {
+        if (it.Value().IsSame(outerWire)) {
+            outer = it.Value();
+            continue;
+        }
         bool old = true;
         for (TopExp_Explorer edges(it.Value(), TopAbs_EDGE); edges.More() && old; edges.Next())
             old = oldEdges.Contains(edges.Current());
-        if (it.Value().IsSame(outer) || !old) builder.Add(reduced, it.Value());
+        if (!old) added.push_back(it.Value());
     }
-    return reduced;
+    const bool plane = BRepAdaptor_Surface(face, Standard_False).GetType() == GeomAbs_Plane;
+    std::vector<std::vector<TopoDS_Shape>> batches =
+        plane && added.size() > size_t(kFewLoops) ? batchesOf(added) : std::vector<std::vector<TopoDS_Shape>>{added};
+    std::vector<TopoDS_Face> faces;
+    BRep_Builder builder;
+    for (const std::vector<TopoDS_Shape>& batch : batches) {
+        TopoDS_Face reduced = TopoDS::Face(face.EmptyCopied());
+        if (!outer.IsNull()) builder.Add(reduced, outer);
+        for (const TopoDS_Shape& loop : batch) builder.Add(reduced, loop);
+        faces.push_back(reduced);
+    }
+    return faces;
 }
 
 }  // namespace
@@ -90,7 +141,9 @@ bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>&
         TopExp::MapShapes(face, TopAbs_WIRE, wires);
         std::optional<TopoDS_Face> ancestor;
         if (wires.Extent() > kFewLoops) ancestor = ancestorOf(face, inputs, history);
-        builder.Add(changed, ancestor ? newLoopsOnly(face, *ancestor) : face);
+        if (!ancestor) builder.Add(changed, face);
+        else
+            for (const TopoDS_Face& part : newLoopsOnly(face, *ancestor)) builder.Add(changed, part);
         ++count;
     }
     if (count == 0) return true;

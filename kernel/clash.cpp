@@ -2,19 +2,16 @@
 // overlaps or lies inside the target, so callers pass only clashing tools to booleans.
 #include "kernel/bodyops.h"
 #include "kernel/call.h"
+#include "kernel/clashcrossing.h"
 #include "kernel/localpart.h"
 
 #include <BRepAlgoAPI_Common.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
-#include <gp_Cylinder.hxx>
-#include <gp_Lin.hxx>
-#include <gp_Pln.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -31,24 +28,9 @@ namespace {
 constexpr double kTouch = 1e-5;       // millimetres: the layer's 1e-8 m
 constexpr double kOnBoundary = 1e-4;  // millimetres: surfaces this close coincide
 
-// Faces whose surfaces may coincide: equal planes or equal cylinders; other kinds of
-// surface are left to the face common to decide.
-bool maySurfacesCoincide(const TopoDS_Face& a, const TopoDS_Face& b) {
-    BRepAdaptor_Surface sa(a, Standard_False), sb(b, Standard_False);
-    if (sa.GetType() != sb.GetType()) return false;
-    switch (sa.GetType()) {
-    case GeomAbs_Plane: {
-        const gp_Pln pa = sa.Plane(), pb = sb.Plane();
-        return pa.Axis().IsParallel(pb.Axis(), 1e-9) && pb.Distance(pa.Location()) < kOnBoundary;
-    }
-    case GeomAbs_Cylinder: {
-        const gp_Cylinder ca = sa.Cylinder(), cb = sb.Cylinder();
-        return std::abs(ca.Radius() - cb.Radius()) < kOnBoundary && ca.Axis().IsParallel(cb.Axis(), 1e-9) &&
-               gp_Lin(cb.Axis()).Distance(ca.Location()) < kOnBoundary;
-    }
-    default: return true;
-    }
-}
+// Faces whose surfaces may coincide: other kinds of surface than planes and
+// cylinders are left to the face common to decide.
+bool maySurfacesCoincide(const TopoDS_Face& a, const TopoDS_Face& b) { return onOneSurface(a, b) != false; }
 
 Bnd_Box boxOf(const TopoDS_Shape& shape) {
     Bnd_Box box;
@@ -196,12 +178,18 @@ std::optional<int> clashWithPart(const Target& target, const TopoDS_Shape& tool,
 // reaching beyond a box around the tool is replaced by its part inside that box:
 // everything the answer depends on lies within the tool's reach, and a small tool
 // against a target of hundreds of faces then costs what the few faces near it cost.
-int clashType(Target& target, const TopoDS_Shape& tool) {
+int clashType(Target& target, CrossingClash& crossings, const TopoDS_Shape& tool) {
     // From the geometry, not a tessellation, so the region surely holds the tool.
     Bnd_Box toolBox;
     BRepBndLib::Add(tool, toolBox, Standard_False);
     toolBox.Enlarge(kOnBoundary);
     if (target.box.IsOut(toolBox)) return 0;
+    try {
+        OCC_CATCH_SIGNALS
+        if (const std::optional<int> type = crossings.typeOf(tool, toolBox)) return *type;
+    } catch (const Standard_Failure&) {
+        // Settled in full below.
+    }
     Bnd_Box region = toolBox;
     // Wider than the touch and boundary tolerances, so nothing within them is cut off.
     region.Enlarge(0.05 * std::sqrt(toolBox.SquareExtent()) + 10 * kOnBoundary);
@@ -226,9 +214,10 @@ int PK_TOPOL_clash(int target, int n_tools, const int* tools, const int* transfs
         if (!isSolid(*body)) fail(pkx::err::unsupported, "target", 1, target);
         std::vector<pkx::Clash> found;
         Target whole(*body->topo);
+        CrossingClash crossings(whole.faces);
         for (size_t i = 0; i < toolBodies.size(); ++i) {
             if (!isSolid(*toolBodies[i])) fail(pkx::err::unsupported, "tools", 3, toolBodies[i]->tag);
-            if (int type = clashType(whole, toolBodies[i]->topo->shape))
+            if (int type = clashType(whole, crossings, toolBodies[i]->topo->shape))
                 found.push_back(pkx::Clash{int(i), type});
         }
         OutArrays arrays;

@@ -37,6 +37,8 @@ Bnd_Box boxOf(const TopoDS_Shape& shape) {
     return box;
 }
 
+}  // namespace
+
 // A plane face with only its outer loop and the loops that reach the region. Inside
 // the region it is the face itself: a loop on a plane bounds only area within its
 // own box, so a hole whose box misses the region leaves no trace there. The outer
@@ -62,6 +64,8 @@ TopoDS_Face loopsNear(const TopoDS_Face& face, const Bnd_Box& region) {
         if (i == outer || kept[i].second) builder.Add(reduced, kept[i].first);
     return reduced;
 }
+
+namespace {
 
 // The outward normal of a face at a parameter point, oriented by the face.
 std::optional<gp_Vec> normalAt(const TopoDS_Face& face, const gp_Pnt2d& uv) {

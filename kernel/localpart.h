@@ -19,6 +19,10 @@ struct BoxedFace {
 // The box of a face from its geometry, tolerance included.
 Bnd_Box faceBox(const TopoDS_Face& face);
 
+// A plane face of many loops cut down to its outer loop and the loops that reach the
+// region: inside the region the same face. Other faces come back as they are.
+TopoDS_Face loopsNear(const TopoDS_Face& face, const Bnd_Box& region);
+
 // The solids of `solid` that lie inside `region` (a compound, empty when none),
 // exact inside the region; `faces` are the solid's faces with their boxes. Empty
 // optional when the part cannot be told apart locally, or when most of the solid's

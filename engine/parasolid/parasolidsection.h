@@ -22,4 +22,12 @@ struct SplitBodyResult {
     std::vector<std::shared_ptr<ParasolidBodyElement>> newBodies;
 };
 
+namespace parasolid {
+
+// The cut of ParasolidBodyElement::splitBodyWithSheet for a caller that already holds
+// the document lock (and so can make the sheet, cut and draw under one lock).
+SplitBodyResult splitBodyWithSheet(std::shared_ptr<Database> const& document,
+                                   std::shared_ptr<ParasolidBodyElement> const& body, int sheetTag);
+
+}  // namespace parasolid
 }  // namespace zp

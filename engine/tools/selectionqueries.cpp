@@ -198,7 +198,9 @@ std::shared_ptr<ContourAndWorkplanes> Selection::contourAndWorkplanes() const {
             auto sketch = document->findSketchElementById(id);
             if (!sketch || !sketch->workplane) continue;
             found = true;
-            for (auto const& contour : *sketch->contoursWithId(id)) {
+            // Held by name: the loop would otherwise walk a list already freed.
+            auto contours = sketch->contoursWithId(id);
+            for (auto const& contour : *contours) {
                 result->contours.push_back(contour);
                 result->workplanes.push_back(sketch->workplane);
             }

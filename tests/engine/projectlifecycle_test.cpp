@@ -538,3 +538,46 @@ TEST_F(ProjectLifecycleTest, HiddenAndShownSketchesAreDrawnAlikeOnceShown) {
     EXPECT_EQ(bridge->permanent.polylines.size(), 8u);
     engine().closeProject();
 }
+
+// Sketches whose plane the kernel refuses (a stored plane without a normal) cannot
+// have their regions found: each is shown with its curves and no fills, says so in
+// one log line, and the rest of the project opens as usual.
+TEST_F(ProjectLifecycleTest, SketchesThatFailToImprintOpenWithoutFills) {
+    const std::string path = engine().createNewProject("");
+    auto square = [&](uint32_t id, Workplane const& plane) {
+        auto sketch = makeSketchElement(std::make_shared<Workplane>(plane));
+        sketch->zephanId.elementId = id;
+        const double2 c[] = {{0, 0}, {0.1, 0}, {0.1, 0.1}, {0, 0.1}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            auto side = std::make_shared<Segment2D>(c[i], c[(i + 1) % 4]);
+            side->zephanId = {ZephanId::Type::SketchGeometry, id, i + 1};
+            sketch->addGeometry(side);
+        }
+        sketch->visibility = Element::Visible;
+        return sketch;
+    };
+    const Workplane good(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0});
+    const Workplane flat = Workplane::fromAxes(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}, double3{0, 0, 0});
+    storeElements(path, {square(1, flat), square(2, good), square(3, flat)});
+
+    testing::internal::CaptureStdout();
+    const bool opened = open(path);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(document()->elements.size(), 3u);
+    std::size_t contourLines = 0;
+    for (std::size_t at = log.find("parasolidcontour.cpp"); at != std::string::npos;
+         at = log.find("parasolidcontour.cpp", at + 1))
+        ++contourLines;
+    EXPECT_EQ(contourLines, 2u) << log;
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto sketch = std::dynamic_pointer_cast<SketchElement>(document()->elements[i]);
+        ASSERT_TRUE(sketch);
+        EXPECT_EQ(sketch->drawable->geometry->drawablePolylines->size(), 4u);
+        EXPECT_EQ(sketch->contours.empty(), i != 1);
+        EXPECT_EQ(sketch->drawable->geometry->meshContourTriangles->empty(), i != 1);
+    }
+    EXPECT_EQ(bridge->permanent.polylines.size(), 12u);
+    engine().closeProject();
+}

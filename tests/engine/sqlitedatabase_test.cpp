@@ -158,6 +158,35 @@ TEST_F(SqliteDatabaseTest, LoadSkipsRowsThatDoNotReadAndKeepsThem) {
     EXPECT_EQ(store.elementRowCount(), 5);
 }
 
+// Rows are read in batches parsed side by side: a load over several batches, with
+// unreadable rows among them, keeps the others in row order.
+TEST_F(SqliteDatabaseTest, LoadOfManyRowsKeepsRowOrderAcrossBatches) {
+    store.openProject(project);
+    constexpr uint32_t kRows = 700;
+    const auto codec = test::storedElementCodec();
+    {
+        SqliteFile file(folder / "database");
+        file.exec("BEGIN;");
+        for (uint32_t i = 1; i <= kRows; ++i) {
+            const std::string key = "6:" + std::to_string(i) + ":0";
+            if (i % 100 == 0) file.insert(key, "not json");
+            else
+                file.insert(key, codec.write(element({ZephanId::Type::Body, i, 0}, "Body " + std::to_string(i))).dump());
+        }
+        file.exec("COMMIT;");
+    }
+    auto loaded = store.openProject();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), kRows - kRows / 100);
+    uint32_t expected = 1;
+    for (auto const& e : *loaded) {
+        if (expected % 100 == 0) ++expected;
+        ASSERT_EQ(e->name(), "Body " + std::to_string(expected));
+        ++expected;
+    }
+    EXPECT_EQ(store.openReport().unreadableRows, int(kRows / 100));
+}
+
 TEST_F(SqliteDatabaseTest, HighestStoredElementIdCountsUnreadableRows) {
     store.openProject(project);
     EXPECT_FALSE(store.highestStoredElementId());

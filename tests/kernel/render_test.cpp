@@ -73,11 +73,11 @@ protected:
         EXPECT_EQ(PK_TOPOL_render_line(1, &body, 0, 0, &o), 0);
         return recorded();
     }
-    static std::vector<Segment> renderFacets(int body) {
+    static std::vector<Segment> renderFacets(int body, double chord = 1e-4) {
         recorded().clear();
         pkx::RenderFacetOptions o;
         o.curve_chord_tol_on = o.surface_plane_tol_on = o.curve_chord_angle_on = o.surface_plane_angle_on = true;
-        o.curve_chord_tol = o.surface_plane_tol = 1e-4;
+        o.curve_chord_tol = o.surface_plane_tol = chord;
         o.curve_chord_angle = o.surface_plane_angle = M_PI / 30;
         EXPECT_EQ(PK_TOPOL_render_facet(1, &body, 0, 0, &o), 0);
         return recorded();
@@ -176,6 +176,51 @@ TEST_F(RenderTest, PlateHolesRenderAsCirclesAndRerenderingKeepsTheMesh) {
     const auto second = renderFacets(body);
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].geom, second[i].geom);
+}
+
+// Faces an operation leaves as they were keep the facets they had; only new and changed
+// faces are meshed again. The first drawing is finer than the second asks for, so a
+// face meshed again would come back with fewer facets.
+TEST_F(RenderTest, AFuseKeepsTheFacetsOfFacesTheToolNeverTouched) {
+    const double base[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    int target = 0;
+    ASSERT_EQ(PKX_BODY_create_cylinder(base, up, 0.02, 0.05, &target), 0);
+    std::map<int, std::vector<double>> before;
+    for (const Segment& s : renderFacets(target, 1e-5)) before[s.tag] = s.geom;
+    ASSERT_EQ(before.size(), 3u);
+    // A block standing on the cylinder's top face, within it.
+    const double corner[3] = {-0.005, -0.005, 0.05}, size[3] = {0.01, 0.01, 0.01};
+    int tool = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &tool), 0);
+    pkx::BooleanOptions o;
+    o.function = pkx::token::boolean_unite;
+    pkx::BooleanResults r;
+    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+    ASSERT_EQ(r.n_bodies, 1);
+    ASSERT_EQ(r.bodies[0], target);
+    EXPECT_EQ(PK_boolean_r_f(&r), 0);
+
+    std::map<int, std::vector<double>> after;
+    for (const Segment& s : renderFacets(target, 1e-4)) after[s.tag] = s.geom;
+    EXPECT_EQ(after.size(), 3u + 5u);  // the block's bottom face is gone
+    int kept = 0, changed = 0;
+    for (const auto& [tag, geom] : before) {
+        ASSERT_TRUE(after.contains(tag)) << tag;
+        if (after[tag] == geom) ++kept;
+        else ++changed;
+    }
+    // The side and the bottom keep their fine facets; the top face, which now has the
+    // block's outline as a hole, is meshed again.
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(changed, 1);
+    // A fresh copy of the fused body meshed at the coarser tolerance: the kept faces
+    // are finer than a new mesh would be.
+    int copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(target, &copy), 0);
+    size_t fresh = 0, shown = 0;
+    for (const Segment& s : renderFacets(copy, 1e-4)) fresh += s.geom.size();
+    for (const auto& [tag, geom] : after) shown += geom.size();
+    EXPECT_GT(shown, fresh);
 }
 
 TEST_F(RenderTest, BadArgumentsAreRefused) {

@@ -1,0 +1,47 @@
+// A clash settled from the faces near a tool: one face of the tool crossing a face of
+// the target proves that the two overlap in part, so the holes and faces it crosses
+// besides need no boolean; a face the two share then tells the kind of overlap.
+#pragma once
+
+#include "kernel/localpart.h"
+
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mk {
+
+// True when the faces lie on one plane or one cylinder, false when their surfaces
+// differ; empty for other kinds of surface, which only a boolean can tell apart.
+std::optional<bool> onOneSurface(const TopoDS_Face& a, const TopoDS_Face& b);
+
+// Clashes of tools with one target settled where a face of the tool crosses a face of
+// the target inside both. The target's faces are made ready for point questions once,
+// for all the tools of a clash test.
+class CrossingClash {
+public:
+    explicit CrossingClash(const std::vector<BoxedFace>& targetFaces);
+    ~CrossingClash();
+    CrossingClash(const CrossingClash&) = delete;
+    CrossingClash& operator=(const CrossingClash&) = delete;
+
+    // Overlap, or overlap on the boundary when a face of the tool lies on a face of the
+    // target with both solids on its same side, when the tool crosses the target. Empty
+    // when no crossing was found or a face the two may share could not be settled: the
+    // caller then works it out in full.
+    // Abut, when the boxes of tool and target meet only on a plane across an axis (so
+    // no volume is shared) and a face of the tool lies on a face of the target over
+    // some area.
+    std::optional<int> typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox);
+
+private:
+    struct Probes;
+    const std::vector<BoxedFace>& targetFaces_;
+    Bnd_Box targetBox_;  // the faces' boxes, not enlarged
+    std::unique_ptr<Probes> probes_;
+};
+
+}  // namespace mk
