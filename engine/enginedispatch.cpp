@@ -3,24 +3,25 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
-#include "engine/base/log.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/appearanceinputmanager.h"
 #include "engine/tools/bodybooleaninputmanager.h"
+#include "engine/tools/convertmeshtobodyinputmanager.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/facealigninputmanager.h"
 #include "engine/tools/facedeleteinputmanager.h"
-#include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/faceoffsetinputmanager.h"
+#include "engine/tools/facetaperinputmanager.h"
+#include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/hollowinputmanager.h"
 #include "engine/tools/inputmanager.h"
 #include "engine/tools/loftbodyinputmanager.h"
 #include "engine/tools/mirrorinputmanager.h"
-#include "engine/tools/projectinputmanager.h"
 #include "engine/tools/offsetplaneinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
+#include "engine/tools/projectinputmanager.h"
 #include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
 #include "engine/tools/sectionwithsheetinputmanager.h"
@@ -81,10 +82,8 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::SplitBody: return {SectionWithSheetInputManager::create(), ZephanId{}};
     case input_mode::Fillet:
     case input_mode::Chamfer: return {FilletChamferInputManager::create(mode), ZephanId{}};
-    case input_mode::TaperFace:
-    case input_mode::ConvertMeshToBody:
-        ZP_LOG("no tool for mode " + std::to_string(mode) + " yet: the default tool stays");
-        break;
+    case input_mode::TaperFace: return {FaceTaperInputManager::create(), ZephanId{}};
+    case input_mode::ConvertMeshToBody: return {ConvertMeshToBodyInputManager::create(), ZephanId{}};
     default: break;
     }
     return {std::make_shared<DefaultInputManager>(), ZephanId{}};
