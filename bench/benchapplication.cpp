@@ -10,9 +10,9 @@ QApplication& benchApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* created = new QApplication(argc, argv);
-        installQtMainQueue();
-        return created;
+        return new QApplication(argc, argv);
     }();
+    // Engine benchmarks put back the built-in queue they drain; this one runs on Qt's loop.
+    installQtMainQueue();
     return *app;
 }

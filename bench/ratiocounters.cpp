@@ -2,6 +2,8 @@
 // the program's entry, which reports through them.
 #include "bench/ratiocounters.h"
 
+#include "engine/base/dispatch.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +68,9 @@ void RatioReporter::ReportRuns(std::vector<Run> const& runs) {
     }
     if (!now.empty()) inner->ReportRuns(now);
     release();
+    // The next benchmark starts on the built-in main queue, which engine benchmarks
+    // drain themselves; those on Qt's loop install it again through benchApplication().
+    zp::setMainQueueExecutor(nullptr);
 }
 
 void RatioReporter::release() {
