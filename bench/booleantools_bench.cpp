@@ -15,6 +15,7 @@
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/selection.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 #include "tests/support/tempfolder.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -194,52 +195,13 @@ void BM_BooleanPreviewReturnToStartMark(benchmark::State& state) {
 // --- OCCT directly ----------------------------------------------------------------------
 
 // The plate in millimetres like the layer, lifted and moved by the offsets (metres).
-TopoDS_Shape occtPlate(double dx, double dz) {
-    const std::vector<double> h = holes();
-    const double mm = 1000;
-    const double x0 = dx * mm, z0 = dz * mm;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(x0, 0, z0), gp_Pnt(x0 + kX * mm, 0, z0),
-                                       gp_Pnt(x0 + kX * mm, kY * mm, z0), gp_Pnt(x0, kY * mm, z0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(x0 + h[i] * mm, h[i + 1] * mm, z0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
-}
-
-IMeshTools_Parameters fineMesh() {
-    IMeshTools_Parameters p;
-    p.Deflection = kFineChord * 1000;
-    p.Angle = kFineAngle;
-    p.InParallel = true;
-    p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;  // as the layer meshes
-    return p;
-}
-
-// Copies the shape's triangles out, as a push hands them on.
-size_t copyTriangles(TopoDS_Shape const& shape, std::vector<float>& out) {
-    out.clear();
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-        TopLoc_Location location;
-        auto triangulation = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), location);
-        if (triangulation.IsNull()) continue;
-        for (int t = 1; t <= triangulation->NbTriangles(); ++t) {
-            int a = 0, b = 0, c = 0;
-            triangulation->Triangle(t).Get(a, b, c);
-            for (int node : {a, b, c}) {
-                const gp_Pnt p = triangulation->Node(node);
-                out.insert(out.end(), {float(p.X()), float(p.Y()), float(p.Z())});
-            }
-        }
-    }
-    return out.size() / 9;
-}
+TopoDS_Shape occtPlate(double dx, double dz) { return bench::occtHoledPlate({dx, 0, dz}, {kX, kY, kZ}, holes()); }
 
 size_t meshAndCopy(TopoDS_Shape const& shape, std::vector<float>& out) {
-    BRepMesh_IncrementalMesh(shape, fineMesh());
-    return copyTriangles(shape, out);
+    return bench::meshAndCopy(shape, bench::layerMeshParameters(kFineChord, kFineAngle), out);
 }
+
+using bench::copyTriangles;
 
 void BM_OcctPrismCutAndFineMeshAgainst500Faces(benchmark::State& state) {
     const TopoDS_Shape plate = occtPlate(0, 0);

@@ -11,6 +11,7 @@
 #include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/selection.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 #include "bench/sidebyside.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -62,18 +63,7 @@ bool atCorner(double3 p) {
 
 // --- OCCT directly, in millimetres like the layer --------------------------------------
 
-TopoDS_Shape occtPlate() {
-    const std::vector<double> h = holes();
-    const double mm = 1000;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * mm, 0, 0), gp_Pnt(kX * mm, kY * mm, 0),
-                                       gp_Pnt(0, kY * mm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * mm, h[i + 1] * mm, 0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
-}
+TopoDS_Shape occtPlate() { return bench::occtHoledPlate({0, 0, 0}, {kX, kY, kZ}, holes()); }
 
 std::vector<TopoDS_Edge> occtOuterEdges(TopoDS_Shape const& plate) {
     TopTools_IndexedMapOfShape edges;
@@ -98,28 +88,7 @@ size_t occtFilletAndMesh(TopoDS_Shape const& plate, std::vector<TopoDS_Edge> con
     for (auto const& edge : edges) fillet.Add(size * 1000, edge);
     fillet.Build();
     if (!fillet.IsDone()) return 0;
-    const TopoDS_Shape shape = fillet.Shape();
-    IMeshTools_Parameters p;
-    p.Deflection = kChord * 1000;
-    p.Angle = kAngle;
-    p.InParallel = true;
-    p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;  // as the layer meshes
-    BRepMesh_IncrementalMesh(shape, p);
-    out.clear();
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-        TopLoc_Location location;
-        auto triangulation = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), location);
-        if (triangulation.IsNull()) continue;
-        for (int t = 1; t <= triangulation->NbTriangles(); ++t) {
-            int a = 0, b = 0, c = 0;
-            triangulation->Triangle(t).Get(a, b, c);
-            for (int node : {a, b, c}) {
-                const gp_Pnt q = triangulation->Node(node);
-                out.insert(out.end(), {float(q.X()), float(q.Y()), float(q.Z())});
-            }
-        }
-    }
-    return out.size() / 9;
+    return bench::meshAndCopy(fillet.Shape(), bench::layerMeshParameters(kChord, kAngle), out);
 }
 
 // --- through the tool ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "engine/tools/sectionwithsheetinputmanager.h"
 #include "engine/tools/selection.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 #include "tests/support/tempfolder.h"
 
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -91,17 +92,7 @@ void addElement(std::shared_ptr<Element> const& element) {
 
 constexpr double kMm = 1000;
 
-TopoDS_Shape occtPlate() {
-    const std::vector<double> h = holes();
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * kMm, 0, 0), gp_Pnt(kX * kMm, kY * kMm, 0),
-                                       gp_Pnt(0, kY * kMm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * kMm, h[i + 1] * kMm, 0), gp_Dir(0, 0, -1)), h[i + 2] * kMm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * kMm)).Shape();
-}
+TopoDS_Shape occtPlate() { return bench::occtHoledPlate({0, 0, 0}, {kX, kY, kZ}, holes()); }
 
 TopoDS_Shape occtSheet(double halfSize) {
     const gp_Ax3 frame(gp_Pnt(kCentre.x * kMm, kCentre.y * kMm, kCentre.z * kMm), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0));
@@ -109,33 +100,9 @@ TopoDS_Shape occtSheet(double halfSize) {
     return BRepBuilderAPI_MakeFace(gp_Pln(frame), -h, h, -h, h).Shape();
 }
 
-IMeshTools_Parameters fineMesh() {
-    IMeshTools_Parameters p;
-    p.Deflection = kMeshChord * kMm;
-    p.Angle = kMeshAngle;
-    p.InParallel = true;
-    p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;  // as the layer meshes
-    return p;
-}
-
 // Meshes the shape and copies its triangles out, as the preview hands them on.
 size_t meshAndCopy(TopoDS_Shape const& shape, std::vector<float>& out) {
-    BRepMesh_IncrementalMesh(shape, fineMesh());
-    out.clear();
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-        TopLoc_Location location;
-        auto triangulation = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), location);
-        if (triangulation.IsNull()) continue;
-        for (int t = 1; t <= triangulation->NbTriangles(); ++t) {
-            int a = 0, b = 0, c = 0;
-            triangulation->Triangle(t).Get(a, b, c);
-            for (int node : {a, b, c}) {
-                const gp_Pnt p = triangulation->Node(node);
-                out.insert(out.end(), {float(p.X()), float(p.Y()), float(p.Z())});
-            }
-        }
-    }
-    return out.size() / 9;
+    return bench::meshAndCopy(shape, bench::layerMeshParameters(kMeshChord, kMeshAngle), out);
 }
 
 // Each value as the arrow hands it over; the sizes alternate, so every one is a new cut.

@@ -13,6 +13,7 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/picking.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 #include "sidebyside.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -60,19 +61,12 @@ std::shared_ptr<ParasolidBodyElement> addPlate(int holesX, int holesY, double x,
     return plate;
 }
 
-// The same plate built on OCCT directly, in millimetres like the layer.
+// The same plate built on OCCT directly.
 TopoDS_Shape occtPlate(int holesX, int holesY, double x, double y, double z) {
-    const double mm = 1000;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(x * mm, 0, 0), gp_Pnt(x * mm, y * mm, 0),
-                                       gp_Pnt(0, y * mm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+    std::vector<double> holes;
     for (int i = 1; i <= holesX; ++i)
-        for (int j = 1; j <= holesY; ++j) {
-            const gp_Pnt centre(x * mm * i / (holesX + 1), y * mm * j / (holesY + 1), 0);
-            gp_Circ circle(gp_Ax2(centre, gp_Dir(0, 0, -1)), 3);
-            face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-        }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, z * mm)).Shape();
+        for (int j = 1; j <= holesY; ++j) holes.insert(holes.end(), {x * i / (holesX + 1), y * j / (holesY + 1), 0.003});
+    return bench::occtHoledPlate({0, 0, 0}, {x, y, z}, holes);
 }
 
 double4x4 smallTurnAndShift() {
@@ -148,11 +142,7 @@ void BM_TransformCommitKernelWorkOn500Faces(benchmark::State& state) {
     gp_Trsf move;
     move.SetValues(step[0][0], step[1][0], step[2][0], step[3][0] * 1000, step[0][1], step[1][1], step[2][1],
                    step[3][1] * 1000, step[0][2], step[1][2], step[2][2], step[3][2] * 1000);
-    IMeshTools_Parameters display;
-    display.Deflection = 0.1;
-    display.Angle = M_PI / 30;
-    display.InParallel = true;
-    display.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;  // as the layer meshes
+    const IMeshTools_Parameters display = bench::layerMeshParameters(1e-4, M_PI / 30);
     bench::SideBySide sides;
     for (auto _ : state) {
         sides.ours([&] {
