@@ -4,6 +4,7 @@
 #include "bench/kernelsession.h"
 #include "bench/sidebyside.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepGProp.hxx>
@@ -52,18 +53,7 @@ std::vector<double> holes() {
     return out;
 }
 
-TopoDS_Shape occtPlate() {
-    const std::vector<double> h = holes();
-    const double mm = 1000;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * mm, 0, 0), gp_Pnt(kX * mm, kY * mm, 0),
-                                       gp_Pnt(0, kY * mm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * mm, h[i + 1] * mm, 0), gp_Dir(0, 0, -1)), h[i + 2] * mm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * mm)).Shape();
-}
+TopoDS_Shape occtPlate() { return bench::occtHoledPlate({0, 0, 0}, {kX, kY, kZ}, holes()); }
 
 // The pocket made and cut with OCCT directly, in millimetres like the layer.
 void occtPocket(const TopoDS_Shape& plate) {

@@ -10,6 +10,7 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidextrude.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -60,15 +61,7 @@ std::vector<double> plateHoles(HoleGrid grid = {}) {
 }
 
 TopoDS_Shape occtPlate(HoleGrid grid = {}) {
-    const std::vector<double> h = plateHoles(grid);
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(kX * kMm, 0, 0), gp_Pnt(kX * kMm, kY * kMm, 0),
-                                       gp_Pnt(0, kY * kMm, 0), true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < h.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(h[i] * kMm, h[i + 1] * kMm, 0), gp_Dir(0, 0, -1)), h[i + 2] * kMm);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, kZ * kMm)).Shape();
+    return bench::occtHoledPlate({0, 0, 0}, {kX, kY, kZ}, plateHoles(grid));
 }
 
 // The square on the plate's top face swept by `height` (negative: into the plate).

@@ -3,6 +3,7 @@
 #include "bench/kernelsession.h"
 #include "bench/sidebyside.h"
 #include "kernel/pk.h"
+#include "occtreference.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -63,15 +64,7 @@ std::vector<double> holeGrid(double x, double y, int nx, int ny, double r) {
 
 // The same plate built with OCCT directly, in millimetres like the layer.
 TopoDS_Shape occtPlate(double x, double y, double z, std::vector<double> const& holes) {
-    const double s = 1000;
-    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(x * s, 0, 0), gp_Pnt(x * s, y * s, 0), gp_Pnt(0, y * s, 0),
-                                       true);
-    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
-    for (size_t i = 0; i < holes.size(); i += 3) {
-        gp_Circ circle(gp_Ax2(gp_Pnt(holes[i] * s, holes[i + 1] * s, 0), gp_Dir(0, 0, -1)), holes[i + 2] * s);
-        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
-    }
-    return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, z * s)).Shape();
+    return bench::occtHoledPlate({0, 0, 0}, {x, y, z}, holes);
 }
 
 void layerTessellation(benchmark::State& state, double x, double y, int nx, int ny, double r) {
