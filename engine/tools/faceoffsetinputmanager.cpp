@@ -5,10 +5,9 @@
 #include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
-#include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidextrude.h"
-#include "engine/tools/makeuniqueid.h"
+#include "engine/tools/facearrow.h"
 #include "engine/tools/selection.h"
 
 #include <cmath>
@@ -48,47 +47,12 @@ void FaceOffsetInputManager::showInputPanel() {
 }
 
 void FaceOffsetInputManager::selectionDidUpdate() {
-    auto& engine = Engine::shared();
-    const auto faces = engine.selection->faces(false);
-    bodyFaces.clear();
-    if (faces.empty()) {
-        if (arrow) {
-            clearManipulators();
-            updateTemporaryDrawables();
-            engine.bridge->showInputPanel(InputPanel{});
-            arrow.reset();
-        }
-        return;
-    }
-    setAlwaysExtend(true);
-    bodyFaces = groupFacesByBody(faces);
-    if (bodyFaces.empty() || !commitFrame) return;
     // The bodies as they stand; the distance still waits for the commit.
-    auto shown = bodyFaces;
-    commitFrame->preview([shown](std::shared_ptr<Database> const&) { return bodiesOf(shown); }, std::nullopt,
-                         false);
-    std::optional<std::pair<double3, double3>> anchor;
-    {
-        KernelHold hold;
-        anchor = bodyFaces.front().body->faceInteriorPointAndNormal(int(faces.front().topologyId));
-    }
-    if (!anchor) {
+    if (!followFaceSelection(*this, arrow, bodyFaces, {kDistanceId, Localization::localized("Distance")},
+                             [](BodyFaces const& first, uint32_t face) {
+                                 return first.body->faceInteriorPointAndNormal(int(face));
+                             }))
         updateTemporaryDrawables();
-        return;
-    }
-    if (arrow) {
-        arrow->setOriginAndDirection(anchor->first, anchor->second);
-        updateTemporaryDrawables();
-        return;
-    }
-    arrow = std::make_shared<ArrowManipulator3D>(kDistanceId, anchor->first, anchor->second,
-                                                 ArrowManipulator3D::Type::Plain,
-                                                 std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
-    addManipulator(arrow);
-    engine.bridge->showInputPanel(InputPanel{
-        {InputPanelField{Localization::localized("Distance"), FormatterType::Length, kDistanceId}}, makeUniqueId()});
-    engine.bridge->setFocusToUniqueInput(kDistanceId);
-    updateTemporaryDrawables();
 }
 
 void FaceOffsetInputManager::updateValue(int64_t, double value) {

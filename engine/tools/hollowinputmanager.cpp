@@ -5,10 +5,9 @@
 #include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
-#include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidextrude.h"
-#include "engine/tools/makeuniqueid.h"
+#include "engine/tools/facearrow.h"
 #include "engine/tools/selection.h"
 
 #include <cmath>
@@ -48,46 +47,13 @@ void HollowInputManager::showInputPanel() {
 }
 
 void HollowInputManager::selectionDidUpdate() {
-    auto& engine = Engine::shared();
-    const auto faces = engine.selection->faces(false);
-    targets.clear();
-    if (faces.empty()) {
-        if (arrow) {
-            clearManipulators();
-            updateTemporaryDrawables();
-            engine.bridge->showInputPanel(InputPanel{});
-            arrow.reset();
-        }
-        return;
-    }
-    setAlwaysExtend(true);
-    targets = groupFacesByBody(faces);
-    if (targets.empty() || !commitFrame) return;
-    auto shown = targets;
-    commitFrame->preview([shown](std::shared_ptr<Database> const&) { return bodiesOf(shown); }, std::nullopt,
-                         false);
-    std::optional<std::pair<double3, double3>> anchor;
-    {
-        KernelHold hold;
-        anchor = targets.front().body->computePointAndVectorParallelToFaceOnAGenericeFaceEdge(
-            int(faces.front().topologyId));
-    }
-    if (!anchor) return;
-    handleOrigin = anchor->first;
-    handleDirection = -anchor->second;
-    if (arrow) {
-        arrow->setOriginAndDirection(handleOrigin, handleDirection);
-        updateTemporaryDrawables();
-        return;
-    }
-    arrow = std::make_shared<ArrowManipulator3D>(kSizeId, handleOrigin, handleDirection,
-                                                 ArrowManipulator3D::Type::Plain,
-                                                 std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
-    addManipulator(arrow);
-    engine.bridge->showInputPanel(
-        InputPanel{{InputPanelField{Localization::localized("Size"), FormatterType::Length, kSizeId}}, makeUniqueId()});
-    engine.bridge->setFocusToUniqueInput(kSizeId);
-    updateTemporaryDrawables();
+    // The arrow points into the material: the wall grows inwards from the open faces.
+    followFaceSelection(*this, arrow, targets, {kSizeId, Localization::localized("Size")},
+                        [](BodyFaces const& first, uint32_t face) {
+                            auto anchor = first.body->computePointAndVectorParallelToFaceOnAGenericeFaceEdge(int(face));
+                            if (anchor) anchor->second = -anchor->second;
+                            return anchor;
+                        });
 }
 
 void HollowInputManager::updateValue(int64_t, double value) {

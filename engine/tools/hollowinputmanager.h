@@ -32,8 +32,6 @@ public:
 
     std::shared_ptr<ArrowManipulator3D> arrow;
     std::vector<BodyFaces> targets;
-    double3 handleOrigin;
-    double3 handleDirection;
     // The last thickness that previewed without error.
     double size = 0;
 };
