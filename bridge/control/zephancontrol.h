@@ -344,6 +344,8 @@ signals:
     void keyPressed(const KeyEquivalent& key);
     // The 3D view renders and writes a screenshot at the path inside this send.
     void saveScreenshotRequested(const QString& path);
+    // The What's New window opens, or comes to the front.
+    void whatIsNewRequested();
 
 private:
     std::string formatValue(int64_t formatterType, double modelValue) const;
