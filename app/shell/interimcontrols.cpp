@@ -16,13 +16,13 @@ struct ToolButton {
     const char* name;
     int mode;  // -1: the sub-mode alone
     int subMode;
-    const char* shortcut;
+    const char* shortcut;  // none: the menu bar carries the keys S and E
 };
 
 constexpr ToolButton kButtons[] = {
-    {"Sketch", "interimSketch", 1, 14, "S"},
+    {"Sketch", "interimSketch", 1, 14, nullptr},
     {"Rectangle", "interimRectangle", -1, 4, nullptr},
-    {"Extrude", "interimExtrude", 2, 17, "E"},
+    {"Extrude", "interimExtrude", 2, 17, nullptr},
     {"Done", "interimDone", 0, 14, nullptr},
 };
 

@@ -1,5 +1,5 @@
 // Stand-ins until the toolbars and the keypad arrive: buttons for Sketch,
-// Rectangle, Extrude and Done (with the command table's keys S and E), and a
+// Rectangle, Extrude and Done (their keys S and E are the menu bar's), and a
 // value field that sends a valid typed value for the open keypad's field.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "app/shell/mainwindow.h"
 
+#include "app/commands/appcommands.h"
 #include "engine/localization.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    commands_ = new AppCommands(control_, *menuBar(), *this);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
 }

@@ -1,8 +1,10 @@
-// The one main window, "Morvel": the container, the About and Quit entries, and
-// the alert that shows a file operation's error until its button clears it.
+// The one main window, "Morvel": the container, the About and Quit entries, the
+// command menus, and the alert that shows a file operation's error until its button clears it.
 #pragma once
 
 #include "app/shell/mainviewcontainer.h"
+
+class AppCommands;
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +19,8 @@ public:
 
     MainViewContainer* container() const { return container_; }
     QMessageBox* filesErrorAlert() const { return alert_; }
+    // The menus of the commands, in the menu bar after the application's own.
+    AppCommands* commands() const { return commands_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
 
@@ -32,5 +36,6 @@ private:
 
     ZephanControl& control_;
     MainViewContainer* container_;
+    AppCommands* commands_ = nullptr;
     QPointer<QMessageBox> alert_;
 };

@@ -1,5 +1,6 @@
 // The window's views on a stub 3D view: overlay places, messages, the back button,
 // the title, the busy layer, the theme per scheme and the error alert.
+#include "app/commands/appcommands.h"
 #include "app/shell/assets.h"
 #include "app/shell/enginesettings.h"
 #include "app/shell/mainwindow.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -210,12 +212,37 @@ TEST(ShellViews, InterimControlsSwitchTools) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
     content.view3d()->setFocus();
     QTest::keyClick(content.view3d(), Qt::Key_E);
-    waitUntil([&] { return !shell.engine.calls.empty(); });  // a shortcut clicks its button on a timer
+    waitUntil([&] { return !shell.engine.calls.empty(); });  // the menu bar's Extrude entry
     EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setInputModeAndSubMode 2 17"});
     shell.state.setMode(2);
     shell.state.setSubMode(17);
     EXPECT_TRUE(content.findChild<QPushButton*>("interimExtrude")->isChecked());
     EXPECT_FALSE(content.findChild<QPushButton*>("interimSketch")->isChecked());
+}
+
+TEST(ShellViews, MenuBarClosesTheOpenProjectAndFollowsTheBrowser) {
+    Shell shell;
+    AppCommands* commands = shell.window->commands();
+    ASSERT_NE(commands, nullptr);
+    QStringList titles;
+    for (QAction* a : shell.window->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles,
+              (QStringList{"Morvel", "File", "Edit", "View", "Sketch", "Modelling", "Transform", "Help"}));
+    CommandEntry* close = commands->entry(ZPCommandKey::CloseProject);
+    EXPECT_FALSE(close->isEnabled());
+    shell.openProject();
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(shell.container().mainView()->isVisible());
+    shell.engine.clear();
+    QApplication::setActiveWindow(shell.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+    shell.content().view3d()->setFocus();
+    QTest::keyClick(shell.content().view3d(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(shell.log, std::vector<std::string>{"screenshot /tmp/project/thumbnail.png"});
+    EXPECT_EQ(shell.engine.calls, (std::vector<std::string>{"screenshot written", "closeProject"}));
+    QApplication::processEvents();
+    EXPECT_TRUE(shell.container().browser()->isVisible());
+    EXPECT_FALSE(close->isEnabled());
 }
 
 TEST(ShellViews, ValueFieldSendsValidValuesAndAlwaysCloses) {

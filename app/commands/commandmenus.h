@@ -1,0 +1,20 @@
+// The command menus: which table entries the View, Sketch, Modelling, Transform
+// and Help menus and the Undo group list, in order, with their dividers.
+#pragma once
+
+#include "app/commands/commandentry.h"
+
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+enum class CommandMenu { View, Sketch, Modelling, Transform, Help, Undo };
+
+// The menu's entries in order; an empty place is a divider.
+std::vector<std::optional<ZPCommandKey>> commandMenuEntries(CommandMenu menu);
+
+// Adds the menu's entries and dividers to the end of menu; answers the entries.
+QList<CommandEntry*> addCommandMenu(QMenu& menu, CommandMenu which, ZephanControl& control);
