@@ -22,6 +22,8 @@ QString twoDigits(double value) { return QLocale().toString(value, 'f', 2); }
 
 }  // namespace
 
+QString lengthUnitDescription(zp::UnitLength unit) { return QLatin1String(lengthSymbol(int32_t(unit))); }
+
 QString formatLength(double value, int32_t unit) {
     const char* symbol = lengthSymbol(unit);
     if (!symbol) return {};

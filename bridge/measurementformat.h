@@ -3,9 +3,15 @@
 // engine never waits for the main thread to get a text.
 #pragma once
 
+#include "engine/units.h"
+
 #include <QString>
 
 #include <cstdint>
+
+// The abbreviation a length unit is shown with: 1 "mm", 2 "cm", 3 "m", 4 "in",
+// 5 "ft"; the empty text for any other value.
+QString lengthUnitDescription(zp::UnitLength unit);
 
 // Two fraction digits and the unit symbol: unit 1 "mm", 2 "cm", 3 "m", 4 "in",
 // 5 "ft"; any other unit gives the empty text.

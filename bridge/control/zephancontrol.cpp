@@ -7,6 +7,7 @@
 #include "app/view3d/viewcontextmenu.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/enginecalls.h"
+#include "bridge/measurementformat.h"
 
 #include <QLocale>
 
@@ -212,23 +213,12 @@ QString gridStepText(double value) {
     return text.isEmpty() ? QString::number(value) : text;
 }
 
-QString lengthUnitSymbol(zp::UnitLength unit) {
-    switch (unit) {
-    case zp::UnitLength::Millimeter: return QStringLiteral("mm");
-    case zp::UnitLength::Centimeter: return QStringLiteral("cm");
-    case zp::UnitLength::Meter: return QStringLiteral("m");
-    case zp::UnitLength::Inch: return QStringLiteral("in");
-    case zp::UnitLength::Foot: return QStringLiteral("ft");
-    }
-    return {};
-}
-
 }  // namespace
 
 void ZephanControl::gridSize(double stepInDisplayUnit) {
     if (stepInDisplayUnit == gridSize_) return;
     setGridSizeText(gridStepText(stepInDisplayUnit));
-    setGridSizeUnit(lengthUnitSymbol(engine_->configuration().units.length));
+    setGridSizeUnit(lengthUnitDescription(engine_->configuration().units.length));
     gridSize_ = stepInDisplayUnit;
 }
 

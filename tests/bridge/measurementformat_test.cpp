@@ -39,6 +39,15 @@ TEST(MeasurementFormat, UnknownUnitsGiveTheEmptyText) {
     for (int32_t unit : {0, 3, -1}) EXPECT_TRUE(formatAngle(1, unit).isEmpty()) << unit;
 }
 
+TEST(MeasurementFormat, LengthUnitsAreShownByTheirAbbreviation) {
+    using U = zp::UnitLength;
+    const std::pair<U, const char*> cases[] = {
+        {U::Millimeter, "mm"}, {U::Centimeter, "cm"}, {U::Meter, "m"}, {U::Inch, "in"}, {U::Foot, "ft"},
+        {U(0), ""},            {U(6), ""},
+    };
+    for (auto const& [unit, text] : cases) EXPECT_EQ(lengthUnitDescription(unit), text) << int(unit);
+}
+
 TEST(MeasurementFormat, ScaleIsOneForFactorsThatAreNotPositive) {
     EXPECT_EQ(formatScale(2), "2.00 x");
     EXPECT_EQ(formatScale(0.125), "0.13 x");
