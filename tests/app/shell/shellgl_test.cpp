@@ -1,5 +1,7 @@
 // The window over the real GL view (needs a display with OpenGL 3.3 core): the
-// back button writes the thumbnail before the project closes.
+// back button writes the thumbnail before the project closes; a menu opens over
+// the view and its entry reaches the engine.
+#include "app/commands/appcommands.h"
 #include "app/shell/morvelapp.h"
 #include "tests/support/recordingenginecalls.h"
 
@@ -7,6 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -51,6 +58,42 @@ TEST(ShellGl, BackButtonWritesTheThumbnailBeforeTheProjectCloses) {
     EXPECT_TRUE(morvel.control().isProjectPickerPresented());
     spin(50);
     EXPECT_TRUE(morvel.window().container()->browser()->isVisible());
+}
+
+TEST(ShellGl, AMenuOpensOverTheViewAndItsEntryReachesTheEngine) {
+    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, QStringLiteral(MORVEL_BUILD_RESOURCE_DIR));
+    MainWindow& window = morvel.window();
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    morvel.control().setCurrentProjectName("Bracket");
+    morvel.control().setIsProjectPickerPresented(false);
+    spin(300);
+
+    QMenu* modelling = window.commands()->modellingMenu();
+    window.menuBar()->setActiveAction(modelling->menuAction());
+    spin(300);
+    ASSERT_TRUE(modelling->isVisible());
+    // The menu hangs from its title in the bar.
+    const QRect title = window.menuBar()->actionGeometry(modelling->menuAction());
+    EXPECT_NEAR(modelling->geometry().top(), window.menuBar()->mapToGlobal(title.bottomLeft()).y(), 2);
+    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) {
+        // The window with the menu drawn where it stands on screen.
+        QImage shot = window.grab().toImage();
+        QPainter painter(&shot);
+        painter.drawPixmap(window.mapFromGlobal(modelling->geometry().topLeft()), modelling->grab());
+        painter.end();
+        shot.save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/window-menu.png");
+    }
+
+    engine.clear();
+    QAction* extrude = window.commands()->entry(ZPCommandKey::Extrude);
+    QTest::mouseClick(modelling, Qt::LeftButton, {}, modelling->actionGeometry(extrude).center());
+    spin(100);
+    EXPECT_FALSE(modelling->isVisible());
+    EXPECT_EQ(engine.callsStartingWith("setInputModeAndSubMode"), std::vector<std::string>{"setInputModeAndSubMode 2 17"});
 }
 
 }  // namespace
