@@ -262,7 +262,9 @@ bool ViewInputHandler::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::ShortcutOverride: {
         auto& key = static_cast<QKeyEvent&>(*event);
-        // Keys the controller will take (an open keypad, a focused field) win over window shortcuts.
+        // Keys the controller will take (an open keypad, a focused field) win over window
+        // shortcuts; keys held with Ctrl, Alt or Meta are the menus' first (Ctrl+1 is a view).
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         if (hooks.wouldHandleKey && hooks.wouldHandleKey(KeyEquivalent::fromKeyEvent(key))) {
             key.accept();
             return true;

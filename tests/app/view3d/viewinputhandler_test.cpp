@@ -198,6 +198,15 @@ TEST_F(ViewInput, KeysGoToTheHandlerAndClaimShortcutsOnlyWhenItWillTakeThem) {
     QKeyEvent overrideWithKeypad(QEvent::ShortcutOverride, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
     QCoreApplication::sendEvent(&widget, &overrideWithKeypad);
     EXPECT_TRUE(overrideWithKeypad.isAccepted());
+    // Keys held with Ctrl, Alt or Meta are the menus' first, as Ctrl+1 for the default view.
+    for (auto modifiers : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        QKeyEvent overrideCommand(QEvent::ShortcutOverride, Qt::Key_1, modifiers, QStringLiteral("1"));
+        QCoreApplication::sendEvent(&widget, &overrideCommand);
+        EXPECT_FALSE(overrideCommand.isAccepted()) << modifiers;
+    }
+    QKeyEvent overrideShifted(QEvent::ShortcutOverride, Qt::Key_E, Qt::ShiftModifier, QStringLiteral("E"));
+    QCoreApplication::sendEvent(&widget, &overrideShifted);
+    EXPECT_TRUE(overrideShifted.isAccepted());
 }
 
 TEST_F(ViewInput, ColourDropsUseTheViewPointAndRefuseOtherData) {
