@@ -107,6 +107,12 @@ public:
     // True when the import FAILED.
     virtual bool importStepFile(std::string const& path) = 0;
     virtual void importMeshFromFileAndGuessUnit(std::string const& path) = 0;
+    // May run on a worker thread; the new meshes arrive as one undoable step.
+    virtual void importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;
+    // Metre for a mesh smaller than 1 on every axis, else (and when unreadable) millimetre.
+    virtual zp::UnitLength guessUnitFromStlFile(std::string const& path) = 0;
+    // True when the model holds facet geometry (also when the question cannot be answered).
+    virtual bool containsFacetGeometry() = 0;
     // True when the export FAILED.
     virtual bool exportProject(std::string const& id, std::string const& archivePath) = 0;
     // 0 when the file was written.

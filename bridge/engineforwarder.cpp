@@ -116,6 +116,13 @@ bool EngineForwarder::importStepFile(std::string const& path) { return engine().
 void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
     engine().importMeshFromFileAndGuessUnit(path);
 }
+void EngineForwarder::importMeshFromFile(std::string const& path, zp::UnitLength unit) {
+    engine().importMeshFromFile(path, unit);
+}
+zp::UnitLength EngineForwarder::guessUnitFromStlFile(std::string const& path) {
+    return engine().guessUnitFromStlFile(path);
+}
+bool EngineForwarder::containsFacetGeometry() { return engine().containsFacetGeometry(); }
 bool EngineForwarder::exportProject(std::string const& id, std::string const& archivePath) {
     return engine().exportProject(id, archivePath);
 }

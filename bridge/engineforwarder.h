@@ -69,6 +69,9 @@ public:
     bool importParasolidFile(std::string const& path) override;
     bool importStepFile(std::string const& path) override;
     void importMeshFromFileAndGuessUnit(std::string const& path) override;
+    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
+    zp::UnitLength guessUnitFromStlFile(std::string const& path) override;
+    bool containsFacetGeometry() override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
     int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
     int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;

@@ -18,6 +18,8 @@ using ColorOf = std::function<QColor(std::string_view name)>;
 
 struct GridActions {
     std::function<void(Project const&)> open;
+    // Opens the project behind the browser and presents the export dialog over it.
+    std::function<void(Project const&)> exportProject;
     std::function<void(Project const&)> duplicate;
     std::function<void(Project const&)> rename;
     // Asks to move the selected project to the Bin; the confirmation follows.

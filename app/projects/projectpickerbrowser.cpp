@@ -3,6 +3,7 @@
 #include "app/projects/folderoperations.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/welcomeview.h"
+#include "bridge/control/commandtable.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 #include "engine/localization.h"
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -18,6 +21,33 @@
 namespace {
 
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+// A tray with an arrow coming down into it.
+QIcon trayArrowDownIcon(QColor const& color, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = size * 2;
+    QPen pen(color, s * 0.08);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    QPainterPath tray;
+    tray.moveTo(s * 0.32, s * 0.42);
+    tray.lineTo(s * 0.15, s * 0.42);
+    tray.lineTo(s * 0.15, s * 0.88);
+    tray.lineTo(s * 0.85, s * 0.88);
+    tray.lineTo(s * 0.85, s * 0.42);
+    tray.lineTo(s * 0.68, s * 0.42);
+    painter.drawPath(tray);
+    painter.drawLine(QPointF(s * 0.5, s * 0.1), QPointF(s * 0.5, s * 0.64));
+    painter.drawLine(QPointF(s * 0.36, s * 0.5), QPointF(s * 0.5, s * 0.64));
+    painter.drawLine(QPointF(s * 0.64, s * 0.5), QPointF(s * 0.5, s * 0.64));
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
 
 }  // namespace
 
@@ -34,6 +64,7 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     setAutoFillBackground(true);
 
     state_.actions.open = [this](Project const& p) { openAction(p); };
+    state_.actions.exportProject = [this](Project const& p) { exportAction(p); };
     state_.actions.duplicate = [this](Project const& p) { duplicateProject(projects_, p); };
     state_.actions.rename = [this](Project const& p) { state_.setEditingNameId(p.id); };
     state_.actions.prepareDelete = [this](Project const&) { confirmMoveToBin(); };
@@ -60,6 +91,19 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     newProject_->setToolTip(localized("New Project") + QStringLiteral(" ") +
                             newProject_->shortcut().toString(QKeySequence::NativeText));
     row->addWidget(newProject_);
+    import_ = new QToolButton(toolbar);
+    import_->setObjectName(QStringLiteral("importFile"));
+    import_->setIcon(trayArrowDownIcon(foreground, 20));
+    import_->setIconSize(QSize(20, 20));
+    import_->setAutoRaise(true);
+    {
+        // Image, text and shortcut come from the command; the File menu holds the shortcut.
+        const ZPCommand import = ZPCommand::command(ZPCommandKey::Import);
+        const QString keys = import.shortcutDescription();
+        import_->setToolTip(keys.isEmpty() ? import.tooltip : import.tooltip + QStringLiteral(" ") + keys);
+        import_->setAccessibleName(import.tooltip);
+    }
+    row->addWidget(import_);
     outer->addWidget(toolbar);
 
     scroll_ = new QScrollArea(this);
@@ -77,6 +121,9 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     outer->addWidget(scroll_, 1);
 
     connect(newProject_, &QToolButton::clicked, &control_, [this] { control_.newProject(); });
+    connect(import_, &QToolButton::clicked, &control_, [this] {
+        if (auto action = ZPCommand::command(ZPCommandKey::Import).action) action(control_);
+    });
     connect(&projects_, &Projects::projectsChanged, this, &ProjectPickerBrowser::showGridOrWelcome);
     showGridOrWelcome();
 }
@@ -114,7 +161,7 @@ void ProjectPickerBrowser::showGridOrWelcome() {
 
 void ProjectPickerBrowser::openAction(Project const& project) {
     // One opening at a time: the engine holds one document.
-    if (control_.isOpeningProject()) return;
+    if (control_.isBusyWithFiles()) return;
     state_.setSelectedProjectID(project.id);
     state_.setOperationInProgress(true);
     QPointer<ProjectPickerBrowser> self(this);
@@ -124,6 +171,20 @@ void ProjectPickerBrowser::openAction(Project const& project) {
             control->setIsProjectPickerPresented(false);
             return;
         }
+        if (self) self->state_.setOperationInProgress(false);
+    });
+    if (!started) state_.setOperationInProgress(false);
+}
+
+void ProjectPickerBrowser::exportAction(Project const& project) {
+    if (control_.isBusyWithFiles()) return;
+    // The selection stays as the grid set it.
+    state_.setOperationInProgress(true);
+    QPointer<ProjectPickerBrowser> self(this);
+    ZephanControl* control = &control_;
+    const bool started = control_.openProjectInBackground(project, [self, control](bool opened) {
+        // The project stays open behind the browser, the dialog over it.
+        if (opened) control->setIsPresentingExporting(true);
         if (self) self->state_.setOperationInProgress(false);
     });
     if (!started) state_.setOperationInProgress(false);

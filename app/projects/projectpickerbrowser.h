@@ -1,5 +1,5 @@
 // The screen of the window while no project is edited ("ProjectPicker"): a
-// toolbar with New Project, then in one scroll area the tutorials strip and the
+// toolbar with New Project and Import, then in one scroll area the tutorials strip and the
 // grid of projects, or the welcome panel when there are none. It owns the list
 // and the selection, opens projects through the controller, and runs the folder
 // operations of the tiles' menu. A fresh one is made each time it is shown.
@@ -38,9 +38,11 @@ public:
     ProjectsGrid* grid() const { return grid_; }
     WelcomeToMorvelView* welcome() const { return welcome_; }
     QToolButton* newProjectButton() const { return newProject_; }
+    QToolButton* importButton() const { return import_; }
     QMessageBox* deleteConfirmation() const { return confirmation_; }
 
     void openAction(Project const& project);
+    void exportAction(Project const& project);
 
 private:
     void showGridOrWelcome();
@@ -54,6 +56,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QToolButton* newProject_ = nullptr;
+    QToolButton* import_ = nullptr;
     ProjectsGrid* grid_ = nullptr;
     WelcomeToMorvelView* welcome_ = nullptr;
     QPointer<QMessageBox> confirmation_;

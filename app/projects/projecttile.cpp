@@ -100,6 +100,9 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
     entry("Open", [this](Project const& p) {
         if (state_.actions.open) state_.actions.open(p);
     });
+    entry("Export", [this](Project const& p) {
+        if (state_.actions.exportProject) state_.actions.exportProject(p);
+    });
     menu->addSeparator();
     entry("Duplicate", [this](Project const& p) {
         if (state_.actions.duplicate) state_.actions.duplicate(p);

@@ -1,15 +1,12 @@
-// Which files the application takes from outside, by name suffix (case-insensitive),
-// in order of preference: Parasolid, STL, STEP, then its own project archives.
+// How the shell hands a file from outside (a drop, an argument, the desktop) to
+// the import; which files it takes is the importable-file classification.
 #pragma once
+
+#include "app/projects/importablefiletype.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
-
-enum class ImportableKind { Parasolid, Stl, Step, Project };
-
-std::optional<ImportableKind> importableKind(QString const& fileName);
 
 // Hands a local file to the import; completion runs on the main thread when the
 // import is over, whatever its outcome.

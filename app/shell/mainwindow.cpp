@@ -1,6 +1,8 @@
 #include "app/shell/mainwindow.h"
 
 #include "app/commands/appcommands.h"
+#include "app/services/usersettings.h"
+#include "app/shell/exchangepresenter.h"
 #include "engine/localization.h"
 
 #include <QAction>
@@ -35,6 +37,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     commands_ = new AppCommands(control_, *menuBar(), *this);
+    exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this, *container_);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
 }

@@ -1,10 +1,11 @@
 // The one main window, "Morvel": the container, the About and Quit entries, the
-// command menus, and the alert that shows a file operation's error until its button clears it.
+// command menus, the file dialogs, and the alert that shows a file operation's error until its button clears it.
 #pragma once
 
 #include "app/shell/mainviewcontainer.h"
 
 class AppCommands;
+class ExchangePresenter;
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +22,8 @@ public:
     QMessageBox* filesErrorAlert() const { return alert_; }
     // The menus of the commands, in the menu bar after the application's own.
     AppCommands* commands() const { return commands_; }
+    // The export and import dialogs, panels and overlay.
+    ExchangePresenter* exchange() const { return exchange_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
 
@@ -37,5 +40,6 @@ private:
     ZephanControl& control_;
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
+    ExchangePresenter* exchange_ = nullptr;
     QPointer<QMessageBox> alert_;
 };

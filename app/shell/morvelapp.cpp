@@ -17,13 +17,6 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
     return s == ColorScheme::Dark ? view3d::ColorScheme::Dark : view3d::ColorScheme::Light;
 }
 
-// Until the project flows arrive, an import only says so.
-void importNotYet(QString const& path, std::function<void()> completion) {
-    std::printf("Import is not available yet: %s\n", path.toUtf8().constData());
-    std::fflush(stdout);
-    if (completion) completion();
-}
-
 }  // namespace
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
@@ -36,7 +29,10 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     store.setGridStepSource([this] { return engine_.gridStep(); });
     if (resourceFolder) store.setResourceDirectory(resourceFolder->toStdString());
 
-    router_ = std::make_unique<UrlRouter>(importNotYet);
+    auto importFile = [this](QString const& path, std::function<void()> completion) {
+        control_.importFile(path, std::move(completion));
+    };
+    router_ = std::make_unique<UrlRouter>(importFile);
     MainViewContainer::Parts parts;
     parts.makeBrowser = [this, resourceFolder](QWidget* parent) {
         ProjectPickerBrowser::Places places;
@@ -46,7 +42,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     };
     parts.makeView = [this](QWidget* parent) { return makeView(parent); };
     parts.loadGizmo = [this](ColorScheme s) { control_.store().loadGizmo(storeScheme(s)); };
-    parts.importFile = importNotYet;
+    parts.importFile = importFile;
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_, [this] {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "app/projects/project.h"
+#include "bridge/control/exportableproject.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct ErrorMessage {
@@ -28,18 +30,10 @@ struct LongOperationModal {
     bool operator==(const LongOperationModal&) const = default;
 };
 
-// A mesh file waiting for the import sheet.
+// A mesh file waiting for the import sheet. finished runs once the sheet is gone
+// and the file is no longer read (a dropped copy may then be removed).
 struct ImportMesh {
-    QString url;
-    bool operator==(const ImportMesh&) const = default;
-};
-
-
-// A written export waiting for the save panel.
-struct ExportableProject {
-    enum class Kind { project, step, parasolidText, parasolidBinary, stlText, stlBinary, threeMF };
-    Kind kind = Kind::project;
-    QString defaultFileName;
-    QString fileURL;
-    bool operator==(const ExportableProject&) const = default;
+    QString url;  // a local path
+    std::function<void()> finished;
+    bool operator==(const ImportMesh& other) const { return url == other.url; }
 };

@@ -19,32 +19,36 @@ QString localized(const char* key) { return QString::fromStdString(Localization:
 
 Project ZephanControl::projectFromFolder(QString const& folder) { return ::projectFromFolder(folder); }
 
+void ZephanControl::startInBackground(std::function<std::function<void()>()> job) {
+    if (!backgroundJobs_) {
+        backgroundJobs_ = std::make_unique<QThreadPool>();
+        // One at a time: the engine holds one document.
+        backgroundJobs_->setMaxThreadCount(1);
+        backgroundJobs_->setThreadPriority(QThread::LowPriority);
+    }
+    backgroundJobs_->start([this, job = std::move(job)] {
+        auto finish = job();
+        // Posted events die with the controller, so a late answer reaches nothing.
+        QMetaObject::invokeMethod(this, [finish = std::move(finish)] { if (finish) finish(); }, Qt::QueuedConnection);
+    });
+}
+
 bool ZephanControl::openProjectInBackground(Project project, std::function<void(bool opened)> finished) {
     if (openingProject_) return false;
     openingProject_ = true;
-    if (!openingThreads_) {
-        openingThreads_ = std::make_unique<QThreadPool>();
-        openingThreads_->setMaxThreadCount(1);
-        openingThreads_->setThreadPriority(QThread::LowPriority);
-    }
-    openingThreads_->start([this, project = std::move(project), finished = std::move(finished)]() mutable {
+    startInBackground([this, project = std::move(project), finished = std::move(finished)]() mutable {
         const bool opened = engine_->openProjectStep1LoadFromDB(project.id.toStdString());
-        // Posted events die with the controller, so a late answer reaches nothing.
-        QMetaObject::invokeMethod(
-            this,
-            [this, opened, project = std::move(project), finished = std::move(finished)]() {
-                openingProject_ = false;
-                if (opened) {
-                    engine_->openProjectStep2UpdateUI();
-                    setCurrentProject(project);
-                    setCurrentProjectName(project.name);
-                } else {
-                    setFilesErrorMessage(
-                        ErrorMessage{localized("Open Project"), localized("Impossible open the project")});
-                }
-                if (finished) finished(opened);
-            },
-            Qt::QueuedConnection);
+        return std::function<void()>([this, opened, project = std::move(project), finished = std::move(finished)] {
+            openingProject_ = false;
+            if (opened) {
+                engine_->openProjectStep2UpdateUI();
+                setCurrentProject(project);
+                setCurrentProjectName(project.name);
+            } else {
+                setFilesErrorMessage(ErrorMessage{localized("Open Project"), localized("Impossible open the project")});
+            }
+            if (finished) finished(opened);
+        });
     });
     return true;
 }
@@ -58,7 +62,7 @@ void ZephanControl::openProject(Project project) {
 }
 
 void ZephanControl::newProject() {
-    if (openingProject_) return;
+    if (isBusyWithFiles()) return;
     if (!isProjectPickerPresented_) {
         closeCurrentProject();
         // The engine's last reports of the closed project come first.

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
@@ -26,6 +27,8 @@
 #include "bridge/control/controlrecords.h"
 #include "bridge/control/keyequivalent.h"
 #include "bridge/controldelegate.h"
+#include "engine/parasolid/exportoptions.h"
+#include "engine/units.h"
 
 class EngineCalls;
 class UserSettings;
@@ -242,8 +245,7 @@ public:
 
     // --- project flows ------------------------------------------------------------------
     static Project projectFromFolder(QString const& folder);
-    // An opening runs: further openings and new projects are ignored until it ends,
-    // since the engine holds one document.
+    // An opening runs: further openings are refused until it ends.
     bool isOpeningProject() const { return openingProject_; }
     // Loads the project on a worker thread, then here: finishes it and makes it the
     // current project, or shows the "Open Project" alert; finished(opened) comes last.
@@ -256,6 +258,39 @@ public:
     void newProject();
     // Thumbnail, close, browser: what the back button does.
     void closeCurrentProject();
+
+    // --- import and export --------------------------------------------------------------
+    // An opening or an import runs: the engine holds one document, so new projects,
+    // openings and imports wait for none and are ignored meanwhile.
+    bool isBusyWithFiles() const { return openingProject_ || importing_; }
+    // A file from the open panel, a drop or the desktop, by its kind: a project archive
+    // becomes a new project and opens; a model file goes into a new project named after
+    // it while the browser is shown, else into the open project (an STL file through
+    // the mesh import sheet). Files of no importable kind are ignored. completion runs
+    // on the main thread once the file is no longer read, whatever the outcome.
+    void importFile(QString const& path, std::function<void()> completion = {});
+    // Runs on a worker thread with the file's path; false when the import failed.
+    using Importer = std::function<bool(std::string const& path)>;
+    // False, and nothing started, when the new project cannot be made or opened.
+    bool importModelFile(QString const& path, Importer importer, std::function<void()> completion);
+    // The open panel's name filters: all importable files first, then one per kind;
+    // the project archive first while the browser is shown, else last.
+    QStringList allowedImportContentTypes() const;
+    // The mesh import sheet's import: the file read in the unit on a worker thread;
+    // finished runs on the main thread afterwards.
+    void importMeshInBackground(QString const& path, zp::UnitLength unit, std::function<void()> finished);
+
+    // Writes the file through the step into a new temporary file named by a UUID with
+    // the extension, in a later turn and under the long-operation overlay; publishes
+    // the result for the save panel, or deletes the file and shows "Export file error".
+    using ExportStep = std::function<std::optional<ExportableProject>(QString const& path)>;
+    void runExport(QString const& title, QString const& extension, ExportStep step);
+    // The steps: each answers the written file, proposed under the open project's name.
+    std::optional<ExportableProject> exportNativeProject(QString const& path);
+    std::optional<ExportableProject> exportStep(QString const& path, zp::ExportOptions::Step const& options);
+    std::optional<ExportableProject> exportParasolid(QString const& path, zp::ExportOptions::Parasolid const& options);
+    std::optional<ExportableProject> exportStl(QString const& path, zp::ExportOptions::STL const& options);
+    std::optional<ExportableProject> exportThreeMF(QString const& path, zp::ExportOptions::ThreeMF const& options);
 
     // --- keys ---------------------------------------------------------------------------
     // Whether handleKeyPress would take the key, without doing anything: the view
@@ -348,6 +383,10 @@ signals:
     void whatIsNewRequested();
 
 private:
+    // Runs job on the one worker thread; the closure it answers runs here afterwards.
+    void startInBackground(std::function<std::function<void()>()> job);
+    void importArchive(QString const& path, std::function<void()> completion);
+    void showImportError();
     std::string formatValue(int64_t formatterType, double modelValue) const;
     void moveFocus(int step);
 
@@ -402,6 +441,7 @@ private:
     std::optional<zp::ZephanId> highlightedElementForContextMenu_;
     std::unique_ptr<ViewContextMenuHandler> contextMenuHandler_;
     bool openingProject_ = false;
-    // Last: destroyed first, it waits for a running opening before the rest goes.
-    std::unique_ptr<QThreadPool> openingThreads_;
+    bool importing_ = false;
+    // Last: destroyed first, it waits for a running opening or import before the rest goes.
+    std::unique_ptr<QThreadPool> backgroundJobs_;
 };

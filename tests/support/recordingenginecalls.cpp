@@ -3,9 +3,16 @@
 #include "bridge/measurementformat.h"
 #include "engine/formatter.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace zp::test {
+
+void RecordingEngineCalls::writeExport(std::string const& path, const char* format) const {
+    if (!exportsWriteFiles) return;
+    std::ofstream(path, std::ios::binary) << format;
+}
+
 namespace {
 
 std::string text(float3 v) {
@@ -198,24 +205,44 @@ bool RecordingEngineCalls::importStepFile(std::string const& path) {
 void RecordingEngineCalls::importMeshFromFileAndGuessUnit(std::string const& path) {
     calls.push_back("importMeshFromFileAndGuessUnit " + path);
 }
+void RecordingEngineCalls::importMeshFromFile(std::string const& path, UnitLength unit) {
+    calls.push_back("importMeshFromFile " + path + " " + std::to_string(int(unit)));
+}
+UnitLength RecordingEngineCalls::guessUnitFromStlFile(std::string const& path) {
+    calls.push_back("guessUnitFromStlFile " + path);
+    return guessedUnit;
+}
+bool RecordingEngineCalls::containsFacetGeometry() {
+    calls.push_back("containsFacetGeometry");
+    return facetGeometry;
+}
 bool RecordingEngineCalls::exportProject(std::string const& id, std::string const& archivePath) {
     calls.push_back("exportProject " + id + " " + archivePath);
+    writeExport(archivePath, "mvl");
     return exportProjectFails;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Parasolid const&) {
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Parasolid const& options) {
+    lastParasolidOptions = options;
     calls.push_back("exportFile parasolid " + path);
+    writeExport(path, "parasolid");
     return exportFileResult;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::ThreeMF const&) {
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::ThreeMF const& options) {
+    lastThreeMFOptions = options;
     calls.push_back("exportFile 3mf " + path);
+    writeExport(path, "3mf");
     return exportFileResult;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::STL const&) {
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::STL const& options) {
+    lastStlOptions = options;
     calls.push_back("exportFile stl " + path);
+    writeExport(path, "stl");
     return exportFileResult;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Step const&) {
+int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Step const& options) {
+    lastStepOptions = options;
     calls.push_back("exportFile step " + path);
+    writeExport(path, "step");
     return exportFileResult;
 }
 

@@ -30,6 +30,15 @@ public:
     bool importFails = false;
     bool exportProjectFails = false;
     int exportFileResult = 0;
+    zp::UnitLength guessedUnit = zp::UnitLength::Millimeter;
+    bool facetGeometry = false;
+    // Exports write their format's name into the file, also when they then fail (a partial file).
+    bool exportsWriteFiles = true;
+    // The option records of the last export of each format.
+    zp::ExportOptions::Parasolid lastParasolidOptions;
+    zp::ExportOptions::ThreeMF lastThreeMFOptions;
+    zp::ExportOptions::STL lastStlOptions;
+    zp::ExportOptions::Step lastStepOptions;
     zp::ZephanConfiguration currentConfiguration;
     std::shared_ptr<zp::Bridge> installedBridge;
     // The matrices of the last setProjectionViewModelMatrix.
@@ -100,6 +109,9 @@ public:
     bool importParasolidFile(std::string const& path) override;
     bool importStepFile(std::string const& path) override;
     void importMeshFromFileAndGuessUnit(std::string const& path) override;
+    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
+    zp::UnitLength guessUnitFromStlFile(std::string const& path) override;
+    bool containsFacetGeometry() override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
     int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
     int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;
@@ -108,6 +120,9 @@ public:
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;
+
+private:
+    void writeExport(std::string const& path, const char* format) const;
 };
 
 }  // namespace zp::test

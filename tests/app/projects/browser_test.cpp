@@ -2,10 +2,13 @@
 // stubbed): the welcome panel and the sample, tiles that select then open, the
 // open alert for a vanished folder, inline rename, Move to Bin with its
 // confirmation, and New Project. Screenshots go to MORVEL_TEST_SHOTS when set.
+#include "app/projects/exportforms.h"
+#include "app/projects/exportmodal.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/welcomeview.h"
 #include "app/shell/assets.h"
+#include "app/shell/exchangepresenter.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
@@ -227,6 +230,44 @@ TEST_F(BrowserTest, ThumbnailsAreDecodedOnceNotAtEveryPaint) {
     setAge(store + "/" + id + "/thumbnail.png", -5);
     tile(id)->repaint();
     EXPECT_EQ(browser()->state().thumbnails.decodes(), 2);
+}
+
+TEST_F(BrowserTest, ExportInATilesMenuOpensTheProjectBehindTheBrowserWithTheDialogOverIt) {
+    const QString id = newProject("Shared");
+    show();
+    ASSERT_TRUE(tile(id));
+    menuEntry(tile(id), "Export");
+    EXPECT_EQ(browser()->state().selectedProjectID(), id);
+    ASSERT_TRUE(waitUntil([&] { return control.isPresentingExporting(); }));
+    EXPECT_EQ(control.currentProject().id, id);
+    EXPECT_TRUE(control.isProjectPickerPresented()) << "the browser stays";
+    EXPECT_FALSE(browser()->state().operationInProgress());
+    ExportModal* modal = window->exchange()->exportModal();
+    ASSERT_TRUE(modal);
+    EXPECT_TRUE(modal->isVisible());
+    shot("browser-export");
+    QTest::mouseClick(modal->form()->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(control.isPresentingExporting());
+    ASSERT_TRUE(browser());
+    EXPECT_FALSE(browser()->state().operationInProgress());
+}
+
+TEST_F(BrowserTest, TheImportButtonAsksForAFileOfAnImportableKind) {
+    show();
+    QStringList filters;
+    window->exchange()->setOpenPanel([&](QWidget*, QStringList const& offered, PanelAnswer answer) {
+        filters = offered;
+        answer(std::nullopt);
+    });
+    ASSERT_TRUE(browser()->importButton());
+    EXPECT_EQ(browser()->importButton()->toolTip(), "Import Ctrl+Alt+I");
+    browser()->importButton()->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters[1], "Morvel Project (*.mvl)") << "the archive comes first in the browser";
+    EXPECT_FALSE(control.isPresentingImporting());
+    EXPECT_TRUE(control.isProjectPickerPresented());
 }
 
 }  // namespace

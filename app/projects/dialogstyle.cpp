@@ -1,0 +1,13 @@
+#include "app/projects/dialogstyle.h"
+
+#include <QPushButton>
+
+void styleProminent(QPushButton& button) {
+    button.setProperty("prominent", true);
+    button.setStyleSheet(QStringLiteral(
+        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
+        " border-radius: 5px; padding: 5px 16px; }"
+        "QPushButton:pressed { background: palette(dark); }"
+        "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"
+        "QPushButton:focus { outline: none; }"));
+}

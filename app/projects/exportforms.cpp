@@ -1,0 +1,131 @@
+// The frame every export form shares, and the forms of the project archive,
+// STEP and Parasolid.
+#include "app/projects/exportforms.h"
+
+#include "app/projects/exportoptionrows.h"
+#include "app/projects/dialogstyle.h"
+#include "engine/localization.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+}  // namespace
+
+ExportForm::ExportForm(ZephanControl& control, ExportType type, QWidget* parent)
+    : QWidget(parent), control_(control), type_(type) {}
+
+QString ExportForm::title() const { return localized(progressTitle(type_)); }
+
+void ExportForm::finish(QVBoxLayout* column) {
+    column->addStretch(1);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(localized("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("cancelExport"));
+    export_ = new QPushButton(localized("Export"), this);
+    export_->setObjectName(QStringLiteral("export"));
+    // Neither button answers Return: an export starts only by its own click.
+    for (QPushButton* button : {cancel_, export_}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    styleProminent(*export_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(export_);
+    column->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &ExportForm::cancelled);
+    connect(export_, &QPushButton::clicked, this, [this] { emit exportRequested(request()); });
+}
+
+QCheckBox* ExportForm::onlyVisibleSwitch(QVBoxLayout* column) {
+    auto* onlyVisible = new QCheckBox;
+    onlyVisible->setObjectName(QStringLiteral("onlyVisibleEntities"));
+    onlyVisible->setChecked(true);
+    column->addWidget(optionRow(localized("Only visibile bodies"), onlyVisible, this));
+    return onlyVisible;
+}
+
+QComboBox* ExportForm::fileFormatPicker(QVBoxLayout* column) {
+    auto* format = new QComboBox;
+    format->setObjectName(QStringLiteral("fileFormat"));
+    for (auto f : {FileFormatOption::ascii, FileFormatOption::binary}) format->addItem(localized(fileFormatText(f)));
+    format->setCurrentIndex(int(FileFormatOption::binary));
+    column->addWidget(optionRow(localized("Export Format"), format, this));
+    return format;
+}
+
+MorvelView::MorvelView(ZephanControl& control, QWidget* parent) : ExportForm(control, ExportType::morvel, parent) {
+    setObjectName(QStringLiteral("MorvelView"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(30);
+    column->addStretch(1);
+    auto* text = new QLabel(localized("Share your designs in native Morvel format"), this);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    finish(column);
+}
+
+ExportRequest MorvelView::request() const {
+    ZephanControl* control = &control_;
+    return {title(), QStringLiteral("mvl"), [control](QString const& path) { return control->exportNativeProject(path); }};
+}
+
+StepView::StepView(ZephanControl& control, QWidget* parent) : ExportForm(control, ExportType::step, parent) {
+    setObjectName(QStringLiteral("StepView"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(30);
+    onlyVisibleEntities_ = onlyVisibleSwitch(column);
+    finish(column);
+}
+
+ExportRequest StepView::request() const {
+    ZephanControl* control = &control_;
+    const zp::ExportOptions::Step options{onlyVisibleEntities_->isChecked()};
+    return {title(), QStringLiteral("step"),
+            [control, options](QString const& path) { return control->exportStep(path, options); }};
+}
+
+ParasolidExportView::ParasolidExportView(ZephanControl& control, bool containsFacetGeometry, QWidget* parent)
+    : ExportForm(control, ExportType::parasolid, parent), containsFacetGeometry_(containsFacetGeometry) {
+    setObjectName(QStringLiteral("ParasolidExportView"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(20);
+    fileFormat_ = fileFormatPicker(column);
+    onlyVisibleEntities_ = onlyVisibleSwitch(column);
+    facetWarning_ = new QLabel(
+        localized("This model contains facet geometry, and the Parasolid text format is not supported."), this);
+    facetWarning_->setObjectName(QStringLiteral("facetWarning"));
+    facetWarning_->setWordWrap(true);
+    facetWarning_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(facetWarning_);
+    finish(column);
+    connect(fileFormat_, &QComboBox::currentIndexChanged, this, &ParasolidExportView::refuseTextForFacets);
+    refuseTextForFacets();
+}
+
+void ParasolidExportView::refuseTextForFacets() {
+    const bool refused = containsFacetGeometry_ && fileFormat_->currentIndex() == int(FileFormatOption::ascii);
+    facetWarning_->setVisible(refused);
+    exportButton()->setEnabled(!refused);
+}
+
+ExportRequest ParasolidExportView::request() const {
+    ZephanControl* control = &control_;
+    const bool binary = fileFormat_->currentIndex() == int(FileFormatOption::binary);
+    const zp::ExportOptions::Parasolid options{onlyVisibleEntities_->isChecked(), binary};
+    return {title(), binary ? QStringLiteral("x_b") : QStringLiteral("x_t"),
+            [control, options](QString const& path) { return control->exportParasolid(path, options); }};
+}

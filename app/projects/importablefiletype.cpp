@@ -1,0 +1,66 @@
+#include "app/projects/importablefiletype.h"
+
+#include "app/projects/printline.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace {
+
+constexpr std::array kKindsInOrder = {ImportableKind::Project, ImportableKind::Parasolid, ImportableKind::Stl,
+                                      ImportableKind::Step};
+
+}  // namespace
+
+QStringList importableExtensions(ImportableKind kind) {
+    switch (kind) {
+    case ImportableKind::Project: return {QStringLiteral("mvl")};
+    case ImportableKind::Parasolid:
+        return {QStringLiteral("x_t"), QStringLiteral("x_b"), QStringLiteral("xmt_txt"), QStringLiteral("xmt_bin")};
+    case ImportableKind::Stl: return {QStringLiteral("stl")};
+    case ImportableKind::Step:
+        return {QStringLiteral("stp"), QStringLiteral("step"), QStringLiteral("stpZ"), QStringLiteral("stpxZ")};
+    }
+    return {};
+}
+
+QString importableNameFilter(ImportableKind kind) {
+    const char* description = "";
+    switch (kind) {
+    case ImportableKind::Project: description = "Morvel Project"; break;
+    case ImportableKind::Parasolid: description = "Parasolid"; break;
+    case ImportableKind::Stl: description = "STL"; break;
+    case ImportableKind::Step: description = "STEP"; break;
+    }
+    QStringList patterns;
+    for (auto const& extension : importableExtensions(kind)) patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(description), patterns.join(QLatin1Char(' ')));
+}
+
+std::optional<ImportableKind> importableKind(QString const& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty()) return std::nullopt;
+    for (ImportableKind kind : kKindsInOrder)
+        for (auto const& extension : importableExtensions(kind))
+            if (suffix.compare(extension, Qt::CaseInsensitive) == 0) return kind;
+    return std::nullopt;
+}
+
+std::optional<ImportableKind> importableFileType(QString const& path) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        printLine(QStringLiteral("MorvelFileUtis .init error: The file \"%1\" couldn't be opened because there is no "
+                                 "such file.")
+                      .arg(file.fileName()));
+        return std::nullopt;
+    }
+    if (!file.isReadable()) {
+        printLine(QStringLiteral("MorvelFileUtis .init error: The file \"%1\" couldn't be opened because you don't "
+                                 "have permission to view it.")
+                      .arg(file.fileName()));
+        return std::nullopt;
+    }
+    return importableKind(path);
+}

@@ -1,0 +1,41 @@
+// The dialog that asks in which unit an STL file is read, since the format holds
+// none. It opens on the engine's guess; Import has the controller read the file
+// on its worker thread as one undoable step and closes when that is done.
+#pragma once
+
+#include "engine/units.h"
+
+#include <QDialog>
+
+class SegmentedPicker;
+class QPushButton;
+class ZephanControl;
+
+class InputMeshModal : public QDialog {
+    Q_OBJECT
+public:
+    InputMeshModal(ZephanControl& control, QString importFileURL, QWidget* parent = nullptr);
+
+    zp::UnitLength currentUnit() const;
+    bool disableUI() const { return disableUI_; }
+    SegmentedPicker* unitPicker() const { return picker_; }
+    QPushButton* importButton() const { return import_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // While the file is read the dialog stays: the file must outlive the read.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void startImport();
+
+    ZephanControl& control_;
+    QString importFileURL_;
+    bool disableUI_ = false;
+    bool guessed_ = false;
+    SegmentedPicker* picker_;
+    QPushButton* cancel_;
+    QPushButton* import_;
+};

@@ -1,0 +1,251 @@
+// The export dialog over the recording engine: what it opens on, which choices
+// outlive it, what each form hands the engine, the facet rule of the Parasolid
+// text format, and Cancel. Screenshots go to MORVEL_TEST_SHOTS when set.
+#include "app/projects/exportforms.h"
+#include "app/projects/exportmodal.h"
+#include "app/projects/exportoptionrows.h"
+#include "app/projects/segmentedpicker.h"
+#include "app/services/usersettings.h"
+#include "tests/support/recordingenginecalls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportModalTest : public ::testing::Test {
+protected:
+    ExportModalTest() { control.setCurrentProject(Project{"/p/P1", "Bracket", "P1", std::nullopt, {}}); }
+    ~ExportModalTest() override {
+        if (auto const& exported = control.exportableProject()) exported->removeFile();
+    }
+
+    std::unique_ptr<ExportModal> open() {
+        auto modal = std::make_unique<ExportModal>(control, settings);
+        modal->show();
+        QApplication::processEvents();
+        return modal;
+    }
+    template <class T> static T* child(ExportModal& modal, const char* name) {
+        T* found = modal.form()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    // Export pressed: the dialog closes, the step runs a turn later.
+    void pressExport(ExportModal& modal) {
+        QTest::mouseClick(modal.form()->exportButton(), Qt::LeftButton);
+        EXPECT_FALSE(modal.isVisible());
+        QApplication::processEvents();
+    }
+    void shot(QWidget& widget, QString const& name) {
+        if (qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) return;
+        QApplication::processEvents();
+        widget.grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name + ".png");
+    }
+
+    QTemporaryDir folder;
+    UserSettings settings{std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat)};
+    zp::test::RecordingEngineCalls engine;
+    ZephanControl control{engine};
+};
+
+TEST_F(ExportModalTest, AFreshInstallationOpensOnBinaryParasolidOfVisibleBodies) {
+    auto modal = open();
+    EXPECT_EQ(modal->currentExport(), ExportType::parasolid);
+    EXPECT_EQ(modal->picker()->currentIndex(), 3);
+    EXPECT_EQ(modal->picker()->button(3)->text(), "Parasolid");
+    EXPECT_EQ(child<QComboBox>(*modal, "fileFormat")->currentText(), "Binary");
+    EXPECT_TRUE(child<QCheckBox>(*modal, "onlyVisibleEntities")->isChecked());
+    EXPECT_FALSE(child<QLabel>(*modal, "facetWarning")->isVisible());
+    shot(*modal, "export-parasolid");
+
+    pressExport(*modal);
+    EXPECT_EQ(modal->result(), QDialog::Accepted);
+    ASSERT_TRUE(control.exportableProject());
+    EXPECT_EQ(control.exportableProject()->kind, ExportableProject::Kind::parasolidBinary);
+    EXPECT_TRUE(control.exportableProject()->fileURL.endsWith(".x_b"));
+    EXPECT_EQ(control.exportableProject()->defaultFileName, "Bracket");
+    EXPECT_TRUE(engine.lastParasolidOptions.onlyVisibleEntities);
+    EXPECT_TRUE(engine.lastParasolidOptions.binaryFormat);
+}
+
+TEST_F(ExportModalTest, TheFormatAndTheQualityOutliveTheDialogAndNothingElseDoes) {
+    {
+        auto modal = open();
+        QTest::mouseClick(modal->picker()->button(int(ExportType::stl)), Qt::LeftButton);
+        EXPECT_EQ(modal->currentExport(), ExportType::stl);
+        EXPECT_EQ(settings.integer("preferredExportType", -1), 1) << "stored at the click";
+        child<QComboBox>(*modal, "units")->setCurrentIndex(int(UnitsOption::foot));
+        child<QComboBox>(*modal, "fileFormat")->setCurrentIndex(int(FileFormatOption::ascii));
+        child<QCheckBox>(*modal, "onlyVisibleEntities")->setChecked(false);
+        QTest::mouseClick(child<SegmentedPicker>(*modal, "quality")->button(int(QualityOption::Custom)),
+                          Qt::LeftButton);
+        EXPECT_EQ(settings.integer("exportPreferedTollerance", -1), 3);
+        EXPECT_TRUE(child<NumberField>(*modal, "angularDeviation")->isVisible());
+        shot(*modal, "export-stl-custom");
+        pressExport(*modal);
+        EXPECT_EQ(engine.lastStlOptions.unit, zp::UnitLength::Foot);
+        EXPECT_FALSE(engine.lastStlOptions.binaryFormat);
+        EXPECT_FALSE(engine.lastStlOptions.onlyVisibleEntities);
+    }
+    auto again = open();
+    EXPECT_EQ(again->currentExport(), ExportType::stl);
+    EXPECT_EQ(child<QComboBox>(*again, "units")->currentText(), "Millimeter");
+    EXPECT_EQ(child<QComboBox>(*again, "fileFormat")->currentText(), "Binary");
+    EXPECT_TRUE(child<QCheckBox>(*again, "onlyVisibleEntities")->isChecked());
+    EXPECT_EQ(child<SegmentedPicker>(*again, "quality")->currentIndex(), int(QualityOption::Custom));
+    // The 3MF form reads the same quality.
+    again->chooseExport(ExportType::threemf);
+    EXPECT_EQ(child<SegmentedPicker>(*again, "quality")->currentIndex(), int(QualityOption::Custom));
+    EXPECT_TRUE(child<NumberField>(*again, "chordalTolerance")->isVisible());
+    shot(*again, "export-3mf-custom");
+}
+
+TEST_F(ExportModalTest, TheMeshFormsSendTheToleranceOfTheQualityAndTheUnitCode) {
+    const double lowA = 0.5061454830783556, highA = 0.03665191429188092;
+    struct Row {
+        const char* name;
+        ExportType type;
+        QualityOption quality;
+        const char* typedAngular;  // into the custom field; nullptr: untouched
+        double angular, chordal;
+    };
+    const Row rows[] = {
+        {"STL low", ExportType::stl, QualityOption::Low, nullptr, lowA, 0.24},
+        {"STL medium", ExportType::stl, QualityOption::Medium, nullptr, 0.1090830782496456, 0.12},
+        {"STL high ignores the fields", ExportType::stl, QualityOption::High, "0.7", highA, 0.06},
+        {"STL custom untouched is the low pair", ExportType::stl, QualityOption::Custom, nullptr, lowA, 0.24},
+        {"STL custom typed in radians", ExportType::stl, QualityOption::Custom, "0.01", 0.01, 0.24},
+        {"3MF custom untouched is the high pair", ExportType::threemf, QualityOption::Custom, nullptr, highA, 0.06},
+        {"3MF custom typed, not a number kept", ExportType::threemf, QualityOption::Custom, "abc", highA, 0.06},
+        {"3MF low", ExportType::threemf, QualityOption::Low, nullptr, lowA, 0.24},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        storeQuality(settings, row.quality);
+        storeExportType(settings, row.type);
+        auto modal = open();
+        if (row.typedAngular) {
+            auto* field = child<NumberField>(*modal, "angularDeviation");
+            field->clear();
+            QTest::keyClicks(field, row.typedAngular);
+        }
+        pressExport(*modal);
+        const auto tol = row.type == ExportType::stl ? engine.lastStlOptions.tol : engine.lastThreeMFOptions.tol;
+        EXPECT_EQ(tol.angular_deviation, row.angular);
+        EXPECT_EQ(tol.chordal_tolerance, row.chordal);
+        control.exportableProject()->removeFile();
+    }
+    // Every unit, by its code.
+    for (int u = 0; u < unitsOptionCount; ++u) {
+        storeExportType(settings, ExportType::stl);
+        auto modal = open();
+        child<QComboBox>(*modal, "units")->setCurrentIndex(u);
+        pressExport(*modal);
+        EXPECT_EQ(int(engine.lastStlOptions.unit), u + 1);
+        control.exportableProject()->removeFile();
+    }
+}
+
+TEST_F(ExportModalTest, EachFormatWritesItsExtensionUnderItsTitle) {
+    struct Row {
+        ExportType type;
+        const char* extension;
+        const char* title;
+        std::string call;
+    };
+    const Row rows[] = {
+        {ExportType::morvel, ".mvl", "Exporting Morvel file...", "exportProject P1 "},
+        {ExportType::stl, ".stl", "Exporting Stl file...", "exportFile stl "},
+        {ExportType::threemf, ".3mf", "Exporting 3MF file...", "exportFile 3mf "},
+        {ExportType::step, ".step", "Exporting Step file...", "exportFile step "},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.title);
+        storeExportType(settings, row.type);
+        auto modal = open();
+        std::vector<QString> titles;
+        QObject::connect(&control, &ZephanControl::longOperationModalChanged, modal.get(), [&] {
+            if (control.longOperationModal()) titles.push_back(control.longOperationModal()->title);
+        });
+        engine.clear();
+        pressExport(*modal);
+        EXPECT_EQ(titles, std::vector<QString>{row.title});
+        ASSERT_TRUE(control.exportableProject());
+        const QString path = control.exportableProject()->fileURL;
+        EXPECT_TRUE(path.endsWith(row.extension));
+        EXPECT_EQ(engine.calls, std::vector<std::string>{row.call + path.toStdString()});
+        control.exportableProject()->removeFile();
+    }
+}
+
+TEST_F(ExportModalTest, AFacetModelRefusesTheParasolidTextFormatOnly) {
+    engine.facetGeometry = true;
+    auto modal = open();
+    auto* format = child<QComboBox>(*modal, "fileFormat");
+    auto* warning = child<QLabel>(*modal, "facetWarning");
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_TRUE(modal->form()->exportButton()->isEnabled());
+    format->setCurrentIndex(int(FileFormatOption::ascii));
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_FALSE(modal->form()->exportButton()->isEnabled());
+    shot(*modal, "export-parasolid-facets");
+    format->setCurrentIndex(int(FileFormatOption::binary));
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_TRUE(modal->form()->exportButton()->isEnabled());
+
+    // Away and back: the encoding is Binary again and the engine is asked again.
+    format->setCurrentIndex(int(FileFormatOption::ascii));
+    modal->chooseExport(ExportType::step);
+    modal->chooseExport(ExportType::parasolid);
+    EXPECT_EQ(child<QComboBox>(*modal, "fileFormat")->currentText(), "Binary");
+    EXPECT_EQ(engine.callsStartingWith("containsFacetGeometry").size(), 2u);
+
+    // Without facets the text format exports as x_t.
+    engine.facetGeometry = false;
+    modal->chooseExport(ExportType::step);
+    modal->chooseExport(ExportType::parasolid);
+    child<QComboBox>(*modal, "fileFormat")->setCurrentIndex(int(FileFormatOption::ascii));
+    EXPECT_TRUE(modal->form()->exportButton()->isEnabled());
+    pressExport(*modal);
+    EXPECT_EQ(control.exportableProject()->kind, ExportableProject::Kind::parasolidText);
+    EXPECT_TRUE(control.exportableProject()->fileURL.endsWith(".x_t"));
+}
+
+TEST_F(ExportModalTest, CancelClosesAndExportsNothing) {
+    auto modal = open();
+    modal->chooseExport(ExportType::step);
+    engine.clear();
+    QTest::mouseClick(modal->form()->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(modal->isVisible());
+    EXPECT_EQ(modal->result(), QDialog::Rejected);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_FALSE(control.longOperationModal());
+    EXPECT_FALSE(control.exportableProject());
+    EXPECT_EQ(settings.integer("preferredExportType", -1), int(ExportType::step));
+}
+
+TEST_F(ExportModalTest, StoredNumbersThatNameNoCaseReadAsTheDefaults) {
+    settings.setValue("preferredExportType", 9);
+    settings.setValue("exportPreferedTollerance", 7);
+    auto modal = open();
+    EXPECT_EQ(modal->currentExport(), ExportType::parasolid);
+    modal->chooseExport(ExportType::stl);
+    EXPECT_EQ(child<SegmentedPicker>(*modal, "quality")->currentIndex(), int(QualityOption::Low));
+    EXPECT_FALSE(child<NumberField>(*modal, "angularDeviation")->isVisible());
+    pressExport(*modal);
+    EXPECT_EQ(engine.lastStlOptions.tol.angular_deviation, 0.5061454830783556);
+}
+
+}  // namespace

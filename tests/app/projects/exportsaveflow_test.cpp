@@ -1,0 +1,125 @@
+// The save flow over a save panel the test answers: the panel proposes the
+// project's name and one file type; saving copies the bytes (over an existing
+// file too); a failed copy shows "Export Error"; however it ends the temporary
+// file goes and the published value is cleared.
+#include "app/projects/exportsaveflow.h"
+#include "bridge/control/zephancontrol.h"
+#include "tests/support/recordingenginecalls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SaveFlowTest : public ::testing::Test {
+protected:
+    SaveFlowTest() {
+        flow.setSavePanel([this](QWidget*, SavePanelRequest const& request, PanelAnswer answer) {
+            requests.push_back(request);
+            pending = std::move(answer);
+        });
+    }
+    QString temporary(QByteArray const& bytes, QString const& name = "E1.stl") {
+        const QString path = folder.filePath(name);
+        write(path, bytes);
+        return path;
+    }
+    static void write(QString const& path, QByteArray const& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(QString const& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    // Publishes the export, answers the panel and returns what was printed.
+    std::string run(ExportableProject const& exported, std::optional<QString> destination) {
+        control.setExportableProject(exported);
+        EXPECT_TRUE(pending) << "no panel";
+        testing::internal::CaptureStdout();
+        if (pending) std::exchange(pending, nullptr)(destination);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    QTemporaryDir folder;
+    zp::test::RecordingEngineCalls engine;
+    ZephanControl control{engine};
+    QWidget window;
+    ExportProjectView flow{control, window};
+    std::vector<SavePanelRequest> requests;
+    PanelAnswer pending;
+};
+
+TEST_F(SaveFlowTest, ThePanelProposesTheNameAndOneTypeOfTheFormat) {
+    struct Row {
+        ExportableProject::Kind kind;
+        const char* extension;
+    };
+    const Row rows[] = {{ExportableProject::Kind::morvel, "mvl"}, {ExportableProject::Kind::stl, "stl"},
+                        {ExportableProject::Kind::step, "step"}, {ExportableProject::Kind::parasolidBinary, "x_b"}};
+    for (auto const& row : rows) {
+        run({row.kind, "Bracket", temporary("b")}, std::nullopt);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().defaultFileName, "Bracket");
+        EXPECT_EQ(requests.back().extension, row.extension);
+        EXPECT_EQ(requests.back().nameFilter.count("*."), 1) << requests.back().nameFilter.toStdString();
+    }
+    EXPECT_EQ(requests.size(), 4u) << "each export opens its own panel";
+}
+
+TEST_F(SaveFlowTest, SavingCopiesTheBytesOverAnyFileThereAndRemovesTheTemporaryFile) {
+    const QString source = temporary("solid bracket\n");
+    const QString destination = folder.filePath("Bracket.stl");
+    write(destination, "an older, longer file that must be replaced entirely");
+    const std::string printed = run({ExportableProject::Kind::stl, "Bracket", source}, destination);
+    EXPECT_EQ(read(destination), "solid bracket\n");
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_FALSE(control.exportableProject());
+    EXPECT_FALSE(control.filesErrorMessage());
+    EXPECT_EQ(printed, "File exported successfully.\n");
+}
+
+TEST_F(SaveFlowTest, CancellingWritesNothingSaysNothingAndRemovesTheTemporaryFile) {
+    const QString source = temporary("solid bracket\n");
+    const std::string printed = run({ExportableProject::Kind::stl, "Bracket", source}, std::nullopt);
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_FALSE(control.exportableProject());
+    EXPECT_FALSE(control.filesErrorMessage());
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(SaveFlowTest, AFailedCopyIsReportedNeverAsSuccess) {
+    struct Row {
+        const char* name;
+        bool sourceThere;
+        QString destination;
+    };
+    const Row rows[] = {
+        {"the destination folder does not exist", true, folder.filePath("missing/Bracket.stl")},
+        {"the destination is a folder", true, folder.path()},
+        {"the temporary file has vanished", false, folder.filePath("Bracket.stl")},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        control.setFilesErrorMessage(std::nullopt);
+        QString source = temporary("solid bracket\n");
+        if (!row.sourceThere) QFile::remove(source);
+        const std::string printed = run({ExportableProject::Kind::stl, "Bracket", source}, row.destination);
+        ASSERT_TRUE(control.filesErrorMessage());
+        EXPECT_EQ(control.filesErrorMessage()->title, "Export Error");
+        EXPECT_FALSE(control.filesErrorMessage()->description.isEmpty());
+        EXPECT_EQ(printed.rfind("Error exporting file: ", 0), 0u) << printed;
+        EXPECT_EQ(printed.find("successfully"), std::string::npos);
+        EXPECT_FALSE(QFile::exists(source));
+        EXPECT_FALSE(control.exportableProject());
+        EXPECT_FALSE(QFile::exists(folder.filePath("Bracket.stl")));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The controller's export run and its steps over the recording engine: the
+// overlay first and the engine a turn later, a fresh UUID-named temporary file
+// per export, the written file published under the project's name, and a
+// failed write deleted and reported.
+#include "tests/bridge/control/controlfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+using Kind = ExportableProject::Kind;
+
+class ExportFlowsTest : public control::test::ControlFixture {
+protected:
+    ExportFlowsTest() { control->setCurrentProject(Project{"/p/ID7", "Bracket", "ID7", std::nullopt, {}}); }
+    ~ExportFlowsTest() override {
+        if (auto const& exported = control->exportableProject()) exported->removeFile();
+    }
+    static void turn() { QApplication::processEvents(); }
+};
+
+TEST_F(ExportFlowsTest, TheOverlayComesFirstAndTheEngineWritesInALaterTurn) {
+    std::optional<QString> stepPath;
+    control->runExport("Exporting Stl file...", "stl", [&](QString const& path) {
+        stepPath = path;
+        EXPECT_EQ(control->longOperationModal(), (LongOperationModal{"Exporting Stl file...", std::nullopt}));
+        return control->exportStl(path, zp::ExportOptions::STL{});
+    });
+    EXPECT_EQ(control->longOperationModal(), (LongOperationModal{"Exporting Stl file...", std::nullopt}));
+    EXPECT_FALSE(stepPath) << "the step ran inside runExport";
+    turn();
+    ASSERT_TRUE(stepPath);
+    EXPECT_EQ(QFileInfo(*stepPath).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    const QString base = QFileInfo(*stepPath).completeBaseName();
+    EXPECT_FALSE(QUuid::fromString(base).isNull()) << base.toStdString();
+    EXPECT_TRUE(stepPath->endsWith(".stl"));
+    EXPECT_FALSE(control->longOperationModal());
+    ASSERT_TRUE(control->exportableProject());
+    EXPECT_EQ(*control->exportableProject(), (ExportableProject{Kind::stl, "Bracket", *stepPath}));
+    EXPECT_TRUE(QFile::exists(*stepPath)) << "the written file is left for the save panel";
+    EXPECT_FALSE(control->filesErrorMessage());
+}
+
+TEST_F(ExportFlowsTest, TwoExportsInARowWriteTwoFiles) {
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        control->runExport("t", "x_b", [&](QString const& path) {
+            paths << path;
+            return control->exportParasolid(path, {true, true});
+        });
+        turn();
+        control->exportableProject()->removeFile();
+    }
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_NE(paths[0], paths[1]);
+}
+
+TEST_F(ExportFlowsTest, AFailedWriteIsDeletedAndReportedAfterTheOverlayCloses) {
+    engine.exportFileResult = 1;  // the engine leaves a partial file and answers failure
+    QString written;
+    std::optional<bool> overlayWhenReported;
+    QObject::connect(control.get(), &ZephanControl::filesErrorMessageChanged, control.get(),
+                     [&] { overlayWhenReported = control->longOperationModal().has_value(); });
+    control->runExport("Exporting Stl file...", "stl", [&](QString const& path) {
+        written = path;
+        return control->exportStl(path, zp::ExportOptions::STL{});
+    });
+    turn();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_FALSE(QFile::exists(written)) << "the partial file stays behind";
+    EXPECT_FALSE(control->exportableProject());
+    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Export file error", "Impossible to export file "}));
+    EXPECT_EQ(overlayWhenReported, false);
+    EXPECT_FALSE(control->longOperationModal());
+}
+
+TEST_F(ExportFlowsTest, EachStepCallsItsEngineExportAndAnswersItsKindOrNothing) {
+    using Step = std::function<std::optional<ExportableProject>(ZephanControl&, QString const&)>;
+    struct Row {
+        const char* name;
+        Step step;
+        std::string call;
+        Kind kind;
+    };
+    const std::vector<Row> rows = {
+        {"native", [](ZephanControl& c, QString const& p) { return c.exportNativeProject(p); }, "exportProject ID7 ",
+         Kind::morvel},
+        {"step", [](ZephanControl& c, QString const& p) { return c.exportStep(p, {true}); }, "exportFile step ",
+         Kind::step},
+        {"parasolid text", [](ZephanControl& c, QString const& p) { return c.exportParasolid(p, {true, false}); },
+         "exportFile parasolid ", Kind::parasolidText},
+        {"parasolid binary", [](ZephanControl& c, QString const& p) { return c.exportParasolid(p, {false, true}); },
+         "exportFile parasolid ", Kind::parasolidBinary},
+        {"stl", [](ZephanControl& c, QString const& p) { return c.exportStl(p, {}); }, "exportFile stl ", Kind::stl},
+        {"3mf", [](ZephanControl& c, QString const& p) { return c.exportThreeMF(p, {}); }, "exportFile 3mf ",
+         Kind::threemf},
+    };
+    const QString path = QDir::temp().filePath("exportflows-step-test.bin");
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool fails : {false, true}) {
+            engine.clear();
+            engine.exportFileResult = fails ? 1 : 0;
+            engine.exportProjectFails = fails;
+            const auto answer = row.step(*control, path);
+            EXPECT_EQ(engine.calls, std::vector<std::string>{row.call + path.toStdString()});
+            if (fails) {
+                EXPECT_FALSE(answer);
+            } else {
+                EXPECT_EQ(answer, (ExportableProject{row.kind, "Bracket", path}));
+            }
+        }
+    }
+    QFile::remove(path);
+}
+
+TEST_F(ExportFlowsTest, StepsHandTheirOptionsToTheEngineUnchanged) {
+    const QString path = QDir::temp().filePath("exportflows-options-test.stl");
+    zp::ExportOptions::STL stl;
+    stl.onlyVisibleEntities = false;
+    stl.unit = zp::UnitLength::Foot;
+    stl.binaryFormat = false;
+    stl.tol = {0.01, 0.5};
+    control->exportStl(path, stl);
+    EXPECT_FALSE(engine.lastStlOptions.onlyVisibleEntities);
+    EXPECT_EQ(engine.lastStlOptions.unit, zp::UnitLength::Foot);
+    EXPECT_FALSE(engine.lastStlOptions.binaryFormat);
+    EXPECT_EQ(engine.lastStlOptions.tol.angular_deviation, 0.01);
+    EXPECT_EQ(engine.lastStlOptions.tol.chordal_tolerance, 0.5);
+    control->exportThreeMF(path, zp::ExportOptions::ThreeMF{false, {0.2, 0.3}});
+    EXPECT_FALSE(engine.lastThreeMFOptions.onlyVisibleEntities);
+    EXPECT_EQ(engine.lastThreeMFOptions.tol.angular_deviation, 0.2);
+    control->exportStep(path, zp::ExportOptions::Step{false});
+    EXPECT_FALSE(engine.lastStepOptions.onlyVisibleEntities);
+    QFile::remove(path);
+}
+
+TEST(ExportableProjectTest, TheSavePanelOffersOneTypePerKindAndRemovingTwiceIsHarmless) {
+    const std::vector<std::pair<Kind, const char*>> types = {
+        {Kind::morvel, "mvl"}, {Kind::step, "step"}, {Kind::parasolidText, "x_t"},
+        {Kind::parasolidBinary, "x_b"}, {Kind::stl, "stl"}, {Kind::threemf, "3mf"}};
+    for (auto [kind, extension] : types) {
+        const ExportableProject exported{kind, "n", "/nowhere"};
+        EXPECT_EQ(exported.contentType(), extension);
+        EXPECT_TRUE(exported.nameFilter().endsWith(QStringLiteral("(*.%1)").arg(extension)))
+            << exported.nameFilter().toStdString();
+    }
+    const QString path = QDir::temp().filePath("exportable-remove-test.stl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const ExportableProject exported{Kind::stl, "n", path};
+    exported.removeFile();
+    EXPECT_FALSE(QFile::exists(path));
+    exported.removeFile();
+}
+
+}  // namespace

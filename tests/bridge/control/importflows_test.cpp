@@ -1,0 +1,231 @@
+// The controller's import flows over a recording engine whose imports run on the
+// worker thread: a model file goes into a new project named after it while the
+// browser is shown and into the open project otherwise, an STL file into an open
+// project through the mesh sheet, archives become projects, failures are said,
+// and the long operation and the caller's completion always end.
+#include "bridge/control/zephancontrol.h"
+#include "tests/support/recordingenginecalls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// Notes the calls under a lock: imports arrive from the worker thread.
+class ImportEngine : public zp::test::RecordingEngineCalls {
+public:
+    bool importParasolidFile(std::string const& path) override { return note("importParasolidFile " + path); }
+    bool importStepFile(std::string const& path) override { return note("importStepFile " + path); }
+    void importMeshFromFileAndGuessUnit(std::string const& path) override {
+        note("importMeshFromFileAndGuessUnit " + path);
+    }
+    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override {
+        note("importMeshFromFile " + path + " " + std::to_string(int(unit)));
+    }
+    std::string importProject(std::string const& archivePath) override {
+        note("importProject " + archivePath);
+        return importedProjectPath;
+    }
+    bool openProjectStep1LoadFromDB(std::string const& id) override {
+        note("openProjectStep1LoadFromDB " + id);
+        return openSucceeds;
+    }
+    void openProjectStep2UpdateUI() override { note("openProjectStep2UpdateUI"); }
+    std::vector<std::string> callsNow() {
+        std::lock_guard lock(mutex_);
+        return calls;
+    }
+
+private:
+    bool note(std::string call) {
+        std::lock_guard lock(mutex_);
+        calls.push_back(std::move(call));
+        return importFails;
+    }
+    std::mutex mutex_;
+};
+
+bool spinUntil(std::function<bool()> const& done, int milliseconds = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class ImportFlowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QDir().mkpath(folder.filePath("NEWID"));
+        engine.newProjectPath = folder.filePath("NEWID").toStdString();
+        engine.clear();
+    }
+    QString file(QString const& name) {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        return path;
+    }
+    // Imports and waits for its completion.
+    void import(QString const& path) {
+        bool done = false;
+        control->importFile(path, [&] { done = true; });
+        ASSERT_TRUE(spinUntil([&] { return done; })) << "the completion never ran";
+        spinUntil([&] { return !control->longOperationRunning(); });
+    }
+
+    QTemporaryDir folder;
+    ImportEngine engine;
+    std::unique_ptr<ZephanControl> control = std::make_unique<ZephanControl>(engine);
+};
+
+TEST_F(ImportFlowsTest, WithTheBrowserShownAModelFileBecomesAProjectNamedAfterIt) {
+    struct Row {
+        const char* file;
+        const char* project;
+        const char* importCall;
+    };
+    const Row rows[] = {
+        {"part.final.step", "part", "importStepFile "},
+        {"Gear.X_T", "Gear", "importParasolidFile "},
+        {"bolt.xmt_bin", "bolt", "importParasolidFile "},
+        {"shell.stpZ", "shell", "importStepFile "},
+        {"scan.stl", "scan", "importMeshFromFileAndGuessUnit "},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.file);
+        control = std::make_unique<ZephanControl>(engine);
+        engine.clear();
+        const QString path = file(row.file);
+        import(path);
+        EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{
+                                         std::string("createNewProject ") + row.project,
+                                         "openProjectStep1LoadFromDB NEWID",
+                                         row.importCall + path.toStdString(),
+                                         "openProjectStep1LoadFromDB NEWID",
+                                         "openProjectStep2UpdateUI",
+                                     }));
+        EXPECT_FALSE(control->isProjectPickerPresented());
+        EXPECT_EQ(control->currentProject().id, "NEWID");
+        EXPECT_FALSE(control->longOperationRunning());
+        EXPECT_FALSE(control->filesErrorMessage());
+    }
+}
+
+TEST_F(ImportFlowsTest, WithAProjectOpenTheFileGoesIntoItUnderTheLongOperation) {
+    control->setIsProjectPickerPresented(false);
+    const QString path = file("part.final.step");
+    std::vector<bool> busy;
+    QObject::connect(control.get(), &ZephanControl::longOperationRunningChanged, control.get(),
+                     [&] { busy.push_back(control->longOperationRunning()); });
+    import(path);
+    EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"importStepFile " + path.toStdString()});
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(control->isProjectPickerPresented());
+}
+
+TEST_F(ImportFlowsTest, AnStlFileIntoAnOpenProjectWaitsForTheMeshSheet) {
+    control->setIsProjectPickerPresented(false);
+    const QString path = file("scan.stl");
+    bool done = false;
+    control->importFile(path, [&] { done = true; });
+    ASSERT_TRUE(control->importMeshURL());
+    EXPECT_EQ(control->importMeshURL()->url, path);
+    EXPECT_TRUE(engine.callsNow().empty()) << "the unit is the sheet's to ask";
+    EXPECT_FALSE(done) << "the file is still needed";
+    control->importMeshURL()->finished();
+    EXPECT_TRUE(done);
+
+    control->importMeshInBackground(path, zp::UnitLength::Inch, [&] { done = false; });
+    ASSERT_TRUE(spinUntil([&] { return !done; }));
+    EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"importMeshFromFile " + path.toStdString() + " 4"});
+}
+
+TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        bool browser;
+    };
+    const Row rows[] = {
+        {"the STEP import fails into a new project", [&] { engine.importFails = true; }, true},
+        {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false},
+        {"no project can be made", [&] { engine.newProjectPath.clear(); }, true},
+        {"the new project does not open", [&] { engine.openSucceeds = false; }, true},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        engine.importFails = false;
+        engine.openSucceeds = true;
+        engine.newProjectPath = folder.filePath("NEWID").toStdString();
+        control = std::make_unique<ZephanControl>(engine);
+        control->setIsProjectPickerPresented(row.browser);
+        row.arrange();
+        import(file("part.step"));
+        EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+        EXPECT_FALSE(control->longOperationRunning());
+        EXPECT_FALSE(control->isBusyWithFiles());
+    }
+}
+
+TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
+    engine.importedProjectPath = folder.filePath("NEWID").toStdString();
+    const QString archive = file("shared.MVL");
+    import(archive);
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"importProject " + archive.toStdString(),
+                                                           "openProjectStep1LoadFromDB NEWID",
+                                                           "openProjectStep2UpdateUI"}));
+    EXPECT_FALSE(control->isProjectPickerPresented());
+
+    // Into a window with a project open: that one is closed as the back button would.
+    engine.clear();
+    import(archive);
+    EXPECT_EQ(engine.callsNow().front(), "importProject " + archive.toStdString());
+    EXPECT_TRUE(engine.called("closeProject"));
+
+    engine.importedProjectPath.clear();
+    control = std::make_unique<ZephanControl>(engine);
+    import(archive);
+    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+    EXPECT_TRUE(control->isProjectPickerPresented());
+}
+
+TEST_F(ImportFlowsTest, OtherFilesMissingFilesAndFilesDuringAnImportAreIgnoredSilently) {
+    for (QString const& path : {file("notes.txt"), file("mesh.obj"), file("print.3mf"), folder.filePath("gone.step")}) {
+        SCOPED_TRACE(path.toStdString());
+        import(path);
+        EXPECT_TRUE(engine.callsNow().empty());
+        EXPECT_FALSE(control->filesErrorMessage());
+        EXPECT_FALSE(control->longOperationRunning());
+    }
+    // A second file while the first is imported: the engine holds one document.
+    control->setIsProjectPickerPresented(false);
+    bool first = false, second = false;
+    control->importFile(file("a.step"), [&] { first = true; });
+    control->importFile(file("b.step"), [&] { second = true; });
+    EXPECT_TRUE(second) << "an ignored file is let go at once";
+    ASSERT_TRUE(spinUntil([&] { return first; }));
+    EXPECT_EQ(engine.callsNow().size(), 1u);
+}
+
+TEST_F(ImportFlowsTest, TheOpenPanelListsEveryKindWithTheArchiveFirstOnlyInTheBrowser) {
+    const QStringList browser = control->allowedImportContentTypes();
+    ASSERT_EQ(browser.size(), 5);
+    EXPECT_EQ(browser[0], "Importable Files (*.mvl *.x_t *.x_b *.xmt_txt *.xmt_bin *.stl *.stp *.step *.stpZ *.stpxZ)");
+    EXPECT_EQ(browser.mid(1), (QStringList{"Morvel Project (*.mvl)", "Parasolid (*.x_t *.x_b *.xmt_txt *.xmt_bin)",
+                                           "STL (*.stl)", "STEP (*.stp *.step *.stpZ *.stpxZ)"}));
+    control->setIsProjectPickerPresented(false);
+    const QStringList open = control->allowedImportContentTypes();
+    EXPECT_EQ(open[0], "Importable Files (*.x_t *.x_b *.xmt_txt *.xmt_bin *.stl *.stp *.step *.stpZ *.stpxZ *.mvl)");
+    EXPECT_EQ(open.last(), "Morvel Project (*.mvl)");
+}
+
+}  // namespace
