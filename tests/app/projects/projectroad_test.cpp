@@ -16,9 +16,9 @@
 #include "engine/sketch/sketchelement.h"
 #include "tests/support/windowroad.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QOpenGLWidget>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,7 +65,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         const QPoint corner = view->rect().center();
         const QPoint opposite = corner + QPoint(140, -70);
         const QPoint inside = (corner + opposite) / 2;
-        morvel.window().findChild<QPushButton*>("interimRectangle")->click();
+        morvel.window().findChild<QAbstractButton*>(ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip)->click();
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
         clickAt(view, corner);
         clickAt(view, opposite);
