@@ -8,6 +8,7 @@
 #include "app/shell/mainview.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
+#include "bridge/control/commandtable.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
 #include "engine/atomicdatabase.h"
@@ -65,7 +66,8 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         const QPoint corner = view->rect().center();
         const QPoint opposite = corner + QPoint(140, -70);
         const QPoint inside = (corner + opposite) / 2;
-        morvel.window().findChild<QAbstractButton*>(ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip)->click();
+        const QString rectangle = ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip;
+        morvel.window().findChild<QAbstractButton*>(rectangle)->click();
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
         clickAt(view, corner);
         clickAt(view, opposite);
