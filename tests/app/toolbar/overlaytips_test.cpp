@@ -62,8 +62,10 @@ TEST_F(OverlayTips, AShownTipMovesWhenTheToolbarChangesSides) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), ZPCommand::command(ZPCommandKey::Hollow).tooltip);
     EXPECT_EQ(label->x(), toggle->geometry().right() + 1 + 8) << "the default side is left";
+    keep("toolbar-tip-left.png");
     UserSettings::standard().setValue(QString::fromLatin1(settingskeys::interfaceOrientation), 1);
     EXPECT_EQ(label->geometry().right() + 1, toggle->x() - 8);
+    keep("toolbar-tip-right.png");
     EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a tip never takes the pointer";
     leave(toggle);
     EXPECT_FALSE(label->isVisible());

@@ -49,6 +49,7 @@ TEST_F(SideControlsBar, ShowsTheToolsColumnThenItsOptions) {
     // The bar stands 38 points of controls wide inside its padding, as tall as its column.
     EXPECT_EQ(bar->width(), 38 + 2 * BarOnSideControlsView::kPadding);
     EXPECT_EQ(bar->height(), 8 * 38 + 2 * BarOnSideControlsView::kPadding);
+    keep("toolbar-side-extrude.png");
     at(1, 14);
     control.showOptionsIcons({});
     settle();

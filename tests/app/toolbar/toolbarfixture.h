@@ -79,6 +79,11 @@ protected:
         return top->grab(QRect(widget->mapTo(top, at), QSize(1, 1))).toImage().pixelColor(0, 0);
     }
     QColor windowBackground() const { return window.palette().color(QPalette::Window); }
+    // Kept for a person to look at when MORVEL_TEST_SHOTS names a folder.
+    void keep(char const* name) {
+        if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
+            window.grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name);
+    }
     QColor asset(AssetColor color) const { return Assets::color(color, ColorScheme::Light); }
 
     ReportingEngine engine;
