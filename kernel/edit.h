@@ -4,6 +4,7 @@
 // mark still shares it, so a call that makes one curve does not copy every entity.
 #pragma once
 
+#include "kernel/planecurves.h"
 #include "kernel/session.h"
 
 #include <map>
@@ -44,7 +45,11 @@ public:
             next = base_ ? std::make_shared<PartitionState>(*base_) : std::make_shared<PartitionState>();
         }
         for (int tag : erased_) next->entities.erase(tag);
-        for (auto& [tag, record] : puts_) next->entities[tag] = std::move(record);
+        for (auto& [tag, record] : puts_) {
+            // Mesh-made bodies have thousands of small plane faces and rarely meet a boolean.
+            if (record->kind == Kind::body && record->topo && !record->facet) storePlaneCurves(*record->topo);
+            next->entities[tag] = std::move(record);
+        }
         puts_.clear();
         erased_.clear();
         session.publish(std::move(next));

@@ -63,6 +63,8 @@ struct BodyTopology {
     // Built on the first loop or fin question: walking the shape per question made
     // sheets with hundreds of faces quadratic.
     mutable std::shared_ptr<FaceUses> faceUses;
+    // Set once the edges on plane faces carry their plane curves (planecurves.h).
+    mutable bool planeCurvesStored = false;
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;

@@ -101,6 +101,9 @@ bool mayHaveRedundantTopology(const TopoDS_Shape& shape) {
     TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, edgesOfVertex);
     for (int i = 1; i <= edgesOfVertex.Extent(); ++i) {
         const TopTools_ListOfShape& edges = edgesOfVertex(i);
+        // Edges are joined only through a vertex no third edge uses, and with no faces
+        // to merge (checked above) no edge goes away to free one.
+        if (edges.Extent() > 2) continue;
         for (auto a = edges.cbegin(); a != edges.cend(); ++a)
             for (auto b = std::next(a); b != edges.cend(); ++b)
                 if (!a->IsSame(*b) && mayCurvesCoincide(TopoDS::Edge(*a), TopoDS::Edge(*b))) return true;

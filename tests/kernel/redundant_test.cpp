@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace kerneltest {
 namespace {
@@ -82,6 +84,65 @@ TEST_F(RedundantTest, NothingToMergeLeavesThePartitionAtItsMark) {
     EXPECT_TRUE(at);
     EXPECT_EQ(faces(block), before);
     EXPECT_EQ(PK_TOPOL_delete_redundant_2(block + 100000, nullptr, nullptr), pkx::err::not_a_tag);
+}
+
+// Two edges on one curve are joined only through a vertex that no third edge uses.
+TEST_F(RedundantTest, EdgesOnOneCurveJoinOnlyWhereNoThirdEdgeMeetsThem) {
+    // A square sheet whose bottom side is two pieces of one line: they become one edge.
+    const double corners[5][2] = {{0, 0}, {0.005, 0}, {0.01, 0}, {0.01, 0.01}, {0, 0.01}};
+    std::vector<int> lines;
+    std::vector<PK_INTERVAL_s> intervals;
+    for (int i = 0; i < 5; ++i) {
+        const double* a = corners[i];
+        const double* b = corners[(i + 1) % 5];
+        const double dx = b[0] - a[0], dy = b[1] - a[1], length = std::hypot(dx, dy);
+        pkx::LineSf sf;
+        sf.basis_set.location[0] = a[0];
+        sf.basis_set.location[1] = a[1];
+        sf.basis_set.axis[0] = dx / length;
+        sf.basis_set.axis[1] = dy / length;
+        sf.basis_set.axis[2] = 0;
+        int line = 0;
+        ASSERT_EQ(PK_LINE_create(&sf, &line), 0);
+        lines.push_back(line);
+        intervals.push_back(PK_INTERVAL_s{{0, length}});
+    }
+    int square = 0, n = 0;
+    int* made = nullptr;
+    ASSERT_EQ(PK_CURVE_make_wire_body_2(5, lines.data(), intervals.data(), nullptr, &square, &n, &made), 0);
+    std::vector<int> wireEdges(made, made + n);
+    PK_MEMORY_free(made);
+    std::vector<char> senses(wireEdges.size(), 1);
+    std::vector<int> madeFaces(wireEdges.size(), 0);
+    ASSERT_EQ(PK_EDGE_make_faces_from_wire(n, wireEdges.data(), reinterpret_cast<bool*>(senses.data()), nullptr,
+                                           madeFaces.data()),
+              0);
+    ASSERT_EQ(edges(square).size(), 5u);
+    ASSERT_EQ(PK_TOPOL_delete_redundant_2(square, nullptr, nullptr), 0);
+    EXPECT_EQ(edges(square).size(), 4u);
+
+    // A pocket across a hole leaves the hole's top circle in two arcs that meet the
+    // seam line at the circle's start: the seam keeps them apart, nothing changes.
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.1, 0.01}, hole[3] = {0.05, 0.05, 0.01};
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, hole, &plate), 0);
+    const double pocketCorner[3] = {0.05, 0.03, 0.005}, pocketSize[3] = {0.03, 0.04, 0.005};
+    int pocket = 0;
+    ASSERT_EQ(PKX_BODY_create_box(pocketCorner, pocketSize, &pocket), 0);
+    pkx::BooleanOptions cut;
+    cut.function = pkx::token::boolean_subtract;
+    pkx::BooleanResults results;
+    ASSERT_EQ(PK_BODY_boolean_2(plate, 1, &pocket, &cut, nullptr, &results), 0);
+    PK_boolean_r_f(&results);
+    const std::vector<int> before = edges(plate);
+    const int cutDone = mark();
+    ASSERT_EQ(PK_TOPOL_delete_redundant_2(plate, nullptr, nullptr), 0);
+    int pmark = 0;
+    bool at = false;
+    ASSERT_EQ(PK_PARTITION_ask_pmark(partition, &pmark, &at), 0);
+    EXPECT_EQ(pmark, cutDone);
+    EXPECT_TRUE(at);
+    EXPECT_EQ(edges(plate), before);
 }
 
 TEST_F(RedundantTest, ASymmetricExtrusionIsAMirroredCopyUnitedWithTheSweep) {
