@@ -1,17 +1,11 @@
-// Stand-ins until the toolbars and the keypad arrive: buttons for Sketch,
-// Rectangle, Extrude and Done (their keys S and E are the menu bar's), and a
-// value field that sends a valid typed value for the open keypad's field.
+// Stand-ins until the toolbars arrive: buttons for Sketch, Rectangle, Extrude
+// and Done (their keys S and E are the menu bar's).
 #pragma once
 
 #include "bridge/enginecalls.h"
 #include "bridge/control/zephancontrol.h"
-#include "engine/units.h"
 
-#include <QLineEdit>
 #include <QWidget>
-
-#include <functional>
-#include <optional>
 
 class InterimToolButtons : public QWidget {
     Q_OBJECT
@@ -26,26 +20,3 @@ private:
     EngineCalls& engine_;
     ZephanControl& control_;
 };
-
-class InterimValueField : public QLineEdit {
-    Q_OBJECT
-public:
-    // The model value of a typed text for a field kind; none when it is not valid.
-    using Parse = std::function<std::optional<double>(zp::FormatterType, QString const&)>;
-    // The field's kind comes from the controller's panel; lengths when it has no such field.
-    InterimValueField(EngineCalls& engine, ZephanControl& control, Parse parse, QWidget* parent = nullptr);
-
-signals:
-    void finished();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    EngineCalls& engine_;
-    ZephanControl& control_;
-    Parse parse_;
-};
-
-// The engine's own parser of typed values.
-std::optional<double> parseTypedValue(zp::FormatterType kind, QString const& text);
