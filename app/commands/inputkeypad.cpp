@@ -267,4 +267,7 @@ void InputKeypad::refreshDisplay() {
     p.setColor(QPalette::WindowText, colors_("mvlForeground"));
     value_->setPalette(p);
     unit_->setPalette(p);
+    // The new text's size now, not on a later turn: the row may have grown.
+    layout()->activate();
+    value_->parentWidget()->layout()->activate();
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -298,6 +299,45 @@ TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
     ASSERT_TRUE(waitUntil([&] { return field->text() == "10"; }));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 0.01"});
+}
+
+TEST(ShellViews, TheFullKeypadLaysItsKeysOutInsideItsFrame) {
+    for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        Shell shell(scheme);
+        shell.openProject();
+        shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
+        ContentView& content = shell.content();
+        shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
+        shell.state.setValueToUniqueInput(7, 0.0125);
+        InputKeypadContainer full(shell.engine, shell.state, 7,
+                                  [&](std::string_view name) { return Assets::color(name, scheme); }, true, {}, &content);
+        full.setGeometry(content.rect());
+        full.show();
+        InputKeypad* keypad = full.keypad();
+        ASSERT_NE(keypad, nullptr);
+        EXPECT_EQ(keypad->size(), QSize(275, 350));
+        EXPECT_LE((keypad->geometry().center() - content.rect().center()).manhattanLength(), 1);
+        // Every key whole and apart from the others, below the display.
+        QRegion taken(keypad->findChild<QLabel*>("keypadValue")->geometry());
+        for (const KeypadKeyInfo& info : keypadKeys()) {
+            const QRect key = keypad->button(info.key)->geometry();
+            EXPECT_TRUE(keypad->rect().contains(key)) << info.row << "," << info.column;
+            EXPECT_GE(key.height(), 44);
+            EXPECT_FALSE(taken.intersects(key)) << info.row << "," << info.column;
+            taken += key;
+        }
+        // The value and its unit whole, side by side.
+        auto* value = keypad->findChild<QLabel*>("keypadValue");
+        auto* unit = keypad->findChild<QLabel*>("keypadUnit");
+        EXPECT_EQ(value->text(), "12.5");
+        EXPECT_GE(value->width(), value->sizeHint().width());
+        EXPECT_GE(value->height(), value->sizeHint().height());
+        EXPECT_GE(unit->width(), unit->sizeHint().width());
+        EXPECT_LE(value->geometry().right(), unit->geometry().left());
+        if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
+            content.grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") +
+                                (scheme == ColorScheme::Dark ? "/keypad-full-dark.png" : "/keypad-full-light.png"));
+    }
 }
 
 TEST(ShellViews, BusyLayerTakesClicksAndKeys) {
