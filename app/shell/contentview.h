@@ -6,7 +6,7 @@
 
 #include "app/commands/inputkeypadcontainer.h"
 #include "app/shell/colorscheme.h"
-#include "app/shell/interimcontrols.h"
+#include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
 #include <QPointer>
