@@ -76,6 +76,13 @@ public:
     virtual void setViewNormalToSketch() = 0;
     // The display text of a model value (metres, radians or a factor) in the current units.
     virtual std::string formatValue(zp::FormatterType type, double modelValue) = 0;
+    // Typed values: whether a text is a value of the kind (an expression with an optional
+    // unit that suits it), and its model value (0 when it is not valid).
+    virtual bool isValidValue(zp::FormatterType type, std::string const& text) = 0;
+    virtual double parseValue(zp::FormatterType type, std::string const& text) = 0;
+    // A model value in the units the user reads, and the text of that unit ("mm", "x").
+    virtual double toDisplayUnits(zp::FormatterType type, double modelValue) = 0;
+    virtual std::string unitSuffix(zp::FormatterType type) = 0;
     // Which camera the view draws with.
     virtual void setIsPerspective(bool perspective) = 0;
 

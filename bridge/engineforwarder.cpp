@@ -83,6 +83,16 @@ void EngineForwarder::setIsPerspective(bool perspective) { engine().isPerspectiv
 std::string EngineForwarder::formatValue(zp::FormatterType type, double modelValue) {
     return zp::Formatter::formatValue(type, modelValue);
 }
+bool EngineForwarder::isValidValue(zp::FormatterType type, std::string const& text) {
+    return zp::Formatter::validate(type, text);
+}
+double EngineForwarder::parseValue(zp::FormatterType type, std::string const& text) {
+    return zp::Formatter::valueFromFormat(type, text);
+}
+double EngineForwarder::toDisplayUnits(zp::FormatterType type, double modelValue) {
+    return zp::Formatter::convertFromInternalUnit(type, modelValue);
+}
+std::string EngineForwarder::unitSuffix(zp::FormatterType type) { return zp::Formatter::unitName(type); }
 
 void EngineForwarder::hide(zp::ZephanId id) { engine().hide(id); }
 void EngineForwarder::hideOthers(zp::ZephanId id) { engine().hideOthers(id); }

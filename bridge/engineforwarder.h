@@ -48,6 +48,10 @@ public:
     void setViewNormalToSketch() override;
     void setIsPerspective(bool perspective) override;
     std::string formatValue(zp::FormatterType type, double modelValue) override;
+    bool isValidValue(zp::FormatterType type, std::string const& text) override;
+    double parseValue(zp::FormatterType type, std::string const& text) override;
+    double toDisplayUnits(zp::FormatterType type, double modelValue) override;
+    std::string unitSuffix(zp::FormatterType type) override;
 
     void hide(zp::ZephanId id) override;
     void hideOthers(zp::ZephanId id) override;

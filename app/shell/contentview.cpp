@@ -1,13 +1,14 @@
 #include "app/shell/contentview.h"
 
+#include "app/shell/assets.h"
 #include "app/shell/topmessages.h"
 #include "app/toolbar/sidecontrolsbar.h"
 
 #include <QSettings>
 
 ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
-                         ViewFactory const& makeView, InterimValueField::Parse parse, QWidget* parent)
-    : QWidget(parent), engine_(engine), control_(control) {
+                         ViewFactory const& makeView, QWidget* parent)
+    : QWidget(parent), engine_(engine), control_(control), scheme_(scheme) {
     setObjectName(QStringLiteral("ContentView"));
     view_ = makeView ? makeView(this) : new QWidget(this);
     view_->setObjectName(QStringLiteral("MainView"));
@@ -19,10 +20,6 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     infoBar_ = new QWidget(this);
     infoBar_->setObjectName(QStringLiteral("InfoBarSlot"));
     infoBar_->setFixedSize(0, 0);
-    valueField_ = new InterimValueField(engine, control, std::move(parse), this);
-    valueField_->setFixedWidth(150);
-    valueField_->hide();
-    connect(valueField_, &InterimValueField::finished, this, [this] { view_->setFocus(); });
     // Connected after the strip's own: it has its new size when the layout runs.
     for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
                          &ZephanControl::uiTitleChanged})
@@ -41,15 +38,28 @@ void ContentView::refreshOrientation() {
 void ContentView::resizeEvent(QResizeEvent*) { relayout(); }
 
 void ContentView::showValueField() {
-    if (control_.showKeyPadInputId()) {
-        valueField_->clear();
-        valueField_->show();
-        valueField_->raise();
-        valueField_->setFocus();
-    } else {
+    const std::optional<int64_t> id = control_.showKeyPadInputId();
+    // The same field again keeps its keypad and what was typed in it.
+    if (valueField_ && id && valueField_->uniqueInputID() == *id) return;
+    if (valueField_) {
+        // Deleted later: the keypad may be closing itself from inside its own key handling.
         valueField_->hide();
+        valueField_->deleteLater();
+        valueField_ = nullptr;
     }
-    relayout();
+    if (!id) return;
+    auto colors = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
+    valueField_ = new InputKeypadContainer(engine_, control_, *id, colors, false, {}, this);
+    connect(valueField_, &InputKeypadContainer::focusToView, view_, [this] { view_->setFocus(); });
+    placeValueField();
+    valueField_->show();
+    valueField_->takeFocus();
+}
+
+void ContentView::placeValueField() {
+    if (!valueField_) return;
+    valueField_->setGeometry(rect());
+    valueField_->raise();
 }
 
 void ContentView::relayout() {
@@ -70,9 +80,6 @@ void ContentView::relayout() {
     messages_->setGeometry((area.width() - messageSize.width()) / 2, kMessagesTop, messageSize.width(),
                            messageSize.height());
 
-    const QSize fieldSize = valueField_->sizeHint().expandedTo(QSize(150, 0));
-    valueField_->setGeometry((area.width() - fieldSize.width()) / 2, (area.height() - fieldSize.height()) / 2,
-                             fieldSize.width(), fieldSize.height());
-    for (QWidget* overlay : {static_cast<QWidget*>(messages_), side_, infoBar_, static_cast<QWidget*>(valueField_)})
-        overlay->raise();
+    for (QWidget* overlay : {static_cast<QWidget*>(messages_), side_, infoBar_}) overlay->raise();
+    placeValueField();
 }

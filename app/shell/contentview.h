@@ -1,11 +1,12 @@
 // The open project's view: the 3D view filling the area, with the floating
 // pieces laid over it by anchors. The side controls sit at the leading edge and
 // the info bar at the bottom trailing corner for the left orientation, mirrored
-// for the right one; messages at the top centre, the value field at the centre.
+// for the right one; messages at the top centre, the open keypad over it all.
 #pragma once
 
+#include "app/commands/inputkeypadcontainer.h"
 #include "app/shell/colorscheme.h"
-#include "app/shell/interimcontrols.h"
+#include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
 #include <QPointer>
@@ -27,14 +28,15 @@ public:
     static constexpr int kMessagesTop = 15;
 
     ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
-                InterimValueField::Parse parse, QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
 
     QWidget* view3d() const { return view_; }
     TopMessages* messages() const { return messages_; }
     QWidget* sideControls() const { return side_; }
     // Where the info bar goes; empty until the info bar arrives.
     QWidget* infoBarSlot() const { return infoBar_; }
-    InterimValueField* valueField() const { return valueField_; }
+    // The open keypad of the value field the controller names; none while it is closed.
+    InputKeypadContainer* valueField() const { return valueField_; }
 
     // Reads "interfaceOrientation" again and moves the overlays.
     void refreshOrientation();
@@ -46,6 +48,7 @@ protected:
 private:
     void relayout();
     void showValueField();
+    void placeValueField();
 
     EngineCalls& engine_;
     ZephanControl& control_;
@@ -53,6 +56,7 @@ private:
     TopMessages* messages_ = nullptr;
     QWidget* side_ = nullptr;
     QWidget* infoBar_ = nullptr;
-    InterimValueField* valueField_ = nullptr;
+    ColorSchemeWatcher& scheme_;
+    QPointer<InputKeypadContainer> valueField_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
 };

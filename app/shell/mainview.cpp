@@ -30,7 +30,7 @@ void ToolbarTitle::showEvent(QShowEvent* event) {
 }
 
 MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
-                   InterimValueField::Parse parse, QWidget* parent)
+                   QWidget* parent)
     : QWidget(parent), back_(new QToolButton(this)), title_(new ToolbarTitle(engine, control, this)),
       sidebar_(new QWidget(this)), content_(nullptr) {
     setObjectName(QStringLiteral("MainViewLayout"));
@@ -66,7 +66,7 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     auto* split = new QSplitter(Qt::Horizontal, this);
     sidebar_->setObjectName(QStringLiteral("SidebarSlot"));
     sidebar_->setMinimumWidth(180);
-    content_ = new ContentView(engine, control, scheme, makeView, std::move(parse), split);
+    content_ = new ContentView(engine, control, scheme, makeView, split);
     split->addWidget(sidebar_);
     split->addWidget(content_);
     split->setStretchFactor(1, 1);

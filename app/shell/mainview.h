@@ -33,7 +33,7 @@ class MainView : public QWidget {
     Q_OBJECT
 public:
     MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
-             InterimValueField::Parse parse, QWidget* parent = nullptr);
+             QWidget* parent = nullptr);
 
     ContentView* content() const { return content_; }
     QWidget* sidebarSlot() const { return sidebar_; }

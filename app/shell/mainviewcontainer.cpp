@@ -114,7 +114,7 @@ void MainViewContainer::showPickerOrProject() {
         browser_ = nullptr;
         // A fresh view each time the browser is left: no field focused, the title reloaded.
         if (!mainView_) {
-            mainView_ = new MainView(engine_, control_, scheme_, parts_.makeView, parts_.parse, this);
+            mainView_ = new MainView(engine_, control_, scheme_, parts_.makeView, this);
             mainView_->setGeometry(rect());
             mainView_->show();
         }

@@ -19,7 +19,6 @@ public:
         ViewFactory makeView;
         // The browser; a bare placeholder when none is given.
         std::function<QWidget*(QWidget* parent)> makeBrowser;
-        InterimValueField::Parse parse = parseTypedValue;
         // Recolours the axis gizmo for a scheme.
         std::function<void(ColorScheme)> loadGizmo;
         ImportFile importFile;

@@ -154,6 +154,56 @@ std::string RecordingEngineCalls::formatValue(FormatterType type, double modelVa
     }
     return {};
 }
+bool RecordingEngineCalls::isValidValue(FormatterType type, std::string const& text) {
+    const auto parsed = Formatter::valueAndUnit(text);
+    return parsed && Formatter::unitStringCompatibleWithFormatterId(parsed->second, type);
+}
+double RecordingEngineCalls::parseValue(FormatterType type, std::string const& text) {
+    if (!isValidValue(type, text)) return 0;
+    const auto [value, unit] = *Formatter::valueAndUnit(text);
+    const UnitsConfiguration units = currentConfiguration.units;
+    switch (type) {
+    case FormatterType::Length: {
+        UnitLength length = units.length;
+        if (!unit.empty()) length = unit == "mm"                 ? UnitLength::Millimeter
+                                    : unit == "cm"               ? UnitLength::Centimeter
+                                    : unit == "m"                ? UnitLength::Meter
+                                    : unit == "in" || unit == "\"" ? UnitLength::Inch
+                                                                 : UnitLength::Foot;
+        return value / Formatter::displayFactor(length);
+    }
+    case FormatterType::Angle:
+        if (unit.empty() && units.degree == UnitAngle::Radian) return value;
+        return value * 3.141592653589793 / 180;
+    case FormatterType::Scale: return value;
+    }
+    return 0;
+}
+double RecordingEngineCalls::toDisplayUnits(FormatterType type, double modelValue) {
+    const UnitsConfiguration units = currentConfiguration.units;
+    switch (type) {
+    case FormatterType::Length: return modelValue * Formatter::displayFactor(units.length);
+    case FormatterType::Angle: return units.degree == UnitAngle::Degree ? modelValue * 180 / 3.141592653589793 : modelValue;
+    case FormatterType::Scale: return modelValue;
+    }
+    return modelValue;
+}
+std::string RecordingEngineCalls::unitSuffix(FormatterType type) {
+    const UnitsConfiguration units = currentConfiguration.units;
+    switch (type) {
+    case FormatterType::Length:
+        switch (units.length) {
+        case UnitLength::Centimeter: return "cm";
+        case UnitLength::Meter: return "m";
+        case UnitLength::Inch: return "in";
+        case UnitLength::Foot: return "ft";
+        default: return "mm";
+        }
+    case FormatterType::Angle: return units.degree == UnitAngle::Degree ? "\xC2\xB0" : "rad";
+    case FormatterType::Scale: return "x";
+    }
+    return {};
+}
 void RecordingEngineCalls::setIsPerspective(bool perspective) {
     calls.push_back(std::string("setIsPerspective ") + (perspective ? "1" : "0"));
 }

@@ -88,6 +88,11 @@ public:
     void setIsPerspective(bool perspective) override;
     // As the engine formats, in currentConfiguration's units.
     std::string formatValue(zp::FormatterType type, double modelValue) override;
+    // As the engine parses and converts, in currentConfiguration's units.
+    bool isValidValue(zp::FormatterType type, std::string const& text) override;
+    double parseValue(zp::FormatterType type, std::string const& text) override;
+    double toDisplayUnits(zp::FormatterType type, double modelValue) override;
+    std::string unitSuffix(zp::FormatterType type) override;
 
     void hide(zp::ZephanId id) override;
     void hideOthers(zp::ZephanId id) override;

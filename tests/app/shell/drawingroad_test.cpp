@@ -1,7 +1,8 @@
 // The road a person walks in the window, with synthesised input on the real GL view
-// and the real engine: a new project, a rectangle in its sketch, an extrusion by
-// dragging the arrow, and the shaded body on screen.
+// and the real engine: a new project, a rectangle in its sketch with typed sizes,
+// an extrusion by a typed distance, and the shaded body on screen.
 #include "app/commands/inputpanel.h"
+#include "app/commands/zpinputfield.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "app/toolbar/commandtoggles.h"
@@ -31,6 +32,34 @@ using namespace zp::test;
 void keep(QImage const& image, char const* name) {
     if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
         image.save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name);
+}
+
+// The value field of the open keypad; keypads that just closed linger hidden until deleted.
+ZPInputField* openValueField(QWidget& window) {
+    for (auto* field : window.findChildren<ZPInputField*>())
+        if (field->isVisible()) return field;
+    return nullptr;
+}
+
+// The first digit typed in the view opens the focused field's keypad; the rest goes
+// into its field. The field is left open for the caller.
+ZPInputField* typeInView(QWidget* view, QWidget& window, QString const& text) {
+    QTest::keyClick(view, text.front().toLatin1());
+    ZPInputField* field = nullptr;
+    // The opening digit reaches the field a turn later.
+    if (!waitFor([&] { return (field = openValueField(window)) && field->text() == text.left(1); })) return nullptr;
+    QTest::keyClicks(field, text.mid(1));
+    return field;
+}
+
+double sketchLength() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        double length = 0;
+        for (auto const& element : document->elements)
+            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element))
+                for (auto const& curve : sketch->geometries) length += curve->calcCurveLength();
+        return length;
+    });
 }
 
 TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
@@ -69,8 +98,21 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         button(morvel.window(), ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
         clickAt(view, corner);
+        QTest::mouseMove(view, opposite);
+        ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+        // The width, then Tab sends it and moves to the height; sizes near what the pointer shows.
+        ZPInputField* field = typeInView(view, morvel.window(), "15 mm");
+        ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
+        keep(morvel.window().grab().toImage(), "road-1-typing-size.png");
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel.window())) != nullptr; }));
+        QTest::keyClicks(field, "1,5mm");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(control.showKeyPadInputId());
+        EXPECT_EQ(morvel.window().focusWidget(), view);
         clickAt(view, opposite);
         EXPECT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
+        EXPECT_NEAR(sketchLength(), 2 * (0.015 + 0.0015), 1e-9) << "the typed sizes did not reach the rectangle";
         QImage const sketched = view->grabFramebuffer();
         keep(sketched, "road-1-rectangle.png");
         keep(morvel.window().grab().toImage(), "road-1-sketch-window.png");
@@ -93,8 +135,10 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         })) << "the contour was not picked";
         keep(view->grabFramebuffer(), "road-2-contour.png");
         keep(morvel.window().grab().toImage(), "road-2-extrude-window.png");
-        // The arrow stands on the contour's mean point: pick its shaft just above.
-        dragUp(view, inside - QPoint(0, 20), 120);
+        ASSERT_TRUE(typeInView(view, morvel.window(), "12 mm")) << "typing in the view opened no distance field";
+        keep(morvel.window().grab().toImage(), "road-2-typing-distance.png");
+        QTest::keyClick(openValueField(morvel.window()), Qt::Key_Return);
+        EXPECT_FALSE(control.showKeyPadInputId());
         // Above the rectangle the light background shows the preview's darker shaded side.
         QPoint const probe = inside - QPoint(0, 50);
         EXPECT_GT(grey(sketched, probe), 200);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
@@ -45,11 +46,6 @@ struct Shell {
         scheme.setOverride(forced);
         MainViewContainer::Parts parts;
         parts.makeView = [](QWidget* parent) { return new QWidget(parent); };
-        parts.parse = [](zp::FormatterType, QString const& text) -> std::optional<double> {
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            return ok ? std::optional(v) : std::nullopt;
-        };
         parts.loadGizmo = [this](ColorScheme s) { gizmoLoads.push_back(s); };
         parts.importFile = [this](QString const& path, std::function<void()> done) {
             imported << path;
@@ -256,36 +252,49 @@ TEST(ShellViews, MenuBarClosesTheOpenProjectAndFollowsTheBrowser) {
     EXPECT_FALSE(close->isEnabled());
 }
 
-TEST(ShellViews, ValueFieldSendsValidValuesAndAlwaysCloses) {
+TEST(ShellViews, TheKeypadComesAndGoesWithTheControllersFieldOverEverything) {
     Shell shell;
     shell.openProject();
+    shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
     ContentView& content = shell.content();
-    InterimValueField* field = content.valueField();
+    shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
     struct Case {
         const char* typed;
         Qt::Key key;
         std::vector<std::string> calls;
     };
-    const Case cases[] = {{"12.5", Qt::Key_Return, {"setValueToUniqueInput 7 12.5"}},
-                          {"abc", Qt::Key_Return, {}},
+    const Case cases[] = {{"12.5", Qt::Key_Return, {"setValueToUniqueInput 7 0.012500000000000001"}},
                           {"3", Qt::Key_Escape, {}}};
     for (auto const& c : cases) {
         shell.engine.clear();
+        EXPECT_EQ(content.valueField(), nullptr);
         shell.state.setShowKeyPadInputId(7);
-        EXPECT_TRUE(field->isVisible());
-        EXPECT_TRUE(field->hasFocus());
-        QTest::keyClicks(field, c.typed);
-        QTest::keyClick(field, c.key);
+        InputKeypadContainer* keypad = content.valueField();
+        ASSERT_NE(keypad, nullptr);
+        EXPECT_EQ(keypad->geometry(), content.rect());
+        EXPECT_EQ(content.childAt(content.rect().center()), keypad->inputField());
+        ASSERT_TRUE(keypad->inputField()->hasFocus());
+        QTest::keyClicks(keypad->inputField(), c.typed);
+        QTest::keyClick(keypad->inputField(), c.key);
         EXPECT_EQ(shell.engine.calls, c.calls) << c.typed;
         EXPECT_FALSE(shell.state.showKeyPadInputId());
-        EXPECT_FALSE(field->isVisible());
+        EXPECT_FALSE(keypad->isVisible());
+        EXPECT_EQ(content.valueField(), nullptr);
         EXPECT_TRUE(content.view3d()->hasFocus());
+        QApplication::processEvents();
     }
+    // Invalid text keeps the keypad and its field.
+    shell.state.setShowKeyPadInputId(7);
+    QTest::keyClicks(content.valueField()->inputField(), "abc");
+    QTest::keyClick(content.valueField()->inputField(), Qt::Key_Return);
+    EXPECT_EQ(shell.state.showKeyPadInputId(), 7);
+    EXPECT_TRUE(content.valueField()->inputField()->hasFocus());
 }
 
 TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
     Shell shell;
     shell.openProject();
+    shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
     ContentView& content = shell.content();
     shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
     QApplication::processEvents();
@@ -293,12 +302,53 @@ TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
     shell.engine.clear();
     // What the 3D view's key handling does with a digit.
     EXPECT_TRUE(shell.state.handleKeyPress(KeyEquivalent::of(u'1')));
+    ASSERT_NE(content.valueField(), nullptr);
+    ZPInputField* field = content.valueField()->inputField();
     // A fast typist's next digit reaches the focused field before the opening one.
-    ASSERT_TRUE(content.valueField()->hasFocus());
-    QTest::keyClicks(content.valueField(), "0");
-    ASSERT_TRUE(waitUntil([&] { return content.valueField()->text() == "10"; }));
-    QTest::keyClick(content.valueField(), Qt::Key_Return);
-    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 10"});
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "0");
+    ASSERT_TRUE(waitUntil([&] { return field->text() == "10"; }));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 0.01"});
+}
+
+TEST(ShellViews, TheFullKeypadLaysItsKeysOutInsideItsFrame) {
+    for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+        Shell shell(scheme);
+        shell.openProject();
+        shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
+        ContentView& content = shell.content();
+        shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
+        shell.state.setValueToUniqueInput(7, 0.0125);
+        InputKeypadContainer full(shell.engine, shell.state, 7,
+                                  [&](std::string_view name) { return Assets::color(name, scheme); }, true, {}, &content);
+        full.setGeometry(content.rect());
+        full.show();
+        InputKeypad* keypad = full.keypad();
+        ASSERT_NE(keypad, nullptr);
+        EXPECT_EQ(keypad->size(), QSize(275, 350));
+        EXPECT_LE((keypad->geometry().center() - content.rect().center()).manhattanLength(), 1);
+        // Every key whole and apart from the others, below the display.
+        QRegion taken(keypad->findChild<QLabel*>("keypadValue")->geometry());
+        for (const KeypadKeyInfo& info : keypadKeys()) {
+            const QRect key = keypad->button(info.key)->geometry();
+            EXPECT_TRUE(keypad->rect().contains(key)) << info.row << "," << info.column;
+            EXPECT_GE(key.height(), 44);
+            EXPECT_FALSE(taken.intersects(key)) << info.row << "," << info.column;
+            taken += key;
+        }
+        // The value and its unit whole, side by side.
+        auto* value = keypad->findChild<QLabel*>("keypadValue");
+        auto* unit = keypad->findChild<QLabel*>("keypadUnit");
+        EXPECT_EQ(value->text(), "12.5");
+        EXPECT_GE(value->width(), value->sizeHint().width());
+        EXPECT_GE(value->height(), value->sizeHint().height());
+        EXPECT_GE(unit->width(), unit->sizeHint().width());
+        EXPECT_LE(value->geometry().right(), unit->geometry().left());
+        if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
+            content.grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") +
+                                (scheme == ColorScheme::Dark ? "/keypad-full-dark.png" : "/keypad-full-light.png"));
+    }
 }
 
 TEST(ShellViews, BusyLayerTakesClicksAndKeys) {

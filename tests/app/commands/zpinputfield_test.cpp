@@ -1,0 +1,141 @@
+#include "app/commands/zpinputfield.h"
+#include "tests/app/commands/valueentryfixture.h"
+
+#include <QSignalSpy>
+
+using namespace valueentry::test;
+using Special = KeyEquivalent::Special;
+
+namespace {
+
+class ZPInputFieldTest : public ValueEntryFixture {
+protected:
+    std::unique_ptr<ZPInputField> open(int64_t id) {
+        control->setShowKeyPadInputId(id);
+        auto field = std::make_unique<ZPInputField>(engine, *control, control->inputPanelDefinition()->field(id), &window);
+        field->show();
+        field->takeFocus();
+        return field;
+    }
+};
+
+}  // namespace
+
+TEST_F(ZPInputFieldTest, OpensWithTheFormattedValueWhollySelected) {
+    control->setValueToUniqueInput(kLength, 0.0125);
+    const auto field = open(kLength);
+    EXPECT_EQ(field->text(), "12.50 mm");
+    EXPECT_EQ(field->selectedText(), "12.50 mm");
+    EXPECT_TRUE(field->hasFocus());
+    // Typing replaces the selection.
+    QTest::keyClicks(field.get(), "3");
+    EXPECT_EQ(field->text(), "3");
+}
+
+TEST_F(ZPInputFieldTest, ReturnSendsValidValuesInModelUnitsAndClosesTheKeypad) {
+    struct Case {
+        const char* typed;
+        int64_t id;
+        zp::UnitLength unit;
+        std::optional<double> sent;  // none: nothing is sent and the keypad stays open
+    };
+    const Case cases[] = {
+        {"12,5", kLength, zp::UnitLength::Millimeter, 0.0125},
+        {"1 in", kLength, zp::UnitLength::Millimeter, 0.0254},
+        {"1\"", kLength, zp::UnitLength::Millimeter, 0.0254},
+        {"10+5", kLength, zp::UnitLength::Centimeter, 0.15},
+        {"2 ft", kLength, zp::UnitLength::Meter, 0.6096},
+        {"45\u00B0", kAngle, zp::UnitLength::Millimeter, 0.7853981633974483},
+        {"2", kScale, zp::UnitLength::Millimeter, 2},
+        {"45 mm", kAngle, zp::UnitLength::Millimeter, std::nullopt},
+        {"2 cm", kScale, zp::UnitLength::Millimeter, std::nullopt},
+        {"5 km", kLength, zp::UnitLength::Millimeter, std::nullopt},
+        {"abc", kLength, zp::UnitLength::Millimeter, std::nullopt},
+        {"1//2", kLength, zp::UnitLength::Millimeter, std::nullopt},
+        {"", kLength, zp::UnitLength::Millimeter, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setLengthUnit(c.unit);
+        const auto field = open(c.id);
+        QSignalSpy back(field.get(), &ZPInputField::focusToView);
+        engine.clear();
+        field->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(field.get(), Qt::Key_Return);
+        if (c.sent) {
+            ASSERT_EQ(engine.calls.size(), 1u);
+            const auto call = QString::fromStdString(engine.calls[0]).split(' ');
+            EXPECT_EQ(call[0], "setValueToUniqueInput");
+            EXPECT_EQ(call[1].toLongLong(), c.id);
+            EXPECT_NEAR(call[2].toDouble(), *c.sent, 1e-12);
+            EXPECT_FALSE(control->showKeyPadInputId());
+            EXPECT_EQ(back.count(), 1);
+        } else {
+            EXPECT_TRUE(engine.calls.empty());
+            EXPECT_EQ(control->showKeyPadInputId(), c.id);
+            EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_EQ(back.count(), 0);
+        }
+    }
+}
+
+TEST_F(ZPInputFieldTest, EscapeClosesWithoutSendingAndTabsMoveAlongThePanel) {
+    control->setFocusToUniqueInput(kLength);
+    auto field = open(kLength);
+    QSignalSpy back(field.get(), &ZPInputField::focusToView);
+    QTest::keyClick(field.get(), Qt::Key_Tab);
+    EXPECT_EQ(control->showKeyPadInputId(), kAngle);
+    EXPECT_EQ(control->focusedInputTextfield(), kAngle);
+    QTest::keyClick(field.get(), Qt::Key_Backtab);
+    EXPECT_EQ(control->showKeyPadInputId(), kLength);
+    QTest::keyClick(field.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(control->showKeyPadInputId(), kScale);  // wraps to the last field
+    QTest::keyClick(field.get(), Qt::Key_Escape);
+    EXPECT_FALSE(control->showKeyPadInputId());
+    EXPECT_EQ(back.count(), 4);
+    EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(ZPInputFieldTest, TabSendsWhatWasTypedBeforeMoving) {
+    control->setFocusToUniqueInput(kLength);
+    auto field = open(kLength);
+    QTest::keyClicks(field.get(), "60");
+    QTest::keyClick(field.get(), Qt::Key_Tab);
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 0.059999999999999998"});
+    EXPECT_EQ(control->showKeyPadInputId(), kAngle);
+    // Invalid text is dropped, and the field moves all the same.
+    field = open(kAngle);
+    engine.clear();
+    QTest::keyClicks(field.get(), "4 mm");
+    QTest::keyClick(field.get(), Qt::Key_Backtab);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(control->showKeyPadInputId(), kLength);
+}
+
+TEST_F(ZPInputFieldTest, ForwardedKeysReplaceTheTextAndKeepWhatWasTypedAfterThem) {
+    auto field = open(kLength);
+    control->keyPressed(KeyEquivalent::of(u'1'));
+    EXPECT_EQ(field->text(), "1");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_FALSE(field->hasSelectedText());
+    control->keyPressed(KeyEquivalent::of(u'2'));
+    EXPECT_EQ(field->text(), "2");
+
+    // A fast typist's next digit reached the field before the one that opened it.
+    field = open(kLength);
+    QTest::keyClicks(field.get(), "0");
+    control->keyPressed(KeyEquivalent::of(u'1'));
+    EXPECT_EQ(field->text(), "10");
+    control->keyPressed(KeyEquivalent::of(Special::returnKey));
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 0.01"});
+    EXPECT_FALSE(control->showKeyPadInputId());
+}
+
+TEST_F(ZPInputFieldTest, ANewValueOfTheFieldLeavesTheTypedTextInPlace) {
+    auto field = open(kLength);
+    QTest::keyClicks(field.get(), "42");
+    control->setValueToUniqueInput(kLength, 0.5);
+    control->showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":5})");
+    EXPECT_EQ(field->text(), "42");
+}
