@@ -13,16 +13,16 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     view_->setFocusPolicy(Qt::StrongFocus);
     messages_ = new TopMessages(control, scheme, this);
     side_ = new InterimToolButtons(engine, control, this);
-    infoBar_ = new QWidget(this);
-    infoBar_->setObjectName(QStringLiteral("InfoBarSlot"));
-    infoBar_->setFixedSize(0, 0);
+    infoBar_ = new InfoView(control, scheme, this);
+    geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
     valueField_ = new InterimValueField(engine, control, std::move(parse), this);
     valueField_->setFixedWidth(150);
     valueField_->hide();
     connect(valueField_, &InterimValueField::finished, this, [this] { view_->setFocus(); });
     // Connected after the strip's own: it has its new size when the layout runs.
     for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
-                         &ZephanControl::uiTitleChanged})
+                         &ZephanControl::uiTitleChanged, &ZephanControl::activeSketchChanged,
+                         &ZephanControl::geometryInfoChanged})
         connect(&control_, changed, this, &ContentView::relayout);
     connect(&control_, &ZephanControl::showKeyPadInputIdChanged, this, &ContentView::showValueField);
     refreshOrientation();
@@ -59,9 +59,16 @@ void ContentView::relayout() {
     const int sideX = left ? kEdgeMargin : area.width() - kEdgeMargin - sideSize.width();
     side_->setGeometry(sideX, (area.height() - sideSize.height()) / 2, sideSize.width(), sideSize.height());
 
-    const QSize infoSize = infoBar_->size();
+    const QSize infoSize = infoBar_->sizeHint();
     const int infoX = left ? area.width() - kEdgeMargin - infoSize.width() : kEdgeMargin;
-    infoBar_->move(infoX, area.height() - kEdgeMargin - infoSize.height());
+    infoBar_->setGeometry(infoX, area.height() - kEdgeMargin - infoSize.height(), infoSize.width(),
+                          infoSize.height());
+
+    // The pill itself sits kEdgeMargin above the bottom; its widget keeps room for the pulse.
+    const QSize readoutSize = geometryInfo_->sizeHint();
+    geometryInfo_->setGeometry((area.width() - readoutSize.width()) / 2,
+                               area.height() - kEdgeMargin - readoutSize.height() + GeometryInfoView::kPulseMargin,
+                               readoutSize.width(), readoutSize.height());
 
     const QSize messageSize(std::min(messages_->sizeHint().width(), area.width()), TopMessages::kHeight);
     messages_->setGeometry((area.width() - messageSize.width()) / 2, kMessagesTop, messageSize.width(),
@@ -70,6 +77,7 @@ void ContentView::relayout() {
     const QSize fieldSize = valueField_->sizeHint().expandedTo(QSize(150, 0));
     valueField_->setGeometry((area.width() - fieldSize.width()) / 2, (area.height() - fieldSize.height()) / 2,
                              fieldSize.width(), fieldSize.height());
-    for (QWidget* overlay : {static_cast<QWidget*>(messages_), side_, infoBar_, static_cast<QWidget*>(valueField_)})
+    for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_), side_,
+                             static_cast<QWidget*>(infoBar_), static_cast<QWidget*>(valueField_)})
         overlay->raise();
 }

@@ -4,6 +4,8 @@
 // for the right one; messages at the top centre, the value field at the centre.
 #pragma once
 
+#include "app/commands/geometryinfoview.h"
+#include "app/commands/infoview.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/interimcontrols.h"
 #include "bridge/enginecalls.h"
@@ -32,8 +34,11 @@ public:
     QWidget* view3d() const { return view_; }
     TopMessages* messages() const { return messages_; }
     QWidget* sideControls() const { return side_; }
-    // Where the info bar goes; empty until the info bar arrives.
+    // The info bar, at the bottom trailing corner.
     QWidget* infoBarSlot() const { return infoBar_; }
+    InfoView* infoBar() const { return infoBar_; }
+    // The selection's measurement, at the bottom centre.
+    GeometryInfoView* geometryInfo() const { return geometryInfo_; }
     InterimValueField* valueField() const { return valueField_; }
 
     // Reads "interfaceOrientation" again and moves the overlays.
@@ -52,7 +57,8 @@ private:
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
     QWidget* side_ = nullptr;
-    QWidget* infoBar_ = nullptr;
+    InfoView* infoBar_ = nullptr;
+    GeometryInfoView* geometryInfo_ = nullptr;
     InterimValueField* valueField_ = nullptr;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
 };

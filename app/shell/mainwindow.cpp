@@ -1,6 +1,7 @@
 #include "app/shell/mainwindow.h"
 
 #include "app/commands/appcommands.h"
+#include "app/shell/longoperationmodal.h"
 #include "engine/localization.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     commands_ = new AppCommands(control_, *menuBar(), *this);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
+    longOperation_ = new LongOperationModalView(control_, scheme, container_);
 }
 
 QString MainWindow::aboutCredits() {

@@ -5,6 +5,7 @@
 #include "app/shell/mainviewcontainer.h"
 
 class AppCommands;
+class LongOperationModalView;
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +20,8 @@ public:
 
     MainViewContainer* container() const { return container_; }
     QMessageBox* filesErrorAlert() const { return alert_; }
+    // The sheet over the content while a long operation runs.
+    LongOperationModalView* longOperationSheet() const { return longOperation_; }
     // The menus of the commands, in the menu bar after the application's own.
     AppCommands* commands() const { return commands_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
@@ -37,5 +40,6 @@ private:
     ZephanControl& control_;
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
+    LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
 };
