@@ -70,6 +70,12 @@ void videoTutorial(QPainter& p, QColor const& primary, QColor const& secondary) 
     play.lineTo(13.2, 10);
     play.lineTo(8.3, 12.7);
     play.closeSubpath();
+    // A clear rim keeps the sign apart from the screen when both layers share a colour.
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::transparent, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(play);
+    p.restore();
     p.fillPath(play, primary);
 }
 

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QToolButton>
 
@@ -95,6 +96,7 @@ InfoView::InfoView(ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* 
     viewMenu_->setObjectName(QStringLiteral("InfoViewMenu"));
     // A click outside only closes the menu: the button under it is not pressed again.
     viewMenu_->setAttribute(Qt::WA_NoMouseReplay);
+    viewMenu_->installEventFilter(this);
     for (auto const& key : kViewMenuRows) {
         if (!key) {
             viewMenu_->addSeparator();
@@ -116,9 +118,11 @@ InfoView::InfoView(ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* 
     connect(&control_, &ZephanControl::activeSketchChanged, this, &InfoView::refreshSketch);
     connect(&control_, &ZephanControl::tutorialVideoChanged, this, &InfoView::refreshTutorial);
     connect(&scheme_, &ColorSchemeWatcher::schemeChanged, this, [this] {
+        restyle();
         refreshImages();
         update();
     });
+    restyle();
     refreshSketch();
     refreshTutorial();
 }
@@ -150,6 +154,37 @@ void InfoView::refreshImages() {
     const QColor grey = Assets::color(AssetColor::mvlSystemGrey3, scheme);
     tutorials_->setIcon(commandImage(ZPCommandKey::VideoTutorial, offered ? selected1 : grey,
                                      offered ? selected2 : grey));
+}
+
+void InfoView::restyle() {
+    const ColorScheme scheme = scheme_.scheme();
+    auto css = [scheme](AssetColor color) { return Assets::color(color, scheme).name(QColor::HexRgb); };
+    auto cssAlpha = [scheme](AssetColor color) {
+        const QColor c = Assets::color(color, scheme);
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    // Borderless buttons: the glass shows through; a press darkens the button a little.
+    const QString buttons = QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                           "QToolButton:pressed { background: %1; border-radius: 8px; }")
+                                .arg(cssAlpha(AssetColor::mvlToolbarHooveringButtonBackground));
+    for (QToolButton* button : {viewNormal_, viewMenuButton_, unitButton_, tutorials_}) button->setStyleSheet(buttons);
+    viewMenu_->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 8px; }"
+                       "QMenu::item { color: %3; padding: 4px 12px; border-radius: 8px; }"
+                       "QMenu::item:selected { background: %4; }"
+                       "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }")
+            .arg(css(AssetColor::mvlBackground), css(AssetColor::mvlInfoViewBorder), css(AssetColor::mvlForeground),
+                 cssAlpha(AssetColor::mvlToolbarHooveringButtonBackground)));
+}
+
+bool InfoView::eventFilter(QObject* watched, QEvent* event) {
+    // The menu is cut to its rounded frame: without a compositor its corners would show black.
+    if (watched == viewMenu_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(viewMenu_->rect()), 10, 10);
+        viewMenu_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InfoView::refreshSketch() {

@@ -48,6 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* addButton(QString const& name, int width);
@@ -59,6 +60,7 @@ private:
     void refreshSketch();
     void refreshTutorial();
     void refreshImages();
+    void restyle();
 
     ZephanControl& control_;
     ColorSchemeWatcher& scheme_;

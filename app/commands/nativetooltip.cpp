@@ -63,7 +63,6 @@ TooltipWindow::TooltipWindow(QString const& text, ColorScheme scheme)
                            Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput),
       text_(text), scheme_(scheme) {
     setObjectName(QStringLiteral("NativeTooltip"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -72,7 +71,7 @@ TooltipWindow::TooltipWindow(QString const& text, ColorScheme scheme)
     const QFontMetrics metrics(font());
     const QSize size(metrics.horizontalAdvance(text_) + 2 * kPadding, metrics.height() + 2 * kPadding);
     setFixedSize(size);
-    // Without a compositor the translucent corners would show black: the window is cut to its capsule.
+    // The window is cut to its capsule: without a compositor translucent corners would show black.
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), size.height() / 2.0, size.height() / 2.0);
     setMask(QRegion(capsule.toFillPolygon().toPolygon()));
@@ -82,10 +81,9 @@ void TooltipWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-    // An opaque ground first: the blurred backdrop of the platform has no equivalent here.
-    painter.fillPath(capsule, Assets::color(AssetColor::mvlBackground, scheme_));
+    // An opaque ground first, the whole window (its mask makes the capsule): the blurred
+    // backdrop of the platform has no equivalent here.
+    painter.fillRect(rect(), Assets::color(AssetColor::mvlBackground, scheme_));
     paintGlass(painter, area, GlassKind::Tooltip, scheme_);
     painter.setPen(Assets::color(AssetColor::mvlForeground, scheme_));
     painter.drawText(rect(), Qt::AlignCenter, text_);

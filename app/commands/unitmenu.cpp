@@ -76,7 +76,6 @@ UnitMenu::UnitMenu(std::vector<UnitChoice> const& units, ColorSchemeWatcher& sch
     setObjectName(QStringLiteral("UnitMenu"));
     // A click outside only closes the menu: the unit button under it is not pressed as well.
     setAttribute(Qt::WA_NoMouseReplay);
-    setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(kMinimumWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -118,16 +117,17 @@ void UnitMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = scheme_.scheme();
+    // The whole window opaque; its mask makes the rounded shape.
+    painter.fillRect(rect(), Assets::color(AssetColor::mvlBackground, scheme));
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, Assets::color(AssetColor::mvlBackground, scheme));
     painter.setPen(QPen(Assets::color(AssetColor::mvlInfoViewBorder, scheme), 1));
     painter.drawPath(shape);
 }
 
 void UnitMenu::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    // Without a compositor the translucent corners would show black: the popover is cut to its shape.
+    // Cut to its shape: without a compositor translucent corners would show black.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));

@@ -4,6 +4,7 @@
 #include "app/commands/geometryinfoview.h"
 #include "app/commands/gridsizeview.h"
 #include "app/commands/infoview.h"
+#include "app/commands/nativetooltip.h"
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/mainview.h"
 #include "app/shell/morvelapp.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -64,7 +66,10 @@ TEST(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheConte
         EXPECT_EQ(bar->width(), 4 * InfoView::kButtonWidth);
         EXPECT_FALSE(bar->gridSizeView()->unitLabel()->text().isEmpty());
 
-        // A rectangle from the centre up and right; then its bottom side picked.
+        // Square on to the sketch, from the bar; a rectangle from the centre up and right;
+        // then its bottom side picked.
+        QTest::mouseClick(bar->viewNormalButton(), Qt::LeftButton);
+        spin(1500);  // the turn and the switch to the orthographic camera animate
         QPoint const corner = view->rect().center();
         QPoint const opposite = corner + QPoint(140, -70);
         morvel.window().findChild<QPushButton*>("interimRectangle")->click();
@@ -72,6 +77,7 @@ TEST(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheConte
         clickAt(view, corner);
         clickAt(view, opposite);
         ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+        keep(view->grabFramebuffer(), "bars-0-rectangle.png");
         engine.setSubMode(14);
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 14; }));
         QPoint const onSide = corner + QPoint(70, 0);
