@@ -1,6 +1,7 @@
 #include "app/shell/contentview.h"
 
 #include "app/shell/topmessages.h"
+#include "app/toolbar/sidecontrolsbar.h"
 
 #include <QSettings>
 
@@ -12,7 +13,9 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     view_->setObjectName(QStringLiteral("MainView"));
     view_->setFocusPolicy(Qt::StrongFocus);
     messages_ = new TopMessages(control, scheme, this);
-    side_ = new InterimToolButtons(engine, control, this);
+    auto* side = new BarOnSideControlsView(control, scheme, this);
+    connect(side, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
+    side_ = side;
     infoBar_ = new InfoView(control, scheme, this);
     geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
     valueField_ = new InterimValueField(engine, control, std::move(parse), this);

@@ -13,11 +13,11 @@
 #include "bridge/qtmainqueue.h"
 #include "tests/support/windowroad.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QOpenGLWidget>
-#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,7 +72,11 @@ TEST(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheConte
         spin(1500);  // the turn and the switch to the orthographic camera animate
         QPoint const corner = view->rect().center();
         QPoint const opposite = corner + QPoint(140, -70);
-        morvel.window().findChild<QPushButton*>("interimRectangle")->click();
+        // The sketch toolbar's button, named by its command.
+        auto* rectangle = morvel.window().findChild<QAbstractButton*>(
+            ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
+        ASSERT_NE(rectangle, nullptr);
+        rectangle->click();
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
         clickAt(view, corner);
         clickAt(view, opposite);
