@@ -17,12 +17,12 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     auto* side = new BarOnSideControlsView(control, scheme, this);
     connect(side, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
     side_ = side;
-    infoBar_ = new QWidget(this);
-    infoBar_->setObjectName(QStringLiteral("InfoBarSlot"));
-    infoBar_->setFixedSize(0, 0);
+    infoBar_ = new InfoView(control, scheme, this);
+    geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
     // Connected after the strip's own: it has its new size when the layout runs.
     for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
-                         &ZephanControl::uiTitleChanged})
+                         &ZephanControl::uiTitleChanged, &ZephanControl::activeSketchChanged,
+                         &ZephanControl::geometryInfoChanged})
         connect(&control_, changed, this, &ContentView::relayout);
     connect(&control_, &ZephanControl::showKeyPadInputIdChanged, this, &ContentView::showValueField);
     refreshOrientation();
@@ -72,14 +72,23 @@ void ContentView::relayout() {
     const int sideX = left ? kEdgeMargin : area.width() - kEdgeMargin - sideSize.width();
     side_->setGeometry(sideX, (area.height() - sideSize.height()) / 2, sideSize.width(), sideSize.height());
 
-    const QSize infoSize = infoBar_->size();
+    const QSize infoSize = infoBar_->sizeHint();
     const int infoX = left ? area.width() - kEdgeMargin - infoSize.width() : kEdgeMargin;
-    infoBar_->move(infoX, area.height() - kEdgeMargin - infoSize.height());
+    infoBar_->setGeometry(infoX, area.height() - kEdgeMargin - infoSize.height(), infoSize.width(),
+                          infoSize.height());
+
+    // The pill itself sits kEdgeMargin above the bottom; its widget keeps room for the pulse.
+    const QSize readoutSize = geometryInfo_->sizeHint();
+    geometryInfo_->setGeometry((area.width() - readoutSize.width()) / 2,
+                               area.height() - kEdgeMargin - readoutSize.height() + GeometryInfoView::kPulseMargin,
+                               readoutSize.width(), readoutSize.height());
 
     const QSize messageSize(std::min(messages_->sizeHint().width(), area.width()), TopMessages::kHeight);
     messages_->setGeometry((area.width() - messageSize.width()) / 2, kMessagesTop, messageSize.width(),
                            messageSize.height());
 
-    for (QWidget* overlay : {static_cast<QWidget*>(messages_), side_, infoBar_}) overlay->raise();
+    for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_), side_,
+                             static_cast<QWidget*>(infoBar_)})
+        overlay->raise();
     placeValueField();
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "app/commands/inputkeypadcontainer.h"
+#include "app/commands/geometryinfoview.h"
+#include "app/commands/infoview.h"
 #include "app/shell/colorscheme.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
@@ -33,10 +35,13 @@ public:
     QWidget* view3d() const { return view_; }
     TopMessages* messages() const { return messages_; }
     QWidget* sideControls() const { return side_; }
-    // Where the info bar goes; empty until the info bar arrives.
+    // The info bar, at the bottom trailing corner.
     QWidget* infoBarSlot() const { return infoBar_; }
     // The open keypad of the value field the controller names; none while it is closed.
     InputKeypadContainer* valueField() const { return valueField_; }
+    InfoView* infoBar() const { return infoBar_; }
+    // The selection's measurement, at the bottom centre.
+    GeometryInfoView* geometryInfo() const { return geometryInfo_; }
 
     // Reads "interfaceOrientation" again and moves the overlays.
     void refreshOrientation();
@@ -55,7 +60,8 @@ private:
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
     QWidget* side_ = nullptr;
-    QWidget* infoBar_ = nullptr;
+    InfoView* infoBar_ = nullptr;
+    GeometryInfoView* geometryInfo_ = nullptr;
     ColorSchemeWatcher& scheme_;
     QPointer<InputKeypadContainer> valueField_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;

@@ -3,6 +3,7 @@
 #include "app/commands/appcommands.h"
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
+#include "app/shell/longoperationmodal.h"
 #include "engine/localization.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this, *container_);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
+    longOperation_ = new LongOperationModalView(control_, scheme, container_);
 }
 
 QString MainWindow::aboutCredits() {

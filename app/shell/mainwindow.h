@@ -6,6 +6,7 @@
 
 class AppCommands;
 class ExchangePresenter;
+class LongOperationModalView;
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +21,8 @@ public:
 
     MainViewContainer* container() const { return container_; }
     QMessageBox* filesErrorAlert() const { return alert_; }
+    // The sheet over the content while a long operation runs.
+    LongOperationModalView* longOperationSheet() const { return longOperation_; }
     // The menus of the commands, in the menu bar after the application's own.
     AppCommands* commands() const { return commands_; }
     // The export and import dialogs, panels and overlay.
@@ -41,5 +44,6 @@ private:
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
     ExchangePresenter* exchange_ = nullptr;
+    LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
 };

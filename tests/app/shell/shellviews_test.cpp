@@ -3,6 +3,7 @@
 #include "app/commands/appcommands.h"
 #include "app/shell/assets.h"
 #include "app/shell/enginesettings.h"
+#include "app/shell/longoperationmodal.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/topmessages.h"
 #include "app/toolbar/dropdownmenu.h"
@@ -404,6 +405,20 @@ TEST(ShellViews, DroppedFilesGoToTheImport) {
     ASSERT_TRUE(waitUntil([&] { return shell.imported.size() == 1; }));
     EXPECT_TRUE(shell.imported[0].endsWith("/part.stl"));
     EXPECT_NE(shell.imported[0], part);
+}
+
+TEST(ShellViews, TheLongOperationSheetStaysAboveAProjectOpenedBeneathIt) {
+    Shell shell;
+    shell.state.setLongOperationModal(LongOperationModal{"Open Project", std::nullopt});
+    LongOperationModalView* sheet = shell.window->longOperationSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    shell.openProject();
+    QWidget* top = shell.container().childAt(shell.container().rect().center());
+    EXPECT_TRUE(top == sheet || sheet->isAncestorOf(top));
+    EXPECT_EQ(sheet->geometry(), shell.container().rect());
+    shell.window->resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->geometry(), shell.container().rect());
 }
 
 TEST(ShellViews, AboutNamesTheBuild) {
