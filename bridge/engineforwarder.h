@@ -77,4 +77,5 @@ public:
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;
+    zp::DrawableGeometryStats drawableGeometryStats() override;
 };

@@ -31,6 +31,7 @@ public:
     bool exportProjectFails = false;
     int exportFileResult = 0;
     zp::ZephanConfiguration currentConfiguration;
+    zp::DrawableGeometryStats currentStats;
     std::shared_ptr<zp::Bridge> installedBridge;
     // The matrices of the last setProjectionViewModelMatrix.
     zp::float4x4 lastProjection, lastView, lastModel;
@@ -108,6 +109,7 @@ public:
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;
+    zp::DrawableGeometryStats drawableGeometryStats() override;
 };
 
 }  // namespace zp::test
