@@ -121,7 +121,7 @@ WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QW
     notes_->setFrameShape(QFrame::NoFrame);
     notes_->setOpenLinks(false);
     notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    notes_->document()->setDocumentMargin(8);
+    notes_->document()->setDocumentMargin(16);
     QPalette text = notes_->palette();
     text.setColor(QPalette::Base, colorOf("mvlBackground"));
     text.setColor(QPalette::Text, colorOf("mvlForeground"));

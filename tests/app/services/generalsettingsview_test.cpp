@@ -1,6 +1,7 @@
 // The settings window: its frame, the pickers over the stored settings, and the
 // language alert.
 #include "app/services/settingswindow.h"
+#include "tests/app/services/shots.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -49,6 +50,8 @@ QStringList rowsOf(QComboBox* picker) {
 
 TEST_F(GeneralSettingsTab, OneGeneralTabOfFixedSize) {
     auto w = window();
+    w->show();
+    saveShot(w.get(), "settings-general");
     ASSERT_EQ(w->tabs()->count(), 1);
     EXPECT_EQ(w->tabs()->tabText(0), "General");
     EXPECT_FALSE(w->tabs()->tabIcon(0).isNull());

@@ -1,6 +1,7 @@
 // The developer's rendering and shading panels over a recording engine and a
 // settings file of their own.
 #include "app/services/renderingpanels.h"
+#include "tests/app/services/shots.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QLabel>
@@ -171,6 +172,8 @@ TEST(RenderingPanelsWindow, HoldsBothPanels) {
     QTemporaryDir folder;
     UserSettings settings{std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat)};
     RenderingPanels panels(engine, settings, kDefaults);
+    panels.show();
+    saveShot(&panels, "rendering-panels");
     EXPECT_TRUE(panels.isWindow());
     EXPECT_NE(panels.rendering(), nullptr);
     EXPECT_NE(panels.shading(), nullptr);

@@ -1,6 +1,7 @@
 // The release notes: their text, their look, the window and the show-once rule.
 #include "app/services/markdownhtml.h"
 #include "app/services/whatsnew.h"
+#include "tests/app/services/shots.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +20,9 @@ namespace {
 QColor colorOf(std::string_view name) {
     if (name == "mvlPrimary") return QColor(0x1e, 0x6f, 0xd9);
     if (name == "mvlSystemGrey") return QColor(0x8e, 0x8e, 0x93);
-    return QColor(0xf2, 0xf2, 0xf7);
+    if (name == "mvlSystemGrey6") return QColor(0xf2, 0xf2, 0xf7);
+    if (name == "mvlForeground") return QColor(0x1c, 0x1c, 0x1e);
+    return QColor(0xff, 0xff, 0xff);
 }
 
 QString write(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
@@ -140,6 +143,17 @@ TEST_F(WhatsNewWindow, WithoutAVersionAFreshInstallationShowsNothing) {
     w->showIfNeeded();
     EXPECT_EQ(w->window(), nullptr);
     EXPECT_FALSE(settings.contains("WhatsNewVersion"));
+}
+
+TEST(ReleaseNotes, TheProgramsOwnNotesRender) {
+    const QString path = QStringLiteral(MORVEL_SOURCE_DIR "/resources/WhatIsNewInMorvel.md");
+    const QString markdown = releaseNotesMarkdown(path, {"0.1", "42"});
+    EXPECT_TRUE(markdown.contains("0.1-42"));
+    EXPECT_FALSE(markdown.contains("$version"));
+    WhatIsNewView view(markdown, colorOf);
+    view.show();
+    saveShot(&view, "whatsnew");
+    EXPECT_TRUE(headingBlock(view.notes()->document(), 1).text().contains("0.1-42"));
 }
 
 TEST_F(WhatsNewWindow, OneWindowThatContinueHidesAndTheCommandShowsAgain) {
