@@ -64,10 +64,10 @@ RenderView* createView3D(QWidget* parent, ZephanControl& control, UserSettings c
     };
     new ViewInputHandler(*view, std::move(hooks));
 
-    // A new aperture shows at the next frame; the engine picks with the same projection.
+    // A changed setting shows at the next frame (the gizmo's side, the shading); a new
+    // aperture also reaches the engine, which picks with the same projection.
     QObject::connect(&settings, &UserSettings::changed, view, [&control, view](QString const& key) {
-        if (key != QLatin1String(settingskeys::fovy)) return;
-        control.viewParameters().updateProjectionMatrix();
+        if (key == QLatin1String(settingskeys::fovy)) control.viewParameters().updateProjectionMatrix();
         view->update();
     });
 
