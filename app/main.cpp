@@ -1,5 +1,6 @@
 // Morvel's entry point: hands its arguments to a running Morvel if there is one,
 // checks for OpenGL 3.3 core, starts the engine and shows the window.
+#include "app/services/relaunch.h"
 #include "app/shell/glprobe.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/singleinstance.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -35,7 +37,11 @@ int main(int argc, char** argv) {
 
     const QStringList handedOver = absoluteArguments(app.arguments().mid(1));
     SingleInstance instance;
-    if (instance.forwardToRunning(handedOver)) return 0;
+    // Started by a language change: the instance that started it is quitting and
+    // must not be handed this start.
+    const bool relaunched = qEnvironmentVariableIsSet(kRelaunchedVariable);
+    qunsetenv(kRelaunchedVariable);
+    if (!relaunched && instance.forwardToRunning(handedOver)) return 0;
 
     if (!canCreateCoreGlContext()) {
         std::printf("Morvel needs an OpenGL 3.3 core profile context, and this display offers none.\n");
@@ -49,7 +55,14 @@ int main(int argc, char** argv) {
 
     MorvelApp morvel(engine, places.resourceFolder);
     for (auto const& argument : handedOver) morvel.router().routeArgument(argument, QStringLiteral("/"));
-    instance.listen();
+    if (!instance.listen() && relaunched) {
+        // The quitting instance may hold the socket a moment longer.
+        auto* retry = new QTimer(&app);
+        QObject::connect(retry, &QTimer::timeout, [&instance, retry, tries = 0]() mutable {
+            if (instance.listen() || ++tries == 20) retry->deleteLater();
+        });
+        retry->start(250);
+    }
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &morvel.window(), [&](QStringList const& arguments) {
         morvel.window().raise();
         morvel.window().activateWindow();

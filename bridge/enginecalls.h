@@ -5,6 +5,7 @@
 
 #include "engine/base/simd.h"
 #include "engine/bridge.h"
+#include "engine/drawablegeometry.h"
 #include "engine/inputmode.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/touchevent.h"
@@ -131,4 +132,6 @@ public:
     // --- settings -------------------------------------------------------------------------
     virtual void setConfiguration(zp::ZephanConfiguration const& configuration) = 0;
     virtual zp::ZephanConfiguration configuration() = 0;
+    // The primitives the open document's drawables hold, summed under the document lock.
+    virtual zp::DrawableGeometryStats drawableGeometryStats() = 0;
 };

@@ -153,3 +153,4 @@ void EngineForwarder::setConfiguration(zp::ZephanConfiguration const& configurat
     engine().setConfiguration(configuration);
 }
 zp::ZephanConfiguration EngineForwarder::configuration() { return engine().configuration; }
+zp::DrawableGeometryStats EngineForwarder::drawableGeometryStats() { return engine().drawableGeometryStats(); }

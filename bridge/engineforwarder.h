@@ -84,4 +84,5 @@ public:
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;
+    zp::DrawableGeometryStats drawableGeometryStats() override;
 };

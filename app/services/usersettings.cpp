@@ -1,6 +1,7 @@
 // Typed, cached reads and writes of the user's settings.
 #include "app/services/usersettings.h"
 
+#include <QLocale>
 #include <QSettings>
 
 #include <algorithm>
@@ -89,6 +90,25 @@ QString UserSettings::text(const QString& key, const QString& fallback) const {
     return v.typeId() == QMetaType::QString ? v.toString() : fallback;
 }
 
+int UserSettings::choice(const QString& key, int caseCount, int fallback) const {
+    const int value = integer(key, fallback);
+    return value >= 0 && value < caseCount ? value : fallback;
+}
+
+QStringList UserSettings::texts(const QString& key) const {
+    const QVariant v = raw(key);
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList();
+    // The settings file writes a list of one as a plain text.
+    if (v.typeId() == QMetaType::QString) return {v.toString()};
+    return {};
+}
+
+GeneralSettings::MeasurementSystem UserSettings::measurementSystem() const {
+    using M = GeneralSettings::MeasurementSystem;
+    const int localeDefault = QLocale().measurementSystem() == QLocale::MetricSystem ? 0 : 1;
+    return choice(settingskeys::measurementSystem, 2, localeDefault) == 1 ? M::imperial : M::metric;
+}
+
 void UserSettings::setValue(const QString& key, const QVariant& value) {
     store_->setValue(key, value);
     cache_.remove(key);
@@ -103,6 +123,8 @@ void UserSettings::remove(const QString& key) {
     emit changed(key);
 }
 
+void UserSettings::sync() { store_->sync(); }
+
 void UserSettings::clear() {
     const QStringList keys = store_->allKeys();
     store_->clear();
@@ -115,9 +137,9 @@ void UserSettings::refreshView() {
     namespace k = settingskeys;
     const ViewSettings d;
     ViewSettings v;
-    v.panZoomOrb = integer(k::panZoomOrb, d.panZoomOrb);
-    v.rotationMode = integer(k::rotationMode, d.rotationMode);
-    v.interfaceOrientation = integer(k::interfaceOrientation, d.interfaceOrientation);
+    v.panZoomOrb = choice(k::panZoomOrb, 2, d.panZoomOrb);
+    v.rotationMode = choice(k::rotationMode, 2, d.rotationMode);
+    v.interfaceOrientation = choice(k::interfaceOrientation, 2, d.interfaceOrientation);
     v.materialShine = real(k::materialShine, d.materialShine);
     v.drawEdges = boolean(k::drawEdges, d.drawEdges);
     v.diffuseFactor = real(k::diffuseFactor, d.diffuseFactor);

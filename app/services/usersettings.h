@@ -6,22 +6,33 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
 
 class QSettings;
 
+// Stored as their raw values; a stored number that names no case reads as the key's default.
 struct GeneralSettings {
     enum class PanZoomMode { orbitWithShift = 0, panWithShift = 1 };
     enum class RotationMode { free = 0, keepHorizonLevel = 1 };
+    enum class MeasurementSystem { metric = 0, imperial = 1 };
     enum class InterfaceOrientation { left = 0, right = 1 };
+    enum class Languages { english = 0, german = 1, italian = 2, japanese = 3, spanish = 4, french = 5 };
 };
 
 namespace settingskeys {
 inline constexpr char panZoomOrb[] = "panZoomOrb";
 inline constexpr char rotationMode[] = "rotationMode";
 inline constexpr char interfaceOrientation[] = "interfaceOrientation";
+inline constexpr char measurementSystem[] = "measurementSystem";
+inline constexpr char dontSendAnonymousCrash[] = "dontSendAnonymousCrash";
+inline constexpr char dontSendAnonymousFeedback[] = "dontSendAnonymousFeedback";
+// The languages the user picked, first one first; read at start to choose the catalogue.
+inline constexpr char appleLanguages[] = "AppleLanguages";
+// The version whose release notes were last shown on their own.
+inline constexpr char whatsNewVersion[] = "WhatsNewVersion";
 inline constexpr char materialShine[] = "materialShine";
 inline constexpr char drawEdges[] = "drawEdges";
 inline constexpr char diffuseFactor[] = "diffuseFactor";
@@ -33,6 +44,7 @@ inline constexpr char fovy[] = "fovy";
 
 // What the 3D view reads at every event and frame, typed and with defaults applied.
 struct ViewSettings {
+    // Always one of their enumeration's raw values.
     int panZoomOrb = 0;
     int rotationMode = 1;
     int interfaceOrientation = 0;
@@ -72,10 +84,20 @@ public:
     double real(const QString& key, double fallback) const;
     bool boolean(const QString& key, bool fallback) const;
     QString text(const QString& key, const QString& fallback = {}) const;
+    // An integer in 0 ..< caseCount, else the fallback.
+    int choice(const QString& key, int caseCount, int fallback) const;
+    // A list of texts; one stored text counts as a list of one, anything else as none.
+    QStringList texts(const QString& key) const;
     bool contains(const QString& key) const;
+
+    // "measurementSystem"; without a valid stored value, the locale's system
+    // (the United States and the United Kingdom measure in imperial).
+    GeneralSettings::MeasurementSystem measurementSystem() const;
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // Writes pending changes to disk now (before the program hands over to another).
+    void sync();
     // Drops every stored value (tests and "reset to defaults").
     void clear();
 

@@ -1,5 +1,6 @@
 #include "app/shell/contentview.h"
 
+#include "app/services/usersettings.h"
 #include "app/shell/assets.h"
 #include "app/shell/topmessages.h"
 #include "app/toolbar/sidecontrolsbar.h"
@@ -25,6 +26,9 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
                          &ZephanControl::geometryInfoChanged})
         connect(&control_, changed, this, &ContentView::relayout);
     connect(&control_, &ZephanControl::showKeyPadInputIdChanged, this, &ContentView::showValueField);
+    connect(&UserSettings::standard(), &UserSettings::changed, this, [this](QString const& key) {
+        if (key == QLatin1String(settingskeys::interfaceOrientation)) refreshOrientation();
+    });
     refreshOrientation();
 }
 

@@ -1,10 +1,9 @@
 #include "app/shell/enginesettings.h"
 
+#include "app/services/usersettings.h"
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
 
-#include <QLocale>
-#include <QSettings>
 
 #include <numbers>
 
@@ -39,10 +38,4 @@ zp::ZephanConfiguration makeEngineSettings(ColorScheme scheme, int measurementSy
     return settings;
 }
 
-int storedMeasurementSystem() {
-    const QVariant stored = QSettings().value(QStringLiteral("measurementSystem"));
-    bool ok = false;
-    const int value = stored.toInt(&ok);
-    if (stored.isValid() && ok) return value;
-    return QLocale().measurementSystem() == QLocale::MetricSystem ? 0 : 1;
-}
+int storedMeasurementSystem() { return int(UserSettings::standard().measurementSystem()); }

@@ -9,5 +9,5 @@
 // measurementSystem: the stored setting, 0 metric, 1 imperial (only the low bit counts).
 zp::ZephanConfiguration makeEngineSettings(ColorScheme scheme, int measurementSystem);
 
-// The stored measurement system, or the locale's when none is stored.
+// The stored measurement system, or the locale's when none (or no valid one) is stored.
 int storedMeasurementSystem();

@@ -4,6 +4,10 @@
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/longoperationmodal.h"
+#include "app/services/relaunch.h"
+#include "app/services/renderingpanels.h"
+#include "app/services/settingswindow.h"
+#include "app/shell/enginesettings.h"
 #include "engine/localization.h"
 
 #include <QAction>
@@ -18,7 +22,7 @@
 
 MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
                        MainViewContainer::Parts parts, QWidget* parent)
-    : QMainWindow(parent), control_(control),
+    : QMainWindow(parent), engine_(engine), control_(control),
       container_(new MainViewContainer(engine, control, scheme, std::move(parts))) {
     setObjectName(QStringLiteral("morvel-window"));
     setWindowTitle(QStringLiteral("Morvel"));
@@ -32,6 +36,22 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
         QMessageBox::about(this, QStringLiteral("About Morvel"),
                            QStringLiteral("Morvel %1\n%2").arg(QCoreApplication::applicationVersion(), aboutCredits()));
     });
+    application->addSeparator();
+    settingsAction_ = application->addAction(QString::fromStdString(Localization::localized("Settings")) +
+                                             QStringLiteral("…"));
+    settingsAction_->setObjectName(QStringLiteral("settingsAction"));
+    settingsAction_->setMenuRole(QAction::PreferencesRole);
+    QList<QKeySequence> settingsKeys{QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    for (auto const& key : QKeySequence::keyBindings(QKeySequence::Preferences))
+        if (!settingsKeys.contains(key)) settingsKeys << key;
+    settingsAction_->setShortcuts(settingsKeys);
+    connect(settingsAction_, &QAction::triggered, this, &MainWindow::showSettings);
+    // The rendering panels are a developer's tool, offered only in a developer's run.
+    if (qEnvironmentVariableIntValue("MORVEL_DEVELOPER") == 1) {
+        QAction* rendering = application->addAction(QStringLiteral("Rendering…"));
+        rendering->setObjectName(QStringLiteral("renderingPanelsAction"));
+        connect(rendering, &QAction::triggered, this, &MainWindow::showRenderingPanels);
+    }
     application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("Quit Morvel"));
     quit->setShortcut(QKeySequence::Quit);
@@ -47,6 +67,29 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
 QString MainWindow::aboutCredits() {
     const QString hash = QStringLiteral(MORVEL_VERSION_HASH);
     return (hash.isEmpty() ? QStringLiteral("-") : hash) + QStringLiteral(" ") + QChar(0x2748);
+}
+
+void MainWindow::showSettings() {
+    if (!settingsWindow_) {
+        settingsWindow_ = new SettingsWindow(UserSettings::standard(), [](const QString& code) {
+            relaunchWithLanguage(code, UserSettings::standard(), programRelauncher());
+        }, 0, this);
+    }
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
+}
+
+void MainWindow::showRenderingPanels() {
+    if (!renderingPanels_) {
+        // "Reset Defaults" gives the tolerances of a light, metric settings record.
+        const auto defaults = makeEngineSettings(ColorScheme::Light, 0);
+        renderingPanels_ = new RenderingPanels(engine_, UserSettings::standard(),
+                                               {defaults.maxMeshAngleError, defaults.maxMeshChordalError}, this);
+    }
+    renderingPanels_->show();
+    renderingPanels_->raise();
+    renderingPanels_->activateWindow();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

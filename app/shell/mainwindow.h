@@ -1,7 +1,9 @@
-// The one main window, "Morvel": the container, the About and Quit entries, the
+// The one main window, "Morvel": the container, the About, Settings and Quit entries, the
 // command menus, the file dialogs, and the alert that shows a file operation's error until its button clears it.
 #pragma once
 
+#include "app/services/renderingpanels.h"
+#include "app/services/settingswindow.h"
 #include "app/shell/mainviewcontainer.h"
 
 class AppCommands;
@@ -29,6 +31,10 @@ public:
     ExchangePresenter* exchange() const { return exchange_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
+    // The application menu's "Settings…" entry and the window it opens (made at its first opening).
+    QAction* settingsAction() const { return settingsAction_; }
+    SettingsWindow* settingsWindow() const { return settingsWindow_; }
+    void showSettings();
 
 signals:
     // Each time the content appears (the hand-over of files waits for the first).
@@ -39,11 +45,16 @@ protected:
 
 private:
     void showFilesError();
+    void showRenderingPanels();
 
+    EngineCalls& engine_;
     ZephanControl& control_;
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
     ExchangePresenter* exchange_ = nullptr;
     LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
+    QAction* settingsAction_ = nullptr;
+    QPointer<SettingsWindow> settingsWindow_;
+    QPointer<RenderingPanels> renderingPanels_;
 };

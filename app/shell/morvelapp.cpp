@@ -9,7 +9,13 @@
 #include "app/view3d/view3dfactory.h"
 #include "app/view3d/vertexbufferstore.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
+
+#ifndef MORVEL_BUILD_NUMBER
+#define MORVEL_BUILD_NUMBER ""
+#endif
 
 namespace {
 
@@ -49,9 +55,28 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
         std::printf("UserID %s\n", control_.userId().value.toUtf8().constData());
         std::fflush(stdout);
     });
+
+    WhatsNew::Places notes;
+    notes.notesFile = resourceFile(resourceFolder, QStringLiteral("WhatIsNewInMorvel.md"));
+    notes.version = bundleVersion();
+    notes.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
+    notes.owner = window_.get();
+    whatsNew_ = std::make_unique<WhatsNew>(UserSettings::standard(), std::move(notes));
+    QObject::connect(&control_, &ZephanControl::whatIsNewRequested, whatsNew_.get(), &WhatsNew::showWindow);
+    QObject::connect(window_.get(), &MainWindow::contentAppeared, whatsNew_.get(), &WhatsNew::showIfNeeded);
+}
+
+BundleVersion MorvelApp::bundleVersion() {
+    BundleVersion version;
+    const QString shortVersion = QCoreApplication::applicationVersion();
+    if (!shortVersion.isEmpty()) version.shortVersion = shortVersion;
+    const QString build = QStringLiteral(MORVEL_BUILD_NUMBER);
+    if (!build.isEmpty()) version.build = build;
+    return version;
 }
 
 MorvelApp::~MorvelApp() {
+    whatsNew_.reset();
     // The window's GL view reads the controller's store: it goes first.
     window_.reset();
 }

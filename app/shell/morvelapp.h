@@ -3,6 +3,7 @@
 // The program makes one over the real engine; GL tests make one over a fake.
 #pragma once
 
+#include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/urlrouter.h"
@@ -23,6 +24,9 @@ public:
     ColorSchemeWatcher& scheme() { return scheme_; }
     MainWindow& window() { return *window_; }
     UrlRouter& router() { return *router_; }
+    WhatsNew& whatsNew() { return *whatsNew_; }
+    // The version the release notes name: the application's version and the build number.
+    static BundleVersion bundleVersion();
 
 private:
     QWidget* makeView(QWidget* parent);
@@ -33,4 +37,5 @@ private:
     QString glyphAtlas_;
     std::unique_ptr<UrlRouter> router_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<WhatsNew> whatsNew_;
 };

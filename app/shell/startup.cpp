@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/services/languages.h"
 #include "app/shell/resourcelocator.h"
 #include "bridge/qtbridge.h"
 
@@ -21,7 +22,8 @@ StartupPlaces currentStartupPlaces() {
     places.resourceFolder = locateResourceFolder();
     const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty()) places.documentsFolder = documents.first();
-    places.localeName = QLocale::system().name();
+    // A language picked in the settings wins over the system's.
+    places.localeName = languages::pickedCode(UserSettings::standard()).value_or(QLocale::system().name());
     return places;
 }
 

@@ -1,6 +1,7 @@
 // Wiring of the 3D view's parts to the controller.
 #include "app/view3d/view3dfactory.h"
 
+#include "app/services/usersettings.h"
 #include "app/view3d/cameraupdate.h"
 #include "app/view3d/viewcontextmenu.h"
 #include "app/view3d/viewinputhandler.h"
@@ -62,6 +63,13 @@ RenderView* createView3D(QWidget* parent, ZephanControl& control, UserSettings c
         shown->popup(at);
     };
     new ViewInputHandler(*view, std::move(hooks));
+
+    // A changed setting shows at the next frame (the gizmo's side, the shading); a new
+    // aperture also reaches the engine, which picks with the same projection.
+    QObject::connect(&settings, &UserSettings::changed, view, [&control, view](QString const& key) {
+        if (key == QLatin1String(settingskeys::fovy)) control.viewParameters().updateProjectionMatrix();
+        view->update();
+    });
 
     // The thumbnail is written inside the request's send, before the project closes.
     QObject::connect(&control, &ZephanControl::saveScreenshotRequested, view,

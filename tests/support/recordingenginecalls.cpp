@@ -301,5 +301,9 @@ void RecordingEngineCalls::setConfiguration(ZephanConfiguration const& configura
     calls.push_back("setConfiguration");
 }
 ZephanConfiguration RecordingEngineCalls::configuration() { return currentConfiguration; }
+DrawableGeometryStats RecordingEngineCalls::drawableGeometryStats() {
+    calls.push_back("drawableGeometryStats");
+    return currentStats;
+}
 
 }  // namespace zp::test

@@ -40,6 +40,7 @@ public:
     zp::ExportOptions::STL lastStlOptions;
     zp::ExportOptions::Step lastStepOptions;
     zp::ZephanConfiguration currentConfiguration;
+    zp::DrawableGeometryStats currentStats;
     std::shared_ptr<zp::Bridge> installedBridge;
     // The matrices of the last setProjectionViewModelMatrix.
     zp::float4x4 lastProjection, lastView, lastModel;
@@ -125,6 +126,7 @@ public:
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;
+    zp::DrawableGeometryStats drawableGeometryStats() override;
 
 private:
     void writeExport(std::string const& path, const char* format) const;

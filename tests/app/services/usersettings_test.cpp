@@ -1,5 +1,6 @@
 #include "app/services/usersettings.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -96,10 +97,73 @@ TEST_F(UserSettingsTest, WritesSignalTheKeyAndRefreshTheCache) {
     EXPECT_EQ(changed, (std::vector<QString>{"panZoomOrb", "panZoomOrb"}));
 }
 
-TEST_F(UserSettingsTest, UnknownEnumerationValuesFallToTheFirstCase) {
+TEST_F(UserSettingsTest, UnknownEnumerationValuesReadAsTheDefault) {
+    struct Case {
+        const char* key;
+        QVariant stored;
+        int expected;
+    };
+    // rotationMode's default is its second case, so "the first case" would be wrong there.
+    const Case cases[] = {
+        {"interfaceOrientation", 7, 0}, {"interfaceOrientation", 1, 1}, {"interfaceOrientation", -1, 0},
+        {"rotationMode", 3, 1},         {"rotationMode", -1, 1},         {"rotationMode", 0, 0},
+        {"panZoomOrb", 7, 0},           {"panZoomOrb", 1, 1},            {"panZoomOrb", "1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        const auto settings = open();
+        settings->setValue(c.key, c.stored);
+        const ViewSettings& v = settings->view();
+        const int read = c.key == std::string("interfaceOrientation") ? v.interfaceOrientation
+                         : c.key == std::string("rotationMode")       ? v.rotationMode
+                                                                      : v.panZoomOrb;
+        EXPECT_EQ(read, c.expected);
+        settings->clear();
+    }
     const auto settings = open();
     settings->setValue("interfaceOrientation", 7);
     settings->setValue("rotationMode", 3);
     EXPECT_EQ(settings->view().orientation(), GeneralSettings::InterfaceOrientation::left);
-    EXPECT_EQ(settings->view().rotation(), GeneralSettings::RotationMode::free);
+    EXPECT_EQ(settings->view().rotation(), GeneralSettings::RotationMode::keepHorizonLevel);
+}
+
+TEST_F(UserSettingsTest, MeasurementSystemFollowsTheLocaleUntilAValidOneIsStored) {
+    using M = GeneralSettings::MeasurementSystem;
+    struct Case {
+        QLocale locale;
+        QVariant stored;  // invalid: nothing stored
+        M expected;
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates), uk(QLocale::English, QLocale::UnitedKingdom),
+        germany(QLocale::German, QLocale::Germany), japan(QLocale::Japanese, QLocale::Japan);
+    const Case cases[] = {
+        {us, {}, M::imperial},      {uk, {}, M::imperial},     {germany, {}, M::metric},  {japan, {}, M::metric},
+        {us, 0, M::metric},         {germany, 1, M::imperial}, {germany, "1", M::imperial},
+        {germany, 7, M::metric},    {us, 7, M::imperial},      {us, "metric", M::imperial}, {us, true, M::imperial},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.stored.toString().toStdString());
+        QLocale::setDefault(c.locale);
+        const auto settings = open();
+        if (c.stored.isValid()) settings->setValue("measurementSystem", c.stored);
+        EXPECT_EQ(settings->measurementSystem(), c.expected);
+        settings->clear();
+    }
+    QLocale::setDefault(before);
+}
+
+TEST_F(UserSettingsTest, TextListsSurviveTheFileAndOtherKindsReadAsNone) {
+    {
+        const auto settings = open();
+        settings->setValue("AppleLanguages", QStringList{"ja"});
+        settings->setValue("two", QStringList{"de", "fr"});
+        settings->setValue("number", 3);
+        settings->sync();
+    }
+    const auto reopened = open();
+    EXPECT_EQ(reopened->texts("AppleLanguages"), QStringList{"ja"});
+    EXPECT_EQ(reopened->texts("two"), (QStringList{"de", "fr"}));
+    EXPECT_TRUE(reopened->texts("number").isEmpty());
+    EXPECT_TRUE(reopened->texts("absent").isEmpty());
 }

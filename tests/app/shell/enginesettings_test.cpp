@@ -1,11 +1,11 @@
 // The engine settings record per colour scheme and measurement system, and the
 // colour helpers it is built with.
+#include "app/services/usersettings.h"
 #include "app/shell/assets.h"
 #include "app/shell/enginesettings.h"
 #include "app/shell/hexcolor.h"
 
 #include <QLocale>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,18 @@ TEST(EngineSettings, MeshAndConstructionLineKeepTheirDarkLook) {
 }
 
 TEST(EngineSettings, StoredMeasurementSystemFallsBackToTheLocale) {
-    QSettings().remove("measurementSystem");
+    UserSettings& settings = UserSettings::standard();
+    settings.remove("measurementSystem");
     EXPECT_EQ(storedMeasurementSystem(), 1);  // the tests run in en_US
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(storedMeasurementSystem(), 0);
-    QSettings().setValue("measurementSystem", 1);
+    settings.setValue("measurementSystem", 1);
     EXPECT_EQ(storedMeasurementSystem(), 1);
-    QSettings().remove("measurementSystem");
+    // A number that names no system reads as the locale's, not as its low bit.
+    settings.setValue("measurementSystem", 3);
+    EXPECT_EQ(storedMeasurementSystem(), 0);
+    settings.remove("measurementSystem");
     QLocale::setDefault(before);
 }
 

@@ -1,8 +1,14 @@
 // The assembled interface before any project is open (no GL view is made yet).
+#include "app/commands/appcommands.h"
+#include "app/commands/commandentry.h"
+#include "app/services/settingswindow.h"
 #include "app/shell/morvelapp.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,57 @@ TEST(MorvelApp, ShowsTheBrowserNamesTheUserAndReleasesHeldFiles) {
     EXPECT_TRUE(morvel.router().contentHasAppeared());
     EXPECT_TRUE(morvel.window().container()->browser()->isVisible());
     EXPECT_EQ(engine.callsStartingWith("setConfiguration").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MorvelApp, ReleaseNotesOpenOncePerVersionAndFromTheHelpMenu) {
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.9"));
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, QStringLiteral(MORVEL_BUILD_RESOURCE_DIR));
+    morvel.window().show();
+    QApplication::processEvents();
+    QWidget* notes = morvel.whatsNew().window();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_EQ(UserSettings::standard().text("WhatsNewVersion"), "9.9");
+    EXPECT_TRUE(morvel.whatsNew().view()->notes()->toPlainText().contains("Morvel 9.9-"));
+
+    notes->close();
+    morvel.window().hide();
+    morvel.window().show();  // the same version appears again: nothing opens
+    QApplication::processEvents();
+    EXPECT_FALSE(notes->isVisible());
+
+    CommandEntry* entry = morvel.window().commands()->entry(ZPCommandKey::WhatIsNew);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(morvel.window().commands()->helpMenu()->actions().contains(entry));
+    entry->trigger();
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_EQ(morvel.whatsNew().window(), notes);
+}
+
+TEST(MorvelApp, SettingsOpenFromTheApplicationMenuWithCtrlComma) {
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    QAction* settings = morvel.window().settingsAction();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->text(), QString::fromUtf8("Settings…"));
+    EXPECT_TRUE(settings->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    EXPECT_EQ(settings->menuRole(), QAction::PreferencesRole);
+    EXPECT_EQ(morvel.window().settingsWindow(), nullptr);
+    settings->trigger();
+    SettingsWindow* window = morvel.window().settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    // Choices reach the readers of the process's settings at once.
+    window->general()->rotationPicker()->setCurrentIndex(0);
+    emit window->general()->rotationPicker()->activated(0);
+    EXPECT_EQ(UserSettings::standard().view().rotation(), GeneralSettings::RotationMode::free);
+    settings->trigger();
+    EXPECT_EQ(morvel.window().settingsWindow(), window);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Start-up order and what it does with missing resources.
+#include "app/services/usersettings.h"
 #include "app/shell/startup.h"
 #include "bridge/qtbridge.h"
 #include "tests/support/recordingenginecalls.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,22 @@ TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
                             }));
     EXPECT_TRUE(QDir(documents).exists());
     EXPECT_TRUE(std::dynamic_pointer_cast<zp::QtBridge>(engine.installedBridge));
+}
+
+TEST(Startup, TheCatalogueLanguageIsThePickedOneWhenWeHaveIt) {
+    UserSettings& settings = UserSettings::standard();
+    struct Case {
+        QVariant picked;  // invalid: none
+        QString localeName;
+    };
+    for (const Case& c : {Case{QStringList{"ja"}, "ja"}, Case{QStringList{"FR"}, "fr"},
+                          Case{QStringList{"pt"}, QLocale::system().name()}, Case{{}, QLocale::system().name()}}) {
+        SCOPED_TRACE(c.picked.toString().toStdString());
+        if (c.picked.isValid()) settings.setValue("AppleLanguages", c.picked);
+        else settings.remove("AppleLanguages");
+        EXPECT_EQ(currentStartupPlaces().localeName, c.localeName);
+    }
+    settings.remove("AppleLanguages");
 }
 
 TEST(Startup, MissingResourcesSkipTheirStepsAndStartUpGoesOn) {

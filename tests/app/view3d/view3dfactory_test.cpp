@@ -52,3 +52,21 @@ TEST_F(View3DFactory, RightDragsTurnTheViewThroughTheCameraReceiver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(View3DFactory, ANewApertureReachesTheProjectionAndTheEngineAtOnce) {
+    ASSERT_TRUE(std::holds_alternative<PerspectiveCamera>(control->viewParameters().camera));
+    float4x4 const before = control->viewParameters().projectionMatrix;
+    settings.setValue("fovy", 30.0);
+    auto const& camera = std::get<PerspectiveCamera>(control->viewParameters().camera);
+    EXPECT_NEAR(camera.fovy, 30 * 3.141592 / 180, 1e-6);
+    EXPECT_NE(control->viewParameters().projectionMatrix, before);
+    EXPECT_EQ(engine.callsStartingWith("setProjectionViewModelMatrix").size(), 1u);
+    // Other keys leave the projection alone.
+    engine.calls.clear();
+    settings.setValue("lightFactor", 0.5);
+    EXPECT_TRUE(engine.callsStartingWith("setProjectionViewModelMatrix").empty());
+}
+
+}  // namespace

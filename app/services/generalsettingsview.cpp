@@ -1,0 +1,106 @@
+// The pickers of the "General" tab and the language alert.
+#include "app/services/generalsettingsview.h"
+
+#include "app/services/languages.h"
+#include "engine/localization.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString translated(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+}  // namespace
+
+GeneralSettingsView::GeneralSettingsView(UserSettings& settings, std::function<void(const QString&)> restart,
+                                         QWidget* parent)
+    : QWidget(parent), settings_(settings), restart_(std::move(restart)) {
+    setObjectName(QStringLiteral("GeneralSettingsView"));
+    auto* form = new QFormLayout(this);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setVerticalSpacing(15);
+
+    language_ = addPicker("Language", "languagePicker");
+    // The names are each language's own, never translated.
+    for (auto language : languages::all) language_->addItem(languages::name(language), int(language));
+    language_->setCurrentIndex(int(languages::systemLanguage(settings_)));
+    // Only the user's choice asks; setting the row from code does not.
+    connect(language_, &QComboBox::activated, this, &GeneralSettingsView::askToChangeLanguage);
+
+    panOrbit_ = addPicker("Pan, Orbit", "panOrbitPicker");
+    bind(panOrbit_, settingskeys::panZoomOrb, {"Orbit with shift", "Pan with shift"});
+    rotation_ = addPicker("Rotation", "rotationPicker");
+    bind(rotation_, settingskeys::rotationMode, {"Free", "Keep Horizon Level"});
+    measurement_ = addPicker("Measurement system", "measurementSystemPicker");
+    bind(measurement_, settingskeys::measurementSystem, {"Metric", "Imperial"});
+    orientation_ = addPicker("Interface Orientation", "interfaceOrientationPicker");
+    bind(orientation_, settingskeys::interfaceOrientation, {"Icons on left", "Icons on right"});
+
+    showStored();
+    connect(&settings_, &UserSettings::changed, this, &GeneralSettingsView::showStored);
+}
+
+QComboBox* GeneralSettingsView::addPicker(const char* titleKey, const char* objectName) {
+    auto* title = new QLabel(translated(titleKey) + QStringLiteral(" :"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* picker = new QComboBox(this);
+    picker->setObjectName(QString::fromLatin1(objectName));
+    picker->setFont(bold);
+    picker->setMinimumWidth(180);
+    title->setBuddy(picker);
+    static_cast<QFormLayout*>(layout())->addRow(title, picker);
+    return picker;
+}
+
+void GeneralSettingsView::bind(QComboBox* picker, const char* key, const QStringList& rowKeys) {
+    // Row i carries raw value i: the rows are the cases in order.
+    for (int i = 0; i < rowKeys.size(); ++i) picker->addItem(translated(rowKeys[i].toUtf8().constData()), i);
+    const QString stored = QString::fromLatin1(key);
+    connect(picker, &QComboBox::activated, this,
+            [this, picker, stored](int row) { settings_.setValue(stored, picker->itemData(row).toInt()); });
+}
+
+void GeneralSettingsView::showStored() {
+    const ViewSettings& view = settings_.view();
+    const std::pair<QComboBox*, int> rows[] = {
+        {panOrbit_, view.panZoomOrb},
+        {rotation_, view.rotationMode},
+        {measurement_, int(settings_.measurementSystem())},
+        {orientation_, view.interfaceOrientation},
+    };
+    for (auto [picker, value] : rows) picker->setCurrentIndex(picker->findData(value));
+}
+
+void GeneralSettingsView::askToChangeLanguage(int row) {
+    const QString code = languages::code(GeneralSettings::Languages(language_->itemData(row).toInt()));
+    if (!alert_) {
+        alert_ = new QMessageBox(this);
+        alert_->setObjectName(QStringLiteral("languageAlert"));
+        alert_->setAttribute(Qt::WA_DeleteOnClose);
+        alert_->setWindowModality(Qt::WindowModal);
+        alert_->setIcon(QMessageBox::Warning);
+        alert_->setTextFormat(Qt::PlainText);
+        alert_->setText(translated("Change Language"));
+        alert_->setInformativeText(translated("Morvel needs to restart to change the language"));
+        QPushButton* restart = alert_->addButton(translated("Restart Now"), QMessageBox::DestructiveRole);
+        restart->setObjectName(QStringLiteral("restartNow"));
+        // A lone button would also answer Escape: leaving must never restart.
+        QPushButton* cancel = alert_->addButton(translated("Cancel"), QMessageBox::RejectRole);
+        alert_->setEscapeButton(cancel);
+        alert_->setDefaultButton(cancel);
+    }
+    // The alert is for the language picked last.
+    QPushButton* restart = alert_->findChild<QPushButton*>(QStringLiteral("restartNow"));
+    restart->disconnect(this);
+    connect(restart, &QPushButton::clicked, this, [this, code] {
+        if (restart_) restart_(code);
+    });
+    alert_->open();
+}

@@ -1,0 +1,173 @@
+// The settings window: its frame, the pickers over the stored settings, and the
+// language alert.
+#include "app/services/settingswindow.h"
+#include "tests/app/services/shots.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class GeneralSettingsTab : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::unique_ptr<UserSettings> settings = open();
+    std::vector<QString> restarts;
+    QLocale before;
+
+    std::unique_ptr<UserSettings> open() const {
+        return std::make_unique<UserSettings>(
+            std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
+    }
+    std::unique_ptr<SettingsWindow> window() {
+        return std::make_unique<SettingsWindow>(*settings, [this](const QString& code) { restarts.push_back(code); });
+    }
+    void TearDown() override { QLocale::setDefault(before); }
+};
+
+// Chooses a row as the user does: the picker reports it as activated.
+void choose(QComboBox* picker, int row) {
+    picker->setCurrentIndex(row);
+    emit picker->activated(row);
+}
+
+QStringList rowsOf(QComboBox* picker) {
+    QStringList rows;
+    for (int i = 0; i < picker->count(); ++i) rows << picker->itemText(i);
+    return rows;
+}
+
+TEST_F(GeneralSettingsTab, OneGeneralTabOfFixedSize) {
+    auto w = window();
+    w->show();
+    saveShot(w.get(), "settings-general");
+    ASSERT_EQ(w->tabs()->count(), 1);
+    EXPECT_EQ(w->tabs()->tabText(0), "General");
+    EXPECT_FALSE(w->tabs()->tabIcon(0).isNull());
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    EXPECT_EQ(w->tabs()->size(), QSize(550, 400));
+    EXPECT_EQ(w->size(), QSize(590, 440));
+}
+
+TEST_F(GeneralSettingsTab, PickersAreTitledWithABlankAndAColonAndListTheirCasesInOrder) {
+    auto w = window();
+    GeneralSettingsView* g = w->general();
+    auto* form = static_cast<QFormLayout*>(g->layout());
+    struct Row {
+        QComboBox* picker;
+        const char* title;
+        QStringList rows;
+    };
+    const Row rows[] = {
+        {g->languagePicker(), "Language :", {"English", "Deutsch", "Italiano", "日本語", "Español", "Français"}},
+        {g->panOrbitPicker(), "Pan, Orbit :", {"Orbit with shift", "Pan with shift"}},
+        {g->rotationPicker(), "Rotation :", {"Free", "Keep Horizon Level"}},
+        {g->measurementSystemPicker(), "Measurement system :", {"Metric", "Imperial"}},
+        {g->interfaceOrientationPicker(), "Interface Orientation :", {"Icons on left", "Icons on right"}},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].title);
+        auto* title = qobject_cast<QLabel*>(form->itemAt(i, QFormLayout::LabelRole)->widget());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QString::fromUtf8(rows[i].title));
+        EXPECT_TRUE(title->font().bold());
+        EXPECT_EQ(form->itemAt(i, QFormLayout::FieldRole)->widget(), rows[i].picker);
+        EXPECT_EQ(rowsOf(rows[i].picker), rows[i].rows);
+    }
+}
+
+TEST_F(GeneralSettingsTab, FirstStartShowsTheDefaultsAndTheLocalesUnits) {
+    struct Case {
+        QLocale locale;
+        const char* units;
+        const char* language;
+    };
+    const Case cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), "Imperial", "English"},
+                          {QLocale(QLocale::English, QLocale::UnitedKingdom), "Imperial", "English"},
+                          {QLocale(QLocale::German, QLocale::Germany), "Metric", "Deutsch"},
+                          {QLocale(QLocale::Portuguese, QLocale::Portugal), "Metric", "English"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        auto w = window();
+        GeneralSettingsView* g = w->general();
+        EXPECT_EQ(g->panOrbitPicker()->currentText(), "Orbit with shift");
+        EXPECT_EQ(g->rotationPicker()->currentText(), "Keep Horizon Level");
+        EXPECT_EQ(g->interfaceOrientationPicker()->currentText(), "Icons on left");
+        EXPECT_EQ(g->measurementSystemPicker()->currentText(), c.units);
+        EXPECT_EQ(g->languagePicker()->currentText(), QString::fromUtf8(c.language));
+    }
+}
+
+TEST_F(GeneralSettingsTab, StoredValuesThatNameNoCaseShowTheDefault) {
+    settings->setValue("panZoomOrb", 7);
+    settings->setValue("rotationMode", "level");
+    settings->setValue("interfaceOrientation", -3);
+    auto w = window();
+    EXPECT_EQ(w->general()->panOrbitPicker()->currentText(), "Orbit with shift");
+    EXPECT_EQ(w->general()->rotationPicker()->currentText(), "Keep Horizon Level");
+    EXPECT_EQ(w->general()->interfaceOrientationPicker()->currentText(), "Icons on left");
+}
+
+TEST_F(GeneralSettingsTab, ChoosingARowWritesItsKeyAtOnceAndOutsideChangesShow) {
+    auto w = window();
+    GeneralSettingsView* g = w->general();
+    struct Case {
+        QComboBox* picker;
+        const char* key;
+    };
+    for (Case c : {Case{g->panOrbitPicker(), "panZoomOrb"}, Case{g->rotationPicker(), "rotationMode"},
+                   Case{g->measurementSystemPicker(), "measurementSystem"},
+                   Case{g->interfaceOrientationPicker(), "interfaceOrientation"}}) {
+        SCOPED_TRACE(c.key);
+        for (int row : {1, 0}) {
+            choose(c.picker, row);
+            EXPECT_EQ(open()->integer(c.key, -1), row);  // on disk, for a fresh reader too
+        }
+        settings->setValue(c.key, 1);
+        EXPECT_EQ(c.picker->currentIndex(), 1);
+    }
+    EXPECT_EQ(settings->view().panZoomMode(), GeneralSettings::PanZoomMode::panWithShift);
+    EXPECT_EQ(settings->measurementSystem(), GeneralSettings::MeasurementSystem::imperial);
+}
+
+TEST_F(GeneralSettingsTab, PickingALanguageAsksAndOnlyRestartNowRestarts) {
+    auto w = window();
+    GeneralSettingsView* g = w->general();
+    w->show();
+    EXPECT_EQ(g->languageAlert(), nullptr);
+    choose(g->languagePicker(), 3);
+    QMessageBox* alert = g->languageAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), "Change Language");
+    EXPECT_EQ(alert->informativeText(), "Morvel needs to restart to change the language");
+    // Leaving the alert changes nothing; the picked language stays shown.
+    alert->escapeButton()->click();
+    EXPECT_TRUE(restarts.empty());
+    EXPECT_EQ(g->languagePicker()->currentText(), "日本語");
+    EXPECT_FALSE(settings->contains("AppleLanguages"));
+
+    choose(g->languagePicker(), 1);
+    alert = g->languageAlert();
+    ASSERT_NE(alert, nullptr);
+    QPushButton* restart = alert->findChild<QPushButton*>("restartNow");
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(restart->text(), "Restart Now");
+    EXPECT_EQ(alert->buttonRole(restart), QMessageBox::DestructiveRole);
+    restart->click();
+    EXPECT_EQ(restarts, std::vector<QString>{"de"});
+}
+
+}  // namespace
