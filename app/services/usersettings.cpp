@@ -89,6 +89,12 @@ QString UserSettings::text(const QString& key, const QString& fallback) const {
     return v.typeId() == QMetaType::QString ? v.toString() : fallback;
 }
 
+std::optional<QByteArray> UserSettings::data(const QString& key) const {
+    const QVariant v = raw(key);
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+    return v.toByteArray();
+}
+
 void UserSettings::setValue(const QString& key, const QVariant& value) {
     store_->setValue(key, value);
     cache_.remove(key);

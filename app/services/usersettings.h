@@ -3,12 +3,14 @@
 // refreshes (all writes go through here, so a cached read equals a fresh one).
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -29,6 +31,7 @@ inline constexpr char ambientFactor[] = "ambientFactor";
 inline constexpr char specularFactor[] = "specularFactor";
 inline constexpr char lightFactor[] = "lightFactor";
 inline constexpr char fovy[] = "fovy";
+inline constexpr char savedColors[] = "savedColors";
 }  // namespace settingskeys
 
 // What the 3D view reads at every event and frame, typed and with defaults applied.
@@ -72,6 +75,8 @@ public:
     double real(const QString& key, double fallback) const;
     bool boolean(const QString& key, bool fallback) const;
     QString text(const QString& key, const QString& fallback = {}) const;
+    // Stored bytes; none when the key is absent or holds another kind.
+    std::optional<QByteArray> data(const QString& key) const;
     bool contains(const QString& key) const;
 
     void setValue(const QString& key, const QVariant& value);

@@ -1,12 +1,14 @@
 #include "app/shell/contentview.h"
 
+#include "app/services/usersettings.h"
+#include "app/shell/colorselectview.h"
 #include "app/shell/topmessages.h"
 
 #include <QSettings>
 
 ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
                          ViewFactory const& makeView, InterimValueField::Parse parse, QWidget* parent)
-    : QWidget(parent), engine_(engine), control_(control) {
+    : QWidget(parent), engine_(engine), control_(control), scheme_(scheme) {
     setObjectName(QStringLiteral("ContentView"));
     view_ = makeView ? makeView(this) : new QWidget(this);
     view_->setObjectName(QStringLiteral("MainView"));
@@ -25,6 +27,10 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
                          &ZephanControl::uiTitleChanged})
         connect(&control_, changed, this, &ContentView::relayout);
     connect(&control_, &ZephanControl::showKeyPadInputIdChanged, this, &ContentView::showValueField);
+    // A turn later: the engine seeds the colour right after it shows the panel, and
+    // a panel made in between would take the seed for the user's choice.
+    connect(&control_, &ZephanControl::isColorPickerPresentedChanged, this, &ContentView::updateColorPicker,
+            Qt::QueuedConnection);
     refreshOrientation();
 }
 
@@ -45,6 +51,18 @@ void ContentView::showValueField() {
         valueField_->setFocus();
     } else {
         valueField_->hide();
+    }
+    relayout();
+}
+
+ColorSelectView* ContentView::colorPicker() const { return colorPicker_; }
+
+void ContentView::updateColorPicker() {
+    if (control_.isColorPickerPresented() && !colorPicker_) {
+        colorPicker_ = new ColorSelectView(engine_, control_, scheme_, UserSettings::standard(), this);
+        colorPicker_->show();
+    } else if (!control_.isColorPickerPresented() && colorPicker_) {
+        delete colorPicker_.data();
     }
     relayout();
 }
@@ -70,6 +88,13 @@ void ContentView::relayout() {
     const QSize fieldSize = valueField_->sizeHint().expandedTo(QSize(150, 0));
     valueField_->setGeometry((area.width() - fieldSize.width()) / 2, (area.height() - fieldSize.height()) / 2,
                              fieldSize.width(), fieldSize.height());
+    if (colorPicker_) {
+        // At the top, on the info bar's side.
+        const QSize pickerSize = colorPicker_->sizeHint();
+        const int pickerX = left ? area.width() - kColorPickerMargin - pickerSize.width() : kColorPickerMargin;
+        colorPicker_->setGeometry(pickerX, kColorPickerMargin, pickerSize.width(), pickerSize.height());
+    }
     for (QWidget* overlay : {static_cast<QWidget*>(messages_), side_, infoBar_, static_cast<QWidget*>(valueField_)})
         overlay->raise();
+    if (colorPicker_) colorPicker_->raise();
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class ColorSelectView;
 class TopMessages;
 
 // Makes the 3D view; the application makes the GL view, tests a plain widget.
@@ -25,6 +26,7 @@ class ContentView : public QWidget {
 public:
     static constexpr int kEdgeMargin = 20;
     static constexpr int kMessagesTop = 15;
+    static constexpr int kColorPickerMargin = 16;
 
     ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
                 InterimValueField::Parse parse, QWidget* parent = nullptr);
@@ -35,6 +37,8 @@ public:
     // Where the info bar goes; empty until the info bar arrives.
     QWidget* infoBarSlot() const { return infoBar_; }
     InterimValueField* valueField() const { return valueField_; }
+    // The colour panel while the controller presents it.
+    ColorSelectView* colorPicker() const;
 
     // Reads "interfaceOrientation" again and moves the overlays.
     void refreshOrientation();
@@ -46,13 +50,16 @@ protected:
 private:
     void relayout();
     void showValueField();
+    void updateColorPicker();
 
     EngineCalls& engine_;
     ZephanControl& control_;
+    ColorSchemeWatcher& scheme_;
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
     QWidget* side_ = nullptr;
     QWidget* infoBar_ = nullptr;
     InterimValueField* valueField_ = nullptr;
+    QPointer<ColorSelectView> colorPicker_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
 };

@@ -2,6 +2,7 @@
 // and the real engine: a new project, a rectangle in its sketch, an extrusion by
 // dragging the arrow, and the shaded body on screen.
 #include "app/commands/inputpanel.h"
+#include "app/shell/appsidebar.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
@@ -98,6 +99,12 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
             return grey(extruded, probe) < 190;
         }));
         keep(extruded, "road-4-body.png");
+
+        // The sidebar lists the sketch and the body made from it.
+        auto* sidebar = morvel.window().findChild<AppSideBar*>();
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 2; }));
+        keep(morvel.window().grab().toImage(), "road-5-window.png");
     }
     engine.resetBridge();
 }
