@@ -10,6 +10,7 @@
 #include "bridge/qtbridge.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "tests/support/recordingenginecalls.h"
 #include "tests/support/toolfixture.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ class AppSideBarTest : public zp::test::ToolFixture {
 protected:
     void SetUp() override {
         ToolFixture::SetUp();
-        engine().bridge = std::make_shared<QtBridge>();
+        engine().bridge = std::make_shared<zp::QtBridge>();
         control = std::make_unique<ZephanControl>(forwarder);
         scheme.setOverride(ColorScheme::Light);
         engine().setInputModeAndSubMode(zp::input_mode::Default, zp::input_submode::Default);
@@ -179,6 +180,7 @@ TEST_F(AppSideBarTest, ClicksSelectThroughTheEngineAndRowsShowIt) {
     click(plane, Qt::ControlModifier);  // only Shift extends
     EXPECT_EQ(selectedElements(), std::vector<uint32_t>{plane->zephanId.elementId});
     EXPECT_EQ(bodyRow.selectionStatus(), AppSideBar::SelectionStyle::unselected);
+    sidebar->setHoveredId({0, 0, 0});  // the synthesised clicks moved the pointer over the rows
     EXPECT_EQ(probe(bodyRow), unselected);
     keep(*sidebar, "sidebar-plane-selected.png");
 
@@ -249,24 +251,28 @@ TEST_F(AppSideBarTest, ShowAllAndHideOthersFromTheMenu) {
     EXPECT_EQ(menu->actions().size(), 8) << "two separators stay two";
 }
 
-TEST_F(AppSideBarTest, DeleteTakesTheSelectedElementsElseTheRowsOwn) {
-    click(body);
-    click(plane, Qt::ShiftModifier);
-    choose(sketch, "Delete");  // on an unselected row
-    ASSERT_TRUE(waitFor([&] { return elementCount() == 1; }));
-    settle();
-    ASSERT_EQ(sidebar->rows().size(), 1);
-    EXPECT_EQ(sidebar->rows().first()->item()->zephanId().elementId, sketch->zephanId.elementId);
-
-    engine().undo();
-    ASSERT_TRUE(waitFor([&] { return elementCount() == 3; }));
-    settle();
-    // Only a face of the body is selected: the row of the menu goes, the body stays.
-    control->setActiveSelectedIds({{4, body->zephanId.elementId, 7}});
-    choose(plane, "Delete");
-    ASSERT_TRUE(waitFor([&] { return elementCount() == 2; }));
-    EXPECT_TRUE(engine().database->perform(
-        [&](std::shared_ptr<zp::Database> const& d) { return d->findElementById(body->zephanId) != nullptr; }));
+TEST(AppSideBarDelete, TakesTheSelectedElementsElseTheRowsOwn) {
+    zp::test::RecordingEngineCalls engine;
+    ZephanControl control{engine};
+    ColorSchemeWatcher scheme;
+    AppSideBar sidebar(engine, control, scheme);
+    control.setElementsDescriptions({std::make_shared<ElementDescription>("Body 1", ZephanId(6, 1, 0), 1),
+                                     std::make_shared<ElementDescription>("Sketch 1", ZephanId(7, 2, 0), 1),
+                                     std::make_shared<ElementDescription>("Plane 1", ZephanId(10, 3, 0), 1)});
+    auto remove = [&](QString const& identifier) {
+        engine.clear();
+        auto menu = sidebar.contextMenu(sidebar.row(identifier)->item());
+        for (QAction* action : menu->actions())
+            if (action->text() == "Delete") action->trigger();
+        return engine.calls;
+    };
+    control.setActiveSelectedIds({{6, 1, 0}, {10, 3, 0}});
+    EXPECT_EQ(remove("7-2-0"), std::vector<std::string>{"deleteElements 6:1:0 10:3:0"}) << "the two selected";
+    control.setActiveSelectedIds({{4, 1, 9}});  // only a face of the body
+    EXPECT_EQ(remove("10-3-0"), std::vector<std::string>{"deleteElements 10:3:0"});
+    control.setActiveSelectedIds({});
+    sidebar.setHoveredId(ZephanId(6, 1, 0));  // a stale hover does not pick the element to delete
+    EXPECT_EQ(remove("7-2-0"), std::vector<std::string>{"deleteElements 7:2:0"});
 }
 
 TEST_F(AppSideBarTest, RenameInPlaceReachesTheEngineOnReturnOnly) {

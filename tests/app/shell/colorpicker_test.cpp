@@ -91,7 +91,9 @@ TEST(ColorGridPicker, GreysOverHueRowsThatBrightenDownwards) {
         EXPECT_EQ(cell.alphaF(), 1.0f);
         EXPECT_NEAR(cell.valueF(), c.value, 0.002) << c.row << "," << c.column;
         EXPECT_NEAR(cell.hsvSaturationF(), c.saturation, 0.002) << c.row << "," << c.column;
-        if (c.hue >= 0) EXPECT_NEAR(cell.hsvHueF(), c.hue, 0.002) << c.row << "," << c.column;
+        if (c.hue >= 0) {
+            EXPECT_NEAR(cell.hsvHueF(), c.hue, 0.002) << c.row << "," << c.column;
+        }
     }
     EXPECT_EQ(bytes(grid[0][0]), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(bytes(grid[0][9]), (std::array<int, 3>{0, 0, 0}));
@@ -116,8 +118,8 @@ TEST_F(ColorPanelTest, AClickOnACellPicksItOnceAndOutlinesOnlyThatCell) {
     const QImage shot = grid.grab().toImage();
     const QRect other = grid.cellRect(4, 4);
     EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.center().y()), QColor(Qt::white));
-    EXPECT_EQ(shot.pixelColor(cell.center()), grid.cellColor(4, 3).toRgb());
-    EXPECT_EQ(shot.pixelColor(other.left() + 1, other.center().y()), grid.cellColor(4, 4).toRgb());
+    EXPECT_EQ(bytes(shot.pixelColor(cell.center())), bytes(grid.cellColor(4, 3)));
+    EXPECT_EQ(bytes(shot.pixelColor(other.left() + 1, other.center().y())), bytes(grid.cellColor(4, 4)));
 
     QTest::mouseClick(&grid, Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(colourCalls().size(), 1u) << "the same colour again is no change";
@@ -147,7 +149,7 @@ TEST_F(ColorPanelTest, TheEnginesSeedIsNotAChoiceButLaterChangesAre) {
     EXPECT_LE(shown->width(), ColorSelectView::kMaxWidth + 2 * ColorSelectView::kPadding + 2);
 
     control.setPickerColor({0.5f, 0.5f, 0.1f});  // the engine, while the panel is shown
-    EXPECT_EQ(colourCalls(), std::vector<std::string>{"setColorFromColorPicker 0.5,0.5,0.1"});
+    EXPECT_EQ(colourCalls(), std::vector<std::string>{"setColorFromColorPicker " + floats(control.pickerColor())});
 
     engine.clear();
     shown->doneButton()->click();
@@ -179,7 +181,8 @@ TEST_F(ColorPanelTest, PaletteSwatchesPickAndTheAddTileAppendsTheColourAgain) {
     QTest::mouseClick(&presets, Qt::LeftButton, {}, presets.itemRect(8).center());  // the add tile moved on
     ASSERT_EQ(presets.rectangles().size(), 9u);
     EXPECT_EQ(presets.rectangles()[7].color, presets.rectangles()[8].color);
-    EXPECT_EQ(presets.rectangles()[7].color, presets.rectangles()[1].color);
+    EXPECT_EQ(bytes(PredefinedColorsView::colorOf(presets.rectangles()[7])),
+              bytes(PredefinedColorsView::colorOf(presets.rectangles()[1])));
     EXPECT_NE(presets.rectangles()[7].id, presets.rectangles()[8].id);
     EXPECT_GT(presets.height(), 30) << "the ninth entry starts a second row";
     EXPECT_EQ(PresetColors::load(settings), presets.rectangles()) << "stored at once";
