@@ -14,6 +14,7 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -226,7 +227,8 @@ void SubtractOf247Cylinders(benchmark::State& state) {
 
 // The 40-hole plate (47 faces; the 500-face plate's holed faces take seconds to mesh)
 // drawn, then the pocket cut by the preview: drawing the changed body again against
-// OCCT meshing the same cut result in full.
+// OCCT meshing the same cut result in full. The cut shares its untouched faces with
+// the plate, so OCCT meshes a copy without triangulations: a true full re-mesh.
 void RemeshAfterPocket(benchmark::State& state) {
     EngineSession session;
     const HoleGrid grid{8, 5, 0.01};
@@ -243,7 +245,8 @@ void RemeshAfterPocket(benchmark::State& state) {
                                                                  targets, false, -kDepth, 0);
         if (r.error || r.modifiedBodies.size() != 1) state.SkipWithError("the preview did not change the plate");
         pair.ours([&] { targets->front()->generateVertexBuffers(false); });
-        TopoDS_Shape cut = BRepAlgoAPI_Cut(plate2, occtSquarePrism(-kDepth)).Shape();
+        const TopoDS_Shape cut =
+            BRepBuilderAPI_Copy(BRepAlgoAPI_Cut(plate2, occtSquarePrism(-kDepth)).Shape(), true, false).Shape();
         pair.reference([&] { BRepMesh_IncrementalMesh(cut, displayMeshing()); });
         pair.setIterationTime(state);
     }

@@ -12,7 +12,12 @@
 #include <Geom_Surface.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Poly_Triangulation.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 
@@ -46,26 +51,58 @@ Tolerances displayTolerances(double chordMetres, double angle) {
 
 namespace {
 
-// Every face already carries a triangulation at least as fine as asked for.
-bool meshedFineEnough(const TopoDS_Shape& shape, double deflection) {
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-        TopLoc_Location loc;
-        Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc);
-        if (tri.IsNull() || tri->Deflection() > deflection * (1 + 1e-9)) return false;
+bool meshedFineEnough(const TopoDS_Face& face, double deflection) {
+    TopLoc_Location loc;
+    Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+    return !tri.IsNull() && tri->Deflection() <= deflection * (1 + 1e-9);
+}
+
+// The faces to mesh and, beside them, the meshed faces they share an edge with: the
+// mesher takes the shared edges' points from those, so the seams stay closed. Null
+// when every face is meshed fine enough.
+TopoDS_Shape facesToMesh(const TopoDS_Shape& shape, double deflection) {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    std::vector<bool> stale(size_t(faces.Extent()) + 1, false);
+    int staleCount = 0;
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (!meshedFineEnough(TopoDS::Face(faces(i)), deflection)) {
+            stale[size_t(i)] = true;
+            ++staleCount;
+        }
+    if (staleCount == 0) return {};
+    if (staleCount == faces.Extent()) return shape;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    std::vector<bool> taken(stale);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (!stale[size_t(i)]) continue;
+        for (TopExp_Explorer ex(faces(i), TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopTools_ListOfShape* around = facesOfEdge.Seek(ex.Current());
+            if (!around) continue;
+            for (const TopoDS_Shape& f : *around) taken[size_t(faces.FindIndex(f))] = true;
+        }
     }
-    return true;
+    TopoDS_Compound part;
+    BRep_Builder builder;
+    builder.MakeCompound(part);
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (taken[size_t(i)]) builder.Add(part, faces(i));
+    return part;
 }
 
 }  // namespace
 
 void meshInPlace(const TopoDS_Shape& shape, const Tolerances& tol) {
-    // The mesher rebuilds its model of the whole shape even when nothing needs meshing.
-    if (meshedFineEnough(shape, tol.deflection)) return;
-    BRepMesh_IncrementalMesh(shape, parameters(tol, IMeshTools_MeshAlgoType_Delabella));
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    // The mesher builds a model of all it is given, meshed or not: give it only the
+    // faces that need meshing and their neighbours.
+    const TopoDS_Shape part = facesToMesh(shape, tol.deflection);
+    if (part.IsNull()) return;
+    BRepMesh_IncrementalMesh(part, parameters(tol, IMeshTools_MeshAlgoType_Delabella));
+    for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More(); ex.Next()) {
         TopLoc_Location loc;
         if (BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc).IsNull()) {
-            BRepMesh_IncrementalMesh(shape, parameters(tol, IMeshTools_MeshAlgoType_Watson));
+            BRepMesh_IncrementalMesh(part, parameters(tol, IMeshTools_MeshAlgoType_Watson));
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "app/services/usersettings.h"
 #include "app/shell/colorselectview.h"
 #include "app/shell/topmessages.h"
+#include "app/toolbar/sidecontrolsbar.h"
 
 #include <QSettings>
 
@@ -14,7 +15,9 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     view_->setObjectName(QStringLiteral("MainView"));
     view_->setFocusPolicy(Qt::StrongFocus);
     messages_ = new TopMessages(control, scheme, this);
-    side_ = new InterimToolButtons(engine, control, this);
+    auto* side = new BarOnSideControlsView(control, scheme, this);
+    connect(side, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
+    side_ = side;
     infoBar_ = new QWidget(this);
     infoBar_->setObjectName(QStringLiteral("InfoBarSlot"));
     infoBar_->setFixedSize(0, 0);

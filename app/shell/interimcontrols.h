@@ -1,6 +1,5 @@
-// Stand-ins until the toolbars and the keypad arrive: buttons for Sketch,
-// Rectangle, Extrude and Done (their keys S and E are the menu bar's), and a
-// value field that sends a valid typed value for the open keypad's field.
+// Stand-in until the keypad arrives: a value field that sends a valid typed value
+// for the open keypad's field.
 #pragma once
 
 #include "bridge/enginecalls.h"
@@ -12,20 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class InterimToolButtons : public QWidget {
-    Q_OBJECT
-public:
-    InterimToolButtons(EngineCalls& engine, ZephanControl& control, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void refresh();
-    EngineCalls& engine_;
-    ZephanControl& control_;
-};
 
 class InterimValueField : public QLineEdit {
     Q_OBJECT

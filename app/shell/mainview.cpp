@@ -2,7 +2,10 @@
 
 #include "app/shell/appsidebar.h"
 #include "app/shell/shellicons.h"
+#include "app/toolbar/commandbuttons.h"
+#include "app/toolbar/toolbarcontrols.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QToolButton>
@@ -38,8 +41,19 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
 
     auto* toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("Toolbar"));
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(8, 4, 8, 4);
+    // The command group sits at the toolbar's centre: the two sides share the rest equally.
+    auto* bar = new QGridLayout(toolbar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    auto* row = new QHBoxLayout;
+    auto* trailing = new QHBoxLayout;
+    bar->addLayout(row, 0, 0);
+    bar->addWidget(new ToolbarControls(control, scheme, toolbar), 0, 1);
+    bar->addLayout(trailing, 0, 2);
+    bar->setColumnStretch(0, 1);
+    bar->setColumnStretch(2, 1);
+    trailing->addStretch(1);
+    for (auto key : {ZPCommandKey::Import, ZPCommandKey::Export})
+        trailing->addWidget(new zpButtonCommandToolbar(ZPCommand::command(key), control, scheme, toolbar));
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setIcon(chevronBackwardIcon(palette().color(QPalette::WindowText)));
     back_->setIconSize(QSize(20, 20));

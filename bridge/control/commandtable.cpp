@@ -232,8 +232,9 @@ void ZPCommand::execute(ZephanControl& control) const {
         return;
     }
     if (control.mode() != *inputMode) engine.setInputModeAndSubMode(*inputMode, kDefaultSubMode);
-    // The engine reports a switch made at once before its call returns.
-    if (control.subMode() != *inputSubMode) engine.setSubMode(*inputSubMode);
+    // The engine reports a switch made at once before its call returns. A switch it put
+    // off (the old tool still commits) leaves the old mode: the sub-mode is not the old tool's.
+    if (control.mode() == *inputMode && control.subMode() != *inputSubMode) engine.setSubMode(*inputSubMode);
 }
 
 bool ZPCommand::operator==(const ZPCommand& other) const {

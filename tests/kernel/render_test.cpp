@@ -223,6 +223,76 @@ TEST_F(RenderTest, AFuseKeepsTheFacetsOfFacesTheToolNeverTouched) {
     EXPECT_GT(shown, fresh);
 }
 
+// Each facet side shared by exactly two facets, matched by position: a mesh with a
+// gap or a crack along a seam between a kept face and a meshed one fails.
+int openSides(const std::vector<Segment>& segments) {
+    auto key = [](V p) {
+        return std::array<long long, 3>{std::llround(p[0] * 1e9), std::llround(p[1] * 1e9), std::llround(p[2] * 1e9)};
+    };
+    std::map<std::pair<std::array<long long, 3>, std::array<long long, 3>>, int> uses;
+    for (const Segment& s : segments)
+        for (size_t f = 0; f < s.geom.size() / 18; ++f)
+            for (size_t k = 0; k < 3; ++k) {
+                auto a = key(at(s.geom, 6 * f + k)), b = key(at(s.geom, 6 * f + (k + 1) % 3));
+                if (a == b) continue;
+                ++uses[std::minmax(a, b)];
+            }
+    int open = 0;
+    for (const auto& [side, n] : uses) open += n != 2;
+    return open;
+}
+
+// Booleans whose results keep most faces' facets and mesh the rest: the new faces'
+// boundary points must be the kept faces' own, so the body stays closed. The first
+// drawing is finer than the second, so the seams differ unless the points are shared.
+TEST_F(RenderTest, KeptAndRemeshedFacesCloseUpAfterABoolean) {
+    struct Case {
+        const char* name;
+        bool holedPlate;  // else a cylinder
+        int function;
+        double corner[3], size[3];
+    };
+    const Case cases[] = {
+        {"block fused on a cylinder's top", false, pkx::token::boolean_unite, {-0.005, -0.005, 0.05}, {0.01, 0.01, 0.01}},
+        {"block fused across a cylinder's rim", false, pkx::token::boolean_unite, {0.01, -0.005, 0.04}, {0.02, 0.01, 0.02}},
+        {"pocket cut across a plate's hole", true, pkx::token::boolean_subtract, {0.03, 0.03, 0.005}, {0.04, 0.04, 0.01}},
+        {"boss fused beside a plate's holes", true, pkx::token::boolean_unite, {0.2, 0.12, 0.01}, {0.03, 0.03, 0.02}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int target = 0;
+        if (c.holedPlate) {
+            const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
+            std::vector<double> holes;
+            for (int i = 1; i <= 8; ++i)
+                for (int j = 1; j <= 5; ++j) holes.insert(holes.end(), {0.4 * i / 9, 0.3 * j / 6, 0.01});
+            ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &target), 0);
+        } else {
+            const double base[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+            ASSERT_EQ(PKX_BODY_create_cylinder(base, up, 0.02, 0.05, &target), 0);
+        }
+        std::map<int, std::vector<double>> before;
+        const auto first = renderFacets(target, 1e-5);
+        EXPECT_EQ(openSides(first), 0);
+        for (const Segment& s : first) before[s.tag] = s.geom;
+        int tool = 0;
+        ASSERT_EQ(PKX_BODY_create_box(c.corner, c.size, &tool), 0);
+        pkx::BooleanOptions o;
+        o.function = c.function;
+        pkx::BooleanResults r;
+        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+        ASSERT_EQ(r.n_bodies, 1);
+        EXPECT_EQ(PK_boolean_r_f(&r), 0);
+
+        const auto after = renderFacets(target);
+        int kept = 0;
+        for (const Segment& s : after) kept += before.contains(s.tag) && before[s.tag] == s.geom;
+        EXPECT_GT(kept, 0) << "some faces keep their facets";
+        EXPECT_LT(kept, int(after.size())) << "some faces are meshed again";
+        EXPECT_EQ(openSides(after), 0);
+    }
+}
+
 TEST_F(RenderTest, BadArgumentsAreRefused) {
     int body = box(0.01, 0.01, 0.01);
     EXPECT_EQ(PK_TOPOL_render_line(1, &body, 5, 0, nullptr), pkx::err::unsupported);

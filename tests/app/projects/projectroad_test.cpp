@@ -8,6 +8,7 @@
 #include "app/shell/mainview.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
+#include "bridge/control/commandtable.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
 #include "engine/atomicdatabase.h"
@@ -16,9 +17,9 @@
 #include "engine/sketch/sketchelement.h"
 #include "tests/support/windowroad.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QOpenGLWidget>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,7 +66,8 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         const QPoint corner = view->rect().center();
         const QPoint opposite = corner + QPoint(140, -70);
         const QPoint inside = (corner + opposite) / 2;
-        morvel.window().findChild<QPushButton*>("interimRectangle")->click();
+        const QString rectangle = ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip;
+        morvel.window().findChild<QAbstractButton*>(rectangle)->click();
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
         clickAt(view, corner);
         clickAt(view, opposite);

@@ -5,6 +5,8 @@
 #include "app/shell/appsidebar.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
+#include "app/toolbar/commandtoggles.h"
+#include "app/toolbar/dropdownmenu.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
 #include "engine/atomicdatabase.h"
@@ -15,7 +17,7 @@
 
 #include <QApplication>
 #include <QOpenGLWidget>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,9 +55,10 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
         auto* view = morvel.window().findChild<QOpenGLWidget*>();
         ASSERT_NE(view, nullptr);
-        auto button = [&](char const* name) {
-            auto* found = morvel.window().findChild<QPushButton*>(QString::fromLatin1(name));
-            EXPECT_NE(found, nullptr) << name;
+        // The toolbars' buttons are named by their commands' names.
+        auto button = [&](QObject const& holder, QString const& name) {
+            auto* found = holder.findChild<QAbstractButton*>(name);
+            EXPECT_NE(found, nullptr) << name.toStdString();
             if (found) found->click();
             spin(200);
         };
@@ -64,15 +67,23 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
         QPoint const corner = view->rect().center();
         QPoint const opposite = corner + QPoint(140, -70);
         QPoint const inside = (corner + opposite) / 2;
-        button("interimRectangle");
+        button(morvel.window(), ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
         ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
         clickAt(view, corner);
         clickAt(view, opposite);
         EXPECT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
         QImage const sketched = view->grabFramebuffer();
         keep(sketched, "road-1-rectangle.png");
+        keep(morvel.window().grab().toImage(), "road-1-sketch-window.png");
 
-        button("interimExtrude");
+        // Extrude is a row of the window toolbar's "Modelling" menu.
+        auto* modelling = morvel.window().findChild<zpDropDownMenuCommand*>(QStringLiteral("Modelling"));
+        ASSERT_NE(modelling, nullptr);
+        modelling->click();
+        ASSERT_TRUE(waitFor([&] { return modelling->popover() && modelling->popover()->isVisible(); }));
+        keep(modelling->popover()->grab().toImage(), "road-2-modelling-menu.png");
+        button(*modelling->popover(), ZPCommand::command(ZPCommandKey::Extrude).tooltip);
+        EXPECT_FALSE(modelling->isPopoverPresented());
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
         ASSERT_TRUE(zp::test::hoverUntilRegionHighlighted(view, control, inside)) << "the region was not highlighted";
         clickAt(view, inside);
@@ -82,6 +93,7 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
             return panel && panel->field(7);
         })) << "the contour was not picked";
         keep(view->grabFramebuffer(), "road-2-contour.png");
+        keep(morvel.window().grab().toImage(), "road-2-extrude-window.png");
         // The arrow stands on the contour's mean point: pick its shaft just above.
         dragUp(view, inside - QPoint(0, 20), 120);
         // Above the rectangle the light background shows the preview's darker shaded side.

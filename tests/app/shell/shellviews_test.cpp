@@ -5,6 +5,8 @@
 #include "app/shell/enginesettings.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/topmessages.h"
+#include "app/toolbar/dropdownmenu.h"
+#include "app/toolbar/toolbarcontrols.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -197,15 +198,25 @@ TEST(ShellViews, TopMessagesShowTheErrorAloneElseBothTexts) {
     EXPECT_FALSE(messages->isVisible());
 }
 
-TEST(ShellViews, InterimControlsSwitchTools) {
+TEST(ShellViews, ToolbarsSwitchTools) {
     Shell shell;
     shell.openProject();
+    shell.state.setMode(0);
+    shell.state.setSubMode(14);
     shell.engine.clear();
     ContentView& content = shell.content();
-    for (const char* name : {"interimSketch", "interimRectangle", "interimExtrude", "interimDone"})
-        content.findChild<QPushButton*>(name)->click();
+    auto* toolbar = shell.container().mainView()->findChild<ToolbarControls*>();
+    ASSERT_NE(toolbar, nullptr);
+    auto named = [](QWidget* holder, ZPCommandKey key) {
+        return holder->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+    };
+    named(toolbar, ZPCommandKey::Sketch)->click();
+    shell.state.setMode(1);  // as the engine reports it
+    waitUntil([&] { return named(content.sideControls(), ZPCommandKey::SketchRectangle) != nullptr; });
+    named(content.sideControls(), ZPCommandKey::SketchRectangle)->click();
+    shell.state.setSubMode(4);
+    named(content.sideControls(), ZPCommandKey::Confirm)->click();
     EXPECT_EQ(shell.engine.calls, (std::vector<std::string>{"setInputModeAndSubMode 1 14", "setSubMode 4",
-                                                            "setInputModeAndSubMode 2 17",
                                                             "setInputModeAndSubMode 0 14"}));
     shell.engine.clear();
     QApplication::setActiveWindow(shell.window.get());
@@ -216,8 +227,8 @@ TEST(ShellViews, InterimControlsSwitchTools) {
     EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setInputModeAndSubMode 2 17"});
     shell.state.setMode(2);
     shell.state.setSubMode(17);
-    EXPECT_TRUE(content.findChild<QPushButton*>("interimExtrude")->isChecked());
-    EXPECT_FALSE(content.findChild<QPushButton*>("interimSketch")->isChecked());
+    EXPECT_TRUE(toolbar->menus().front()->style().selected()) << "the Modelling menu shows the extrusion";
+    EXPECT_FALSE(static_cast<StyledButton*>(named(toolbar, ZPCommandKey::Sketch))->style().selected());
 }
 
 TEST(ShellViews, MenuBarClosesTheOpenProjectAndFollowsTheBrowser) {
@@ -302,7 +313,8 @@ TEST(ShellViews, BusyLayerTakesClicksAndKeys) {
     QApplication::setActiveWindow(shell.window.get());
     QTest::keyClick(shell.window.get(), Qt::Key_E);
     waitUntil([] { return false; }, 300);
-    auto* sketch = shell.content().findChild<QPushButton*>("interimSketch");
+    auto* sketch = shell.container().mainView()->findChild<QAbstractButton*>(
+        ZPCommand::command(ZPCommandKey::Appearance).tooltip);  // a toggle of one call
     QTest::mouseClick(sketch, Qt::LeftButton);
     EXPECT_TRUE(shell.engine.calls.empty());
     EXPECT_FALSE(shell.state.isProjectPickerPresented());

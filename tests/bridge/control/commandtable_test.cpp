@@ -246,6 +246,17 @@ TEST_F(CommandTableTest, ExtrudeAsksForItsSubModeOnlyWhenTheToolDidNotStartWithI
     EXPECT_EQ(starting.calls, Calls{"setInputModeAndSubMode 2 17"});
 }
 
+TEST_F(CommandTableTest, ASwitchTheEngineDefersGetsNoSubModeForTheOldTool) {
+    // An engine whose current tool is unfinished: it commits and switches a turn later.
+    zp::test::RecordingEngineCalls deferring;
+    ZephanControl other{deferring};
+    other.setMode(1);
+    other.setSubMode(4);
+    deferring.clear();
+    ZPCommand::command(K::TransformMove).execute(other);
+    EXPECT_EQ(deferring.calls, Calls{"setInputModeAndSubMode 6 14"});
+}
+
 TEST_F(CommandTableTest, IsActiveFollowsTheReportedModeAndSubMode) {
     struct Case {
         K key;

@@ -1,14 +1,18 @@
 // Bodies into drawables through the kernel's graphical output.
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
+#include "engine/parasolid/parasolidboolean.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidrendering.h"
 #include "kernel/pk.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace zp {
 namespace {
@@ -174,6 +178,83 @@ TEST_F(RenderingTest, EllipticalEdgesBecomePolylinesOnTheEllipse) {
         EXPECT_NEAR(p.front().x, 0.04f, 1e-6f);
         EXPECT_NEAR(p.back().x, end < 4 ? -0.04f : 0.04f, 1e-6f);
     }
+}
+
+}  // namespace
+}  // namespace zp
+
+namespace zp {
+namespace {
+
+// Each face's triangles as drawn: corners and normals, in order.
+std::map<uint32_t, std::vector<float>> trianglesByFace(DrawableGeometry const& d) {
+    std::map<uint32_t, std::vector<float>> faces;
+    for (const MeshElementTriangle& t : *d.meshElementTriangles) {
+        auto& v = faces[t.zephanId.topologyId];
+        for (const float3& p : {t.p0, t.normal0, t.p1, t.normal1, t.p2, t.normal2}) v.insert(v.end(), {p.x, p.y, p.z});
+    }
+    return faces;
+}
+
+// Triangle sides not shared by exactly two triangles of the drawable.
+int openSides(DrawableGeometry const& d) {
+    using P = std::array<float, 3>;
+    std::map<std::pair<P, P>, int> uses;
+    for (const MeshElementTriangle& t : *d.meshElementTriangles) {
+        const P c[3] = {{t.p0.x, t.p0.y, t.p0.z}, {t.p1.x, t.p1.y, t.p1.z}, {t.p2.x, t.p2.y, t.p2.z}};
+        for (int k = 0; k < 3; ++k)
+            if (c[k] != c[(k + 1) % 3]) ++uses[std::minmax(c[k], c[(k + 1) % 3])];
+    }
+    int open = 0;
+    for (const auto& [side, n] : uses) open += n != 2;
+    return open;
+}
+
+// Drawing a body again after a fuse: the faces the tool never touched come back with
+// the very triangles they had, the changed top face is meshed again, and the seams
+// between kept and new faces stay closed.
+TEST_F(RenderingTest, AfterAFuseUntouchedFacesKeepTheirTrianglesAndTheMeshStaysClosed) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.2, 0.1, 0.01};
+    const double holes[] = {0.04, 0.05, 0.01, 0.08, 0.05, 0.01, 0.12, 0.05, 0.01, 0.16, 0.05, 0.008};
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 4, holes, &plate), 0);
+    auto target = std::make_shared<ParasolidBodyElement>(plate);
+    target->generateVertexBuffers(false);
+    const auto before = trianglesByFace(*target->drawable->geometry);
+    ASSERT_EQ(before.size(), 10u);
+    EXPECT_EQ(openSides(*target->drawable->geometry), 0);
+
+    // A block standing on the top face between the first two holes, touching neither.
+    const double blockCorner[3] = {0.055, 0.03, 0.01}, blockSize[3] = {0.01, 0.04, 0.02};
+    int block = 0;
+    ASSERT_EQ(PKX_BODY_create_box(blockCorner, blockSize, &block), 0);
+    const parasolid::ElementBooleanResult r = parasolid::boolean(
+        BooleanMode::unite, std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(1, target),
+        std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(
+            1, std::make_shared<ParasolidBodyElement>(block)));
+    ASSERT_FALSE(r.error) << *r.error;
+    ASSERT_EQ(r.bodies.size(), 1u);
+    const auto& fused = r.bodies.front();
+    ASSERT_EQ(fused->bodyTag, plate);
+    fused->generateVertexBuffers(false);
+    const auto after = trianglesByFace(*fused->drawable->geometry);
+    EXPECT_EQ(after.size(), 10u + 5u);  // the block's bottom face is gone
+
+    // The top face, all of whose corners lie at the plate's top, now holds the block's footprint.
+    uint32_t top = 0;
+    for (const auto& [face, values] : before) {
+        bool atTop = true;
+        for (size_t i = 2; i < values.size(); i += 6) atTop &= std::abs(values[i] - 0.01f) < 1e-6f;
+        if (atTop) top = face;
+    }
+    ASSERT_NE(top, 0u);
+    for (const auto& [face, values] : before) {
+        SCOPED_TRACE(face);
+        ASSERT_TRUE(after.contains(face)) << "every face of the plate keeps its tag";
+        if (face == top) EXPECT_NE(after.at(face), values) << "the changed face is meshed again";
+        else EXPECT_EQ(after.at(face), values) << "an untouched face keeps its triangles";
+    }
+    EXPECT_EQ(openSides(*fused->drawable->geometry), 0);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The narrow bar beside the 3D view: the current tool's column of controls (the
+// selection's commands for the default tool), then the tool's option toggles, on a
+// glass surface. It follows the controller's mode, selection and options; the
+// column is rebuilt a turn after a change, so a clicked control is never deleted
+// under its own click, and controls that stay keep their identity and hover.
+#pragma once
+
+#include "app/shell/colorscheme.h"
+#include "app/toolbar/toolbarcontents.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QVBoxLayout;
+class ZephanControl;
+
+class BarOnSideControlsView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPadding = 3;
+
+    BarOnSideControlsView(ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* parent = nullptr);
+
+    // The controls in their order, content first, then the options.
+    std::vector<QWidget*> controls() const;
+    // Rebuilds now instead of a turn later.
+    void refresh();
+
+signals:
+    // The bar's size may have changed: its holder places it again.
+    void contentChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void scheduleRefresh();
+    QWidget* make(SideBarItem const& item);
+
+    ZephanControl& control_;
+    ColorSchemeWatcher& scheme_;
+    QVBoxLayout* column_;
+    std::map<QString, QWidget*> byId_;
+    std::vector<QWidget*> order_;
+    bool refreshPending_ = false;
+};

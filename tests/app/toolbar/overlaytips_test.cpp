@@ -1,0 +1,74 @@
+// Where the tips go beside or below their buttons, and that a shown tip follows the
+// stored toolbar side.
+#include "app/toolbar/commandtoggles.h"
+#include "app/toolbar/overlaytips.h"
+#include "tests/app/toolbar/toolbarfixture.h"
+
+namespace {
+
+using namespace toolbar::test;
+using Side = GeneralSettings::InterfaceOrientation;
+using Orientation = OverlayToolTip::Orientation;
+
+TEST(OverlayToolTip, LiesBesideTheButtonAwayFromTheToolbarEdgeOrBelowIt) {
+    const QRect button(100, 200, 38, 38);
+    struct Case {
+        char const* what;
+        QSize label;
+        Orientation orientation;
+        Side side;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // 8 points beyond the button's edge, vertically centred.
+        {"left toolbar, short", {60, 30}, Orientation::side, Side::left, {146, 204, 60, 30}},
+        {"left toolbar, longer than the frame", {420, 30}, Orientation::side, Side::left, {146, 204, 420, 30}},
+        {"right toolbar, short", {60, 30}, Orientation::side, Side::right, {32, 204, 60, 30}},
+        {"right toolbar, long", {420, 30}, Orientation::side, Side::right, {-328, 204, 420, 30}},
+        {"below, centred and 45 lower", {60, 30}, Orientation::bottom, Side::left, {89, 249, 60, 30}},
+        {"below, whatever the side", {60, 30}, Orientation::bottom, Side::right, {89, 249, 60, 30}},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(OverlayToolTip::placement(c.label, button, c.orientation, c.side), c.expected) << c.what;
+}
+
+TEST(NativeTooltip, StandsTenPointsOffItsEdgeAndInsideTheWindow) {
+    const QRect window(0, 0, 400, 300);
+    using Edge = NativeTooltip::Edge;
+    struct Case {
+        char const* what;
+        QRect button;
+        QSize label;
+        Edge edge;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"below", {100, 10, 38, 38}, {60, 30}, Edge::bottom, {89, 58, 60, 30}},
+        {"above a top button: pushed down inside", {100, 10, 38, 38}, {60, 30}, Edge::top, {89, 0, 60, 30}},
+        {"leading at the left border: pushed right", {0, 100, 38, 38}, {60, 30}, Edge::leading, {0, 104, 60, 30}},
+        {"trailing", {100, 100, 38, 38}, {60, 30}, Edge::trailing, {148, 104, 60, 30}},
+        {"wider than the window starts at its left", {300, 10, 38, 38}, {500, 30}, Edge::bottom, {0, 58, 500, 30}},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(NativeTooltip::placement(c.label, c.button, window, c.edge), c.expected) << c.what;
+}
+
+class OverlayTips : public ToolbarTest {};
+
+TEST_F(OverlayTips, AShownTipMovesWhenTheToolbarChangesSides) {
+    auto* toggle = place(new zpToogleCommand(ZPCommand::command(ZPCommandKey::Hollow), control, scheme), {300, 100});
+    enter(toggle);
+    TipLabel* label = toggle->tip().label();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), ZPCommand::command(ZPCommandKey::Hollow).tooltip);
+    EXPECT_EQ(label->x(), toggle->geometry().right() + 1 + 8) << "the default side is left";
+    keep("toolbar-tip-left.png");
+    UserSettings::standard().setValue(QString::fromLatin1(settingskeys::interfaceOrientation), 1);
+    EXPECT_EQ(label->geometry().right() + 1, toggle->x() - 8);
+    keep("toolbar-tip-right.png");
+    EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a tip never takes the pointer";
+    leave(toggle);
+    EXPECT_FALSE(label->isVisible());
+}
+
+}  // namespace
