@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class EngineCalls {
 public:
@@ -39,6 +40,10 @@ public:
     virtual void keyPress(zp::InputKey key, zp::InputSubmode subMode) = 0;
     virtual void setValueToUniqueInput(int64_t inputId, double modelValue) = 0;
     virtual void updateOption(int64_t optionId) = 0;
+    // Commits the active tool and returns to the default tool.
+    virtual void confirm() = 0;
+    // Hands the colour panel's colour to the active tool.
+    virtual void setColorFromColorPicker(zp::float3 rgb) = 0;
     virtual void undo() = 0;
     virtual void redo() = 0;
 
@@ -91,6 +96,10 @@ public:
     virtual void hide(zp::ZephanId id) = 0;
     virtual void hideOthers(zp::ZephanId id) = 0;
     virtual void showAll() = 0;
+    // mode: 0 hidden, 1 visible.
+    virtual void setVisibilityToElements(std::vector<zp::ZephanId> const& ids, uint8_t mode) = 0;
+    // One undoable step; the default tool comes back and the selection is cleared.
+    virtual void deleteElements(std::vector<zp::ZephanId> const& ids) = 0;
     virtual void editSketch(zp::ZephanId id) = 0;
     virtual void createSketchOnFace(zp::ZephanId id) = 0;
     virtual void elementClickedOnSidebar(zp::ZephanId id, uint16_t modifiers) = 0;

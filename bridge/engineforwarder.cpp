@@ -30,6 +30,8 @@ void EngineForwarder::setValueToUniqueInput(int64_t inputId, double modelValue) 
     engine().setValueToUniqueInput(inputId, modelValue);
 }
 void EngineForwarder::updateOption(int64_t optionId) { engine().updateOption(optionId); }
+void EngineForwarder::confirm() { engine().confirm(); }
+void EngineForwarder::setColorFromColorPicker(zp::float3 rgb) { engine().setColorFromColorPicker(rgb); }
 void EngineForwarder::undo() { engine().undo(); }
 void EngineForwarder::redo() { engine().redo(); }
 
@@ -97,6 +99,12 @@ std::string EngineForwarder::unitSuffix(zp::FormatterType type) { return zp::For
 void EngineForwarder::hide(zp::ZephanId id) { engine().hide(id); }
 void EngineForwarder::hideOthers(zp::ZephanId id) { engine().hideOthers(id); }
 void EngineForwarder::showAll() { engine().showAll(); }
+void EngineForwarder::setVisibilityToElements(std::vector<zp::ZephanId> const& ids, uint8_t mode) {
+    engine().setVisibilityToElements(ids, mode == 1 ? zp::Element::Visible : zp::Element::Hidden);
+}
+void EngineForwarder::deleteElements(std::vector<zp::ZephanId> const& ids) {
+    engine().deleteElements(ids.data(), ids.size());
+}
 void EngineForwarder::editSketch(zp::ZephanId id) { engine().editSketch(id); }
 void EngineForwarder::createSketchOnFace(zp::ZephanId id) { engine().createSketchOnFace(id); }
 void EngineForwarder::elementClickedOnSidebar(zp::ZephanId id, uint16_t modifiers) {

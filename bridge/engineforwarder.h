@@ -18,6 +18,8 @@ public:
     void keyPress(zp::InputKey key, zp::InputSubmode subMode) override;
     void setValueToUniqueInput(int64_t inputId, double modelValue) override;
     void updateOption(int64_t optionId) override;
+    void confirm() override;
+    void setColorFromColorPicker(zp::float3 rgb) override;
     void undo() override;
     void redo() override;
 
@@ -56,6 +58,8 @@ public:
     void hide(zp::ZephanId id) override;
     void hideOthers(zp::ZephanId id) override;
     void showAll() override;
+    void setVisibilityToElements(std::vector<zp::ZephanId> const& ids, uint8_t mode) override;
+    void deleteElements(std::vector<zp::ZephanId> const& ids) override;
     void editSketch(zp::ZephanId id) override;
     void createSketchOnFace(zp::ZephanId id) override;
     void elementClickedOnSidebar(zp::ZephanId id, uint16_t modifiers) override;

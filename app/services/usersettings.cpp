@@ -109,6 +109,12 @@ GeneralSettings::MeasurementSystem UserSettings::measurementSystem() const {
     return choice(settingskeys::measurementSystem, 2, localeDefault) == 1 ? M::imperial : M::metric;
 }
 
+std::optional<QByteArray> UserSettings::data(const QString& key) const {
+    const QVariant v = raw(key);
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+    return v.toByteArray();
+}
+
 void UserSettings::setValue(const QString& key, const QVariant& value) {
     store_->setValue(key, value);
     cache_.remove(key);

@@ -3,6 +3,7 @@
 // refreshes (all writes go through here, so a cached read equals a fresh one).
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -40,6 +42,7 @@ inline constexpr char ambientFactor[] = "ambientFactor";
 inline constexpr char specularFactor[] = "specularFactor";
 inline constexpr char lightFactor[] = "lightFactor";
 inline constexpr char fovy[] = "fovy";
+inline constexpr char savedColors[] = "savedColors";
 }  // namespace settingskeys
 
 // What the 3D view reads at every event and frame, typed and with defaults applied.
@@ -88,6 +91,8 @@ public:
     int choice(const QString& key, int caseCount, int fallback) const;
     // A list of texts; one stored text counts as a list of one, anything else as none.
     QStringList texts(const QString& key) const;
+    // Stored bytes; none when the key is absent or holds another kind.
+    std::optional<QByteArray> data(const QString& key) const;
     bool contains(const QString& key) const;
 
     // "measurementSystem"; without a valid stored value, the locale's system

@@ -2,6 +2,7 @@
 
 #include "app/services/usersettings.h"
 #include "app/shell/assets.h"
+#include "app/shell/colorselectview.h"
 #include "app/shell/topmessages.h"
 #include "app/toolbar/sidecontrolsbar.h"
 
@@ -29,6 +30,10 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     connect(&UserSettings::standard(), &UserSettings::changed, this, [this](QString const& key) {
         if (key == QLatin1String(settingskeys::interfaceOrientation)) refreshOrientation();
     });
+    // A turn later: the engine seeds the colour right after it shows the panel, and
+    // a panel made in between would take the seed for the user's choice.
+    connect(&control_, &ZephanControl::isColorPickerPresentedChanged, this, &ContentView::updateColorPicker,
+            Qt::QueuedConnection);
     refreshOrientation();
 }
 
@@ -66,6 +71,18 @@ void ContentView::placeValueField() {
     valueField_->raise();
 }
 
+ColorSelectView* ContentView::colorPicker() const { return colorPicker_; }
+
+void ContentView::updateColorPicker() {
+    if (control_.isColorPickerPresented() && !colorPicker_) {
+        colorPicker_ = new ColorSelectView(engine_, control_, scheme_, UserSettings::standard(), this);
+        colorPicker_->show();
+    } else if (!control_.isColorPickerPresented() && colorPicker_) {
+        delete colorPicker_.data();
+    }
+    relayout();
+}
+
 void ContentView::relayout() {
     const QRect area = rect();
     view_->setGeometry(area);
@@ -91,8 +108,15 @@ void ContentView::relayout() {
     messages_->setGeometry((area.width() - messageSize.width()) / 2, kMessagesTop, messageSize.width(),
                            messageSize.height());
 
+    if (colorPicker_) {
+        // At the top, on the info bar's side.
+        const QSize pickerSize = colorPicker_->sizeHint();
+        const int pickerX = left ? area.width() - kColorPickerMargin - pickerSize.width() : kColorPickerMargin;
+        colorPicker_->setGeometry(pickerX, kColorPickerMargin, pickerSize.width(), pickerSize.height());
+    }
     for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_), side_,
                              static_cast<QWidget*>(infoBar_)})
         overlay->raise();
+    if (colorPicker_) colorPicker_->raise();
     placeValueField();
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class ColorSelectView;
 class TopMessages;
 
 // Makes the 3D view; the application makes the GL view, tests a plain widget.
@@ -28,6 +29,7 @@ class ContentView : public QWidget {
 public:
     static constexpr int kEdgeMargin = 20;
     static constexpr int kMessagesTop = 15;
+    static constexpr int kColorPickerMargin = 16;
 
     ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
                 QWidget* parent = nullptr);
@@ -42,6 +44,8 @@ public:
     InfoView* infoBar() const { return infoBar_; }
     // The selection's measurement, at the bottom centre.
     GeometryInfoView* geometryInfo() const { return geometryInfo_; }
+    // The colour panel while the controller presents it.
+    ColorSelectView* colorPicker() const;
 
     // Reads "interfaceOrientation" again and moves the overlays.
     void refreshOrientation();
@@ -54,9 +58,11 @@ private:
     void relayout();
     void showValueField();
     void placeValueField();
+    void updateColorPicker();
 
     EngineCalls& engine_;
     ZephanControl& control_;
+    ColorSchemeWatcher& scheme_;
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
     QWidget* side_ = nullptr;
@@ -64,5 +70,6 @@ private:
     GeometryInfoView* geometryInfo_ = nullptr;
     ColorSchemeWatcher& scheme_;
     QPointer<InputKeypadContainer> valueField_;
+    QPointer<ColorSelectView> colorPicker_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
 };

@@ -1,5 +1,6 @@
 #include "app/shell/mainview.h"
 
+#include "app/shell/appsidebar.h"
 #include "app/shell/shellicons.h"
 #include "app/toolbar/commandbuttons.h"
 #include "app/toolbar/toolbarcontrols.h"
@@ -32,7 +33,7 @@ void ToolbarTitle::showEvent(QShowEvent* event) {
 MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
                    QWidget* parent)
     : QWidget(parent), back_(new QToolButton(this)), title_(new ToolbarTitle(engine, control, this)),
-      sidebar_(new QWidget(this)), content_(nullptr) {
+      sidebar_(new AppSideBar(engine, control, scheme, this)), content_(nullptr) {
     setObjectName(QStringLiteral("MainViewLayout"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -64,12 +65,11 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     column->addWidget(toolbar);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
-    sidebar_->setObjectName(QStringLiteral("SidebarSlot"));
-    sidebar_->setMinimumWidth(180);
     content_ = new ContentView(engine, control, scheme, makeView, split);
     split->addWidget(sidebar_);
     split->addWidget(content_);
     split->setStretchFactor(1, 1);
+    split->setSizes({sidebar_->sizeHint().width(), 1000});
     column->addWidget(split, 1);
 
     connect(back_, &QToolButton::clicked, this, [&engine, &control] { closeProject(engine, control); });

@@ -75,6 +75,8 @@ void RecordingEngineCalls::setValueToUniqueInput(int64_t inputId, double modelVa
     calls.push_back(out.str());
 }
 void RecordingEngineCalls::updateOption(int64_t optionId) { calls.push_back("updateOption " + std::to_string(optionId)); }
+void RecordingEngineCalls::confirm() { calls.push_back("confirm"); }
+void RecordingEngineCalls::setColorFromColorPicker(float3 rgb) { calls.push_back("setColorFromColorPicker " + text(rgb)); }
 void RecordingEngineCalls::undo() { calls.push_back("undo"); }
 void RecordingEngineCalls::redo() { calls.push_back("redo"); }
 
@@ -211,6 +213,16 @@ void RecordingEngineCalls::setIsPerspective(bool perspective) {
 void RecordingEngineCalls::hide(ZephanId id) { calls.push_back("hide " + text(id)); }
 void RecordingEngineCalls::hideOthers(ZephanId id) { calls.push_back("hideOthers " + text(id)); }
 void RecordingEngineCalls::showAll() { calls.push_back("showAll"); }
+void RecordingEngineCalls::setVisibilityToElements(std::vector<ZephanId> const& ids, uint8_t mode) {
+    std::string line = "setVisibilityToElements";
+    for (ZephanId const& id : ids) line += " " + text(id);
+    calls.push_back(line + " mode " + std::to_string(mode));
+}
+void RecordingEngineCalls::deleteElements(std::vector<ZephanId> const& ids) {
+    std::string line = "deleteElements";
+    for (ZephanId const& id : ids) line += " " + text(id);
+    calls.push_back(line);
+}
 void RecordingEngineCalls::editSketch(ZephanId id) { calls.push_back("editSketch " + text(id)); }
 void RecordingEngineCalls::createSketchOnFace(ZephanId id) { calls.push_back("createSketchOnFace " + text(id)); }
 void RecordingEngineCalls::elementClickedOnSidebar(ZephanId id, uint16_t modifiers) {

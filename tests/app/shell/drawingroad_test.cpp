@@ -3,6 +3,7 @@
 // an extrusion by a typed distance, and the shaded body on screen.
 #include "app/commands/inputpanel.h"
 #include "app/commands/zpinputfield.h"
+#include "app/shell/appsidebar.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "app/toolbar/commandtoggles.h"
@@ -154,6 +155,12 @@ TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
             return grey(extruded, probe) < 190;
         }));
         keep(extruded, "road-4-body.png");
+
+        // The sidebar lists the sketch and the body made from it.
+        auto* sidebar = morvel.window().findChild<AppSideBar*>();
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 2; }));
+        keep(morvel.window().grab().toImage(), "road-5-window.png");
     }
     engine.resetBridge();
 }
