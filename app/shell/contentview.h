@@ -68,7 +68,6 @@ private:
     QWidget* side_ = nullptr;
     InfoView* infoBar_ = nullptr;
     GeometryInfoView* geometryInfo_ = nullptr;
-    ColorSchemeWatcher& scheme_;
     QPointer<InputKeypadContainer> valueField_;
     QPointer<ColorSelectView> colorPicker_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
