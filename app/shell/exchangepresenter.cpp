@@ -3,15 +3,13 @@
 #include "app/projects/exportmodal.h"
 #include "app/projects/exportsaveflow.h"
 #include "app/projects/inputmeshmodal.h"
-#include "app/shell/longoperationoverlay.h"
 #include "bridge/control/zephancontrol.h"
 
 #include <QWidget>
 
-ExchangePresenter::ExchangePresenter(ZephanControl& control, UserSettings& settings, QWidget& window,
-                                     QWidget& overlayParent)
+ExchangePresenter::ExchangePresenter(ZephanControl& control, UserSettings& settings, QWidget& window)
     : QObject(&window), control_(control), settings_(settings), window_(window),
-      saveFlow_(new ExportProjectView(control, window)), overlay_(new LongOperationOverlay(control, &overlayParent)) {
+      saveFlow_(new ExportProjectView(control, window)) {
     connect(&control_, &ZephanControl::isPresentingExportingChanged, this, &ExchangePresenter::presentExporting);
     connect(&control_, &ZephanControl::isPresentingImportingChanged, this, &ExchangePresenter::presentImporting);
     connect(&control_, &ZephanControl::importMeshURLChanged, this, &ExchangePresenter::presentMeshImport);

@@ -1,7 +1,7 @@
 // What the window presents for files going in and out, each while the controller
-// asks for it: the export dialog, the open panel, the mesh import dialog, the
-// long-operation overlay and the save panel of a written export. Closing one
-// sets its request back.
+// asks for it: the export dialog, the open panel, the mesh import dialog and the
+// save panel of a written export. Closing one sets its request back. The sheet an
+// export runs under is the window's long-operation sheet.
 #pragma once
 
 #include "app/projects/exportmodal.h"
@@ -12,7 +12,6 @@
 #include <QPointer>
 
 class ExportProjectView;
-class LongOperationOverlay;
 class QWidget;
 class UserSettings;
 class ZephanControl;
@@ -20,15 +19,14 @@ class ZephanControl;
 class ExchangePresenter : public QObject {
     Q_OBJECT
 public:
-    // overlayParent: what the overlay covers; window: what the dialogs belong to.
-    ExchangePresenter(ZephanControl& control, UserSettings& settings, QWidget& window, QWidget& overlayParent);
+    // window: what the dialogs belong to.
+    ExchangePresenter(ZephanControl& control, UserSettings& settings, QWidget& window);
 
     void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }
     void setSavePanel(SavePanel panel);
 
     ExportModal* exportModal() const { return exportModal_; }
     InputMeshModal* meshModal() const { return meshModal_; }
-    LongOperationOverlay* overlay() const { return overlay_; }
 
 private:
     void presentExporting();
@@ -41,7 +39,6 @@ private:
     OpenPanel openPanel_ = systemOpenPanel();
     bool openPanelShown_ = false;
     ExportProjectView* saveFlow_;
-    LongOperationOverlay* overlay_;
     QPointer<ExportModal> exportModal_;
     QPointer<InputMeshModal> meshModal_;
 };

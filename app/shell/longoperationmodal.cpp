@@ -113,7 +113,8 @@ void LongOperationModalView::refresh() {
         raise();
         setFocus();
     }
-    update();
+    // The operation holds the main thread from the next turn: paint now, not then.
+    repaint();
 }
 
 void LongOperationModalView::placeCard() {

@@ -58,7 +58,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     commands_ = new AppCommands(control_, *menuBar(), *this);
-    exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this, *container_);
+    exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
     longOperation_ = new LongOperationModalView(control_, scheme, container_);

@@ -34,7 +34,7 @@ zpButtonCommand::zpButtonCommand(ZPCommand command, bool isEnabled, ZephanContro
 zpButtonCommandToolbar::zpButtonCommandToolbar(ZPCommand command, ZephanControl& control, ColorSchemeWatcher& scheme,
                                                QWidget* parent)
     : QAbstractButton(parent), command_(std::move(command)), control_(control), scheme_(scheme),
-      tooltip_(new NativeTooltip(*this, command_.tooltip, NativeTooltip::Edge::bottom, scheme)) {
+      tooltip_(new NativeTooltipModifier(this, command_.tooltip, TooltipEdge::bottom, scheme)) {
     setObjectName(command_.tooltip);
     setAccessibleName(command_.tooltip);
     setText(command_.tooltip);
@@ -51,7 +51,7 @@ zpButtonCommandToolbar::zpButtonCommandToolbar(ZPCommand command, ZephanControl&
 
 void zpButtonCommandToolbar::setHovering(bool hovering) {
     isHovering_ = hovering;
-    tooltip_->setShown(hovering);
+    tooltip_->setHovering(hovering);
 }
 
 void zpButtonCommandToolbar::enterEvent(QEnterEvent* event) {

@@ -4,6 +4,7 @@
 // groups of a bar.
 #pragma once
 
+#include "app/commands/nativetooltip.h"
 #include "app/toolbar/buttonstyles.h"
 #include "app/toolbar/overlaytips.h"
 
@@ -38,7 +39,7 @@ public:
 
     ZPCommand const& command() const { return command_; }
     bool isHovering() const { return isHovering_; }
-    NativeTooltip& tooltip() { return *tooltip_; }
+    NativeTooltipModifier& tooltip() { return *tooltip_; }
     QSize sizeHint() const override { return {StyledButton::kSide, StyledButton::kSide}; }
 
 protected:
@@ -53,7 +54,7 @@ private:
     ZephanControl& control_;
     ColorSchemeWatcher& scheme_;
     bool isHovering_ = false;
-    NativeTooltip* tooltip_;
+    NativeTooltipModifier* tooltip_;
 };
 
 // A thin line across the bar that holds it.

@@ -51,14 +51,14 @@ zpToogleItemToolbar::zpToogleItemToolbar(ZPCommand command, ZephanControl& contr
                                          QWidget* parent)
     : StyledButton(std::make_unique<ZPToogleItemToolbarStyle>(command, control), scheme, control, parent),
       command_(std::move(command)),
-      tooltip_(new NativeTooltip(*this, command_.tooltip, NativeTooltip::Edge::bottom, scheme)) {
+      tooltip_(new NativeTooltipModifier(this, command_.tooltip, TooltipEdge::bottom, scheme)) {
     setObjectName(command_.tooltip);
     setAccessibleName(command_.tooltip);
     setText(command_.tooltip);
     setImage(imageName(command_), kToolbarSymbolSide);
     connect(this, &StyledButton::hoverChanged, this, [this](bool hovering) {
         isHovering_ = hovering;
-        tooltip_->setShown(hovering);
+        tooltip_->setHovering(hovering);
     });
     connect(this, &QAbstractButton::clicked, this, [this, &control] { command_.execute(control); });
 }

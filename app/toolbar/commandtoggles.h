@@ -4,6 +4,7 @@
 // toggle, and the row of a command menu.
 #pragma once
 
+#include "app/commands/nativetooltip.h"
 #include "app/toolbar/buttonstyles.h"
 #include "app/toolbar/overlaytips.h"
 
@@ -40,12 +41,12 @@ public:
 
     ZPCommand const& command() const { return command_; }
     bool isHovering() const { return isHovering_; }
-    NativeTooltip& tooltip() { return *tooltip_; }
+    NativeTooltipModifier& tooltip() { return *tooltip_; }
 
 private:
     ZPCommand command_;
     bool isHovering_ = false;
-    NativeTooltip* tooltip_;
+    NativeTooltipModifier* tooltip_;
 };
 
 // What choosing a command in a menu does: mode and sub-mode together; a mode with the

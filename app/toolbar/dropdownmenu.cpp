@@ -63,7 +63,7 @@ zpDropDownMenuCommand::zpDropDownMenuCommand(QString image, QString tooltip, std
                                              QWidget* parent)
     : StyledButton(nullptr, scheme, control, parent), image_(std::move(image)), tooltip_(std::move(tooltip)),
       commands_(std::move(commands)), control_(control), scheme_(scheme), popoverEdge_(popoverEdge),
-      nativeTooltip_(new NativeTooltip(*this, tooltip_, NativeTooltip::Edge::bottom, scheme)) {
+      nativeTooltip_(new NativeTooltipModifier(this, tooltip_, TooltipEdge::bottom, scheme)) {
     setObjectName(tooltip_);
     found_ = shown().found;
     refreshShown();
@@ -100,7 +100,7 @@ void zpDropDownMenuCommand::refreshShown() {
 
 void zpDropDownMenuCommand::setHovering(bool hovering) {
     isHovering_ = hovering;
-    nativeTooltip_->setShown(hovering);
+    nativeTooltip_->setHovering(hovering);
 }
 
 void zpDropDownMenuCommand::setPopoverPresented(bool presented) {

@@ -4,6 +4,7 @@
 // group's commands under it, and choosing a row runs that command and closes it.
 #pragma once
 
+#include "app/commands/nativetooltip.h"
 #include "app/toolbar/buttonstyles.h"
 #include "app/toolbar/overlaytips.h"
 
@@ -60,7 +61,7 @@ public:
     bool isPopoverPresented() const { return isPopoverPresented_; }
     bool isHovering() const { return isHovering_; }
     DropDownPopover* popover() const { return popover_; }
-    NativeTooltip& tooltipWindow() { return *nativeTooltip_; }
+    NativeTooltipModifier& tooltipWindow() { return *nativeTooltip_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +82,6 @@ private:
     ColorSchemeWatcher& scheme_;
     Edge popoverEdge_;
     bool found_ = false;
-    NativeTooltip* nativeTooltip_;
+    NativeTooltipModifier* nativeTooltip_;
     QPointer<DropDownPopover> popover_;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSideMinWidth = 100, kSideMaxWidth = 300, kSideShift = 77, kBottomShift = 45, kNativeGap = 10;
+constexpr int kSideMinWidth = 100, kSideMaxWidth = 300, kSideShift = 77, kBottomShift = 45;
 
 GeneralSettings::InterfaceOrientation storedSide(UserSettings const& settings) {
     return settings.integer(QString::fromLatin1(settingskeys::interfaceOrientation), 0) == 1
@@ -129,30 +129,4 @@ QRect OverlayConfermationTip::placement(QSize label, QRect anchor, QRect) const 
                                      orientation_ == Orientation::side ? OverlayToolTip::Orientation::side
                                                                        : OverlayToolTip::Orientation::bottom,
                                      storedSide(settings_));
-}
-
-// --- window-toolbar tooltip -------------------------------------------------------------------
-
-NativeTooltip::NativeTooltip(QWidget& anchor, QString text, Edge edge, ColorSchemeWatcher& scheme)
-    : FloatingTip(anchor, std::move(text), TipLabel::Look{12, 8, true}, scheme), edge_(edge) {}
-
-QRect NativeTooltip::placement(QSize label, QRect anchor, QRect window, Edge edge) {
-    const QPointF middle = QRectF(anchor).center();
-    const int centredX = qRound(middle.x() - label.width() / 2.0);
-    const int centredY = qRound(middle.y() - label.height() / 2.0);
-    QPoint origin;
-    switch (edge) {
-    case Edge::top: origin = QPoint(centredX, anchor.top() - kNativeGap - label.height()); break;
-    case Edge::leading: origin = QPoint(anchor.left() - kNativeGap - label.width(), centredY); break;
-    case Edge::bottom: origin = QPoint(centredX, anchor.bottom() + 1 + kNativeGap); break;
-    case Edge::trailing: origin = QPoint(anchor.right() + 1 + kNativeGap, centredY); break;
-    }
-    // Inside the window; a label wider than it starts at its left edge.
-    origin.setX(std::max(window.left(), std::min(origin.x(), window.right() + 1 - label.width())));
-    origin.setY(std::max(window.top(), std::min(origin.y(), window.bottom() + 1 - label.height())));
-    return QRect(origin, label);
-}
-
-QRect NativeTooltip::placement(QSize label, QRect anchor, QRect window) const {
-    return placement(label, anchor, window, edge_);
 }

@@ -1,6 +1,5 @@
 // The labels that explain a toolbar button while the pointer is over it: the hover
-// tip beside a side-bar button (or below it), the plainer confirmation tip, and the
-// tooltip below a window-toolbar button. Each label lives in the button's window,
+// tip beside a side-bar button (or below it) and the plainer confirmation tip. Each label lives in the button's window,
 // over everything, so the narrow bars never clip it; it takes no clicks. Also the
 // dismiss closure through which a menu row closes the menu that holds it.
 #pragma once
@@ -110,21 +109,4 @@ protected:
 private:
     Orientation orientation_;
     UserSettings& settings_;
-};
-
-// The tooltip of the window-toolbar buttons: 10 points off the named edge of the
-// button, kept inside the window.
-class NativeTooltip : public FloatingTip {
-    Q_OBJECT
-public:
-    enum class Edge { top, leading, bottom, trailing };
-    NativeTooltip(QWidget& anchor, QString text, Edge edge, ColorSchemeWatcher& scheme);
-
-    static QRect placement(QSize labelSize, QRect anchor, QRect window, Edge edge);
-
-protected:
-    QRect placement(QSize labelSize, QRect anchor, QRect window) const override;
-
-private:
-    Edge edge_;
 };

@@ -8,7 +8,7 @@
 #include "app/projects/exportmodal.h"
 #include "app/projects/inputmeshmodal.h"
 #include "app/shell/exchangepresenter.h"
-#include "app/shell/longoperationoverlay.h"
+#include "app/shell/longoperationmodal.h"
 #include "app/shell/mainwindow.h"
 #include "tests/support/recordingenginecalls.h"
 
@@ -100,15 +100,15 @@ TEST_F(ExchangeWindowTest, ExportFromTheFileMenuEndsInTheChosenFile) {
     modal->chooseExport(ExportType::stl);
 
     QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
-    // The overlay is up before the engine writes, a turn later.
-    LongOperationOverlay* overlay = window->exchange()->overlay();
-    EXPECT_TRUE(overlay->isVisible());
-    EXPECT_EQ(overlay->title()->text(), "Exporting Stl file...");
+    // The sheet is up before the engine writes, a turn later.
+    LongOperationModalView* sheet = window->longOperationSheet();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->titleLabel()->text(), "Exporting Stl file...");
     EXPECT_FALSE(engine.called("exportFile"));
     shot(*window, "window-export-overlay");
     ASSERT_TRUE(spinUntil([&] { return bool(saveAnswer); }));
     EXPECT_TRUE(engine.called("exportFile stl "));
-    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(control.isPresentingExporting());
     ASSERT_EQ(saveRequests.size(), 1u);
     EXPECT_EQ(saveRequests[0].defaultFileName, "Bracket");
@@ -136,7 +136,7 @@ TEST_F(ExchangeWindowTest, AFailedExportShowsTheAlertAndNoSavePanel) {
     ASSERT_TRUE(window->filesErrorAlert());
     EXPECT_EQ(window->filesErrorAlert()->text(), "Export file error");
     EXPECT_TRUE(saveRequests.empty());
-    EXPECT_FALSE(window->exchange()->overlay()->isVisible());
+    EXPECT_FALSE(window->longOperationSheet()->isVisible());
 }
 
 TEST_F(ExchangeWindowTest, ImportFromTheFileMenuHandsThePickedFileToTheImport) {

@@ -66,14 +66,15 @@ TEST_F(CommandToggles, TheTipShowsNameAndShortcutAndAClickHidesIt) {
 
 TEST_F(CommandToggles, TheWindowToolbarToggleKeepsItsTooltipOnClick) {
     auto* sketch = place(new zpToogleItemToolbar(ZPCommand::command(K::Sketch), control, scheme));
-    EXPECT_EQ(sketch->tooltip().text(), ZPCommand::command(K::Sketch).tooltip) << "without the shortcut";
+    EXPECT_EQ(sketch->tooltip().tooltip(), ZPCommand::command(K::Sketch).tooltip) << "without the shortcut";
     enter(sketch);
     click(sketch);
     EXPECT_TRUE(sketch->isHovering());
-    ASSERT_NE(sketch->tooltip().label(), nullptr);
-    EXPECT_GT(sketch->tooltip().label()->y(), sketch->y() + sketch->height()) << "below the button";
+    ASSERT_NE(sketch->tooltip().shownWindow(), nullptr);
+    EXPECT_GT(sketch->tooltip().shownWindow()->y(), sketch->mapToGlobal(QPoint(0, sketch->height())).y())
+        << "below the button";
     leave(sketch);
-    EXPECT_EQ(sketch->tooltip().label(), nullptr);
+    EXPECT_EQ(sketch->tooltip().shownWindow(), nullptr);
 }
 
 TEST_F(CommandToggles, AMenuRowRunsItsCommandByTheMenuRuleThenClosesTheMenu) {

@@ -46,7 +46,7 @@ TEST_F(DropDownMenu, ShowsTheCurrentCommandOfItsGroupOnlyWhileModeAndSubModeMatc
         at(c.mode, c.subMode);
         EXPECT_EQ(menu->image().value_or("").toStdString(), c.image) << c.mode << "/" << c.subMode;
         EXPECT_EQ(menu->style().selected(), c.selected) << c.mode << "/" << c.subMode;
-        EXPECT_EQ(menu->tooltipWindow().text(), "Modelling") << "the tooltip always names the group";
+        EXPECT_EQ(menu->tooltipWindow().tooltip(), "Modelling") << "the tooltip always names the group";
         EXPECT_EQ(menu->objectName(), "Modelling");
     }
     at(7, 14);

@@ -32,27 +32,6 @@ TEST(OverlayToolTip, LiesBesideTheButtonAwayFromTheToolbarEdgeOrBelowIt) {
         EXPECT_EQ(OverlayToolTip::placement(c.label, button, c.orientation, c.side), c.expected) << c.what;
 }
 
-TEST(NativeTooltip, StandsTenPointsOffItsEdgeAndInsideTheWindow) {
-    const QRect window(0, 0, 400, 300);
-    using Edge = NativeTooltip::Edge;
-    struct Case {
-        char const* what;
-        QRect button;
-        QSize label;
-        Edge edge;
-        QRect expected;
-    };
-    const Case cases[] = {
-        {"below", {100, 10, 38, 38}, {60, 30}, Edge::bottom, {89, 58, 60, 30}},
-        {"above a top button: pushed down inside", {100, 10, 38, 38}, {60, 30}, Edge::top, {89, 0, 60, 30}},
-        {"leading at the left border: pushed right", {0, 100, 38, 38}, {60, 30}, Edge::leading, {0, 104, 60, 30}},
-        {"trailing", {100, 100, 38, 38}, {60, 30}, Edge::trailing, {148, 104, 60, 30}},
-        {"wider than the window starts at its left", {300, 10, 38, 38}, {500, 30}, Edge::bottom, {0, 58, 500, 30}},
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(NativeTooltip::placement(c.label, c.button, window, c.edge), c.expected) << c.what;
-}
-
 class OverlayTips : public ToolbarTest {};
 
 TEST_F(OverlayTips, AShownTipMovesWhenTheToolbarChangesSides) {
