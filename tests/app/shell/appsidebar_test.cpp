@@ -275,6 +275,34 @@ TEST(AppSideBarDelete, TakesTheSelectedElementsElseTheRowsOwn) {
     EXPECT_EQ(remove("7-2-0"), std::vector<std::string>{"deleteElements 7:2:0"});
 }
 
+TEST_F(AppSideBarTest, DeleteFromAnotherRowRemovesTheSelectedBodyAndSketchUndoably) {
+    click(body);
+    click(sketch, Qt::ShiftModifier);
+    ASSERT_EQ(selectedElements(), (std::vector<uint32_t>{body->zephanId.elementId, sketch->zephanId.elementId}));
+    const int bodyTag = body->bodyTag;
+
+    choose(plane, "Delete");
+    ASSERT_TRUE(waitFor([&] { return elementCount() == 1u; })) << elementCount() << " elements left";
+    EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 1; }));
+    EXPECT_NE(rowOf(plane), nullptr);
+    EXPECT_EQ(rowOf(body), nullptr);
+    EXPECT_EQ(rowOf(sketch), nullptr);
+    EXPECT_TRUE(selectedElements().empty());
+    auto inKernel = [&] {
+        auto bodies = partitionBodies();
+        return std::find(bodies.begin(), bodies.end(), bodyTag) != bodies.end();
+    };
+    EXPECT_FALSE(inKernel()) << "the body is gone from the kernel too";
+
+    engine().enableUndo(true);
+    engine().undo();
+    ASSERT_TRUE(waitFor([&] { return elementCount() == 3u; }));
+    EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 3; }));
+    EXPECT_NE(rowOf(body), nullptr);
+    EXPECT_NE(rowOf(sketch), nullptr);
+    EXPECT_TRUE(inKernel());
+}
+
 TEST_F(AppSideBarTest, RenameInPlaceReachesTheEngineOnReturnOnly) {
     choose(body, "Rename");
     AppSideBarRow* bodyRow = rowOf(body);
