@@ -7,7 +7,7 @@
 #include "app/shell/assets.h"
 #include "app/shell/colorscheme.h"
 #include "bridge/control/zephancontrol.h"
-#include "tests/support/recordingenginecalls.h"
+#include "tests/support/reportingenginecalls.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -20,19 +20,7 @@ namespace toolbar::test {
 
 using Calls = std::vector<std::string>;
 
-class ReportingEngine : public zp::test::RecordingEngineCalls {
-public:
-    ZephanControl* control = nullptr;
-    void setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) override {
-        RecordingEngineCalls::setInputModeAndSubMode(mode, subMode);
-        control->setInputMode(mode);
-        control->setInputSubMode(subMode);
-    }
-    void setSubMode(zp::InputSubmode subMode) override {
-        RecordingEngineCalls::setSubMode(subMode);
-        control->setInputSubMode(subMode);
-    }
-};
+using ReportingEngine = zp::test::ReportingEngineCalls;
 
 class ToolbarTest : public ::testing::Test {
 protected:

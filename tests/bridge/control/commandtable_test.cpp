@@ -3,7 +3,7 @@
 // actions and how rows compare.
 #include "bridge/control/commandtable.h"
 #include "bridge/control/zephancontrol.h"
-#include "tests/support/recordingenginecalls.h"
+#include "tests/support/reportingenginecalls.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -17,21 +17,7 @@ namespace {
 using K = ZPCommandKey;
 using Calls = std::vector<std::string>;
 
-// Reports each switch back to the controller before returning, as the engine does
-// when the switch happens at once.
-class ReportingEngine : public zp::test::RecordingEngineCalls {
-public:
-    ZephanControl* control = nullptr;
-    void setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) override {
-        RecordingEngineCalls::setInputModeAndSubMode(mode, subMode);
-        control->setInputMode(mode);
-        control->setInputSubMode(subMode);
-    }
-    void setSubMode(zp::InputSubmode subMode) override {
-        RecordingEngineCalls::setSubMode(subMode);
-        control->setInputSubMode(subMode);
-    }
-};
+using ReportingEngine = zp::test::ReportingEngineCalls;
 
 class CommandTableTest : public ::testing::Test {
 protected:
