@@ -150,3 +150,33 @@ TEST(MorvelApp, ASignInRedirectWithNoFlowRunningIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MorvelApp, ASignInRedirectHandedToTheProgramReachesTheRunningFlow) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"access_token":"access-1","token_type":"Bearer","expires_in":3600})"});
+    qputenv("MORVEL_SIGNIN_URL", server.url("").toString().toUtf8());
+    qputenv("MORVEL_OAUTH_CLIENT_ID", "k3v9q2m8x1c7b4n6z0p5w8r2t1");
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    qunsetenv("MORVEL_SIGNIN_URL");
+    qunsetenv("MORVEL_OAUTH_CLIENT_ID");
+    morvel.window().show();
+    QApplication::processEvents();
+    AuthViewModel& auth = morvel.control().authViewModel();
+    auth.setPresenter([](QUrl const&) { return true; });
+    auth.signIn();
+    ASSERT_NE(auth.currentAuthorizationFlow(), nullptr);
+    morvel.router().routeArgument("com.morvel://callback?code=c&state=" + auth.currentAuthorizationFlow()->state(),
+                                  "/");
+    EXPECT_EQ(auth.currentAuthorizationFlow(), nullptr);
+    QSignalSpy changed(&auth, &AuthViewModel::changed);
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_TRUE(auth.isLoggedIn());
+    EXPECT_EQ(auth.accessToken(), "access-1");
+    EXPECT_TRUE(engine.callsStartingWith("import").empty());
+    auth.signOut();  // the process's keychain holds no sign-in for the tests after this one
+}
+
+}  // namespace
