@@ -97,13 +97,7 @@ TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
     button(*modelling->popover(), ZPCommand::command(ZPCommandKey::Extrude).tooltip);
     EXPECT_FALSE(modelling->isPopoverPresented());
     ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-    ASSERT_TRUE(zp::test::hoverUntilRegionHighlighted(view, control, inside)) << "the region was not highlighted";
-    clickAt(view, inside);
-    // The distance field comes with the arrow, once the contour is picked.
-    ASSERT_TRUE(waitFor([&] {
-        auto const& panel = control.inputPanelDefinition();
-        return panel && panel->field(7);
-    })) << "the contour was not picked";
+    ASSERT_TRUE(pickRegionToExtrude(view, control, inside));
     keep(view->grabFramebuffer(), "road-2-contour.png");
     keep(morvel->window().grab().toImage(), "road-2-extrude-window.png");
     ASSERT_TRUE(typeInView(view, morvel->window(), "12 mm")) << "typing in the view opened no distance field";
