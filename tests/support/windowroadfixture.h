@@ -48,6 +48,7 @@ protected:
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
+        if (!morvel) return;  // skipped: the engine was never started
         // The window reads the controller: both go before the engine's reports stop.
         morvel.reset();
         engine.resetBridge();
