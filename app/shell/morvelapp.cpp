@@ -26,7 +26,8 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 }  // namespace
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
-    : engine_(engine), control_(engine),
+    : engine_(engine), online_(OnlineSettings::fromBuildAndEnvironment()),
+      control_(engine, UserSettings::standard(), AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
@@ -44,6 +45,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
         ProjectPickerBrowser::Places places;
         places.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
         places.sampleArchive = resourceFile(resourceFolder, QStringLiteral("sample-beta1.zip"));
+        places.channel = online_.videoChannel;
         return new ProjectPickerBrowser(engine_, control_, std::move(places), parent);
     };
     parts.makeView = [this](QWidget* parent) { return makeView(parent); };

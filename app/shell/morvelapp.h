@@ -3,6 +3,7 @@
 // The program makes one over the real engine; GL tests make one over a fake.
 #pragma once
 
+#include "app/services/onlinesettings.h"
 #include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
@@ -33,6 +34,7 @@ private:
 
     EngineCalls& engine_;
     ColorSchemeWatcher scheme_;
+    OnlineSettings online_;
     ZephanControl control_;
     QString glyphAtlas_;
     std::unique_ptr<UrlRouter> router_;
