@@ -38,6 +38,10 @@ void VideoTutorialView::chooseVideo() {
     auto* layout = static_cast<QVBoxLayout*>(content_->layout());
     // The address comes from the network: only web videos are handed to the player.
     if (tip && isWebAddress(tip->item.url)) {
+        // Qt picks its media back-end at the first player. GStreamer needs a set of
+        // plug-ins that a desktop may lack (and then crashes); the FFmpeg one carries
+        // what it needs. A back-end the user names is kept.
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         player_ = new QMediaPlayer(this);
         player_->setAudioOutput(new QAudioOutput(player_));
         player_->setSource(tip->item.url);
