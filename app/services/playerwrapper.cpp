@@ -81,6 +81,10 @@ PlayerWrapper::PlayerWrapper(QMediaPlayer& player, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     video_->setFixedSize(kWidth, kHeight);
+    QPalette black = video_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    video_->setPalette(black);
+    video_->setAutoFillBackground(true);
     column->addWidget(video_, 0, Qt::AlignCenter);
     player_.setVideoOutput(video_);
 

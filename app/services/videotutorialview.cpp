@@ -20,6 +20,10 @@ VideoTutorialView::VideoTutorialView(ZephanControl& control, ColorSchemeWatcher&
     auto* inner = new QVBoxLayout(content_);
     inner->setContentsMargins(0, 0, 0, 0);
     close_->setObjectName(QStringLiteral("closeVideo"));
+    // The video surface is a window of its own: only another window stays above it.
+    close_->setAttribute(Qt::WA_NativeWindow);
+    close_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    close_->setMask(QRegion(close_->rect(), QRegion::Ellipse));
     connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 

@@ -6,6 +6,7 @@
 #include "app/services/appfeed.h"
 #include "app/services/urlimage.h"
 
+#include "tests/app/services/shots.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ TEST(TutorialsStrip, CardsShowThePostsPictures) {
     if (!image->loadedImage()) QSignalSpy(image, &URLImage::loadEnded).wait(5000);
     ASSERT_TRUE(image->loadedImage());
     EXPECT_EQ(image->grab().toImage().pixelColor(65, 65), QColor(Qt::magenta));
+    saveShot(s.strip.get(), "tutorials-strip");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/services/roundedbutton.h"
 #include "app/services/videotutorialview.h"
 #include "bridge/control/zephancontrol.h"
+#include "tests/app/services/shots.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ TEST(VideoTutorialView, WithoutAPlayableTipItSaysVideoNotFound) {
         ASSERT_NE(view.notFoundText(), nullptr) << c.what;
         EXPECT_EQ(view.notFoundText()->text(), "Video Not Found") << c.what;
         EXPECT_TRUE(view.notFoundText()->isVisible()) << c.what;
+        if (!c.tip) saveShot(&view, "video-not-found");
     }
 }
 

@@ -10,12 +10,14 @@
 #include "app/shell/tutorialtipview.h"
 #include "app/shell/videotutorialpresenter.h"
 #include "bridge/control/commandtable.h"
+#include "tests/app/services/shots.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 
@@ -61,6 +63,7 @@ TEST_F(TutorialTip, ShowsWhileATutorialIsOfferedInTheTopTrailingCorner) {
     EXPECT_EQ(placed.top(), TutorialTipView::kMargin);
     EXPECT_EQ(content->width() - 1 - placed.right(), TutorialTipView::kMargin);
     EXPECT_GE(placed.height(), card->sizeHint().height());
+    saveShot(content.get(), "tutorial-tip");
 
     content->resize(800, 600);
     QApplication::processEvents();
@@ -123,6 +126,12 @@ TEST_F(VideoSheet, TheSheetFollowsTheRequestWithANewPlayerEachTime) {
     EXPECT_EQ(sheet()->parentWidget(), window.get());
     ASSERT_NE(sheet()->player(), nullptr);
     EXPECT_EQ(sheet()->player()->source(), QUrl("http://127.0.0.1:9/extrude.mp4"));
+    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) {
+        // From the screen: the video surface is a window of its own that a widget grab misses.
+        QTest::qWait(300);
+        sheet()->screen()->grabWindow(sheet()->winId()).save(qEnvironmentVariable("MORVEL_TEST_SHOTS") +
+                                                             "/video-sheet-screen.png");
+    }
     QPointer<QMediaPlayer> first = sheet()->player();
 
     QTest::mouseClick(sheet()->closeButton(), Qt::LeftButton);
