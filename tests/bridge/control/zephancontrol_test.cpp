@@ -1,13 +1,16 @@
+#include "app/services/usersettings.h"
 #include "app/view3d/vertexbufferstore.h"
 #include "app/view3d/viewcontextmenu.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/qtbridge.h"
 #include "tests/bridge/control/controlfixture.h"
+#include "tests/support/localhttpserver.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -252,6 +255,25 @@ TEST_F(ZephanControlTest, ContextMenuHideActsOnTheElementItWasBuiltFor) {
     for (QAction* a : menu->actions())
         if (a->text() == "Hide") a->trigger();
     EXPECT_EQ(engine.callsStartingWith("hide"), (std::vector<std::string>{"hide 6:1:0"}));
+}
+
+TEST(ZephanControlFeed, AFeedArrivingAfterTheToolChangeIsOfferedAtTheNextChange) {
+    zp::test::RecordingEngineCalls engine;
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"items":[{"id":"e","title":"Extrude","summary":"s","image":"https://i.test/e.png",)"
+                       R"("date":"2024-01-02T03:04:05Z","blog":false,"tutorialurl":"https://v.test/e.mp4",)"
+                       R"("mode":"extrude"}]})"});
+    QTemporaryDir documents;
+    ZephanControl online(engine, UserSettings::standard(), {server.url(), documents.filePath("appfeed.json")});
+    QSignalSpy fetched(&online.appfeedManager(), &AppfeedManager::fetchEnded);
+    online.setInputMode(2);
+    EXPECT_FALSE(online.tutorialVideo());
+    ASSERT_TRUE(fetched.wait(5000));
+    EXPECT_EQ(online.appfeedManager().tutorials().size(), 1);
+    EXPECT_FALSE(online.tutorialVideo()) << "nobody asks again until the tool changes";
+    online.setInputSubMode(0);
+    ASSERT_TRUE(online.tutorialVideo());
+    EXPECT_EQ(online.tutorialVideo()->title(), "Extrude");
 }
 
 TEST_F(ZephanControlTest, GettingStartedAsksForTheDefaultTutorialAndShowsTheSheet) {
