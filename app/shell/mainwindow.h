@@ -10,6 +10,7 @@ class AppCommands;
 class CheckForUpdatesView;
 class ExchangePresenter;
 class LongOperationModalView;
+class VideoTutorialPresenter;
 class Updater;
 
 #include <QMainWindow>
@@ -31,6 +32,8 @@ public:
     AppCommands* commands() const { return commands_; }
     // The export and import dialogs, panels and overlay.
     ExchangePresenter* exchange() const { return exchange_; }
+    // The video sheet, while the controller presents it.
+    VideoTutorialPresenter* videoTutorials() const { return videoTutorials_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
     // The application menu's "Settings…" entry and the window it opens (made at its first opening).
@@ -59,6 +62,7 @@ private:
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
     ExchangePresenter* exchange_ = nullptr;
+    VideoTutorialPresenter* videoTutorials_ = nullptr;
     LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
     QMenu* application_ = nullptr;
