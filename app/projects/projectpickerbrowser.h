@@ -20,6 +20,7 @@ class ProjectsGrid;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class TutorialsStrip;
 class WelcomeToMorvelView;
 class ZephanControl;
 
@@ -37,6 +38,7 @@ public:
     BrowserState& state() { return state_; }
     ProjectsGrid* grid() const { return grid_; }
     WelcomeToMorvelView* welcome() const { return welcome_; }
+    TutorialsStrip* tutorialsStrip() const { return strip_; }
     QToolButton* newProjectButton() const { return newProject_; }
     QToolButton* importButton() const { return import_; }
     QMessageBox* deleteConfirmation() const { return confirmation_; }
@@ -59,5 +61,6 @@ private:
     QToolButton* import_ = nullptr;
     ProjectsGrid* grid_ = nullptr;
     WelcomeToMorvelView* welcome_ = nullptr;
+    TutorialsStrip* strip_ = nullptr;
     QPointer<QMessageBox> confirmation_;
 };

@@ -3,6 +3,7 @@
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
 #include "app/projects/projectpickerbrowser.h"
+#include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
@@ -26,7 +27,8 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 }  // namespace
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
-    : engine_(engine), control_(engine),
+    : engine_(engine), updater_(makeApplicationUpdater()), online_(OnlineSettings::fromBuildAndEnvironment()),
+      control_(engine, UserSettings::standard(), AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
@@ -44,12 +46,14 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
         ProjectPickerBrowser::Places places;
         places.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
         places.sampleArchive = resourceFile(resourceFolder, QStringLiteral("sample-beta1.zip"));
+        places.channel = online_.videoChannel;
         return new ProjectPickerBrowser(engine_, control_, std::move(places), parent);
     };
     parts.makeView = [this](QWidget* parent) { return makeView(parent); };
     parts.loadGizmo = [this](ColorScheme s) { control_.store().loadGizmo(storeScheme(s)); };
     parts.importFile = importFile;
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
+    window_->offerUpdateCheck(*updater_);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_, [this] {
         std::printf("UserID %s\n", control_.userId().value.toUtf8().constData());

@@ -3,6 +3,8 @@
 // The program makes one over the real engine; GL tests make one over a fake.
 #pragma once
 
+#include "app/services/onlinesettings.h"
+#include "app/services/updater.h"
 #include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
@@ -25,6 +27,8 @@ public:
     MainWindow& window() { return *window_; }
     UrlRouter& router() { return *router_; }
     WhatsNew& whatsNew() { return *whatsNew_; }
+    // The run's one updater, made at start and kept until the process ends.
+    Updater& updater() { return *updater_; }
     // The version the release notes name: the application's version and the build number.
     static BundleVersion bundleVersion();
 
@@ -32,7 +36,10 @@ private:
     QWidget* makeView(QWidget* parent);
 
     EngineCalls& engine_;
+    // Made before everything that offers it, and gone after them.
+    std::unique_ptr<Updater> updater_;
     ColorSchemeWatcher scheme_;
+    OnlineSettings online_;
     ZephanControl control_;
     QString glyphAtlas_;
     std::unique_ptr<UrlRouter> router_;

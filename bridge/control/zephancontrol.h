@@ -43,6 +43,10 @@ public:
     // Registers itself as the bridge relay's control delegate.
     explicit ZephanControl(EngineCalls& engine, QObject* parent = nullptr);
     ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent = nullptr);
+    // The program's: the feed comes from its server and its cache file; the others fetch
+    // and keep nothing.
+    ZephanControl(EngineCalls& engine, const UserSettings& settings, AppfeedManager::Places feed,
+                  QObject* parent = nullptr);
     ~ZephanControl() override;
 
     using MeshZephanIds = std::vector<view3d::MeshZephanId>;

@@ -1,13 +1,23 @@
 // The assembled interface before any project is open (no GL view is made yet).
 #include "app/commands/appcommands.h"
 #include "app/commands/commandentry.h"
+#include "app/services/checkforupdatesview.h"
 #include "app/services/settingswindow.h"
 #include "app/shell/morvelapp.h"
+#include "app/projects/projectpickerbrowser.h"
+#include "app/projects/tutorialsstrip.h"
+#include "app/projects/welcomeview.h"
+#include "tests/support/localhttpserver.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -28,6 +38,31 @@ TEST(MorvelApp, ShowsTheBrowserNamesTheUserAndReleasesHeldFiles) {
     EXPECT_TRUE(morvel.router().contentHasAppeared());
     EXPECT_TRUE(morvel.window().container()->browser()->isVisible());
     EXPECT_EQ(engine.callsStartingWith("setConfiguration").size(), 1u);
+}
+
+TEST(MorvelApp, TheFeedAndTheChannelComeFromTheOnlineSettings) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"items":[{"id":"n1","title":"News","summary":"s","url":"https://news.test/1",)"
+                       R"("image":"http://127.0.0.1:9/n1.png","date":"2024-01-02T03:04:05Z","blog":true}]})"});
+    const QByteArray feed = server.url().toEncoded();
+    setenv("MORVEL_FEED_URL", feed.constData(), 1);
+    setenv("MORVEL_VIDEO_CHANNEL_URL", "https://videos.test/morvel", 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    unsetenv("MORVEL_FEED_URL");
+    unsetenv("MORVEL_VIDEO_CHANNEL_URL");
+    QSignalSpy fetched(&morvel.control().appfeedManager(), &AppfeedManager::fetchEnded);
+    morvel.window().show();
+    ASSERT_TRUE(fetched.wait(5000));
+    EXPECT_EQ(morvel.control().appfeedManager().saveFile(), documents + "/appfeed.json");
+    EXPECT_TRUE(QFile::exists(documents + "/appfeed.json"));
+    auto* browser = qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->tutorialsStrip()->cards().size(), 1u);
+    ASSERT_NE(browser->welcome(), nullptr);
+    EXPECT_TRUE(browser->welcome()->findChild<QPushButton*>("videoChannel")->isEnabled());
 }
 
 }  // namespace
@@ -79,6 +114,27 @@ TEST(MorvelApp, SettingsOpenFromTheApplicationMenuWithCtrlComma) {
     EXPECT_EQ(UserSettings::standard().view().rotation(), GeneralSettings::RotationMode::free);
     settings->trigger();
     EXPECT_EQ(morvel.window().settingsWindow(), window);
+}
+
+TEST(MorvelApp, CheckForUpdatesFollowsAboutAndStaysOffWithoutAnUpdateFramework) {
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    QAction* about = morvel.window().aboutAction();
+    CheckForUpdatesView* check = morvel.window().checkForUpdatesAction();
+    ASSERT_NE(check, nullptr);
+    QMenu* application = morvel.window().menuBar()->actions().value(0)->menu();
+    ASSERT_NE(application, nullptr);
+    const auto entries = application->actions();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries.at(0), about);
+    EXPECT_EQ(entries.at(1), check);
+    EXPECT_TRUE(entries.at(2)->isSeparator()) << "the update check is a group of its own";
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(morvel.updater().canCheckForUpdates());
+    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) {
+        application->adjustSize();
+        application->grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/application-menu.png");
+    }
 }
 
 }  // namespace
