@@ -13,9 +13,10 @@ namespace bench {
 
 class SideBySide {
 public:
-    // Runs and times one side; returns its seconds.
-    template <class Work> double ours(Work&& work) { return timed(oursSeconds, work); }
-    template <class Work> double reference(Work&& work) { return timed(referenceSeconds, work); }
+    // Runs and times one side; returns its seconds. Never inlined, so that a profile
+    // (callgrind on one core) gives each side's instructions as one function's.
+    template <class Work> [[gnu::noinline]] double ours(Work&& work) { return timed(oursSeconds, work); }
+    template <class Work> [[gnu::noinline]] double reference(Work&& work) { return timed(referenceSeconds, work); }
 
     // Our last time as the iteration's time (for benchmarks that use manual time).
     void setIterationTime(benchmark::State& state) const {

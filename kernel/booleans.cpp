@@ -57,9 +57,15 @@ std::vector<int> combine(int function, int targetTag, int n, const int* toolTags
     if (tools.empty()) fail(pkx::err::bad_argument, "tools", 3);
     std::vector<RecordPtr> inputs{target};
     inputs.insert(inputs.end(), tools.begin(), tools.end());
+    // Each result is checked once: the check of a plate with hundreds of new holes
+    // costs a tenth of the boolean itself.
     BooleanRun run = runBoolean(function, target, tools, 0);
-    if (!usable(run, inputs) && fuzzy > 0) run = runBoolean(function, target, tools, units::lengthIn(fuzzy));
-    if (!usable(run, inputs)) fail(pkx::err::modelling_failure, "target", 1, targetTag);
+    bool ok = usable(run, inputs);
+    if (!ok && fuzzy > 0) {
+        run = runBoolean(function, target, tools, units::lengthIn(fuzzy));
+        ok = usable(run, inputs);
+    }
+    if (!ok) fail(pkx::err::modelling_failure, "target", 1, targetTag);
     return publishTransferred(TagTransfer(inputs).transfer(run.shape, *run.history));
 }
 

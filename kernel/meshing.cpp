@@ -3,6 +3,7 @@
 // with surface normals turned to the face's outside.
 #include "kernel/meshing.h"
 
+#include "kernel/planarremesh.h"
 #include "kernel/units.h"
 
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -20,6 +21,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -57,10 +59,45 @@ bool meshedFineEnough(const TopoDS_Face& face, double deflection) {
     return !tri.IsNull() && tri->Deflection() <= deflection * (1 + 1e-9);
 }
 
+// A meshed neighbour as the mesher needs it: only the loops that share an edge with a
+// face to mesh, on the same triangulation. The mesher checks every loop of every face it
+// is given, and a plate face with hundreds of holes beside one changed face cost more
+// than the meshing itself.
+struct Neighbour {
+    TopoDS_Face face;   // as in the body
+    TopoDS_Face given;  // what the mesher gets
+};
+
+Neighbour reducedNeighbour(const TopoDS_Face& face, const TopTools_IndexedMapOfShape& staleEdges) {
+    std::vector<TopoDS_Shape> loops;  // as stored in the face, for the copy
+    bool dropped = false;
+    TopoDS_Iterator stored(face, Standard_False, Standard_False);
+    for (TopoDS_Iterator placed(face); placed.More(); placed.Next(), stored.Next()) {
+        bool shared = false;
+        for (TopExp_Explorer ex(placed.Value(), TopAbs_EDGE); ex.More() && !shared; ex.Next())
+            shared = staleEdges.Contains(ex.Current());
+        if (shared) loops.push_back(stored.Value());
+        else dropped = true;
+    }
+    TopLoc_Location loc;
+    const Handle(Poly_Triangulation) triangulation = BRep_Tool::Triangulation(face, loc);
+    if (!dropped || triangulation.IsNull()) return {face, face};
+    TopoDS_Face reduced = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    for (const TopoDS_Shape& loop : loops) builder.Add(reduced, loop);
+    builder.UpdateFace(reduced, triangulation);
+    return {face, reduced};
+}
+
 // The faces to mesh and, beside them, the meshed faces they share an edge with: the
-// mesher takes the shared edges' points from those, so the seams stay closed. Null
-// when every face is meshed fine enough.
-TopoDS_Shape facesToMesh(const TopoDS_Shape& shape, double deflection) {
+// mesher takes the shared edges' points from those, so the seams stay closed. A null
+// part when every face is meshed fine enough.
+struct MeshJob {
+    TopoDS_Shape part;
+    std::vector<Neighbour> neighbours;
+};
+
+MeshJob facesToMesh(const TopoDS_Shape& shape, double deflection) {
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     std::vector<bool> stale(size_t(faces.Extent()) + 1, false);
@@ -71,33 +108,38 @@ TopoDS_Shape facesToMesh(const TopoDS_Shape& shape, double deflection) {
             ++staleCount;
         }
     if (staleCount == 0) return {};
-    if (staleCount == faces.Extent()) return shape;
+    if (staleCount == faces.Extent()) return {shape, {}};
     TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
     TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    TopTools_IndexedMapOfShape staleEdges;
     std::vector<bool> taken(stale);
     for (int i = 1; i <= faces.Extent(); ++i) {
         if (!stale[size_t(i)]) continue;
         for (TopExp_Explorer ex(faces(i), TopAbs_EDGE); ex.More(); ex.Next()) {
+            staleEdges.Add(ex.Current());
             const TopTools_ListOfShape* around = facesOfEdge.Seek(ex.Current());
             if (!around) continue;
             for (const TopoDS_Shape& f : *around) taken[size_t(faces.FindIndex(f))] = true;
         }
     }
+    MeshJob job;
     TopoDS_Compound part;
     BRep_Builder builder;
     builder.MakeCompound(part);
-    for (int i = 1; i <= faces.Extent(); ++i)
-        if (taken[size_t(i)]) builder.Add(part, faces(i));
-    return part;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (!taken[size_t(i)]) continue;
+        if (stale[size_t(i)]) {
+            builder.Add(part, faces(i));
+            continue;
+        }
+        job.neighbours.push_back(reducedNeighbour(TopoDS::Face(faces(i)), staleEdges));
+        builder.Add(part, job.neighbours.back().given);
+    }
+    job.part = part;
+    return job;
 }
 
-}  // namespace
-
-void meshInPlace(const TopoDS_Shape& shape, const Tolerances& tol) {
-    // The mesher builds a model of all it is given, meshed or not: give it only the
-    // faces that need meshing and their neighbours.
-    const TopoDS_Shape part = facesToMesh(shape, tol.deflection);
-    if (part.IsNull()) return;
+void meshPart(const TopoDS_Shape& part, const Tolerances& tol) {
     BRepMesh_IncrementalMesh(part, parameters(tol, IMeshTools_MeshAlgoType_Delabella));
     for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More(); ex.Next()) {
         TopLoc_Location loc;
@@ -106,6 +148,32 @@ void meshInPlace(const TopoDS_Shape& shape, const Tolerances& tol) {
             return;
         }
     }
+}
+
+}  // namespace
+
+void meshInPlace(const TopoDS_Shape& shape, const Tolerances& tol, const std::vector<FormerFace>& formers) {
+    for (const FormerFace& f : formers)
+        if (!meshedFineEnough(f.face, tol.deflection)) remeshFromFormer(f.face, f.former, tol);
+    // The mesher builds a model of all it is given, meshed or not: give it only the
+    // faces that need meshing and their neighbours.
+    const MeshJob job = facesToMesh(shape, tol.deflection);
+    if (job.part.IsNull()) return;
+    meshPart(job.part, tol);
+    // A reduced neighbour the mesher found wanting got a mesh of those loops only: the
+    // whole face is meshed again, its seams taken from the faces just meshed.
+    bool again = false;
+    BRep_Builder builder;
+    for (const Neighbour& n : job.neighbours) {
+        if (n.given.TShape() == n.face.TShape()) continue;
+        TopLoc_Location a, b;
+        if (BRep_Tool::Triangulation(n.given, a) == BRep_Tool::Triangulation(n.face, b)) continue;
+        builder.UpdateFace(n.face, Handle(Poly_Triangulation)());
+        again = true;
+    }
+    if (!again) return;
+    const MeshJob retry = facesToMesh(shape, tol.deflection);
+    if (!retry.part.IsNull()) meshPart(retry.part, tol);
 }
 
 std::vector<Facet> facetsOf(const TopoDS_Face& face) {

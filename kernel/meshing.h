@@ -18,8 +18,14 @@ struct Tolerances {
 // Metres and radians in; zero, negative or non-finite values take the display defaults.
 Tolerances displayTolerances(double chordMetres, double angle);
 
+// A face an operation changed and the face it replaced, whose triangles may seed its mesh.
+struct FormerFace {
+    TopoDS_Face face, former;
+};
+
 // Meshes the faces that carry no triangulation fine enough; the others keep theirs.
-void meshInPlace(const TopoDS_Shape& shape, const Tolerances& tol);
+// Changed planar faces with a former face start from its triangles.
+void meshInPlace(const TopoDS_Shape& shape, const Tolerances& tol, const std::vector<FormerFace>& formers = {});
 
 struct Facet {
     gp_XYZ position[3];

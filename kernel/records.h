@@ -6,6 +6,7 @@
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
@@ -65,6 +66,9 @@ struct BodyTopology {
     mutable std::shared_ptr<FaceUses> faceUses;
     // Set once the edges on plane faces carry their plane curves (planecurves.h).
     mutable bool planeCurvesStored = false;
+    // Planar faces an operation changed -> the input faces they replaced, whose facets
+    // seed their meshes; an entry goes once its face is meshed (meshing.h).
+    mutable std::map<int, TopoDS_Face> formerFaces;  // face index -> former face
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;

@@ -189,7 +189,12 @@ int PK_TOPOL_render_facet(int n, const int* topols, int transf, int view, const 
         const pkx::Frustrum f = Session::get().frustrum;
         for (const RecordPtr& body : bodies) {
             const BodyTopology& topo = *body->topo;
-            meshInPlace(topo.shape, tol);
+            std::vector<FormerFace> formers;
+            for (const auto& [index, former] : topo.formerFaces)
+                formers.push_back(FormerFace{TopoDS::Face(topo.faces(index)), former});
+            meshInPlace(topo.shape, tol, formers);
+            // Meshed now: the former faces have served (a finer drawing meshes in full).
+            topo.formerFaces.clear();
             Segments out{f, body->tag};
             out.open();
             std::vector<double> geom;

@@ -8,6 +8,8 @@
 
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -62,6 +64,14 @@ struct Claim {
     int source = 0;  // input index holding the tag
     bool primary = true;
 };
+
+// A changed planar face whose former face carries facets that can seed its mesh.
+bool seedsMesh(const TopoDS_Shape& former, const TopoDS_Shape& face) {
+    if (former.IsSame(face)) return false;
+    TopLoc_Location loc;
+    if (BRep_Tool::Triangulation(TopoDS::Face(former), loc).IsNull()) return false;
+    return !Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(TopoDS::Face(face), loc)).IsNull();
+}
 
 }  // namespace
 
@@ -125,6 +135,7 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
 
     // Images of every tagged input sub-shape.
     std::map<std::pair<Kind, Place>, std::vector<Claim>> claims;
+    std::map<Place, TopoDS_Face> formers;  // changed planar faces -> a meshed face they replaced
     for (size_t src = 0; src < inputs_.size(); ++src) {
         const BodyTopology& topo = *inputs_[src]->topo;
         for (Kind kind : kKinds) {
@@ -136,7 +147,10 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
                 if (kind != Kind::loop && history.IsRemoved(x)) continue;
                 if (kind != Kind::loop)
                     for (const TopoDS_Shape& image : history.Modified(x))
-                        if (auto place = find(kind, image)) images.push_back(*place);
+                        if (auto place = find(kind, image)) {
+                            images.push_back(*place);
+                            if (kind == Kind::face && seedsMesh(x, image)) formers.emplace(*place, TopoDS::Face(x));
+                        }
                 if (images.empty())
                     if (auto place = find(kind, x)) images.push_back(*place);
                 if (images.empty()) continue;
@@ -219,6 +233,8 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
             carry(place.lump, slot, list.front(), true);
         }
     }
+
+    for (const auto& [place, former] : formers) topos[size_t(place.lump)]->formerFaces.emplace(place.index, former);
 
     // New sub-shapes, in MapShapes order, and the records.
     for (size_t l = 0; l < lumps.size(); ++l) {

@@ -293,6 +293,106 @@ TEST_F(RenderTest, KeptAndRemeshedFacesCloseUpAfterABoolean) {
     }
 }
 
+// The facets of one face: each side inside the face shared by two facets running
+// opposite ways, all facing up, and their area that of the outline the unshared sides
+// make, so the facets neither overlap nor leave a gap. Returns that area.
+double tiledArea(const std::vector<double>& geom) {
+    auto key = [](V p) { return std::array<long long, 2>{std::llround(p[0] * 1e9), std::llround(p[1] * 1e9)}; };
+    std::map<std::pair<std::array<long long, 2>, std::array<long long, 2>>, std::pair<V, V>> sides;
+    std::map<std::pair<std::array<long long, 2>, std::array<long long, 2>>, int> uses;
+    double area = 0;
+    for (size_t f = 0; f < geom.size() / 18; ++f) {
+        const V p[3] = {at(geom, 6 * f), at(geom, 6 * f + 1), at(geom, 6 * f + 2)};
+        const V n = cross(sub(p[1], p[0]), sub(p[2], p[0]));
+        EXPECT_GT(n[2], 0) << "facet " << f << " faces up";
+        area += norm(n) / 2;
+        for (int k = 0; k < 3; ++k) {
+            const auto side = std::pair{key(p[k]), key(p[(k + 1) % 3])};
+            ++uses[side];
+            sides[side] = {p[k], p[(k + 1) % 3]};
+        }
+    }
+    double outline = 0;
+    for (const auto& [side, n] : uses) {
+        EXPECT_EQ(n, 1) << "a side used twice the same way: facets overlap";
+        if (uses.contains({side.second, side.first})) continue;
+        const auto& [a, b] = sides[side];
+        outline += (a[0] * b[1] - b[0] * a[1]) / 2;
+    }
+    EXPECT_NEAR(area, outline, 1e-12);
+    return area;
+}
+
+// A pocket or boss on a plate with 40 holes changes its big top face in one place:
+// the top face keeps its earlier facets away from the change, and the body's facets
+// still close up at every seam and tile the top face, whose area they match within
+// the chord tolerance along its curved edges.
+TEST_F(RenderTest, ATopFaceChangedInOnePlaceKeepsItsFacetsElsewhereAndStaysClosed) {
+    struct Case {
+        const char* name;
+        int function;
+        double corner[3], size[3];
+    };
+    // The plate's holes are 10 mm round at 44.4 mm by 50 mm; the first square takes
+    // four holes' edges, the second lies between holes, the third stands across four.
+    const Case cases[] = {
+        {"pocket across four holes", pkx::token::boolean_subtract, {0.1356, 0.155, 0.005}, {0.04, 0.04, 0.005}},
+        {"pocket between holes", pkx::token::boolean_subtract, {0.1455, 0.165, 0.004}, {0.02, 0.02, 0.006}},
+        {"boss across four holes", pkx::token::boolean_unite, {0.1356, 0.155, 0.01}, {0.04, 0.04, 0.01}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
+        std::vector<double> holes;
+        for (int i = 1; i <= 8; ++i)
+            for (int j = 1; j <= 5; ++j) holes.insert(holes.end(), {0.4 * i / 9, 0.3 * j / 6, 0.01});
+        int plate = 0;
+        ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &plate), 0);
+        int top = 0;
+        for (int face : faces(plate)) {
+            double cofg[3];
+            ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, nullptr, nullptr, cofg, nullptr, nullptr), 0);
+            if (std::abs(cofg[2] - 0.01) < 1e-12) top = face;
+        }
+        ASSERT_NE(top, 0);
+        std::vector<double> before;
+        for (const Segment& s : renderFacets(plate))
+            if (s.tag == top) before = s.geom;
+
+        int tool = 0;
+        ASSERT_EQ(PKX_BODY_create_box(c.corner, c.size, &tool), 0);
+        pkx::BooleanOptions o;
+        o.function = c.function;
+        pkx::BooleanResults r;
+        ASSERT_EQ(PK_BODY_boolean_2(plate, 1, &tool, &o, nullptr, &r), 0);
+        ASSERT_EQ(r.n_bodies, 1);
+        EXPECT_EQ(PK_boolean_r_f(&r), 0);
+
+        const auto after = renderFacets(plate);
+        EXPECT_EQ(openSides(after), 0);
+        std::vector<double> now;
+        for (const Segment& s : after)
+            if (s.tag == top) now = s.geom;
+        ASSERT_FALSE(now.empty());
+        double exact = 0;
+        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &top, 1.0, nullptr, &exact, nullptr, nullptr, nullptr, nullptr), 0);
+        const double area = tiledArea(now);
+        // Chords of the holes' edges cut into the holes, each at most the tolerance.
+        const double curvedLength = 2 * M_PI * 0.01 * 40;
+        EXPECT_GE(area, exact - 1e-12);
+        EXPECT_LE(area, exact + curvedLength * 1e-4);
+
+        std::set<std::vector<double>> earlier;
+        for (size_t f = 0; f < before.size() / 18; ++f)
+            earlier.insert(std::vector<double>(before.begin() + long(18 * f), before.begin() + long(18 * f + 9)));
+        size_t kept = 0;
+        for (size_t f = 0; f < now.size() / 18; ++f)
+            kept += earlier.contains(std::vector<double>(now.begin() + long(18 * f), now.begin() + long(18 * f + 9)));
+        EXPECT_GT(kept, earlier.size() / 2) << "most of the top face keeps its facets";
+        EXPECT_LT(kept, now.size() / 18) << "the changed part is meshed anew";
+    }
+}
+
 TEST_F(RenderTest, BadArgumentsAreRefused) {
     int body = box(0.01, 0.01, 0.01);
     EXPECT_EQ(PK_TOPOL_render_line(1, &body, 5, 0, nullptr), pkx::err::unsupported);
