@@ -1,6 +1,7 @@
 #include "app/shell/mainwindow.h"
 
 #include "app/commands/appcommands.h"
+#include "app/feedback/feedbackpresenter.h"
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/longoperationmodal.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     commands_ = new AppCommands(control_, *menuBar(), *this);
     exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this);
+    feedback_ = new FeedbackPresenter(control_, *this);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
     longOperation_ = new LongOperationModalView(control_, scheme, container_);

@@ -8,6 +8,7 @@
 
 class AppCommands;
 class ExchangePresenter;
+class FeedbackPresenter;
 class LongOperationModalView;
 
 #include <QMainWindow>
@@ -29,6 +30,8 @@ public:
     AppCommands* commands() const { return commands_; }
     // The export and import dialogs, panels and overlay.
     ExchangePresenter* exchange() const { return exchange_; }
+    // The feedback sheet, presented while the controller asks for it.
+    FeedbackPresenter* feedback() const { return feedback_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
     // The application menu's "Settings…" entry and the window it opens (made at its first opening).
@@ -52,6 +55,7 @@ private:
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
     ExchangePresenter* exchange_ = nullptr;
+    FeedbackPresenter* feedback_ = nullptr;
     LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
     QAction* settingsAction_ = nullptr;

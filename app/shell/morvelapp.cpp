@@ -1,5 +1,7 @@
 #include "app/shell/morvelapp.h"
 
+#include "app/feedback/feedbackpresenter.h"
+#include "app/services/onlinesettings.h"
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
 #include "app/projects/projectpickerbrowser.h"
@@ -51,6 +53,8 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     parts.importFile = importFile;
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
+    window_->feedback()->setService(
+        feedbackServiceFrom(OnlineSettings::fromBuildAndEnvironment(), MainWindow::aboutCredits()));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_, [this] {
         std::printf("UserID %s\n", control_.userId().value.toUtf8().constData());
         std::fflush(stdout);

@@ -1,0 +1,12 @@
+#include "app/feedback/feedbackservice.h"
+
+#include "app/services/onlinesettings.h"
+
+FeedbackService feedbackServiceFrom(OnlineSettings const& settings, QString revision) {
+    FeedbackService service;
+    service.api = settings.api;
+    service.serviceToken = settings.serviceToken;
+    service.revision = std::move(revision);
+    service.deviceDescription = [] { return QJsonObject(); };
+    return service;
+}
