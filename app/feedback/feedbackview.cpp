@@ -22,7 +22,7 @@ FeedbackView::FeedbackView(ZephanControl& control, FeedbackService service, QWid
     setObjectName(QStringLiteral("FeedbackView"));
     setWindowTitle(localized("Feedback"));
     setMinimumSize(400, 300);
-    resize(520, 680);
+    resize(520, 600);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     form_ = new FeedbackViewForm(*viewModel_, [this] { submitAction(); }, [this] { reject(); }, this);
@@ -66,12 +66,20 @@ void FeedbackView::showAlert() {
         alertInfo_->setDefaultButton(ok);
         alertInfo_->setEscapeButton(ok);
         connect(alertInfo_, &QMessageBox::finished, this, &FeedbackView::alertClosed);
+        if (auto* title = alertInfo_->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+        }
     }
     const FeedbackState& state = viewModel_->state();
     // A server's message is shown as written, never read as markup.
     alertInfo_->setInformativeText(state.isAnswer() ? state.text : localized(feedbackUnexpectedError));
-    if (auto* message = alertInfo_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto* message = alertInfo_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         message->setTextFormat(Qt::PlainText);
+        // Wide enough for a sentence on one line; longer messages wrap.
+        message->setMinimumWidth(280);
+    }
     alertInfo_->open();
 }
 

@@ -12,6 +12,8 @@
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +24,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The whole screen, window and sheet together, for a person to look at; only on a
+// real display and when MORVEL_TEST_SHOTS names a folder.
+void screenShot(QString const& name) {
+    if (qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS") || QGuiApplication::platformName() == "offscreen") return;
+    QTest::qWait(200);
+    QDir().mkpath(qEnvironmentVariable("MORVEL_TEST_SHOTS"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name +
+                                                         ".png");
+}
 
 class FeedbackPresenterTest : public ::testing::Test {
 protected:
@@ -62,6 +74,7 @@ TEST_F(FeedbackPresenterTest, TheBrowsersButtonPresentsTheSheetAndCancelSetsTheR
     ASSERT_TRUE(sheetShown());
     EXPECT_EQ(sheet()->parentWidget(), window.get());
     EXPECT_TRUE(browser->isVisible()) << "the sheet comes over the browser";
+    screenShot("feedback-over-browser");
     sheet()->form()->cancelButton()->click();
     QApplication::processEvents();
     EXPECT_FALSE(control.isPresentingFeedback());
@@ -76,9 +89,11 @@ TEST_F(FeedbackPresenterTest, TheMainViewsButtonPresentsAFreshSheetEachTime) {
     EXPECT_EQ(button->text(), "Submit Feedback");
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << "title and icon";
     EXPECT_FALSE(button->icon().isNull());
+    screenShot("feedback-main-view-toolbar");
     button->click();
     ASSERT_TRUE(sheetShown());
     QTest::keyClicks(sheet()->form()->titleField(), "Export fails");
+    screenShot("feedback-over-main-view");
     sheet()->form()->typePicker()->setCurrentIndex(3);
     QTest::keyClick(sheet()->form()->titleField(), Qt::Key_Escape);
     QApplication::processEvents();
