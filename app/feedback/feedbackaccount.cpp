@@ -4,8 +4,10 @@
 
 FeedbackAccount feedbackAccountOf(ZephanControl& control) {
     FeedbackAccount account;
-    account.refreshTokensIfNeeded = [](std::function<void()> done) { done(); };
-    account.accessToken = [] { return std::optional<QString>(); };
-    account.userId = [&control] { return control.userId().value; };
+    account.refreshTokensIfNeeded = [&control](std::function<void()> done) {
+        control.authViewModel().asyncRefreshTokensIfNeeded(std::move(done));
+    };
+    account.accessToken = [&control] { return control.authViewModel().accessToken(); };
+    account.userId = [&control] { return control.userId().userId(); };
     return account;
 }

@@ -1,5 +1,6 @@
 #include "app/feedback/feedbackservice.h"
 
+#include "app/services/devicesysteminfo.h"
 #include "app/services/onlinesettings.h"
 
 FeedbackService feedbackServiceFrom(OnlineSettings const& settings, QString revision) {
@@ -7,6 +8,6 @@ FeedbackService feedbackServiceFrom(OnlineSettings const& settings, QString revi
     service.api = settings.api;
     service.serviceToken = settings.serviceToken;
     service.revision = std::move(revision);
-    service.deviceDescription = [] { return QJsonObject(); };
+    service.deviceDescription = [] { return DeviceSystemInfo::gather().toJson(); };
     return service;
 }

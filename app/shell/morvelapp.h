@@ -3,6 +3,8 @@
 // The program makes one over the real engine; GL tests make one over a fake.
 #pragma once
 
+#include "app/services/analytics.h"
+#include "app/services/onlinesettings.h"
 #include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
@@ -24,6 +26,7 @@ public:
     ColorSchemeWatcher& scheme() { return scheme_; }
     MainWindow& window() { return *window_; }
     UrlRouter& router() { return *router_; }
+    Analytics& analytics() { return *analytics_; }
     WhatsNew& whatsNew() { return *whatsNew_; }
     // The version the release notes name: the application's version and the build number.
     static BundleVersion bundleVersion();
@@ -33,8 +36,10 @@ private:
 
     EngineCalls& engine_;
     ColorSchemeWatcher scheme_;
+    OnlineSettings online_;
     ZephanControl control_;
     QString glyphAtlas_;
+    std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<UrlRouter> router_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WhatsNew> whatsNew_;

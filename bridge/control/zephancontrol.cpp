@@ -18,9 +18,14 @@ ZephanControl::ZephanControl(EngineCalls& engine, QObject* parent)
     : ZephanControl(engine, UserSettings::standard(), parent) {}
 
 ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent)
+    : ZephanControl(engine, settings, OnlineSettings{}, parent) {}
+
+ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, const OnlineSettings& online,
+                             QObject* parent)
     : QObject(parent),
       engine_(&engine),
       inputPanelDefinition_(std::make_shared<InputPanel::Panel>()),
+      authViewModel_(online),
       viewParameters_(engine, settings, view3d::monotonicSeconds),
       store_(std::make_unique<view3d::VertexBufferStore>()),
       contextMenuHandler_(std::make_unique<ViewContextMenuHandler>(engine)) {
