@@ -3,13 +3,11 @@
 #include "app/projects/exportforms.h"
 
 #include "app/projects/exportoptionrows.h"
-#include "app/projects/dialogstyle.h"
+#include "app/projects/dialogfooter.h"
 #include "engine/localization.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,25 +25,11 @@ QString ExportForm::title() const { return localized(progressTitle(type_)); }
 
 void ExportForm::finish(QVBoxLayout* column) {
     column->addStretch(1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(localized("Cancel"), this);
+    const DialogFooter footer = addDialogFooter(*column, *this, localized("Export"));
+    cancel_ = footer.cancel;
     cancel_->setObjectName(QStringLiteral("cancelExport"));
-    export_ = new QPushButton(localized("Export"), this);
+    export_ = footer.action;
     export_->setObjectName(QStringLiteral("export"));
-    // Neither button answers Return: an export starts only by its own click.
-    for (QPushButton* button : {cancel_, export_}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-    styleProminent(*export_);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(export_);
-    column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &ExportForm::cancelled);
     connect(export_, &QPushButton::clicked, this, [this] { emit exportRequested(request()); });
 }

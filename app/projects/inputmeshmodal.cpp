@@ -3,11 +3,9 @@
 #include "app/projects/segmentedpicker.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
-#include "app/projects/dialogstyle.h"
+#include "app/projects/dialogfooter.h"
 #include "engine/localization.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -48,22 +46,11 @@ InputMeshModal::InputMeshModal(ZephanControl& control, QString importFileURL, QW
     picker_ = new SegmentedPicker(units, 0, this);
     picker_->setObjectName(QStringLiteral("unit"));
     column->addWidget(picker_);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(localized("Cancel"), this);
+    const DialogFooter footer = addDialogFooter(*column, *this, localized("Import"));
+    cancel_ = footer.cancel;
     cancel_->setObjectName(QStringLiteral("cancelImport"));
-    cancel_->setAutoDefault(false);
-    import_ = new QPushButton(localized("Import"), this);
+    import_ = footer.action;
     import_->setObjectName(QStringLiteral("import"));
-    import_->setAutoDefault(false);
-    styleProminent(*import_);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(import_);
-    column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &InputMeshModal::reject);
     connect(import_, &QPushButton::clicked, this, &InputMeshModal::startImport);
 }

@@ -2,6 +2,7 @@
 
 #include "app/commands/appcommands.h"
 #include "app/feedback/feedbackpresenter.h"
+#include "app/services/checkforupdatesview.h"
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/longoperationmodal.h"
@@ -30,10 +31,12 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     setCentralWidget(container_);
     resize(1280, 800);
 
-    QMenu* application = menuBar()->addMenu(QStringLiteral("Morvel"));
-    QAction* about = application->addAction(QStringLiteral("About Morvel"));
-    about->setMenuRole(QAction::AboutRole);
-    connect(about, &QAction::triggered, this, [this] {
+    application_ = menuBar()->addMenu(QStringLiteral("Morvel"));
+    QMenu* application = application_;
+    about_ = application->addAction(QStringLiteral("About Morvel"));
+    about_->setObjectName(QStringLiteral("aboutAction"));
+    about_->setMenuRole(QAction::AboutRole);
+    connect(about_, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QStringLiteral("About Morvel"),
                            QStringLiteral("Morvel %1\n%2").arg(QCoreApplication::applicationVersion(), aboutCredits()));
     });
@@ -69,6 +72,14 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
 QString MainWindow::aboutCredits() {
     const QString hash = QStringLiteral(MORVEL_VERSION_HASH);
     return (hash.isEmpty() ? QStringLiteral("-") : hash) + QStringLiteral(" ") + QChar(0x2748);
+}
+
+void MainWindow::offerUpdateCheck(Updater& updater) {
+    delete checkForUpdates_;
+    const auto actions = application_->actions();
+    QAction* const afterAbout = actions.value(actions.indexOf(about_) + 1, nullptr);
+    checkForUpdates_ = new CheckForUpdatesView(updater, application_);
+    application_->insertAction(afterAbout, checkForUpdates_);
 }
 
 void MainWindow::showSettings() {

@@ -1,4 +1,4 @@
-// The one main window, "Morvel": the container, the About, Settings and Quit entries, the
+// The one main window, "Morvel": the container, the About, update check, Settings and Quit entries, the
 // command menus, the file dialogs, and the alert that shows a file operation's error until its button clears it.
 #pragma once
 
@@ -7,9 +7,11 @@
 #include "app/shell/mainviewcontainer.h"
 
 class AppCommands;
+class CheckForUpdatesView;
 class ExchangePresenter;
 class FeedbackPresenter;
 class LongOperationModalView;
+class Updater;
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +40,11 @@ public:
     QAction* settingsAction() const { return settingsAction_; }
     SettingsWindow* settingsWindow() const { return settingsWindow_; }
     void showSettings();
+    // The application menu's "About Morvel" entry, and "Check for Updates…" in the group
+    // right after it, built over the application's updater (none until offered).
+    QAction* aboutAction() const { return about_; }
+    void offerUpdateCheck(Updater& updater);
+    CheckForUpdatesView* checkForUpdatesAction() const { return checkForUpdates_; }
 
 signals:
     // Each time the content appears (the hand-over of files waits for the first).
@@ -58,6 +65,9 @@ private:
     FeedbackPresenter* feedback_ = nullptr;
     LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
+    QMenu* application_ = nullptr;
+    QAction* about_ = nullptr;
+    CheckForUpdatesView* checkForUpdates_ = nullptr;
     QAction* settingsAction_ = nullptr;
     QPointer<SettingsWindow> settingsWindow_;
     QPointer<RenderingPanels> renderingPanels_;

@@ -4,6 +4,7 @@
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
 #include "app/projects/projectpickerbrowser.h"
+#include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
 #include "app/shell/windowappearance.h"
 #include "app/services/usersettings.h"
@@ -28,7 +29,7 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 }  // namespace
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
-    : engine_(engine), online_(OnlineSettings::fromBuildAndEnvironment()),
+    : engine_(engine), updater_(makeApplicationUpdater()), online_(OnlineSettings::fromBuildAndEnvironment()),
       control_(engine, UserSettings::standard(), online_),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
@@ -57,6 +58,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     parts.loadGizmo = [this](ColorScheme s) { control_.store().loadGizmo(storeScheme(s)); };
     parts.importFile = importFile;
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
+    window_->offerUpdateCheck(*updater_);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
     window_->feedback()->setService(feedbackServiceFrom(online_, MainWindow::aboutCredits()));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_,

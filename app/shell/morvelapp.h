@@ -5,6 +5,7 @@
 
 #include "app/services/analytics.h"
 #include "app/services/onlinesettings.h"
+#include "app/services/updater.h"
 #include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
@@ -28,6 +29,8 @@ public:
     UrlRouter& router() { return *router_; }
     Analytics& analytics() { return *analytics_; }
     WhatsNew& whatsNew() { return *whatsNew_; }
+    // The run's one updater, made at start and kept until the process ends.
+    Updater& updater() { return *updater_; }
     // The version the release notes name: the application's version and the build number.
     static BundleVersion bundleVersion();
 
@@ -35,6 +38,8 @@ private:
     QWidget* makeView(QWidget* parent);
 
     EngineCalls& engine_;
+    // Made before everything that offers it, and gone after them.
+    std::unique_ptr<Updater> updater_;
     ColorSchemeWatcher scheme_;
     OnlineSettings online_;
     ZephanControl control_;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace zp::test {
@@ -76,6 +78,20 @@ inline bool hoverUntilRegionHighlighted(QWidget* view, ZephanControl const& cont
         waitFor(regionHovered, 500);
     }
     return regionHovered();
+}
+
+// In the extrude tool: the region under at hovered, then clicked; the distance field
+// comes with the arrow once the region is picked.
+inline ::testing::AssertionResult pickRegionToExtrude(QWidget* view, ZephanControl const& control, QPoint at) {
+    if (!hoverUntilRegionHighlighted(view, control, at))
+        return ::testing::AssertionFailure() << "the region was not highlighted";
+    clickAt(view, at);
+    const bool picked = waitFor([&] {
+        auto const& panel = control.inputPanelDefinition();
+        return panel && panel->field(7);
+    });
+    if (!picked) return ::testing::AssertionFailure() << "the region was not picked";
+    return ::testing::AssertionSuccess();
 }
 
 inline void dragUp(QWidget* view, QPoint from, int distance) {

@@ -78,13 +78,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         view->setFocus();
         QTest::keyClick(view, Qt::Key_E);
         ASSERT_TRUE(waitFor([&] { return control.mode() == 2; })) << "E did not start the extrusion";
-        ASSERT_TRUE(zp::test::hoverUntilRegionHighlighted(view, control, inside)) << "the region was not highlighted";
-        clickAt(view, inside);
-        // The distance field comes with the arrow, once the region is picked.
-        ASSERT_TRUE(waitFor([&] {
-            auto const& panel = control.inputPanelDefinition();
-            return panel && panel->field(7);
-        })) << "the region was not picked";
+        ASSERT_TRUE(pickRegionToExtrude(view, control, inside));
         // The arrow stands on the contour's mean point: its shaft is just above. Under a
         // heavy load a press can come before the hover found the arrow, so the drag is
         // tried again until the distance field moves.

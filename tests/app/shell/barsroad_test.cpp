@@ -7,19 +7,13 @@
 #include "app/commands/nativetooltip.h"
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/mainview.h"
-#include "app/shell/morvelapp.h"
-#include "app/shell/startup.h"
-#include "bridge/engineforwarder.h"
-#include "bridge/qtmainqueue.h"
-#include "tests/support/windowroad.h"
+#include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QOpenGLWidget>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,110 +23,84 @@ namespace {
 
 using namespace zp::test;
 
-// Kept for a person to look at when MORVEL_TEST_SHOTS names a folder.
-void keep(QImage const& image, char const* name) {
-    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
-        image.save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name);
-}
-
 // The whole display: popups and tooltips are windows of their own.
 QImage display() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
-TEST(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheContent) {
-    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
-    QTemporaryDir home;
-    installQtMainQueue();
-    EngineForwarder engine;
-    StartupPlaces places;
-    places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-    places.documentsFolder = home.filePath("Documents");
-    places.localeName = QStringLiteral("en_US");
-    startApplication(engine, places);
-    {
-        MorvelApp morvel(engine, *places.resourceFolder);
-        morvel.window().resize(1200, 800);
-        morvel.window().move(0, 0);
-        morvel.window().show();
-        spin(300);
+class BarsRoad : public WindowRoadTest {};
 
-        auto& control = morvel.control();
-        control.newProject();
-        ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
-        auto* view = morvel.window().findChild<QOpenGLWidget*>();
-        ASSERT_NE(view, nullptr);
-        ContentView* content = morvel.window().container()->mainView()->content();
-        InfoView* bar = content->infoBar();
-        EXPECT_TRUE(bar->viewNormalButton()->isVisible()) << "the sketch is being edited";
-        EXPECT_EQ(bar->width(), 4 * InfoView::kButtonWidth);
-        EXPECT_FALSE(bar->gridSizeView()->unitLabel()->text().isEmpty());
+TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheContent) {
+    auto& control = morvel->control();
+    ContentView* content = morvel->window().container()->mainView()->content();
+    InfoView* bar = content->infoBar();
+    EXPECT_TRUE(bar->viewNormalButton()->isVisible()) << "the sketch is being edited";
+    EXPECT_EQ(bar->width(), 4 * InfoView::kButtonWidth);
+    EXPECT_FALSE(bar->gridSizeView()->unitLabel()->text().isEmpty());
 
-        // Square on to the sketch, from the bar; a rectangle from the centre up and right;
-        // then its bottom side picked.
-        QTest::mouseClick(bar->viewNormalButton(), Qt::LeftButton);
-        spin(1500);  // the turn and the switch to the orthographic camera animate
-        QPoint const corner = view->rect().center();
-        QPoint const opposite = corner + QPoint(140, -70);
-        // The sketch toolbar's button, named by its command.
-        auto* rectangle = morvel.window().findChild<QAbstractButton*>(
-            ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
-        ASSERT_NE(rectangle, nullptr);
-        rectangle->click();
-        ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
-        clickAt(view, corner);
-        clickAt(view, opposite);
-        ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
-        keep(view->grabFramebuffer(), "bars-0-rectangle.png");
-        engine.setSubMode(14);
-        ASSERT_TRUE(waitFor([&] { return control.subMode() == 14; }));
-        QPoint const onSide = corner + QPoint(70, 0);
-        for (int attempt = 0; attempt < 5 && !control.geometryInfo(); ++attempt) {
-            QTest::mouseMove(view, onSide + QPoint(0, attempt % 2));
-            spin(300);
-            clickAt(view, onSide);
-            waitFor([&] { return control.geometryInfo().has_value(); }, 2000);
-        }
-        ASSERT_TRUE(control.geometryInfo()) << "the side was not picked";
-        GeometryInfoView* readout = content->geometryInfo();
-        EXPECT_TRUE(readout->isVisible());
-        EXPECT_EQ(readout->text(), control.geometryInfo()->info);
-        EXPECT_TRUE(readout->text().startsWith("Segment")) << readout->text().toStdString();
-        const QRect pill = readout->pillRect().translated(readout->pos());
-        EXPECT_EQ(pill.bottom() + 1, content->height() - ContentView::kEdgeMargin);
-        EXPECT_NEAR(pill.center().x(), content->width() / 2, 1);
-        // The bar and the readout share the bottom and do not overlap.
-        EXPECT_FALSE(bar->geometry().intersects(readout->geometry()));
+    // Square on to the sketch, from the bar; a rectangle from the centre up and right;
+    // then its bottom side picked.
+    QTest::mouseClick(bar->viewNormalButton(), Qt::LeftButton);
+    spin(1500);  // the turn and the switch to the orthographic camera animate
+    QPoint const corner = view->rect().center();
+    QPoint const opposite = corner + QPoint(140, -70);
+    // The sketch toolbar's button, named by its command.
+    auto* rectangle = morvel->window().findChild<QAbstractButton*>(
+        ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
+    ASSERT_NE(rectangle, nullptr);
+    rectangle->click();
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    clickAt(view, opposite);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+    keep(view->grabFramebuffer(), "bars-0-rectangle.png");
+    engine.setSubMode(14);
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 14; }));
+    QPoint const onSide = corner + QPoint(70, 0);
+    for (int attempt = 0; attempt < 5 && !control.geometryInfo(); ++attempt) {
+        QTest::mouseMove(view, onSide + QPoint(0, attempt % 2));
         spin(300);
-        keep(morvel.window().grab().toImage(), "bars-1-sketch-selection.png");
-
-        // The unit button's tooltip, then its menu, over the window.
-        QTest::mouseMove(bar->unitButton(), bar->unitButton()->rect().center());
-        waitFor([&] { return bar->unitTooltip()->shownWindow() != nullptr; }, 2000);
-        spin(300);
-        keep(display(), "bars-2-unit-tooltip.png");
-        QTest::mouseClick(bar->unitButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return bar->unitMenu()->isVisible(); }, 2000));
-        spin(300);
-        keep(display(), "bars-3-unit-menu.png");
-        bar->unitMenu()->hide();
-
-        bar->viewMenuButton()->click();
-        ASSERT_TRUE(waitFor([&] { return bar->viewMenu()->isVisible(); }, 2000));
-        spin(300);
-        keep(display(), "bars-4-view-menu.png");
-        bar->viewMenu()->hide();
-        QTest::mouseMove(view, corner - QPoint(200, 100));
-
-        control.setLongOperationModal(LongOperationModal{"Export", QString("Writing bodies")});
-        LongOperationModalView* sheet = morvel.window().longOperationSheet();
-        ASSERT_TRUE(sheet->isVisible());
-        EXPECT_EQ(sheet->geometry(), morvel.window().container()->rect());
-        EXPECT_EQ(sheet->progressLabel()->text(), "Writing bodies");
-        spin(300);
-        keep(morvel.window().grab().toImage(), "bars-5-long-operation.png");
-        control.setLongOperationModal(std::nullopt);
-        EXPECT_FALSE(sheet->isVisible());
+        clickAt(view, onSide);
+        waitFor([&] { return control.geometryInfo().has_value(); }, 2000);
     }
-    engine.resetBridge();
+    ASSERT_TRUE(control.geometryInfo()) << "the side was not picked";
+    GeometryInfoView* readout = content->geometryInfo();
+    EXPECT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->text(), control.geometryInfo()->info);
+    EXPECT_TRUE(readout->text().startsWith("Segment")) << readout->text().toStdString();
+    const QRect pill = readout->pillRect().translated(readout->pos());
+    EXPECT_EQ(pill.bottom() + 1, content->height() - ContentView::kEdgeMargin);
+    EXPECT_NEAR(pill.center().x(), content->width() / 2, 1);
+    // The bar and the readout share the bottom and do not overlap.
+    EXPECT_FALSE(bar->geometry().intersects(readout->geometry()));
+    spin(300);
+    keep(morvel->window().grab().toImage(), "bars-1-sketch-selection.png");
+
+    // The unit button's tooltip, then its menu, over the window.
+    QTest::mouseMove(bar->unitButton(), bar->unitButton()->rect().center());
+    waitFor([&] { return bar->unitTooltip()->shownWindow() != nullptr; }, 2000);
+    spin(300);
+    keep(display(), "bars-2-unit-tooltip.png");
+    QTest::mouseClick(bar->unitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return bar->unitMenu()->isVisible(); }, 2000));
+    spin(300);
+    keep(display(), "bars-3-unit-menu.png");
+    bar->unitMenu()->hide();
+
+    bar->viewMenuButton()->click();
+    ASSERT_TRUE(waitFor([&] { return bar->viewMenu()->isVisible(); }, 2000));
+    spin(300);
+    keep(display(), "bars-4-view-menu.png");
+    bar->viewMenu()->hide();
+    QTest::mouseMove(view, corner - QPoint(200, 100));
+
+    control.setLongOperationModal(LongOperationModal{"Export", QString("Writing bodies")});
+    LongOperationModalView* sheet = morvel->window().longOperationSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->geometry(), morvel->window().container()->rect());
+    EXPECT_EQ(sheet->progressLabel()->text(), "Writing bodies");
+    spin(300);
+    keep(morvel->window().grab().toImage(), "bars-5-long-operation.png");
+    control.setLongOperationModal(std::nullopt);
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 }  // namespace

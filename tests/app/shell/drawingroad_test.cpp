@@ -4,36 +4,23 @@
 #include "app/commands/inputpanel.h"
 #include "app/commands/zpinputfield.h"
 #include "app/shell/appsidebar.h"
-#include "app/shell/morvelapp.h"
-#include "app/shell/startup.h"
 #include "app/toolbar/commandtoggles.h"
 #include "app/toolbar/dropdownmenu.h"
-#include "bridge/engineforwarder.h"
-#include "bridge/qtmainqueue.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
-#include "tests/support/windowroad.h"
+#include "tests/support/windowroadfixture.h"
 
 #include <QApplication>
-#include <QOpenGLWidget>
 #include <QAbstractButton>
-#include <QTemporaryDir>
 #include <QTest>
-
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace zp::test;
-
-// Kept for a person to look at when MORVEL_TEST_SHOTS names a folder.
-void keep(QImage const& image, char const* name) {
-    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
-        image.save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name);
-}
 
 // The value field of the open keypad; keypads that just closed linger hidden until deleted.
 ZPInputField* openValueField(QWidget& window) {
@@ -63,106 +50,81 @@ double sketchLength() {
     });
 }
 
-TEST(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
-    if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
-    QTemporaryDir home;
-    installQtMainQueue();
-    EngineForwarder engine;
-    StartupPlaces places;
-    places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-    places.documentsFolder = home.filePath("Documents");
-    places.localeName = QStringLiteral("en_US");
-    startApplication(engine, places);
-    {
-        MorvelApp morvel(engine, *places.resourceFolder);
-        morvel.window().resize(1200, 800);
-        morvel.window().show();
-        spin(300);
+class DrawingRoad : public WindowRoadTest {};
 
-        auto& control = morvel.control();
-        control.newProject();
-        ASSERT_TRUE(waitFor([&] { return control.mode() == 1; })) << "a new project starts in its sketch";
-        auto* view = morvel.window().findChild<QOpenGLWidget*>();
-        ASSERT_NE(view, nullptr);
-        // The toolbars' buttons are named by their commands' names.
-        auto button = [&](QObject const& holder, QString const& name) {
-            auto* found = holder.findChild<QAbstractButton*>(name);
-            EXPECT_NE(found, nullptr) << name.toStdString();
-            if (found) found->click();
-            spin(200);
-        };
+TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
+    auto& control = morvel->control();
+    // The toolbars' buttons are named by their commands' names.
+    auto button = [&](QObject const& holder, QString const& name) {
+        auto* found = holder.findChild<QAbstractButton*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        if (found) found->click();
+        spin(200);
+    };
 
-        // A new project starts in its sketch; the rectangle goes from the centre up and right.
-        QPoint const corner = view->rect().center();
-        QPoint const opposite = corner + QPoint(140, -70);
-        QPoint const inside = (corner + opposite) / 2;
-        button(morvel.window(), ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
-        ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
-        clickAt(view, corner);
-        QTest::mouseMove(view, opposite);
-        ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition()->fields().size() == 2; }));
-        // The width, then Tab sends it and moves to the height; sizes near what the pointer shows.
-        ZPInputField* field = typeInView(view, morvel.window(), "15 mm");
-        ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
-        keep(morvel.window().grab().toImage(), "road-1-typing-size.png");
-        QTest::keyClick(field, Qt::Key_Tab);
-        ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel.window())) != nullptr; }));
-        QTest::keyClicks(field, "1,5mm");
-        QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_FALSE(control.showKeyPadInputId());
-        EXPECT_EQ(morvel.window().focusWidget(), view);
-        clickAt(view, opposite);
-        EXPECT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
-        EXPECT_NEAR(sketchLength(), 2 * (0.015 + 0.0015), 1e-9) << "the typed sizes did not reach the rectangle";
-        QImage const sketched = view->grabFramebuffer();
-        keep(sketched, "road-1-rectangle.png");
-        keep(morvel.window().grab().toImage(), "road-1-sketch-window.png");
+    // A new project starts in its sketch; the rectangle goes from the centre up and right.
+    QPoint const corner = view->rect().center();
+    QPoint const opposite = corner + QPoint(140, -70);
+    QPoint const inside = (corner + opposite) / 2;
+    button(morvel->window(), ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    QTest::mouseMove(view, opposite);
+    ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    // The width, then Tab sends it and moves to the height; sizes near what the pointer shows.
+    ZPInputField* field = typeInView(view, morvel->window(), "15 mm");
+    ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
+    keep(morvel->window().grab().toImage(), "road-1-typing-size.png");
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
+    QTest::keyClicks(field, "1,5mm");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(control.showKeyPadInputId());
+    EXPECT_EQ(morvel->window().focusWidget(), view);
+    clickAt(view, opposite);
+    EXPECT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
+    EXPECT_NEAR(sketchLength(), 2 * (0.015 + 0.0015), 1e-9) << "the typed sizes did not reach the rectangle";
+    QImage const sketched = view->grabFramebuffer();
+    keep(sketched, "road-1-rectangle.png");
+    keep(morvel->window().grab().toImage(), "road-1-sketch-window.png");
 
-        // Extrude is a row of the window toolbar's "Modelling" menu.
-        auto* modelling = morvel.window().findChild<zpDropDownMenuCommand*>(QStringLiteral("Modelling"));
-        ASSERT_NE(modelling, nullptr);
-        modelling->click();
-        ASSERT_TRUE(waitFor([&] { return modelling->popover() && modelling->popover()->isVisible(); }));
-        keep(modelling->popover()->grab().toImage(), "road-2-modelling-menu.png");
-        button(*modelling->popover(), ZPCommand::command(ZPCommandKey::Extrude).tooltip);
-        EXPECT_FALSE(modelling->isPopoverPresented());
-        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-        ASSERT_TRUE(zp::test::hoverUntilRegionHighlighted(view, control, inside)) << "the region was not highlighted";
-        clickAt(view, inside);
-        // The distance field comes with the arrow, once the contour is picked.
-        ASSERT_TRUE(waitFor([&] {
-            auto const& panel = control.inputPanelDefinition();
-            return panel && panel->field(7);
-        })) << "the contour was not picked";
-        keep(view->grabFramebuffer(), "road-2-contour.png");
-        keep(morvel.window().grab().toImage(), "road-2-extrude-window.png");
-        ASSERT_TRUE(typeInView(view, morvel.window(), "12 mm")) << "typing in the view opened no distance field";
-        keep(morvel.window().grab().toImage(), "road-2-typing-distance.png");
-        QTest::keyClick(openValueField(morvel.window()), Qt::Key_Return);
-        EXPECT_FALSE(control.showKeyPadInputId());
-        // Above the rectangle the light background shows the preview's darker shaded side.
-        QPoint const probe = inside - QPoint(0, 50);
-        EXPECT_GT(grey(sketched, probe), 200);
-        EXPECT_TRUE(waitFor([&] { return grey(view->grabFramebuffer(), probe) < 190; })) << "no preview";
-        keep(view->grabFramebuffer(), "road-3-preview.png");
-        QTest::keyClick(view, Qt::Key_Return);
+    // Extrude is a row of the window toolbar's "Modelling" menu.
+    auto* modelling = morvel->window().findChild<zpDropDownMenuCommand*>(QStringLiteral("Modelling"));
+    ASSERT_NE(modelling, nullptr);
+    modelling->click();
+    ASSERT_TRUE(waitFor([&] { return modelling->popover() && modelling->popover()->isVisible(); }));
+    keep(modelling->popover()->grab().toImage(), "road-2-modelling-menu.png");
+    button(*modelling->popover(), ZPCommand::command(ZPCommandKey::Extrude).tooltip);
+    EXPECT_FALSE(modelling->isPopoverPresented());
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, inside));
+    keep(view->grabFramebuffer(), "road-2-contour.png");
+    keep(morvel->window().grab().toImage(), "road-2-extrude-window.png");
+    ASSERT_TRUE(typeInView(view, morvel->window(), "12 mm")) << "typing in the view opened no distance field";
+    keep(morvel->window().grab().toImage(), "road-2-typing-distance.png");
+    QTest::keyClick(openValueField(morvel->window()), Qt::Key_Return);
+    EXPECT_FALSE(control.showKeyPadInputId());
+    // Above the rectangle the light background shows the preview's darker shaded side.
+    QPoint const probe = inside - QPoint(0, 50);
+    EXPECT_GT(grey(sketched, probe), 200);
+    EXPECT_TRUE(waitFor([&] { return grey(view->grabFramebuffer(), probe) < 190; })) << "no preview";
+    keep(view->grabFramebuffer(), "road-3-preview.png");
+    QTest::keyClick(view, Qt::Key_Return);
 
-        EXPECT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
-        EXPECT_EQ(documentCounts().visibleSketches, 0u);
-        QImage extruded;
-        EXPECT_TRUE(waitFor([&] {
-            extruded = view->grabFramebuffer();
-            return grey(extruded, probe) < 190;
-        }));
-        keep(extruded, "road-4-body.png");
+    EXPECT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
+    EXPECT_EQ(documentCounts().visibleSketches, 0u);
+    QImage extruded;
+    EXPECT_TRUE(waitFor([&] {
+        extruded = view->grabFramebuffer();
+        return grey(extruded, probe) < 190;
+    }));
+    keep(extruded, "road-4-body.png");
 
-        // The sidebar lists the sketch and the body made from it.
-        auto* sidebar = morvel.window().findChild<AppSideBar*>();
-        ASSERT_NE(sidebar, nullptr);
-        EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 2; }));
-        keep(morvel.window().grab().toImage(), "road-5-window.png");
-    }
-    engine.resetBridge();
+    // The sidebar lists the sketch and the body made from it.
+    auto* sidebar = morvel->window().findChild<AppSideBar*>();
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 2; }));
+    keep(morvel->window().grab().toImage(), "road-5-window.png");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The assembled interface before any project is open (no GL view is made yet).
 #include "app/commands/appcommands.h"
 #include "app/commands/commandentry.h"
+#include "app/services/checkforupdatesview.h"
 #include "app/services/memorykeychainstore.h"
 #include "app/services/settingswindow.h"
 #include "app/shell/morvelapp.h"
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,27 @@ TEST(MorvelApp, SettingsOpenFromTheApplicationMenuWithCtrlComma) {
     EXPECT_EQ(UserSettings::standard().view().rotation(), GeneralSettings::RotationMode::free);
     settings->trigger();
     EXPECT_EQ(morvel.window().settingsWindow(), window);
+}
+
+TEST(MorvelApp, CheckForUpdatesFollowsAboutAndStaysOffWithoutAnUpdateFramework) {
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    QAction* about = morvel.window().aboutAction();
+    CheckForUpdatesView* check = morvel.window().checkForUpdatesAction();
+    ASSERT_NE(check, nullptr);
+    QMenu* application = morvel.window().menuBar()->actions().value(0)->menu();
+    ASSERT_NE(application, nullptr);
+    const auto entries = application->actions();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries.at(0), about);
+    EXPECT_EQ(entries.at(1), check);
+    EXPECT_TRUE(entries.at(2)->isSeparator()) << "the update check is a group of its own";
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(morvel.updater().canCheckForUpdates());
+    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) {
+        application->adjustSize();
+        application->grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/application-menu.png");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "app/services/checkforupdatesview.h"
+
+#include "app/services/updater.h"
+
+CheckForUpdatesView::CheckForUpdatesView(Updater& updater, QObject* parent)
+    : QAction(parent), updater_(updater), model_(new CheckForUpdatesViewModel(this)) {
+    // Looked up in the program's own translations, not in the engine's string table.
+    setText(tr("Check for Updates…"));
+    setObjectName(QStringLiteral("checkForUpdates"));
+    setMenuRole(QAction::ApplicationSpecificRole);
+    connect(model_, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this, &QAction::setEnabled);
+    model_->follow(updater_);
+    setEnabled(model_->canCheckForUpdates());
+    connect(this, &QAction::triggered, this, [this] { updater_.checkForUpdates(); });
+}

@@ -1,0 +1,63 @@
+// The start of every walk through the running window: Morvel on the real engine and
+// GL view, its Documents in a throw-away folder, the window shown at 1200 x 800 in the
+// display's corner, and a new project open in its sketch. Skipped without a display.
+// Needs MORVEL_BUILD_RESOURCE_DIR; links morvel_shell and morvel_engine.
+#pragma once
+
+#include "app/shell/morvelapp.h"
+#include "app/shell/startup.h"
+#include "bridge/engineforwarder.h"
+#include "bridge/qtmainqueue.h"
+#include "tests/support/windowroad.h"
+
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zp::test {
+
+// Kept for a person to look at when MORVEL_TEST_SHOTS names a folder.
+inline void keep(QImage const& image, char const* name) {
+    if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
+        image.save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/" + name);
+}
+
+class WindowRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
+        installQtMainQueue();
+        StartupPlaces places;
+        places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
+        places.documentsFolder = home.filePath("Documents");
+        places.localeName = QStringLiteral("en_US");
+        startApplication(engine, places);
+        morvel = std::make_unique<MorvelApp>(engine, *places.resourceFolder);
+        morvel->window().resize(1200, 800);
+        morvel->window().move(0, 0);
+        morvel->window().show();
+        spin(300);
+
+        morvel->control().newProject();
+        ASSERT_TRUE(waitFor([&] { return morvel->control().mode() == 1; })) << "a new project starts in its sketch";
+        view = morvel->window().findChild<QOpenGLWidget*>();
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override {
+        if (!morvel) return;  // skipped: the engine was never started
+        // The window reads the controller: both go before the engine's reports stop.
+        morvel.reset();
+        engine.resetBridge();
+    }
+
+    QTemporaryDir home;
+    EngineForwarder engine;
+    std::unique_ptr<MorvelApp> morvel;
+    QOpenGLWidget* view = nullptr;
+};
+
+}  // namespace zp::test
