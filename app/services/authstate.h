@@ -29,6 +29,8 @@ struct AuthorizationError {
     int code = 0;
 };
 
+struct UnarchivedAuthState;
+
 struct AuthState {
     std::optional<QJsonObject> lastAuthorizationResponse;
     std::optional<TokenResponse> lastTokenResponse;
@@ -45,7 +47,7 @@ struct AuthState {
 
     QByteArray archived() const;
     // An empty archive gives neither a state nor an error.
-    static struct UnarchivedAuthState unarchive(const QByteArray& bytes);
+    static UnarchivedAuthState unarchive(const QByteArray& bytes);
 };
 
 struct UnarchivedAuthState {
