@@ -3,6 +3,7 @@
 #include "app/projects/bubbleandpencilicon.h"
 #include "app/projects/folderoperations.h"
 #include "app/projects/projectsgrid.h"
+#include "app/projects/tutorialsstrip.h"
 #include "app/projects/welcomeview.h"
 #include "bridge/control/commandtable.h"
 #include "bridge/control/zephancontrol.h"
@@ -125,7 +126,8 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(20);
-    column_->addWidget(new TutorialsStrip(state_, content));
+    strip_ = new TutorialsStrip(control_.appfeedManager(), state_, content);
+    column_->addWidget(strip_);
     scroll_->setWidget(content);
     outer->addWidget(scroll_, 1);
 

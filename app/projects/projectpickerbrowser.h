@@ -20,6 +20,7 @@ class ProjectsGrid;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class TutorialsStrip;
 class WelcomeToMorvelView;
 class ZephanControl;
 
@@ -38,6 +39,7 @@ public:
     ProjectsGrid* grid() const { return grid_; }
     WelcomeToMorvelView* welcome() const { return welcome_; }
     QToolButton* feedbackButton() const { return feedback_; }
+    TutorialsStrip* tutorialsStrip() const { return strip_; }
     QToolButton* newProjectButton() const { return newProject_; }
     QToolButton* importButton() const { return import_; }
     QMessageBox* deleteConfirmation() const { return confirmation_; }
@@ -61,5 +63,6 @@ private:
     QToolButton* import_ = nullptr;
     ProjectsGrid* grid_ = nullptr;
     WelcomeToMorvelView* welcome_ = nullptr;
+    TutorialsStrip* strip_ = nullptr;
     QPointer<QMessageBox> confirmation_;
 };

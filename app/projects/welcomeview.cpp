@@ -67,27 +67,6 @@ QPixmap documentBrowserIcon(QColor const& accent, int size) {
     return pixmap;
 }
 
-TutorialsStrip::TutorialsStrip(BrowserState& state, QWidget* parent) : QWidget(parent), state_(state) {
-    setObjectName(QStringLiteral("TutorialsStrip"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(15, 10, 15, 25);
-    auto* header = new QLabel(localized("Tutorials"), this);
-    header->setObjectName(QStringLiteral("tutorialsHeader"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    bold.setPointSize(18);
-    header->setFont(bold);
-    column->addWidget(header);
-}
-
-void TutorialsStrip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QLinearGradient ground(0, 0, 0, height());
-    ground.setColorAt(0, colorOf(state_, "mvlBackground"));
-    ground.setColorAt(1, colorOf(state_, "mvlProjectBrowserTutorialBackgroundGradientDark"));
-    painter.fillRect(rect(), ground);
-}
-
 WelcomeToMorvelView::WelcomeToMorvelView(BrowserState& state, Actions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), newProject_(new QToolButton(this)),
       addSample_(new QPushButton(localized("Add sample project"), this)) {

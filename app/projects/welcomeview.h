@@ -1,6 +1,5 @@
-// What the browser shows above and instead of the grid: the "Tutorials" strip
-// (its cards come with the feed), and the welcome panel of an empty store with
-// the new-project symbol, "Add sample project" and the video channel.
+// What the browser shows instead of the grid: the welcome panel of an empty store
+// with the new-project symbol, "Add sample project" and the video channel.
 #pragma once
 
 #include "app/projects/browserstate.h"
@@ -12,18 +11,6 @@
 
 class QToolButton;
 class QPushButton;
-
-class TutorialsStrip : public QWidget {
-    Q_OBJECT
-public:
-    TutorialsStrip(BrowserState& state, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    BrowserState& state_;
-};
 
 class WelcomeToMorvelView : public QWidget {
     Q_OBJECT

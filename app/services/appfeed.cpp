@@ -1,12 +1,121 @@
-// Tutorial look-up of the feed.
+// Start-up load, the one fetch, apply and the tutorial look-up of the feed.
 #include "app/services/appfeed.h"
 
-std::optional<TutorialItemTip> AppfeedManager::tutorialTip(const QString& mode, const QString& subMode) {
-    lookups.push_back({mode, subMode});
-    auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    for (const TutorialItem& t : tutorials)
-        if (same(t.mode, mode) && same(t.subMode, subMode)) return TutorialItemTip{t};
-    for (const TutorialItem& t : tutorials)
-        if (same(t.mode, mode) && t.subMode.isEmpty()) return TutorialItemTip{t};
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+AppfeedManager::AppfeedManager(Places places, QObject* parent)
+    : QObject(parent), places_(std::move(places)), network_(new QNetworkAccessManager(this)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            loadSavedFeed();
+            fetch();
+        },
+        Qt::QueuedConnection);
+}
+
+AppfeedManager::~AppfeedManager() = default;
+
+QString AppfeedManager::standardSaveFile() {
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QString() : documents.first() + QStringLiteral("/appfeed.json");
+}
+
+void AppfeedManager::loadSavedFeed() {
+    if (places_.saveFile.isEmpty()) return;
+    QFile file(places_.saveFile);
+    // A first run has no file; an unreadable or stale one is as good as none.
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const AppfeedDecoding saved = decodeAppfeed(file.readAll(), AppfeedDateForm::secondsSince2001);
+    if (auto* feed = std::get_if<DownloadedAppfeed>(&saved)) apply(feed->items);
+}
+
+void AppfeedManager::fetch() {
+    if (places_.feed.isEmpty()) {
+        emit fetchEnded();
+        return;
+    }
+    QNetworkRequest request(places_.feed);
+    request.setTransferTimeout(kTimeoutMilliseconds);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received <= kMaximumFeedBytes && total <= kMaximumFeedBytes) return;
+        reply->setProperty("tooLarge", true);
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        // An error status still carries a body, and the body decides.
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (reply->property("tooLarge").toBool())
+            printLine(QStringLiteral("Failed to fetch appfeed: the answer is larger than %1 bytes").arg(kMaximumFeedBytes));
+        else if (reply->error() != QNetworkReply::NoError && !answered)
+            printLine(QStringLiteral("Failed to fetch appfeed: ") + reply->errorString());
+        else
+            fetched(reply->readAll());
+        emit fetchEnded();
+    });
+}
+
+void AppfeedManager::fetched(const QByteArray& body) {
+    const AppfeedDecoding decoded = decodeAppfeed(body, AppfeedDateForm::internetDateTime);
+    if (auto* reason = std::get_if<QString>(&decoded)) {
+        printLine(QStringLiteral("Failed to decode appfeed: ") + *reason);
+        return;
+    }
+    const auto& feed = std::get<DownloadedAppfeed>(decoded);
+    apply(feed.items);
+    save(feed);
+}
+
+void AppfeedManager::save(const DownloadedAppfeed& feed) {
+    QSaveFile file(places_.saveFile);
+    const bool saved = !places_.saveFile.isEmpty() && file.open(QIODevice::WriteOnly) &&
+                       file.write(encodeAppfeed(feed)) >= 0 && file.commit();
+    if (!saved)
+        printLine(QStringLiteral("Failed to save appfeed items: ") +
+                  (places_.saveFile.isEmpty() ? QStringLiteral("no Documents folder") : file.errorString()));
+}
+
+void AppfeedManager::apply(const QList<DownloadedAppfeedItem>& items) {
+    QList<TutorialfeedItem> tutorials;
+    for (const DownloadedAppfeedItem& item : items)
+        if (item.tutorialurl && item.mode)
+            tutorials.append({item.title, item.summary, *item.tutorialurl, *item.mode, item.subMode});
+    tutorials_ = std::move(tutorials);
+    emit tutorialsChanged();
+
+    QList<AppfeedItem> news;
+    for (const DownloadedAppfeedItem& item : items)
+        if (item.url) news.append({item.id, item.title, item.summary, *item.url, item.image, item.date, item.blog});
+    appfeed_ = std::move(news);
+    emit appfeedChanged();
+}
+
+std::optional<TutorialItemTip> AppfeedManager::tutorialTip(const QString& mode, const QString& subMode) const {
+    for (const TutorialfeedItem& item : tutorials_)
+        if (item.subMode && sameName(item.mode, mode) && sameName(*item.subMode, subMode)) return TutorialItemTip{item};
+    for (const TutorialfeedItem& item : tutorials_)
+        if (!item.subMode && sameName(item.mode, mode)) return TutorialItemTip{item};
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "app/shell/assets.h"
 #include "app/shell/colorselectview.h"
 #include "app/shell/topmessages.h"
+#include "app/shell/tutorialtipview.h"
 #include "app/toolbar/sidecontrolsbar.h"
 
 #include <QSettings>
@@ -21,6 +22,7 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     side_ = side;
     infoBar_ = new InfoView(control, scheme, this);
     geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
+    new TutorialTipView(control, scheme, *this);
     // Connected after the strip's own: it has its new size when the layout runs.
     for (auto changed : {&ZephanControl::uiErrorMessageChanged, &ZephanControl::uiMessageChanged,
                          &ZephanControl::uiTitleChanged, &ZephanControl::activeSketchChanged,

@@ -6,6 +6,7 @@
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/longoperationmodal.h"
+#include "app/shell/videotutorialpresenter.h"
 #include "app/services/relaunch.h"
 #include "app/services/renderingpanels.h"
 #include "app/services/settingswindow.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     commands_ = new AppCommands(control_, *menuBar(), *this);
     exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this);
     feedback_ = new FeedbackPresenter(control_, *this);
+    videoTutorials_ = new VideoTutorialPresenter(control_, scheme, *this);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
     longOperation_ = new LongOperationModalView(control_, scheme, container_);

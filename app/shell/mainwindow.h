@@ -11,6 +11,7 @@ class CheckForUpdatesView;
 class ExchangePresenter;
 class FeedbackPresenter;
 class LongOperationModalView;
+class VideoTutorialPresenter;
 class Updater;
 
 #include <QMainWindow>
@@ -34,6 +35,8 @@ public:
     ExchangePresenter* exchange() const { return exchange_; }
     // The feedback sheet, presented while the controller asks for it.
     FeedbackPresenter* feedback() const { return feedback_; }
+    // The video sheet, while the controller presents it.
+    VideoTutorialPresenter* videoTutorials() const { return videoTutorials_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
     // The application menu's "Settings…" entry and the window it opens (made at its first opening).
@@ -63,6 +66,7 @@ private:
     AppCommands* commands_ = nullptr;
     ExchangePresenter* exchange_ = nullptr;
     FeedbackPresenter* feedback_ = nullptr;
+    VideoTutorialPresenter* videoTutorials_ = nullptr;
     LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;
     QMenu* application_ = nullptr;

@@ -30,7 +30,8 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
     : engine_(engine), updater_(makeApplicationUpdater()), online_(OnlineSettings::fromBuildAndEnvironment()),
-      control_(engine, UserSettings::standard(), online_),
+      control_(engine, UserSettings::standard(), online_,
+               AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
@@ -52,6 +53,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
         ProjectPickerBrowser::Places places;
         places.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
         places.sampleArchive = resourceFile(resourceFolder, QStringLiteral("sample-beta1.zip"));
+        places.channel = online_.videoChannel;
         return new ProjectPickerBrowser(engine_, control_, std::move(places), parent);
     };
     parts.makeView = [this](QWidget* parent) { return makeView(parent); };

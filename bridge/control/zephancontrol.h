@@ -45,10 +45,11 @@ public:
     // Registers itself as the bridge relay's control delegate.
     explicit ZephanControl(EngineCalls& engine, QObject* parent = nullptr);
     ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent = nullptr);
-    // The program's: the sign-in model talks to the sign-in server of `online`; the
-    // others send nothing. The identifier and the sign-in come from the installed keychain.
+    // The program's: the sign-in model talks to the sign-in server of `online`, the feed
+    // comes from its server and its cache file; the others send, fetch and keep nothing.
+    // The identifier and the sign-in come from the installed keychain.
     ZephanControl(EngineCalls& engine, const UserSettings& settings, const OnlineSettings& online,
-                  QObject* parent = nullptr);
+                  AppfeedManager::Places feed, QObject* parent = nullptr);
     ~ZephanControl() override;
 
     using MeshZephanIds = std::vector<view3d::MeshZephanId>;

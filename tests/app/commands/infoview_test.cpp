@@ -105,7 +105,7 @@ TEST(InfoView, TutorialsAreGreyAndDisabledUntilOneIsOffered) {
     QTest::mouseClick(tutorials, Qt::LeftButton);
     EXPECT_FALSE(b.control.isPresentingVideoTutorials());
 
-    b.control.setTutorialVideo(TutorialItemTip{TutorialItem{"Extrude", "extrude", "", "https://v/1"}});
+    b.control.setTutorialVideo(TutorialItemTip{TutorialfeedItem{"Extrude", "", QUrl("https://v/1"), "extrude", std::nullopt}});
     EXPECT_TRUE(tutorials->isEnabled());
     EXPECT_EQ(imageColour(tutorials, screenFill), offered);
     QTest::mouseClick(tutorials, Qt::LeftButton);

@@ -5,14 +5,20 @@
 #include "app/services/memorykeychainstore.h"
 #include "app/services/settingswindow.h"
 #include "app/shell/morvelapp.h"
+#include "app/projects/projectpickerbrowser.h"
+#include "app/projects/tutorialsstrip.h"
+#include "app/projects/welcomeview.h"
 #include "tests/support/localhttpserver.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
@@ -35,6 +41,31 @@ TEST(MorvelApp, ShowsTheBrowserNamesTheUserAndReleasesHeldFiles) {
     EXPECT_TRUE(morvel.router().contentHasAppeared());
     EXPECT_TRUE(morvel.window().container()->browser()->isVisible());
     EXPECT_EQ(engine.callsStartingWith("setConfiguration").size(), 1u);
+}
+
+TEST(MorvelApp, TheFeedAndTheChannelComeFromTheOnlineSettings) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"items":[{"id":"n1","title":"News","summary":"s","url":"https://news.test/1",)"
+                       R"("image":"http://127.0.0.1:9/n1.png","date":"2024-01-02T03:04:05Z","blog":true}]})"});
+    const QByteArray feed = server.url().toEncoded();
+    setenv("MORVEL_FEED_URL", feed.constData(), 1);
+    setenv("MORVEL_VIDEO_CHANNEL_URL", "https://videos.test/morvel", 1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    unsetenv("MORVEL_FEED_URL");
+    unsetenv("MORVEL_VIDEO_CHANNEL_URL");
+    QSignalSpy fetched(&morvel.control().appfeedManager(), &AppfeedManager::fetchEnded);
+    morvel.window().show();
+    ASSERT_TRUE(fetched.wait(5000));
+    EXPECT_EQ(morvel.control().appfeedManager().saveFile(), documents + "/appfeed.json");
+    EXPECT_TRUE(QFile::exists(documents + "/appfeed.json"));
+    auto* browser = qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->tutorialsStrip()->cards().size(), 1u);
+    ASSERT_NE(browser->welcome(), nullptr);
+    EXPECT_TRUE(browser->welcome()->findChild<QPushButton*>("videoChannel")->isEnabled());
 }
 
 }  // namespace

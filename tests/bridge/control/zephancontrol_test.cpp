@@ -1,13 +1,16 @@
+#include "app/services/usersettings.h"
 #include "app/view3d/vertexbufferstore.h"
 #include "app/view3d/viewcontextmenu.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/qtbridge.h"
 #include "tests/bridge/control/controlfixture.h"
+#include "tests/support/localhttpserver.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -96,17 +99,28 @@ TEST_F(ZephanControlTest, EngineReportsChangeTheirState) {
         EXPECT_EQ(control->gridSizeUnit(), c.symbol);
     }
 
-    // Modes ask the feed with their names, empty beyond the tables.
+    // Modes ask the feed with their names, empty beyond the tables: each pair of
+    // names finds the one tutorial made for it.
+    auto tutorial = [](const char* title, const char* mode, std::optional<QString> subMode) {
+        DownloadedAppfeedItem item;
+        item.title = title;
+        item.tutorialurl = QUrl(QStringLiteral("https://example.invalid/") + title);
+        item.mode = mode;
+        item.subMode = std::move(subMode);
+        return item;
+    };
+    control->appfeedManager().apply({tutorial("unnamed", "", std::nullopt),
+                                     tutorial("unnamed boolean", "", QStringLiteral("BooleanAuto")),
+                                     tutorial("extrude boolean", "Extrude", QStringLiteral("BooleanAuto")),
+                                     tutorial("extrude", "Extrude", std::nullopt)});
+    QStringList offered;
+    QObject::connect(control.get(), &ZephanControl::tutorialVideoChanged, control.get(),
+                     [&] { offered << (control->tutorialVideo() ? control->tutorialVideo()->title() : "none"); });
     control->setInputMode(99);
     control->setInputSubMode(17);
     control->setInputMode(2);
     control->setInputSubMode(0);
-    const auto& asked = control->appfeedManager().lookups;
-    ASSERT_EQ(asked.size(), 4);
-    EXPECT_EQ(asked[0], (std::pair<QString, QString>{"", ""}));
-    EXPECT_EQ(asked[1], (std::pair<QString, QString>{"", "BooleanAuto"}));
-    EXPECT_EQ(asked[2], (std::pair<QString, QString>{"Extrude", "BooleanAuto"}));
-    EXPECT_EQ(asked[3], (std::pair<QString, QString>{"Extrude", ""}));
+    EXPECT_EQ(offered, (QStringList{"unnamed", "unnamed boolean", "extrude boolean", "extrude"}));
     EXPECT_EQ(control->mode(), 2);
     EXPECT_EQ(control->subMode(), 0);
 
@@ -243,8 +257,32 @@ TEST_F(ZephanControlTest, ContextMenuHideActsOnTheElementItWasBuiltFor) {
     EXPECT_EQ(engine.callsStartingWith("hide"), (std::vector<std::string>{"hide 6:1:0"}));
 }
 
+TEST(ZephanControlFeed, AFeedArrivingAfterTheToolChangeIsOfferedAtTheNextChange) {
+    zp::test::RecordingEngineCalls engine;
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"items":[{"id":"e","title":"Extrude","summary":"s","image":"https://i.test/e.png",)"
+                       R"("date":"2024-01-02T03:04:05Z","blog":false,"tutorialurl":"https://v.test/e.mp4",)"
+                       R"("mode":"extrude"}]})"});
+    QTemporaryDir documents;
+    ZephanControl online(engine, UserSettings::standard(), OnlineSettings{},
+                         {server.url(), documents.filePath("appfeed.json")});
+    QSignalSpy fetched(&online.appfeedManager(), &AppfeedManager::fetchEnded);
+    online.setInputMode(2);
+    EXPECT_FALSE(online.tutorialVideo());
+    ASSERT_TRUE(fetched.wait(5000));
+    EXPECT_EQ(online.appfeedManager().tutorials().size(), 1);
+    EXPECT_FALSE(online.tutorialVideo()) << "nobody asks again until the tool changes";
+    online.setInputSubMode(0);
+    ASSERT_TRUE(online.tutorialVideo());
+    EXPECT_EQ(online.tutorialVideo()->title(), "Extrude");
+}
+
 TEST_F(ZephanControlTest, GettingStartedAsksForTheDefaultTutorialAndShowsTheSheet) {
-    control->appfeedManager().tutorials.push_back({"Start", "Default", "", "https://example.invalid/v"});
+    DownloadedAppfeedItem start;
+    start.title = "Start";
+    start.tutorialurl = QUrl("https://example.invalid/v");
+    start.mode = "Default";
+    control->appfeedManager().apply({start});
     control->showGettingStarted();
     ASSERT_TRUE(control->tutorialVideo());
     EXPECT_EQ(control->tutorialVideo()->item.title, "Start");
