@@ -1,5 +1,7 @@
 // Morvel's entry point: hands its arguments to a running Morvel if there is one,
-// checks for OpenGL 3.3 core, starts the engine and shows the window.
+// checks for OpenGL 3.3 core, starts the engine, reads the keychain and shows the window.
+#include "app/services/memorykeychainstore.h"
+#include "app/services/qtkeychainstore.h"
 #include "app/services/relaunch.h"
 #include "app/shell/glprobe.h"
 #include "app/shell/morvelapp.h"
@@ -14,6 +16,8 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,12 @@ QStringList absoluteArguments(QStringList const& arguments) {
         absolute << ((url.isValid() && url.scheme().size() > 1) ? argument : QDir::current().absoluteFilePath(argument));
     }
     return absolute;
+}
+
+// The items the interface reads while it is built: the anonymous identifier and the sign-in.
+std::vector<QtKeychainStore::Item> startupKeychainItems() {
+    return {{QStringLiteral("com.morvel.userId"), QStringLiteral("user")},
+            {QStringLiteral("com.morvel.auth"), QStringLiteral("authState")}};
 }
 
 }  // namespace
@@ -53,24 +63,38 @@ int main(int argc, char** argv) {
     const StartupPlaces places = currentStartupPlaces();
     startApplication(engine, places);
 
-    MorvelApp morvel(engine, places.resourceFolder);
-    for (auto const& argument : handedOver) morvel.router().routeArgument(argument, QStringLiteral("/"));
-    if (!instance.listen() && relaunched) {
-        // The quitting instance may hold the socket a moment longer.
-        auto* retry = new QTimer(&app);
-        QObject::connect(retry, &QTimer::timeout, [&instance, retry, tries = 0]() mutable {
-            if (instance.listen() || ++tries == 20) retry->deleteLater();
-        });
-        retry->start(250);
-    }
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &morvel.window(), [&](QStringList const& arguments) {
-        morvel.window().raise();
-        morvel.window().activateWindow();
-        for (auto const& argument : arguments) morvel.router().routeArgument(argument, QStringLiteral("/"));
+    // The keychain answers asynchronously: what the program reads from it at start
+    // is read first, and the interface is built once that has ended.
+    auto keychain = std::make_unique<QtKeychainStore>();
+    QtKeychainStore& preloading = *keychain;
+    KeychainStore::install(std::move(keychain));
+    std::unique_ptr<MorvelApp> morvel;
+    preloading.preload(startupKeychainItems(), [&] {
+        morvel = std::make_unique<MorvelApp>(engine, places.resourceFolder);
+        for (auto const& argument : handedOver) morvel->router().routeArgument(argument, QStringLiteral("/"));
+        if (!instance.listen() && relaunched) {
+            // The quitting instance may hold the socket a moment longer.
+            auto* retry = new QTimer(&app);
+            QObject::connect(retry, &QTimer::timeout, [&instance, retry, tries = 0]() mutable {
+                if (instance.listen() || ++tries == 20) retry->deleteLater();
+            });
+            retry->start(250);
+        }
+        QObject::connect(&instance, &SingleInstance::argumentsReceived, &morvel->window(),
+                         [&](QStringList const& arguments) {
+                             morvel->window().raise();
+                             morvel->window().activateWindow();
+                             for (auto const& argument : arguments)
+                                 morvel->router().routeArgument(argument, QStringLiteral("/"));
+                         });
+        morvel->window().show();
     });
     // Reports that come after the window is gone must not reach destroyed objects.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&engine] { engine.resetBridge(); });
 
-    morvel.window().show();
-    return app.exec();
+    const int status = app.exec();
+    morvel.reset();
+    // The desktop keychain's object goes while the application still exists.
+    KeychainStore::install(std::make_unique<MemoryKeychainStore>());
+    return status;
 }

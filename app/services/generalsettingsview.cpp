@@ -2,13 +2,16 @@
 #include "app/services/generalsettingsview.h"
 
 #include "app/services/languages.h"
+#include "app/shell/assets.h"
 #include "engine/localization.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -40,6 +43,11 @@ GeneralSettingsView::GeneralSettingsView(UserSettings& settings, std::function<v
     bind(measurement_, settingskeys::measurementSystem, {"Metric", "Imperial"});
     orientation_ = addPicker("Interface Orientation", "interfaceOrientationPicker");
     bind(orientation_, settingskeys::interfaceOrientation, {"Icons on left", "Icons on right"});
+    noCrashReports_ = addToggle("Don't send anonymous crash reports and errors", settingskeys::dontSendAnonymousCrash,
+                                {"Report are only sent when app crash.", "This help us to improve the app."});
+    noFeedback_ = addToggle("Don't send anonymous feedback", settingskeys::dontSendAnonymousFeedback,
+                            {"Anonymous usage statistics help us prioritize features.",
+                             "No personal data is being transmitted."});
 
     showStored();
     connect(&settings_, &UserSettings::changed, this, &GeneralSettingsView::showStored);
@@ -67,6 +75,33 @@ void GeneralSettingsView::bind(QComboBox* picker, const char* key, const QString
             [this, picker, stored](int row) { settings_.setValue(stored, picker->itemData(row).toInt()); });
 }
 
+QCheckBox* GeneralSettingsView::addToggle(const char* titleKey, const char* key,
+                                          std::initializer_list<const char*> noteKeys) {
+    auto* toggle = new QCheckBox(translated(titleKey), this);
+    toggle->setObjectName(QString::fromLatin1(key));
+    const QString stored = QString::fromLatin1(key);
+    // Only the user's click writes; showing a stored value does not.
+    connect(toggle, &QCheckBox::clicked, this, [this, stored](bool on) { settings_.setValue(stored, on); });
+    auto* group = new QWidget(this);
+    auto* rows = new QVBoxLayout(group);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    rows->addWidget(toggle);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    QPalette grey = palette();
+    grey.setColor(QPalette::WindowText, Assets::color("mvlSystemGrey", dark ? ColorScheme::Dark : ColorScheme::Light));
+    for (const char* noteKey : noteKeys) {
+        auto* note = new QLabel(translated(noteKey), group);
+        QFont footnote = note->font();
+        footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
+        note->setFont(footnote);
+        note->setPalette(grey);
+        rows->addWidget(note);
+    }
+    static_cast<QFormLayout*>(layout())->addRow(QString(), group);
+    return toggle;
+}
+
 void GeneralSettingsView::showStored() {
     const ViewSettings& view = settings_.view();
     const std::pair<QComboBox*, int> rows[] = {
@@ -76,6 +111,8 @@ void GeneralSettingsView::showStored() {
         {orientation_, view.interfaceOrientation},
     };
     for (auto [picker, value] : rows) picker->setCurrentIndex(picker->findData(value));
+    noCrashReports_->setChecked(settings_.boolean(QString::fromLatin1(settingskeys::dontSendAnonymousCrash), false));
+    noFeedback_->setChecked(settings_.boolean(QString::fromLatin1(settingskeys::dontSendAnonymousFeedback), false));
 }
 
 void GeneralSettingsView::askToChangeLanguage(int row) {

@@ -1,7 +1,7 @@
 // The "General" tab of the settings: the language (changed by a restart), the
-// navigation with Shift, the orbit style, the measurement system and the side of
-// the tool icons. Every choice but the language writes its stored setting at once
-// and follows changes made elsewhere.
+// navigation with Shift, the orbit style, the measurement system, the side of
+// the tool icons and the two privacy switches. Every choice but the language writes
+// its stored setting at once and follows changes made elsewhere.
 #pragma once
 
 #include "app/services/relaunch.h"
@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 
 
@@ -26,12 +27,15 @@ public:
     QComboBox* rotationPicker() const { return rotation_; }
     QComboBox* measurementSystemPicker() const { return measurement_; }
     QComboBox* interfaceOrientationPicker() const { return orientation_; }
+    QCheckBox* crashReportsToggle() const { return noCrashReports_; }
+    QCheckBox* feedbackToggle() const { return noFeedback_; }
     // The alert that asks for the restart; none until a language was picked.
     QMessageBox* languageAlert() const { return alert_; }
 
 private:
     QComboBox* addPicker(const char* titleKey, const char* objectName);
     void bind(QComboBox* picker, const char* key, const QStringList& rowKeys);
+    QCheckBox* addToggle(const char* titleKey, const char* key, std::initializer_list<const char*> noteKeys);
     void showStored();
     void askToChangeLanguage(int row);
 
@@ -42,5 +46,7 @@ private:
     QComboBox* rotation_ = nullptr;
     QComboBox* measurement_ = nullptr;
     QComboBox* orientation_ = nullptr;
+    QCheckBox* noCrashReports_ = nullptr;
+    QCheckBox* noFeedback_ = nullptr;
     QPointer<QMessageBox> alert_;
 };

@@ -1,18 +1,20 @@
 #include "app/shell/morvelapp.h"
 
+#include "app/feedback/feedbackpresenter.h"
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
+#include "app/shell/windowappearance.h"
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
 #include "app/view3d/view3dfactory.h"
 #include "app/view3d/vertexbufferstore.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 
-#include <cstdio>
 
 #ifndef MORVEL_BUILD_NUMBER
 #define MORVEL_BUILD_NUMBER ""
@@ -28,7 +30,8 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
     : engine_(engine), updater_(makeApplicationUpdater()), online_(OnlineSettings::fromBuildAndEnvironment()),
-      control_(engine, UserSettings::standard(), AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
+      control_(engine, UserSettings::standard(), online_,
+               AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
@@ -40,7 +43,11 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     auto importFile = [this](QString const& path, std::function<void()> completion) {
         control_.importFile(path, std::move(completion));
     };
-    router_ = std::make_unique<UrlRouter>(importFile);
+    auto& auth = control_.authViewModel();
+    auth.setPresenter([](QUrl const& request) { return QDesktopServices::openUrl(request); });
+    router_ = std::make_unique<UrlRouter>(
+        importFile, [&auth](QUrl const& redirect) { return auth.resumeAuthorizationFlow(redirect); });
+    analytics_ = std::make_unique<Analytics>(online_, UserSettings::standard());
     MainViewContainer::Parts parts;
     parts.makeBrowser = [this, resourceFolder](QWidget* parent) {
         ProjectPickerBrowser::Places places;
@@ -55,10 +62,9 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
     window_->offerUpdateCheck(*updater_);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
-    QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_, [this] {
-        std::printf("UserID %s\n", control_.userId().value.toUtf8().constData());
-        std::fflush(stdout);
-    });
+    window_->feedback()->setService(feedbackServiceFrom(online_, MainWindow::aboutCredits()));
+    QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_,
+                     [this] { reportWindowAppearance(control_.userId(), *analytics_); });
 
     WhatsNew::Places notes;
     notes.notesFile = resourceFile(resourceFolder, QStringLiteral("WhatIsNewInMorvel.md"));

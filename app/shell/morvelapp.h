@@ -3,6 +3,7 @@
 // The program makes one over the real engine; GL tests make one over a fake.
 #pragma once
 
+#include "app/services/analytics.h"
 #include "app/services/onlinesettings.h"
 #include "app/services/updater.h"
 #include "app/services/whatsnew.h"
@@ -26,6 +27,7 @@ public:
     ColorSchemeWatcher& scheme() { return scheme_; }
     MainWindow& window() { return *window_; }
     UrlRouter& router() { return *router_; }
+    Analytics& analytics() { return *analytics_; }
     WhatsNew& whatsNew() { return *whatsNew_; }
     // The run's one updater, made at start and kept until the process ends.
     Updater& updater() { return *updater_; }
@@ -42,6 +44,7 @@ private:
     OnlineSettings online_;
     ZephanControl control_;
     QString glyphAtlas_;
+    std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<UrlRouter> router_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WhatsNew> whatsNew_;

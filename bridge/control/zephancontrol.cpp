@@ -18,14 +18,15 @@ ZephanControl::ZephanControl(EngineCalls& engine, QObject* parent)
     : ZephanControl(engine, UserSettings::standard(), parent) {}
 
 ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent)
-    : ZephanControl(engine, settings, AppfeedManager::Places{}, parent) {}
+    : ZephanControl(engine, settings, OnlineSettings{}, AppfeedManager::Places{}, parent) {}
 
-ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, AppfeedManager::Places feed,
-                             QObject* parent)
+ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, const OnlineSettings& online,
+                             AppfeedManager::Places feed, QObject* parent)
     : QObject(parent),
       engine_(&engine),
       inputPanelDefinition_(std::make_shared<InputPanel::Panel>()),
       appfeedManager_(std::move(feed)),
+      authViewModel_(online),
       viewParameters_(engine, settings, view3d::monotonicSeconds),
       store_(std::make_unique<view3d::VertexBufferStore>()),
       contextMenuHandler_(std::make_unique<ViewContextMenuHandler>(engine)) {

@@ -3,6 +3,7 @@
 #include "app/services/settingswindow.h"
 #include "tests/app/services/shots.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -168,6 +169,52 @@ TEST_F(GeneralSettingsTab, PickingALanguageAsksAndOnlyRestartNowRestarts) {
     EXPECT_EQ(alert->buttonRole(restart), QMessageBox::DestructiveRole);
     restart->click();
     EXPECT_EQ(restarts, std::vector<QString>{"de"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeneralSettingsTab, PrivacySwitchesStartOffWriteTheirKeysAndFollowOutsideChanges) {
+    auto w = window();
+    w->show();
+    GeneralSettingsView* g = w->general();
+    struct Case {
+        QCheckBox* toggle;
+        const char* key;
+        const char* title;
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {g->crashReportsToggle(), "dontSendAnonymousCrash", "Don't send anonymous crash reports and errors",
+         {"Report are only sent when app crash.", "This help us to improve the app."}},
+        {g->feedbackToggle(), "dontSendAnonymousFeedback", "Don't send anonymous feedback",
+         {"Anonymous usage statistics help us prioritize features.", "No personal data is being transmitted."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(c.toggle, nullptr);
+        EXPECT_EQ(c.toggle->text(), c.title);
+        EXPECT_FALSE(c.toggle->isChecked());
+        QStringList notes;
+        for (auto* label : c.toggle->parentWidget()->findChildren<QLabel*>()) notes << label->text();
+        EXPECT_EQ(notes, c.notes);
+        c.toggle->click();
+        EXPECT_TRUE(open()->boolean(c.key, false));
+        c.toggle->click();
+        EXPECT_FALSE(open()->boolean(c.key, true));
+        settings->setValue(c.key, true);
+        EXPECT_TRUE(c.toggle->isChecked());
+    }
+    saveShot(w.get(), "settings-general-privacy");
+}
+
+TEST_F(GeneralSettingsTab, StoredPrivacyChoicesShowWhenTheWindowOpens) {
+    settings->setValue("dontSendAnonymousCrash", true);
+    settings->setValue("dontSendAnonymousFeedback", "yes");  // another kind reads as false
+    auto w = window();
+    EXPECT_TRUE(w->general()->crashReportsToggle()->isChecked());
+    EXPECT_FALSE(w->general()->feedbackToggle()->isChecked());
 }
 
 }  // namespace

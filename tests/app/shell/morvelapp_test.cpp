@@ -2,6 +2,7 @@
 #include "app/commands/appcommands.h"
 #include "app/commands/commandentry.h"
 #include "app/services/checkforupdatesview.h"
+#include "app/services/memorykeychainstore.h"
 #include "app/services/settingswindow.h"
 #include "app/shell/morvelapp.h"
 #include "app/projects/projectpickerbrowser.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -32,7 +35,7 @@ TEST(MorvelApp, ShowsTheBrowserNamesTheUserAndReleasesHeldFiles) {
     morvel.window().show();
     QApplication::processEvents();
     const std::string printed = testing::internal::GetCapturedStdout();
-    const std::string line = "UserID " + morvel.control().userId().value.toStdString() + "\n";
+    const std::string line = "UserID " + morvel.control().userId().userId().toStdString() + "\n";
     EXPECT_NE(printed.find(line), std::string::npos) << printed;
     EXPECT_EQ(printed.find(line), printed.rfind(line));  // once per appearance
     EXPECT_TRUE(morvel.router().contentHasAppeared());
@@ -135,6 +138,99 @@ TEST(MorvelApp, CheckForUpdatesFollowsAboutAndStaysOffWithoutAnUpdateFramework) 
         application->adjustSize();
         application->grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/application-menu.png");
     }
+}
+
+}  // namespace
+
+namespace {
+
+QStringList eventsOf(const zp::test::LocalHttpServer& server, const QString& user) {
+    QStringList events;
+    for (const auto& request : server.requests()) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        EXPECT_EQ(body["user"].toString(), user);
+        events << body["event"].toString();
+    }
+    events.sort();
+    return events;
+}
+
+TEST(MorvelApp, EveryAppearanceSendsAppActivationAndANewUsersFirstUserActivation) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, "{}"});
+    qputenv("MORVEL_ANALYTICS_URL", server.url("").toString().toUtf8());
+    KeychainStore::install(std::make_unique<MemoryKeychainStore>());  // nothing stored yet: a first run
+    // Opting out of crash reports leaves the usage events alone.
+    UserSettings::standard().setValue(settingskeys::dontSendAnonymousCrash, true);
+    zp::test::RecordingEngineCalls engine;
+    QString user;
+    {
+        MorvelApp morvel(engine, std::nullopt);
+        user = morvel.control().userId().userId();
+        EXPECT_TRUE(morvel.control().userId().newUser());
+        QSignalSpy ended(&morvel.analytics(), &Analytics::requestEnded);
+        morvel.window().show();
+        while (ended.size() < 2) ASSERT_TRUE(ended.wait(10000));
+        EXPECT_EQ(eventsOf(server, user), (QStringList{"app_activation", "user_activation"}));
+    }
+    {
+        MorvelApp again(engine, std::nullopt);
+        EXPECT_EQ(again.control().userId().userId(), user);
+        EXPECT_FALSE(again.control().userId().newUser());
+        QSignalSpy ended(&again.analytics(), &Analytics::requestEnded);
+        again.window().show();
+        ASSERT_TRUE(ended.wait(10000));
+        again.window().hide();
+        again.window().show();
+        while (ended.size() < 2) ASSERT_TRUE(ended.wait(10000));
+        EXPECT_EQ(eventsOf(server, user),
+                  (QStringList{"app_activation", "app_activation", "app_activation", "user_activation"}));
+    }
+    qunsetenv("MORVEL_ANALYTICS_URL");
+    UserSettings::standard().remove(settingskeys::dontSendAnonymousCrash);
+    KeychainStore::install(std::make_unique<MemoryKeychainStore>());
+}
+
+TEST(MorvelApp, ASignInRedirectWithNoFlowRunningIsDropped) {
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    morvel.window().show();
+    QApplication::processEvents();
+    morvel.router().route(QUrl("com.morvel://callback?code=c&state=s"));
+    EXPECT_EQ(morvel.control().authViewModel().currentAuthorizationFlow(), nullptr);
+    EXPECT_FALSE(morvel.control().authViewModel().isLoggedIn());
+    EXPECT_TRUE(engine.callsStartingWith("import").empty());
+    EXPECT_TRUE(engine.callsStartingWith("open").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MorvelApp, ASignInRedirectHandedToTheProgramReachesTheRunningFlow) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"access_token":"access-1","token_type":"Bearer","expires_in":3600})"});
+    qputenv("MORVEL_SIGNIN_URL", server.url("").toString().toUtf8());
+    qputenv("MORVEL_OAUTH_CLIENT_ID", "k3v9q2m8x1c7b4n6z0p5w8r2t1");
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    qunsetenv("MORVEL_SIGNIN_URL");
+    qunsetenv("MORVEL_OAUTH_CLIENT_ID");
+    morvel.window().show();
+    QApplication::processEvents();
+    AuthViewModel& auth = morvel.control().authViewModel();
+    auth.setPresenter([](QUrl const&) { return true; });
+    auth.signIn();
+    ASSERT_NE(auth.currentAuthorizationFlow(), nullptr);
+    morvel.router().routeArgument("com.morvel://callback?code=c&state=" + auth.currentAuthorizationFlow()->state(),
+                                  "/");
+    EXPECT_EQ(auth.currentAuthorizationFlow(), nullptr);
+    QSignalSpy changed(&auth, &AuthViewModel::changed);
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_TRUE(auth.isLoggedIn());
+    EXPECT_EQ(auth.accessToken(), "access-1");
+    EXPECT_TRUE(engine.callsStartingWith("import").empty());
+    auth.signOut();  // the process's keychain holds no sign-in for the tests after this one
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The keychain's error lines: prefix, status, the store's message.
+#include "app/services/keychainhelper.h"
+
+#include <cstdio>
+
+void printKeychainFailure(const char* prefix, const KeychainFailure& failure) {
+    const QString message = failure.message.isEmpty() ? QStringLiteral("Unknown error") : failure.message;
+    std::printf("%s%d %s\n", prefix, failure.status, message.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void KeychainHelper::save(const QByteArray& bytes, const QString& service, const QString& account) {
+    if (auto failure = store_.save(service, account, bytes)) printKeychainFailure("🔴 Keychain save error: ", *failure);
+}
+
+std::optional<QByteArray> KeychainHelper::load(const QString& service, const QString& account) {
+    KeychainLoad answer = store_.load(service, account);
+    if (answer.failure) {
+        printKeychainFailure("🔴 Keychain load error: ", *answer.failure);
+        return std::nullopt;
+    }
+    return std::move(answer.bytes);
+}
+
+void KeychainHelper::remove(const QString& service, const QString& account) {
+    if (auto failure = store_.remove(service, account)) printKeychainFailure("🔴 Keychain delete error: ", *failure);
+}
