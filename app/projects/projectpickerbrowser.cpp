@@ -1,5 +1,6 @@
 #include "app/projects/projectpickerbrowser.h"
 
+#include "app/projects/bubbleandpencilicon.h"
 #include "app/projects/folderoperations.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/tutorialsstrip.h"
@@ -82,9 +83,17 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(8, 4, 12, 4);
     row->addStretch(1);
+    const QColor foreground = state_.colorOf ? state_.colorOf("mvlForeground") : palette().color(QPalette::WindowText);
+    feedback_ = new QToolButton(toolbar);
+    feedback_->setObjectName(QStringLiteral("feedback"));
+    feedback_->setIcon(bubbleAndPencilIcon(foreground, 20));
+    feedback_->setIconSize(QSize(20, 20));
+    feedback_->setAutoRaise(true);
+    feedback_->setToolTip(ZPCommand::command(ZPCommandKey::Feedback).tooltip);
+    feedback_->setAccessibleName(feedback_->toolTip());
+    row->addWidget(feedback_);
     newProject_ = new QToolButton(toolbar);
     newProject_->setObjectName(QStringLiteral("newProject"));
-    const QColor foreground = state_.colorOf ? state_.colorOf("mvlForeground") : palette().color(QPalette::WindowText);
     newProject_->setIcon(plusSquareIcon(foreground, 20));
     newProject_->setIconSize(QSize(20, 20));
     newProject_->setAutoRaise(true);
@@ -122,6 +131,9 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     scroll_->setWidget(content);
     outer->addWidget(scroll_, 1);
 
+    connect(feedback_, &QToolButton::clicked, &control_, [this] {
+        if (auto action = ZPCommand::command(ZPCommandKey::Feedback).action) action(control_);
+    });
     connect(newProject_, &QToolButton::clicked, &control_, [this] { control_.newProject(); });
     connect(import_, &QToolButton::clicked, &control_, [this] {
         if (auto action = ZPCommand::command(ZPCommandKey::Import).action) action(control_);

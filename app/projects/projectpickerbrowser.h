@@ -1,5 +1,5 @@
 // The screen of the window while no project is edited ("ProjectPicker"): a
-// toolbar with New Project and Import, then in one scroll area the tutorials strip and the
+// toolbar with Feedback, New Project and Import, then in one scroll area the tutorials strip and the
 // grid of projects, or the welcome panel when there are none. It owns the list
 // and the selection, opens projects through the controller, and runs the folder
 // operations of the tiles' menu. A fresh one is made each time it is shown.
@@ -38,6 +38,7 @@ public:
     BrowserState& state() { return state_; }
     ProjectsGrid* grid() const { return grid_; }
     WelcomeToMorvelView* welcome() const { return welcome_; }
+    QToolButton* feedbackButton() const { return feedback_; }
     TutorialsStrip* tutorialsStrip() const { return strip_; }
     QToolButton* newProjectButton() const { return newProject_; }
     QToolButton* importButton() const { return import_; }
@@ -57,6 +58,7 @@ private:
     BrowserState state_;
     QVBoxLayout* column_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QToolButton* feedback_ = nullptr;
     QToolButton* newProject_ = nullptr;
     QToolButton* import_ = nullptr;
     ProjectsGrid* grid_ = nullptr;

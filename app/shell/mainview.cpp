@@ -2,6 +2,7 @@
 
 #include "app/shell/appsidebar.h"
 #include "app/shell/shellicons.h"
+#include "app/shell/submitfeedbackbutton.h"
 #include "app/toolbar/commandbuttons.h"
 #include "app/toolbar/toolbarcontrols.h"
 
@@ -52,6 +53,7 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     bar->setColumnStretch(0, 1);
     bar->setColumnStretch(2, 1);
     trailing->addStretch(1);
+    trailing->addWidget(new SubmitFeedbackButton(control, scheme, toolbar));
     for (auto key : {ZPCommandKey::Import, ZPCommandKey::Export})
         trailing->addWidget(new zpButtonCommandToolbar(ZPCommand::command(key), control, scheme, toolbar));
     back_->setObjectName(QStringLiteral("backButton"));

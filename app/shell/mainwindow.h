@@ -9,6 +9,7 @@
 class AppCommands;
 class CheckForUpdatesView;
 class ExchangePresenter;
+class FeedbackPresenter;
 class LongOperationModalView;
 class VideoTutorialPresenter;
 class Updater;
@@ -32,6 +33,8 @@ public:
     AppCommands* commands() const { return commands_; }
     // The export and import dialogs, panels and overlay.
     ExchangePresenter* exchange() const { return exchange_; }
+    // The feedback sheet, presented while the controller asks for it.
+    FeedbackPresenter* feedback() const { return feedback_; }
     // The video sheet, while the controller presents it.
     VideoTutorialPresenter* videoTutorials() const { return videoTutorials_; }
     // "<build hash> ❈", or "- ❈" when the build has none.
@@ -62,6 +65,7 @@ private:
     MainViewContainer* container_;
     AppCommands* commands_ = nullptr;
     ExchangePresenter* exchange_ = nullptr;
+    FeedbackPresenter* feedback_ = nullptr;
     VideoTutorialPresenter* videoTutorials_ = nullptr;
     LongOperationModalView* longOperation_ = nullptr;
     QPointer<QMessageBox> alert_;

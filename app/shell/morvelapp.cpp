@@ -1,5 +1,6 @@
 #include "app/shell/morvelapp.h"
 
+#include "app/feedback/feedbackpresenter.h"
 #include "app/shell/assets.h"
 #include "app/shell/hexcolor.h"
 #include "app/projects/projectpickerbrowser.h"
@@ -29,8 +30,8 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
     : engine_(engine), updater_(makeApplicationUpdater()), online_(OnlineSettings::fromBuildAndEnvironment()),
-      control_(engine, UserSettings::standard(), AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()},
-               online_),
+      control_(engine, UserSettings::standard(), online_,
+               AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
@@ -61,6 +62,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     window_ = std::make_unique<MainWindow>(engine_, control_, scheme_, std::move(parts));
     window_->offerUpdateCheck(*updater_);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
+    window_->feedback()->setService(feedbackServiceFrom(online_, MainWindow::aboutCredits()));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_,
                      [this] { reportWindowAppearance(control_.userId(), *analytics_); });
 

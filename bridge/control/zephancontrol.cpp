@@ -18,10 +18,10 @@ ZephanControl::ZephanControl(EngineCalls& engine, QObject* parent)
     : ZephanControl(engine, UserSettings::standard(), parent) {}
 
 ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent)
-    : ZephanControl(engine, settings, AppfeedManager::Places{}, OnlineSettings{}, parent) {}
+    : ZephanControl(engine, settings, OnlineSettings{}, AppfeedManager::Places{}, parent) {}
 
-ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, AppfeedManager::Places feed,
-                             const OnlineSettings& online, QObject* parent)
+ZephanControl::ZephanControl(EngineCalls& engine, const UserSettings& settings, const OnlineSettings& online,
+                             AppfeedManager::Places feed, QObject* parent)
     : QObject(parent),
       engine_(&engine),
       inputPanelDefinition_(std::make_shared<InputPanel::Panel>()),

@@ -45,11 +45,11 @@ public:
     // Registers itself as the bridge relay's control delegate.
     explicit ZephanControl(EngineCalls& engine, QObject* parent = nullptr);
     ZephanControl(EngineCalls& engine, const UserSettings& settings, QObject* parent = nullptr);
-    // The program's: the feed comes from its server and its cache file, and the sign-in
-    // model talks to the sign-in server of `online`; the others fetch, keep and send
-    // nothing. The identifier and the sign-in come from the installed keychain.
-    ZephanControl(EngineCalls& engine, const UserSettings& settings, AppfeedManager::Places feed,
-                  const OnlineSettings& online = {}, QObject* parent = nullptr);
+    // The program's: the sign-in model talks to the sign-in server of `online`, the feed
+    // comes from its server and its cache file; the others send, fetch and keep nothing.
+    // The identifier and the sign-in come from the installed keychain.
+    ZephanControl(EngineCalls& engine, const UserSettings& settings, const OnlineSettings& online,
+                  AppfeedManager::Places feed, QObject* parent = nullptr);
     ~ZephanControl() override;
 
     using MeshZephanIds = std::vector<view3d::MeshZephanId>;

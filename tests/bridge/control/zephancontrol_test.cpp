@@ -264,7 +264,8 @@ TEST(ZephanControlFeed, AFeedArrivingAfterTheToolChangeIsOfferedAtTheNextChange)
                        R"("date":"2024-01-02T03:04:05Z","blog":false,"tutorialurl":"https://v.test/e.mp4",)"
                        R"("mode":"extrude"}]})"});
     QTemporaryDir documents;
-    ZephanControl online(engine, UserSettings::standard(), {server.url(), documents.filePath("appfeed.json")});
+    ZephanControl online(engine, UserSettings::standard(), OnlineSettings{},
+                         {server.url(), documents.filePath("appfeed.json")});
     QSignalSpy fetched(&online.appfeedManager(), &AppfeedManager::fetchEnded);
     online.setInputMode(2);
     EXPECT_FALSE(online.tutorialVideo());

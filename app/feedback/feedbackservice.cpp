@@ -1,0 +1,13 @@
+#include "app/feedback/feedbackservice.h"
+
+#include "app/services/devicesysteminfo.h"
+#include "app/services/onlinesettings.h"
+
+FeedbackService feedbackServiceFrom(OnlineSettings const& settings, QString revision) {
+    FeedbackService service;
+    service.api = settings.api;
+    service.serviceToken = settings.serviceToken;
+    service.revision = std::move(revision);
+    service.deviceDescription = [] { return DeviceSystemInfo::gather().toJson(); };
+    return service;
+}
