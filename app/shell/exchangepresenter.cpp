@@ -1,6 +1,7 @@
 #include "app/shell/exchangepresenter.h"
 
 #include "app/projects/exportmodal.h"
+#include "app/projects/flaggedsheet.h"
 #include "app/projects/exportsaveflow.h"
 #include "app/projects/inputmeshmodal.h"
 #include "bridge/control/zephancontrol.h"
@@ -18,20 +19,12 @@ ExchangePresenter::ExchangePresenter(ZephanControl& control, UserSettings& setti
 void ExchangePresenter::setSavePanel(SavePanel panel) { saveFlow_->setSavePanel(std::move(panel)); }
 
 void ExchangePresenter::presentExporting() {
-    if (!control_.isPresentingExporting()) {
-        if (exportModal_) exportModal_->reject();
-        return;
-    }
-    if (exportModal_) return;
-    exportModal_ = new ExportModal(control_, settings_, &window_);
-    exportModal_->setAttribute(Qt::WA_DeleteOnClose);
-    exportModal_->setWindowModality(Qt::WindowModal);
-    connect(exportModal_, &QDialog::finished, this, [this] {
-        // Gone for the window at once: a next request makes a fresh dialog.
-        exportModal_ = nullptr;
-        if (control_.isPresentingExporting()) control_.setIsPresentingExporting(false);
-    });
-    exportModal_->open();
+    presentWhileFlagged<ExportModal>(
+        exportModal_, control_.isPresentingExporting(), this,
+        [this] { return new ExportModal(control_, settings_, &window_); },
+        [this] {
+            if (control_.isPresentingExporting()) control_.setIsPresentingExporting(false);
+        });
 }
 
 void ExchangePresenter::presentImporting() {

@@ -1,5 +1,6 @@
 #include "app/shell/videotutorialpresenter.h"
 
+#include "app/projects/flaggedsheet.h"
 #include "app/services/videotutorialview.h"
 #include "bridge/control/zephancontrol.h"
 
@@ -9,18 +10,11 @@ VideoTutorialPresenter::VideoTutorialPresenter(ZephanControl& control, ColorSche
 }
 
 void VideoTutorialPresenter::present() {
-    if (!control_.isPresentingVideoTutorials()) {
-        if (sheet_) sheet_->reject();
-        return;
-    }
-    if (sheet_) return;
-    sheet_ = new VideoTutorialView(control_, scheme_, &window_);
-    sheet_->setAttribute(Qt::WA_DeleteOnClose);
-    sheet_->setWindowModality(Qt::WindowModal);
-    connect(sheet_, &QDialog::finished, this, [this] {
-        // Gone for the window at once: the next request makes a fresh sheet and player.
-        sheet_ = nullptr;
-        if (control_.isPresentingVideoTutorials()) control_.setIsPresentingVideoTutorials(false);
-    });
-    sheet_->open();
+    // A fresh sheet makes a fresh player: each showing starts the video from its beginning.
+    presentWhileFlagged<VideoTutorialView>(
+        sheet_, control_.isPresentingVideoTutorials(), this,
+        [this] { return new VideoTutorialView(control_, scheme_, &window_); },
+        [this] {
+            if (control_.isPresentingVideoTutorials()) control_.setIsPresentingVideoTutorials(false);
+        });
 }

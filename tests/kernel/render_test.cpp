@@ -73,6 +73,17 @@ protected:
         EXPECT_EQ(PK_TOPOL_render_line(1, &body, 0, 0, &o), 0);
         return recorded();
     }
+    // The target takes a box tool through the boolean of the given function; one body stays.
+    static void applyBox(int target, const double corner[3], const double size[3], int function) {
+        int tool = 0;
+        ASSERT_EQ(PKX_BODY_create_box(corner, size, &tool), 0);
+        pkx::BooleanOptions o;
+        o.function = function;
+        pkx::BooleanResults r;
+        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+        ASSERT_EQ(r.n_bodies, 1);
+        EXPECT_EQ(PK_boolean_r_f(&r), 0);
+    }
     static std::vector<Segment> renderFacets(int body, double chord = 1e-4) {
         recorded().clear();
         pkx::RenderFacetOptions o;
@@ -275,14 +286,7 @@ TEST_F(RenderTest, KeptAndRemeshedFacesCloseUpAfterABoolean) {
         const auto first = renderFacets(target, 1e-5);
         EXPECT_EQ(openSides(first), 0);
         for (const Segment& s : first) before[s.tag] = s.geom;
-        int tool = 0;
-        ASSERT_EQ(PKX_BODY_create_box(c.corner, c.size, &tool), 0);
-        pkx::BooleanOptions o;
-        o.function = c.function;
-        pkx::BooleanResults r;
-        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
-        ASSERT_EQ(r.n_bodies, 1);
-        EXPECT_EQ(PK_boolean_r_f(&r), 0);
+        ASSERT_NO_FATAL_FAILURE(applyBox(target, c.corner, c.size, c.function));
 
         const auto after = renderFacets(target);
         int kept = 0;
@@ -359,14 +363,7 @@ TEST_F(RenderTest, ATopFaceChangedInOnePlaceKeepsItsFacetsElsewhereAndStaysClose
         for (const Segment& s : renderFacets(plate))
             if (s.tag == top) before = s.geom;
 
-        int tool = 0;
-        ASSERT_EQ(PKX_BODY_create_box(c.corner, c.size, &tool), 0);
-        pkx::BooleanOptions o;
-        o.function = c.function;
-        pkx::BooleanResults r;
-        ASSERT_EQ(PK_BODY_boolean_2(plate, 1, &tool, &o, nullptr, &r), 0);
-        ASSERT_EQ(r.n_bodies, 1);
-        EXPECT_EQ(PK_boolean_r_f(&r), 0);
+        ASSERT_NO_FATAL_FAILURE(applyBox(plate, c.corner, c.size, c.function));
 
         const auto after = renderFacets(plate);
         EXPECT_EQ(openSides(after), 0);
