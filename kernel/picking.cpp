@@ -3,6 +3,7 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/conversions.h"
+#include "kernel/pickcache.h"
 #include "kernel/units.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -87,14 +88,13 @@ bool isSeam(const TopoDS_Edge& edge, const TopTools_IndexedDataMapOfShapeListOfS
     return false;
 }
 
-void pickEdges(const BodyTopology& topo, int bodyIndex, const gp_Lin& ray, double limit, double reach,
-               std::vector<Hit>& hits) {
+void pickEdges(const BodyTopology& topo, const PickCache& cache, int bodyIndex, const gp_Lin& ray, double limit,
+               double reach, std::vector<Hit>& hits) {
     const TopoDS_Edge rayEdge = BRepBuilderAPI_MakeEdge(ray.Location(), ray.Location().Translated(gp_Vec(ray.Direction()) * reach));
     for (int i = 1; i <= topo.edges.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(topo.edges(i));
         if (BRep_Tool::Degenerated(edge)) continue;
-        Bnd_Box box;
-        BRepBndLib::Add(edge, box);
+        Bnd_Box box = cache.edgeBox(i);
         box.Enlarge(limit);
         if (box.IsOut(ray)) continue;
         if (auto near = segmentNearRay(edge, ray, limit)) {
@@ -184,26 +184,24 @@ int PK_BODY_pick_topols(int n, const int* bodies, const int* transfs, const pkx:
             const gp_Lin line = worldLine.Transformed(toWorld.Inverted());
             const double limit = edgeLimit / s, vLimit = vertexLimit / s;
             const size_t firstFace = faceHits.size(), firstEdge = edgeHits.size(), firstVertex = vertexHits.size();
-            Bnd_Box box;
-            BRepBndLib::Add(topo.shape, box);
+            PickCache& cache = pickCacheOf(topo);
+            Bnd_Box box = cache.bodyBox();
             if (box.IsVoid()) continue;
             box.Enlarge(std::max(limit, vLimit) + 1e-3);
             if (box.IsOut(line)) continue;
             if (o.max_faces > 0)
                 for (int f = 1; f <= topo.faces.Extent(); ++f) {
-                    const TopoDS_Face& face = TopoDS::Face(topo.faces(f));
                     // Only faces whose box the ray meets are worth an intersector.
-                    Bnd_Box faceBox;
-                    BRepBndLib::Add(face, faceBox);
+                    Bnd_Box faceBox = cache.faceBox(f);
                     faceBox.Enlarge(1e-3);
                     if (faceBox.IsOut(line)) continue;
-                    IntCurvesFace_Intersector intersector(face, 1e-5);
+                    IntCurvesFace_Intersector& intersector = cache.intersector(f);
                     intersector.Perform(line, 0, std::numeric_limits<double>::max());
                     if (!intersector.IsDone()) continue;
                     for (int k = 1; k <= intersector.NbPnt(); ++k)
                         faceHits.push_back(Hit{topo.faceTags[size_t(f - 1)], i, intersector.Pnt(k), intersector.WParameter(k)});
                 }
-            if (o.max_edges > 0) pickEdges(topo, i, line, limit, reachThrough(box, line) + limit, edgeHits);
+            if (o.max_edges > 0) pickEdges(topo, cache, i, line, limit, reachThrough(box, line) + limit, edgeHits);
             if (o.max_vertices > 0) pickVertices(topo, i, line, vLimit, vertexHits);
             // Back to world coordinates.
             for (auto* hits : {&faceHits, &edgeHits, &vertexHits}) {

@@ -44,6 +44,7 @@ struct SubRef {
 // Never changed once published, except the append-only tags of attached
 // surfaces, which only name parts of the same shape.
 struct FaceUses;  // faces, wires and fins as used in the body; see loops.cpp
+class PickCache;  // boxes and face intersectors kept between ray picks; see pickcache.h
 struct MeshData;  // positions and triangles of a mesh; see meshdata.h
 
 struct BodyTopology {
@@ -64,6 +65,8 @@ struct BodyTopology {
     // Built on the first loop or fin question: walking the shape per question made
     // sheets with hundreds of faces quadratic.
     mutable std::shared_ptr<FaceUses> faceUses;
+    // Made on the first ray pick, so a pointer moving over a body tests boxes first.
+    mutable std::shared_ptr<PickCache> pickCache;
     // Set once the edges on plane faces carry their plane curves (planecurves.h).
     mutable bool planeCurvesStored = false;
     // Planar faces an operation changed -> the input faces they replaced, whose facets
