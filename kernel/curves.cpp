@@ -218,21 +218,27 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
         constexpr std::size_t kMaxPoints = 4'000'000;
         std::vector<double> out;
         out.reserve(params.size() * 3);
-        auto emit = [&](double u) {
+        auto emitPoint = [&](const gp_Pnt& point) {
             if (out.size() / 3 >= kMaxPoints) fail(pkx::err::bad_argument, "chord_tol", 3);
             double p[3];
-            pointOut(view.curve->Value(u), p);
+            pointOut(point, p);
             out.insert(out.end(), p, p + 3);
         };
-        emit(params[0]);
+        auto emit = [&](double u) { emitPoint(view.curve->Value(u)); };
+        // Each sample is evaluated once: evaluation dominates on B-splines.
+        gp_Pnt previous = view.curve->Value(params[0]);
+        const gp_Pnt first = previous;
+        emitPoint(previous);
         for (std::size_t i = 1; i < params.size(); ++i) {
-            double chord = view.curve->Value(params[i - 1]).Distance(view.curve->Value(params[i]));
+            const gp_Pnt current = view.curve->Value(params[i]);
+            double chord = previous.Distance(current);
             int pieces = limited && chord > longest ? int(std::ceil(chord / longest)) : 1;
             for (int k = 1; k < pieces; ++k) emit(params[i - 1] + (params[i] - params[i - 1]) * k / pieces);
-            emit(params[i]);
+            emitPoint(current);
+            previous = current;
         }
         // A whole closed curve closes exactly.
-        if (view.curve->Value(u0).Distance(view.curve->Value(u1)) <= kOnCurveMm)
+        if (first.Distance(previous) <= kOnCurveMm)
             std::copy(out.begin(), out.begin() + 3, out.end() - 3);
         OutArrays arrays;
         double* made = arrays.add(out);

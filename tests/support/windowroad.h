@@ -66,6 +66,16 @@ inline void clickAt(QWidget* view, QPoint at) {
     spin(QApplication::doubleClickInterval() + 300);
 }
 
+// Moves the pointer to a point until what the move should bring shows: other windows
+// on the display can send moves of their own, and under load a lone move comes late.
+inline bool moveUntil(QWidget* view, QPoint at, std::function<bool()> const& shown) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        QTest::mouseMove(view, at + QPoint(attempt % 2, 0));
+        if (waitFor(shown, 500)) return true;
+    }
+    return false;
+}
+
 // A click picks what the hover found: under load the hover's pick comes late, and
 // other windows on the display can send moves of their own, so the move is repeated.
 inline bool hoverUntilRegionHighlighted(QWidget* view, ZephanControl const& control, QPoint at) {

@@ -279,7 +279,8 @@ TEST_F(ExchangeRoadTest, AnStlInInchesComesBackAtItsSizeThroughTheUnitSheet) {
     QTest::mouseClick(sheet->unitPicker()->button(int(zp::UnitLength::Inch) - 1), Qt::LeftButton);
     QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !meshes().empty(); }));
-    EXPECT_FALSE(control.importMeshURL());
+    // The engine holds the mesh before the main thread hears that the import has ended.
+    EXPECT_TRUE(waitUntil([&] { return !control.importMeshURL(); })) << "the sheet closes once the import has ended";
     auto mesh = meshes().front();
     EXPECT_EQ(mesh->name(), "Cube");
     EXPECT_EQ(mesh->triangles->size(), 12u);

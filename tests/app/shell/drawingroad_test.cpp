@@ -69,8 +69,7 @@ TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
     button(morvel->window(), ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
     ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
     clickAt(view, corner);
-    QTest::mouseMove(view, opposite);
-    ASSERT_TRUE(waitFor([&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
     // The width, then Tab sends it and moves to the height; sizes near what the pointer shows.
     ZPInputField* field = typeInView(view, morvel->window(), "15 mm");
     ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
