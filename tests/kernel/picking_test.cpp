@@ -74,6 +74,38 @@ TEST_F(PickingTest, ANearMissFindsTheEdgeWithinTheDistanceOnly) {
     EXPECT_EQ(PK_BODY_pick_topols_r_f(&tight), 0);
 }
 
+// Picks keep per-body data between calls; a moved body must be picked where it now is.
+TEST_F(PickingTest, ARepeatedPickFollowsTheBodyAfterItMoves) {
+    const int body = box(0.1, 0.1, 0.1);
+    pkx::Ray ray;
+    ray.location[0] = 0.05;
+    ray.location[1] = 0.05;
+    ray.location[2] = 1.0;
+    ray.axis[2] = -1;
+    pkx::PickResults before = pick({body}, ray, 1, 1e-3);
+    ASSERT_EQ(before.n_faces, 1);
+    EXPECT_NEAR(before.faces[0].point[2], 0.1, 1e-12);
+    EXPECT_EQ(PK_BODY_pick_topols_r_f(&before), 0);
+
+    const double by[3] = {0.04, 0, 0.2};
+    int transf = 0;
+    ASSERT_EQ(PK_TRANSF_create_translation(by, &transf), 0);
+    pkx::BodyTransformOptions moveOptions;
+    ASSERT_EQ(PK_BODY_transform_2(body, transf, 1e-8, &moveOptions), 0);
+
+    pkx::PickResults after = pick({body}, ray, 1, 1e-3);
+    ASSERT_EQ(after.n_faces, 1);
+    EXPECT_NEAR(after.faces[0].point[2], 0.3, 1e-12);
+    EXPECT_EQ(PK_BODY_pick_topols_r_f(&after), 0);
+
+    // The ray now passes 0.01 outside the moved side x = 0.04: no face, and no edge at 1e-3.
+    ray.location[0] = 0.03;
+    pkx::PickResults missed = pick({body}, ray, 1, 1e-3);
+    EXPECT_EQ(missed.n_faces, 0);
+    EXPECT_EQ(missed.n_edges, 0);
+    EXPECT_EQ(PK_BODY_pick_topols_r_f(&missed), 0);
+}
+
 TEST_F(PickingTest, AZeroDirectionIsRefused) {
     const int body = box(0.1, 0.1, 0.1);
     pkx::Ray ray;
