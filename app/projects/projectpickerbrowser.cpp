@@ -1,4 +1,5 @@
 #include "app/projects/projectpickerbrowser.h"
+#include "app/projects/strokedicon.h"
 
 #include "app/projects/bubbleandpencilicon.h"
 #include "app/projects/folderoperations.h"
@@ -26,29 +27,19 @@ QString localized(const char* key) { return QString::fromStdString(Localization:
 
 // A tray with an arrow coming down into it.
 QIcon trayArrowDownIcon(QColor const& color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double s = size * 2;
-    QPen pen(color, s * 0.08);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    QPainterPath tray;
-    tray.moveTo(s * 0.32, s * 0.42);
-    tray.lineTo(s * 0.15, s * 0.42);
-    tray.lineTo(s * 0.15, s * 0.88);
-    tray.lineTo(s * 0.85, s * 0.88);
-    tray.lineTo(s * 0.85, s * 0.42);
-    tray.lineTo(s * 0.68, s * 0.42);
-    painter.drawPath(tray);
-    painter.drawLine(QPointF(s * 0.5, s * 0.1), QPointF(s * 0.5, s * 0.64));
-    painter.drawLine(QPointF(s * 0.36, s * 0.5), QPointF(s * 0.5, s * 0.64));
-    painter.drawLine(QPointF(s * 0.64, s * 0.5), QPointF(s * 0.5, s * 0.64));
-    painter.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return strokedIcon(color, size, 0.08, [](QPainter& painter, double s) {
+        QPainterPath tray;
+        tray.moveTo(s * 0.32, s * 0.42);
+        tray.lineTo(s * 0.15, s * 0.42);
+        tray.lineTo(s * 0.15, s * 0.88);
+        tray.lineTo(s * 0.85, s * 0.88);
+        tray.lineTo(s * 0.85, s * 0.42);
+        tray.lineTo(s * 0.68, s * 0.42);
+        painter.drawPath(tray);
+        painter.drawLine(QPointF(s * 0.5, s * 0.1), QPointF(s * 0.5, s * 0.64));
+        painter.drawLine(QPointF(s * 0.36, s * 0.5), QPointF(s * 0.5, s * 0.64));
+        painter.drawLine(QPointF(s * 0.64, s * 0.5), QPointF(s * 0.5, s * 0.64));
+    });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/projects/welcomeview.h"
+#include "app/projects/strokedicon.h"
 
 #include "engine/localization.h"
 
@@ -23,20 +24,11 @@ QColor colorOf(BrowserState const& state, const char* name) {
 }  // namespace
 
 QIcon plusSquareIcon(QColor const& color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double s = size * 2;
-    QPen pen(color, s * 0.08);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.18, s * 0.18);
-    painter.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.7));
-    painter.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
-    painter.end();
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return strokedIcon(color, size, 0.08, [](QPainter& painter, double s) {
+        painter.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.18, s * 0.18);
+        painter.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.7));
+        painter.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
+    });
 }
 
 QPixmap documentBrowserIcon(QColor const& accent, int size) {
