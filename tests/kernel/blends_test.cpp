@@ -205,8 +205,10 @@ TEST_F(BlendTest, ARadiusChangeOfAChainGivesEachFaceTagTheNewFaceNearestIt) {
         Point now;
         amount(chain[i], &now);
         // Nearer its own former place than any other face of the chain was.
-        for (size_t j = 0; j < chain.size(); ++j)
-            if (j != i) EXPECT_LT(distance(now, before[i]), distance(now, before[j])) << i << " " << j;
+        for (size_t j = 0; j < chain.size(); ++j) {
+            if (j == i) continue;
+            EXPECT_LT(distance(now, before[i]), distance(now, before[j])) << i << " " << j;
+        }
     }
     const std::vector<Chain> found = identify({chain[0]});
     ASSERT_EQ(found.size(), 1u);
