@@ -6,6 +6,7 @@
 #include "kernel/call.h"
 #include "kernel/edit.h"
 #include "kernel/pkedits.h"
+#include "kernel/planecurves.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -80,6 +81,8 @@ TopoDS_Shape thruSections(const std::vector<TopoDS_Wire>& sections) {
 int publishNew(TopoDS_Shape shape, const char* argument) {
     double size = 0;
     if (!shape.IsNull()) {
+        // Stored before the check and the volume, which would otherwise project each many times.
+        storePlaneCurves(shape);
         // A profile facing against its path or loft makes a solid turned inside out.
         GProp_GProps props;
         BRepGProp::VolumeProperties(shape, props);

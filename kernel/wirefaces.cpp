@@ -110,6 +110,8 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         fix.FixOrientation();
         fix.Perform();
         const TopoDS_Face face = fix.Face();
+        // Stored before the check, which would otherwise project each of them many times.
+        storePlaneCurves(face);
         TopoDS_Shell shell;
         BRep_Builder builder;
         builder.MakeShell(shell);
