@@ -94,10 +94,10 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
             wires.push_back(wire);
         }
         if (wires.empty()) fail(pkx::err::modelling_failure, "edges", 2);
-        // The loop enclosing the most is the boundary.
+        // The loop enclosing the most is the boundary; a single loop is it without measuring.
         size_t outer = 0;
         double largest = -1;
-        for (size_t i = 0; i < wires.size(); ++i)
+        for (size_t i = 0; i < wires.size() && wires.size() > 1; ++i)
             if (double a = enclosedArea(wires[i]); a > largest) {
                 largest = a;
                 outer = i;
