@@ -69,6 +69,9 @@ struct BodyTopology {
     mutable std::shared_ptr<PickCache> pickCache;
     // Set once the edges on plane faces carry their plane curves (planecurves.h).
     mutable bool planeCurvesStored = false;
+    // Set when the whole shape passed the full body check as it was built, so asking
+    // again about any of its faces finds the same.
+    bool checkedValid = false;
     // Planar faces an operation changed -> the input faces they replaced, whose facets
     // seed their meshes; an entry goes once its face is meshed (meshing.h).
     mutable std::map<int, TopoDS_Face> formerFaces;  // face index -> former face

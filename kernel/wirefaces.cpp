@@ -118,7 +118,9 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         builder.Add(shell, face);
         if (!BRepCheck_Analyzer(shell).IsValid()) fail(pkx::err::check_failure, "edges", 2);
         auto record = std::make_shared<Record>(*body);
-        record->topo = keepTags(shell, copied, body->tag);
+        auto topo = keepTags(shell, copied, body->tag);
+        topo->checkedValid = true;
+        record->topo = topo;
         record->bodyType = PK_BODY_type_sheet_c;
         faces[0] = record->topo->faceTags.front();
         Edit edit;
@@ -131,6 +133,8 @@ int PK_FACE_attach_surf_fitting(int face, bool, int* check_result) {
     return fenced("PK_FACE_attach_surf_fitting", [&] {
         auto r = Session::get().resolve(face);
         requireKind(r, Kind::face, "face", 1, face);
-        if (check_result) *check_result = BRepCheck_Analyzer(faceShape(*r)).IsValid() ? 18100 : 18103;
+        // A face of a sheet checked whole as it was made needs no second look.
+        const bool valid = r->top->topo->checkedValid || BRepCheck_Analyzer(faceShape(*r)).IsValid();
+        if (check_result) *check_result = valid ? 18100 : 18103;
     });
 }
