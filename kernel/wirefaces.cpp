@@ -106,11 +106,13 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         if (!maker.IsDone()) fail(pkx::err::modelling_failure, "edges", 2);
         for (size_t i = 0; i < wires.size(); ++i)
             if (i != outer) maker.Add(wires[i]);
+        // Stored before the healing and the check, which would otherwise project each of
+        // them many times; again after, for edges the healing made.
+        storePlaneCurves(maker.Face());
         ShapeFix_Face fix(maker.Face());
         fix.FixOrientation();
         fix.Perform();
         const TopoDS_Face face = fix.Face();
-        // Stored before the check, which would otherwise project each of them many times.
         storePlaneCurves(face);
         TopoDS_Shell shell;
         BRep_Builder builder;
