@@ -144,6 +144,12 @@ bool ConvertMeshToBodyInputManager::convert() {
             }
         }
         for (auto const& mesh : replaced) document->erase(mesh);
+        // The bodies were just put in whole; left in the lists they would be
+        // written and drawn a second time as modified.
+        for (auto const& body : bodies) {
+            std::erase(changes->createdBodies, body->bodyTag);
+            std::erase(changes->modifiedBodies, body->bodyTag);
+        }
         {
             KernelHold hold;
             document->updateDatabaseByParasolidRollbackDelta(std::move(changes));

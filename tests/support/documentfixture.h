@@ -6,20 +6,9 @@
 #include "engine/undomanager.h"
 #include "tests/support/enginefixture.h"
 #include "tests/support/fakekernel.h"
+#include "tests/support/recordingstore.h"
 
 namespace zp::test {
-
-// Writes down the store statements the document makes.
-class RecordingStore : public ElementStore {
-public:
-    void append(std::shared_ptr<Element> const& e) override { log.push_back("append " + e->zephanId.toStorageKey()); }
-    void update(std::shared_ptr<Element> const& e) override { log.push_back("update " + e->zephanId.toStorageKey()); }
-    void erase(std::shared_ptr<Element> const& e) override { log.push_back("erase " + e->zephanId.toStorageKey()); }
-    void updateVisibility(ZephanId const& id, Element::VisibilityMode mode) override {
-        log.push_back("visibility " + id.toStorageKey() + " " + std::to_string(mode));
-    }
-    std::vector<std::string> log;
-};
 
 class DocumentFixture : public EngineFixture {
 protected:

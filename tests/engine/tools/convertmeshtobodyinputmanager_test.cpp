@@ -7,11 +7,13 @@
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 #include "tests/support/meshfixtures.h"
+#include "tests/support/recordingstore.h"
 #include "tests/support/toolfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace zp {
 namespace {
@@ -187,6 +189,54 @@ TEST_F(ConvertMeshToBodyToolTest, DeadIdsAndOtherKindsAreSkipped) {
     EXPECT_FALSE(inDocument(bracket));
     EXPECT_TRUE(inDocument(box));
     EXPECT_EQ(inDocument<ParasolidBodyElement>().size(), 2u);
+}
+
+// The real kernel, counting the drawings it makes of each body.
+class CountingKernel : public KernelServices {
+public:
+    void renderBody(int bodyTag, uint32_t elementId, DrawableGeometry& into, bool fine) override {
+        ++renders[bodyTag];
+        KernelServices::renderBody(bodyTag, elementId, into, fine);
+    }
+    std::map<int, int> renders;
+};
+
+TEST_F(ConvertMeshToBodyToolTest, EachRunDrawsAndWritesTheBodyOnce) {
+    auto kernel = std::make_shared<CountingKernel>();
+    engine().kernel = kernel;
+    auto recording = std::make_unique<test::RecordingStore>();
+    auto& store = *recording;
+    document()->storage = std::move(recording);
+    auto bracket = addCubeMesh("Bracket", 0, kRed);
+    start({bracket->zephanId});
+    const auto bodies = inDocument<ParasolidBodyElement>();
+    ASSERT_EQ(bodies.size(), 1u);
+    const auto body = bodies[0];
+    const std::string key = body->zephanId.toStorageKey();
+    auto statements = [&] {
+        std::vector<std::string> about;
+        for (auto const& line : store.log)
+            if (line.ends_with(" " + key)) about.push_back(line);
+        return about;
+    };
+    EXPECT_EQ(statements(), std::vector<std::string>{"append " + key});
+    EXPECT_EQ(kernel->renders[body->bodyTag], 1);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        store.log.clear();
+        kernel->renders.clear();
+        undo();
+        EXPECT_FALSE(inDocument(body));
+        EXPECT_EQ(statements(), std::vector<std::string>{"erase " + key});
+        store.log.clear();
+        redo();
+        EXPECT_TRUE(inDocument(body));
+        EXPECT_EQ(body->name(), "Bracket");
+        EXPECT_EQ(statements(), std::vector<std::string>{"append " + key});
+        EXPECT_EQ(kernel->renders[body->bodyTag], 1);
+        EXPECT_EQ(inDocument<ParasolidBodyElement>().size(), 1u);
+    }
 }
 
 // An open mesh gives no body and stays where it is, with the message.
