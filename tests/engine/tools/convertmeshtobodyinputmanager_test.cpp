@@ -6,6 +6,7 @@
 #include "engine/tools/convertmeshtobodyinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
+#include "tests/support/countingkernel.h"
 #include "tests/support/meshfixtures.h"
 #include "tests/support/recordingstore.h"
 #include "tests/support/toolfixture.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 namespace zp {
 namespace {
@@ -191,18 +191,8 @@ TEST_F(ConvertMeshToBodyToolTest, DeadIdsAndOtherKindsAreSkipped) {
     EXPECT_EQ(inDocument<ParasolidBodyElement>().size(), 2u);
 }
 
-// The real kernel, counting the drawings it makes of each body.
-class CountingKernel : public KernelServices {
-public:
-    void renderBody(int bodyTag, uint32_t elementId, DrawableGeometry& into, bool fine) override {
-        ++renders[bodyTag];
-        KernelServices::renderBody(bodyTag, elementId, into, fine);
-    }
-    std::map<int, int> renders;
-};
-
 TEST_F(ConvertMeshToBodyToolTest, EachRunDrawsAndWritesTheBodyOnce) {
-    auto kernel = std::make_shared<CountingKernel>();
+    auto kernel = std::make_shared<test::CountingKernel>();
     engine().kernel = kernel;
     auto recording = std::make_unique<test::RecordingStore>();
     auto& store = *recording;

@@ -6,6 +6,8 @@
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
+#include "tests/support/countingkernel.h"
+#include "tests/support/recordingstore.h"
 #include "tests/support/toolfixture.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,39 @@ TEST_F(ExtrudeToolTest, ReturnCommitsOneBodyThatUndoesAndRedoes) {
         EXPECT_NEAR(volume(added[0]), 2e-6, 1e-12);
         EXPECT_FALSE(sketch.sketch->isVisible());
     }
+}
+
+TEST_F(ExtrudeToolTest, TheNewBodyIsWrittenAndDrawnOnceEachTimeItComes) {
+    auto kernel = std::make_shared<test::CountingKernel>();
+    engine().kernel = kernel;
+    auto recording = std::make_unique<test::RecordingStore>();
+    auto& store = *recording;
+    document()->storage = std::move(recording);
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    auto expectOnce = [&] {
+        const auto added = newBodies();
+        ASSERT_EQ(added.size(), 1u);
+        auto body = document()->findParasolidElementByTag(added[0]);
+        ASSERT_TRUE(body);
+        std::vector<std::string> about;
+        for (auto const& line : store.log)
+            if (line.ends_with(" " + body->zephanId.toStorageKey())) about.push_back(line);
+        EXPECT_EQ(about, std::vector<std::string>{"append " + body->zephanId.toStorageKey()});
+        EXPECT_EQ(kernel->renders[added[0]], 1);
+    };
+    store.log.clear();
+    kernel->renders.clear();
+    engine().confirm();
+    drainMainQueue();
+    expectOnce();
+    engine().undo();
+    drainMainQueue();
+    store.log.clear();
+    kernel->renders.clear();
+    engine().redo();
+    drainMainQueue();
+    expectOnce();
 }
 
 TEST_F(ExtrudeToolTest, DistancesAndDraftsThatRecordNothing) {
