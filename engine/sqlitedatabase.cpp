@@ -376,6 +376,8 @@ StoreOpenReport SqliteDatabase::openReport() {
 }
 
 void SqliteDatabase::append(std::shared_ptr<Element> const& element) {
+    // With no project the row goes nowhere, and a body's row costs a transmit.
+    if (!currentProject()) return;
     const auto text = documentText(element);
     if (!text) return reportUnwritable();
     write({PendingWrite::Kind::Element, element->zephanId.toStorageKey(), *text, false});
@@ -395,6 +397,7 @@ int SqliteDatabase::append(sqlite3* connection, std::string key, std::string dat
 }
 
 void SqliteDatabase::update(std::shared_ptr<Element> const& element) {
+    if (!currentProject()) return;
     const auto text = documentText(element);
     if (!text) return reportUnwritable();
     write({PendingWrite::Kind::Element, element->zephanId.toStorageKey(), *text, true});

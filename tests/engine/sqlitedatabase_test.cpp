@@ -298,6 +298,28 @@ TEST_F(SqliteDatabaseTest, ClosedStoreWritesNothingAndReportsNothing) {
     EXPECT_FALSE(fs::exists(folder / "database"));
 }
 
+TEST_F(SqliteDatabaseTest, WithoutAProjectNoRowIsEncoded) {
+    // Encoding a body's row means transmitting the whole body.
+    int encoded = 0;
+    auto codec = test::storedElementCodec();
+    codec.write = [&encoded, write = codec.write](std::shared_ptr<Element> const& element) {
+        ++encoded;
+        return write(element);
+    };
+    SqliteDatabase counted(codec);
+    auto body = element({ZephanId::Type::Body, 2, 0}, "Body 1");
+    counted.append(body);
+    counted.update(body);
+    EXPECT_EQ(encoded, 0);
+    counted.openProject(project);
+    counted.append(body);
+    counted.update(body);
+    EXPECT_EQ(encoded, 2);
+    counted.closeProject(false);
+    counted.append(body);
+    EXPECT_EQ(encoded, 2);
+}
+
 TEST_F(SqliteDatabaseTest, CloseWithRemovalDeletesOnlyARealProjectFolder) {
     store.openProject(project);
     store.append(element({ZephanId::Type::Sketch, 1, 0}, "Sketch 1"));
