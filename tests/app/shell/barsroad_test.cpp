@@ -80,13 +80,13 @@ TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheCon
     spin(300);
     keep(display(), "bars-2-unit-tooltip.png");
     QTest::mouseClick(bar->unitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return bar->unitMenu()->isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return bar->unitMenu()->isVisible(); }));
     spin(300);
     keep(display(), "bars-3-unit-menu.png");
     bar->unitMenu()->hide();
 
     bar->viewMenuButton()->click();
-    ASSERT_TRUE(waitFor([&] { return bar->viewMenu()->isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return bar->viewMenu()->isVisible(); }));
     spin(300);
     keep(display(), "bars-4-view-menu.png");
     bar->viewMenu()->hide();
