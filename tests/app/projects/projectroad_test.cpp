@@ -42,6 +42,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         MorvelApp morvel(engine, *places.resourceFolder);
         morvel.window().resize(1200, 800);
         morvel.window().show();
+        parkDisplayPointer(morvel.window());
         morvel.window().activateWindow();
         // Shortcuts such as E act in the active window only.
         EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
@@ -75,9 +76,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         const QImage sketched = view->grabFramebuffer();
         keep(sketched, "project-road-1-rectangle.png");
 
-        view->setFocus();
-        QTest::keyClick(view, Qt::Key_E);
-        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; })) << "E did not start the extrusion";
+        ASSERT_TRUE(pressUntil(view, Qt::Key_E, [&] { return control.mode() == 2; })) << "E did not start the extrusion";
         ASSERT_TRUE(pickRegionToExtrude(view, control, inside));
         // The arrow stands on the contour's mean point: its shaft is just above. Under a
         // heavy load a press can come before the hover found the arrow, so the drag is
