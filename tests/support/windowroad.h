@@ -71,8 +71,9 @@ inline void hoverTo(QWidget* view, QPoint at) {
     QApplication::sendEvent(view, &move);
 }
 
-// The display's pointer out of the way, off the window in the display's corner: windows of
-// other tests mapped or unmapped under it then send this window no moves of their own.
+// The display's pointer out of the way, off the window in the display's corner, until the
+// first click: windows of other tests mapped or unmapped under it then send this window
+// no moves of their own.
 inline void parkDisplayPointer(QWidget const& window) {
     if (QScreen* screen = window.screen()) QCursor::setPos(screen, screen->geometry().bottomRight());
 }
@@ -83,7 +84,7 @@ inline int hoverPatience(int attempt) { return std::min(500 << std::min(attempt,
 
 // A click reaches the engine only after the double-click interval.
 inline void clickAt(QWidget* view, QPoint at) {
-    hoverTo(view, at);
+    QTest::mouseMove(view, at);
     QTest::mouseClick(view, Qt::LeftButton, {}, at);
     spin(QApplication::doubleClickInterval() + 300);
 }
@@ -126,12 +127,21 @@ inline ::testing::AssertionResult pickRegionToExtrude(QWidget* view, ZephanContr
     return ::testing::AssertionSuccess();
 }
 
-// Shortcuts act in the active window only, and on the shared display a window of another
-// test can take the activation: the window is made active again until the key has acted.
+// On the shared display a window of another test can take the activation: the window is
+// made active again until it is.
+inline bool activateUntilActive(QWidget* window) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, 2000)) return true;
+    }
+    return false;
+}
+
+// Shortcuts act in the active window only: the window is made active again until the key
+// has acted.
 inline bool pressUntil(QWidget* view, Qt::Key key, std::function<bool()> const& done) {
     for (int attempt = 0; attempt < 8 && !done(); ++attempt) {
-        view->window()->activateWindow();
-        static_cast<void>(QTest::qWaitForWindowActive(view->window(), 2000));
+        static_cast<void>(activateUntilActive(view->window()));
         view->setFocus();
         QTest::keyClick(view, key);
         waitFor(done, hoverPatience(attempt));
@@ -140,7 +150,7 @@ inline bool pressUntil(QWidget* view, Qt::Key key, std::function<bool()> const& 
 }
 
 inline void dragUp(QWidget* view, QPoint from, int distance) {
-    hoverTo(view, from);
+    QTest::mouseMove(view, from);
     // Hover picks run off the main thread: the arrow must be under the pointer before the press.
     spin(400);
     QTest::mousePress(view, Qt::LeftButton, {}, from);

@@ -43,9 +43,8 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         morvel.window().resize(1200, 800);
         morvel.window().show();
         parkDisplayPointer(morvel.window());
-        morvel.window().activateWindow();
         // Shortcuts such as E act in the active window only.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
+        EXPECT_TRUE(activateUntilActive(&morvel.window()));
         spin(300);
         auto& control = morvel.control();
         auto browser = [&] { return qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser()); };
@@ -61,8 +60,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         ASSERT_NE(view, nullptr);
         // The first GL view remakes the window's native surface, and Xvfb has no window
         // manager to give the new one the focus back: a person's click would.
-        morvel.window().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
+        EXPECT_TRUE(activateUntilActive(&morvel.window()));
 
         const QPoint corner = view->rect().center();
         const QPoint opposite = corner + QPoint(140, -70);
