@@ -13,11 +13,14 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -220,7 +223,12 @@ void BM_LoftTwoOctagons_Occt(benchmark::State& state) {
         loft.AddWire(low);
         loft.AddWire(high);
         loft.Build();
-        benchmark::DoNotOptimize(loft.Shape());
+        // As the layer must: an inside-out solid turned round, a faulty one refused.
+        TopoDS_Shape solid = loft.Shape();
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(solid, props);
+        if (props.Mass() < 0) solid.Reverse();
+        benchmark::DoNotOptimize(props.Mass() != 0 && BRepCheck_Analyzer(solid).IsValid());
     }
 }
 BENCHMARK(BM_LoftTwoOctagons_Occt)->Unit(benchmark::kMillisecond);

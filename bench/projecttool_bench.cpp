@@ -1,7 +1,8 @@
 // The project tool's selection change on every edge of a 200-face plate, onto an
 // inclined plane element: projection, conversion to plane curves, flattening and the
 // preview push. The reference projects the same edges of the same plate built in OCCT
-// with GeomProjLib::ProjectOnPlane, timed in turn within each iteration ("ratio").
+// with GeomProjLib::ProjectOnPlane and samples each projection for display at the
+// engine's tolerances, as the preview must; timed in turn within each iteration ("ratio").
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
@@ -17,6 +18,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -28,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -103,22 +107,34 @@ void BM_ProjectToolSelectionOn200FacePlate(benchmark::State& state) {
         new Geom_Plane(gp_Pnt(kPlaneOrigin.x * 1000, kPlaneOrigin.y * 1000, kPlaneOrigin.z * 1000),
                        gp_Dir(kPlaneNormal.x, kPlaneNormal.y, kPlaneNormal.z));
     const gp_Dir direction = occtPlane->Axis().Direction();
+    // The window's display tolerances, on both sides.
+    const auto configured = engine.configuration;
+    engine.configuration.maxMeshChordalError = 0.0001;
+    engine.configuration.maxMeshAngleError = M_PI / 30;
+    const double deflection = engine.configuration.maxMeshChordalError * 1000;  // millimetres
+    const double angle = engine.configuration.maxMeshAngleError;
 
     bench::SideBySide sides;
     for (auto _ : state) {
         sides.ours([&] { tool->selectionDidUpdate(); });
         if (tool->curves.size() != edgeCount) state.SkipWithError("not every edge was projected");
         sides.reference([&] {
-            int made = 0;
-            for (auto const& curve : reference)
-                made += !GeomProjLib::ProjectOnPlane(curve, occtPlane, direction, true).IsNull();
-            benchmark::DoNotOptimize(made);
+            int points = 0;
+            for (auto const& curve : reference) {
+                Handle(Geom_Curve) projected = GeomProjLib::ProjectOnPlane(curve, occtPlane, direction, true);
+                if (projected.IsNull()) continue;
+                GeomAdaptor_Curve adaptor(projected);
+                GCPnts_TangentialDeflection sampler(adaptor, angle, deflection, 2);
+                for (int i = 1; i <= sampler.NbPoints(); ++i) points += sampler.Value(i).X() != 0;
+            }
+            benchmark::DoNotOptimize(points);
         });
     }
     sides.report(state);
     state.counters["edges"] = double(edgeCount);
     engine.selection->clear();
     engine.clearDatabase();
+    engine.configuration = configured;
 }
 BENCHMARK(BM_ProjectToolSelectionOn200FacePlate)->Unit(benchmark::kMillisecond)->UseRealTime();
 

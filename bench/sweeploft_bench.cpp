@@ -1,8 +1,10 @@
 // Sweep and loft costs: one trial as the tools run it on every click that completes
 // a fitting selection (the selection queried, the guides emptied, the solid made in
 // the kernel, the guides pushed, back to the start mark), timed in turn with OCCT
-// making the same solid from the same curves directly; the ratio (ours over OCCT)
-// is the figure to read, goal at most 1.2.
+// making the same solid from the same curves directly, with what the tools cannot
+// leave out: the profiles made into faces (a profile may have holes), the solid
+// turned round when inside out and refused when its check finds faults. The ratio
+// (ours over OCCT) is the figure to read, goal at most 1.2.
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
@@ -16,8 +18,12 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepTools.hxx>
+#include <GProp_GProps.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
@@ -76,6 +82,14 @@ void trialBeside(benchmark::State& state, std::shared_ptr<InputManagerWithSelect
     leaveTool();
 }
 
+// The reference's solid turned outward by its volume's sign, if its check passes.
+bool checkedSolid(TopoDS_Shape solid) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(solid, props);
+    if (props.Mass() < 0) solid.Reverse();
+    return props.Mass() != 0 && BRepCheck_Analyzer(solid).IsValid();
+}
+
 void startDocument() {
     Engine& engine = Engine::shared();
     engine.kernel = std::make_shared<KernelServices>();
@@ -95,11 +109,9 @@ void BM_SweepTrialPerClick(benchmark::State& state) {
         const TopoDS_Wire circle =
             BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, -1, 0)), 2)).Edge())
                 .Wire();
-        BRepOffsetAPI_MakePipeShell pipe(spine);
-        pipe.Add(circle);
+        BRepOffsetAPI_MakePipe pipe(spine, BRepBuilderAPI_MakeFace(circle, Standard_True).Face());
         pipe.Build();
-        pipe.MakeSolid();
-        benchmark::DoNotOptimize(pipe.Shape());
+        benchmark::DoNotOptimize(checkedSolid(pipe.Shape()));
     });
 }
 BENCHMARK(BM_SweepTrialPerClick)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -117,10 +129,10 @@ void BM_LoftTrialPerClick(benchmark::State& state) {
                 .Wire();
         };
         BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-5);
-        loft.AddWire(circle(0));
-        loft.AddWire(circle(20));
+        for (double z : {0.0, 20.0})
+            loft.AddWire(BRepTools::OuterWire(BRepBuilderAPI_MakeFace(circle(z), Standard_True).Face()));
         loft.Build();
-        benchmark::DoNotOptimize(loft.Shape());
+        benchmark::DoNotOptimize(checkedSolid(loft.Shape()));
     });
 }
 BENCHMARK(BM_LoftTrialPerClick)->Unit(benchmark::kMillisecond)->UseManualTime();

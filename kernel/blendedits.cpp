@@ -203,7 +203,9 @@ int PK_FACE_change(int n, const int* faces, const int* change_index, int n_chang
             for (size_t a = 0; a < supports.size(); ++a)
                 for (size_t b = a + 1; b < supports.size(); ++b) supportPairs.emplace_back(supports[a], supports[b]);
         }
-        const std::optional<DeletedFaces> sharp = removeFaces(shape, in.faces);
+        // The sharp body is only a step: the re-blended body is checked whole below,
+        // which covers every face it keeps from the sharp one.
+        const std::optional<DeletedFaces> sharp = removeFacesUnchecked(shape, in.faces);
         if (!sharp || supportPairs.empty()) refuse();
         auto imagesIn = [&](const TopoDS_Shape& x) {
             TopTools_IndexedMapOfShape out;
@@ -257,11 +259,21 @@ int PK_FACE_change(int n, const int* faces, const int* change_index, int n_chang
         // Each old face's tag goes to the nearest new face; extra new faces get new tags.
         std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> carried;
         std::vector<bool> taken(made.size(), false);
+        std::vector<std::optional<gp_Pnt>> centres(made.size());
+        auto centreOfMade = [&](size_t k) -> const gp_Pnt& {
+            if (!centres[k]) centres[k] = centreOf(made[k]);
+            return *centres[k];
+        };
         for (const TopoDS_Face& old : in.faces) {
-            const gp_Pnt c = centreOf(old);
+            // With one face left to take there is nothing to measure.
+            const size_t left = size_t(std::count(taken.begin(), taken.end(), false));
             std::optional<size_t> best;
-            for (size_t k = 0; k < made.size(); ++k)
-                if (!taken[k] && (!best || centreOf(made[k]).Distance(c) < centreOf(made[*best]).Distance(c))) best = k;
+            if (left == 1) best = size_t(std::find(taken.begin(), taken.end(), false) - taken.begin());
+            else if (left > 1) {
+                const gp_Pnt c = centreOf(old);
+                for (size_t k = 0; k < made.size(); ++k)
+                    if (!taken[k] && (!best || centreOfMade(k).Distance(c) < centreOfMade(*best).Distance(c))) best = k;
+            }
             if (!best) break;
             taken[*best] = true;
             carried.emplace_back(old, made[*best]);

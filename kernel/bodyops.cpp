@@ -93,10 +93,10 @@ std::vector<std::vector<TopoDS_Shape>> batchesOf(const std::vector<TopoDS_Shape>
 
 // Faces on the same surface, each with the outer loop and some of the loops with edges
 // the ancestor lacks (the boolean rebuilds every loop, so loops compare by their
-// edges); together they hold every new loop.
-std::vector<TopoDS_Face> newLoopsOnly(const TopoDS_Face& face, const TopoDS_Face& ancestor) {
+// edges); together they hold every new loop. Without an ancestor every loop is new.
+std::vector<TopoDS_Face> newLoopsOnly(const TopoDS_Face& face, const std::optional<TopoDS_Face>& ancestor) {
     TopTools_IndexedMapOfShape oldEdges;
-    TopExp::MapShapes(ancestor, TopAbs_EDGE, oldEdges);
+    if (ancestor) TopExp::MapShapes(*ancestor, TopAbs_EDGE, oldEdges);
     const TopoDS_Wire outerWire = BRepTools::OuterWire(face);
     TopoDS_Shape outer;  // as the face uses it
     std::vector<TopoDS_Shape> added;
@@ -139,11 +139,10 @@ bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>&
         if (known) continue;
         TopTools_IndexedMapOfShape wires;
         TopExp::MapShapes(face, TopAbs_WIRE, wires);
-        std::optional<TopoDS_Face> ancestor;
-        if (wires.Extent() > kFewLoops) ancestor = ancestorOf(face, inputs, history);
-        if (!ancestor) builder.Add(changed, face);
+        if (wires.Extent() <= kFewLoops) builder.Add(changed, face);
         else
-            for (const TopoDS_Face& part : newLoopsOnly(face, *ancestor)) builder.Add(changed, part);
+            for (const TopoDS_Face& part : newLoopsOnly(face, ancestorOf(face, inputs, history)))
+                builder.Add(changed, part);
         ++count;
     }
     if (count == 0) return true;

@@ -30,6 +30,9 @@ struct DeletedFaces {
 // Empty when the faces cannot be removed (the gap cannot be healed) or the result is
 // not one valid solid.
 std::optional<DeletedFaces> removeFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces);
+// The same without the checker's pass, for a caller that builds on the result and
+// checks the whole of what it builds.
+std::optional<DeletedFaces> removeFacesUnchecked(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces);
 
 // The history of every face, edge and vertex of the body, with the given faces
 // carried to the given images instead of what `history` says of them.

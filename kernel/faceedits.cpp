@@ -48,7 +48,7 @@ FacesOfBody readFaces(int n, const int* faces, const char* argument, int number)
     return in;
 }
 
-std::optional<DeletedFaces> removeFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces) {
+std::optional<DeletedFaces> removeFacesUnchecked(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces) {
     BRepAlgoAPI_Defeaturing defeaturing;
     defeaturing.SetShape(shape);
     for (const TopoDS_Face& f : faces) defeaturing.AddFaceToRemove(f);
@@ -62,8 +62,14 @@ std::optional<DeletedFaces> removeFaces(const TopoDS_Shape& shape, const std::ve
     TopExp::MapShapes(result, TopAbs_FACE, left);
     for (const TopoDS_Face& f : faces)
         if (left.Contains(f) || !defeaturing.History()->IsRemoved(f)) return std::nullopt;
-    if (lumpsOf(result).size() != 1 || !isValidShape(result)) return std::nullopt;
+    if (lumpsOf(result).size() != 1) return std::nullopt;
     return DeletedFaces{result, *defeaturing.History()};
+}
+
+std::optional<DeletedFaces> removeFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces) {
+    std::optional<DeletedFaces> removed = removeFacesUnchecked(shape, faces);
+    if (removed && !isValidShape(removed->shape)) return std::nullopt;
+    return removed;
 }
 
 BRepTools_History historyOfBody(const Record& body, const BRepTools_History& history,

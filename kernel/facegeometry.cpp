@@ -50,39 +50,57 @@ int PK_FACE_ask_oriented_surf(int face, int* surf, bool* orientation) {
     });
 }
 
+namespace {
+
+// A point inside the face in its surface's parameters: the middle of its parameter box
+// when inside, otherwise the grid sample best surrounded by inside samples.
+gp_Pnt2d interiorOf(const TopoDS_Face& f, int face) {
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    BRepTopAdaptor_FClass2d classifier(f, 1e-7);
+    gp_Pnt2d best((u0 + u1) / 2, (v0 + v1) / 2);
+    if (classifier.Perform(best) != TopAbs_IN) {
+        // A grid over the box; the inside sample farthest from the box's middle
+        // rows is not needed: the first inside sample nearest the centre does.
+        bool found = false;
+        double bestDistance = 0;
+        constexpr int kSteps = 16;
+        for (int i = 0; i < kSteps; ++i)
+            for (int j = 0; j < kSteps; ++j) {
+                const gp_Pnt2d p(u0 + (u1 - u0) * (i + 0.5) / kSteps, v0 + (v1 - v0) * (j + 0.5) / kSteps);
+                if (classifier.Perform(p) != TopAbs_IN) continue;
+                // Prefer samples whose neighbours are inside too: away from the boundary.
+                int inside = 0;
+                const double du = (u1 - u0) / kSteps / 2, dv = (v1 - v0) / kSteps / 2;
+                for (auto [a, b] : {std::pair{du, 0.0}, {-du, 0.0}, {0.0, dv}, {0.0, -dv}})
+                    inside += classifier.Perform(gp_Pnt2d(p.X() + a, p.Y() + b)) == TopAbs_IN;
+                const double score = inside - p.Distance(best) / (std::abs(u1 - u0) + std::abs(v1 - v0) + 1e-300);
+                if (!found || score > bestDistance) {
+                    found = true;
+                    bestDistance = score;
+                    best = p;
+                }
+            }
+        if (!found) fail(pkx::err::modelling_failure, "face", 1, face);
+    }
+    return best;
+}
+
+}  // namespace
+
 int PK_FACE_find_interior_vec(int face, const pkx::InteriorOptions*, double uv[2], double point[3]) {
     return fenced("PK_FACE_find_interior_vec", [&] {
         if (!uv || !point) fail(pkx::err::bad_argument, "uv", 3);
         Resolved r = requireSub(face, Kind::face, "face");
         const TopoDS_Face f = TopoDS::Face(faceShape(r).Oriented(TopAbs_FORWARD));
-        double u0, u1, v0, v1;
-        BRepTools::UVBounds(f, u0, u1, v0, v1);
-        BRepTopAdaptor_FClass2d classifier(f, 1e-7);
-        gp_Pnt2d best((u0 + u1) / 2, (v0 + v1) / 2);
-        if (classifier.Perform(best) != TopAbs_IN) {
-            // A grid over the box; the inside sample farthest from the box's middle
-            // rows is not needed: the first inside sample nearest the centre does.
-            bool found = false;
-            double bestDistance = 0;
-            constexpr int kSteps = 16;
-            for (int i = 0; i < kSteps; ++i)
-                for (int j = 0; j < kSteps; ++j) {
-                    const gp_Pnt2d p(u0 + (u1 - u0) * (i + 0.5) / kSteps, v0 + (v1 - v0) * (j + 0.5) / kSteps);
-                    if (classifier.Perform(p) != TopAbs_IN) continue;
-                    // Prefer samples whose neighbours are inside too: away from the boundary.
-                    int inside = 0;
-                    const double du = (u1 - u0) / kSteps / 2, dv = (v1 - v0) / kSteps / 2;
-                    for (auto [a, b] : {std::pair{du, 0.0}, {-du, 0.0}, {0.0, dv}, {0.0, -dv}})
-                        inside += classifier.Perform(gp_Pnt2d(p.X() + a, p.Y() + b)) == TopAbs_IN;
-                    const double score = inside - p.Distance(best) / (std::abs(u1 - u0) + std::abs(v1 - v0) + 1e-300);
-                    if (!found || score > bestDistance) {
-                        found = true;
-                        bestDistance = score;
-                        best = p;
-                    }
-                }
-            if (!found) fail(pkx::err::modelling_failure, "face", 1, face);
-        }
+        const BodyTopology& topo = *r.top->topo;
+        const int index = topo.byTag.at(face).index;
+        gp_Pnt2d best;
+        if (auto known = topo.interiorPoints.find(index); known != topo.interiorPoints.end())
+            best.SetCoord(known->second[0], known->second[1]);
+        else
+            best = interiorOf(f, face);
+        topo.interiorPoints.emplace(index, std::array<double, 2>{best.X(), best.Y()});
         Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
         const ParameterScale scale = parameterScale(surface);
         uv[0] = best.X() / scale.u;

@@ -6,6 +6,7 @@
 #include "kernel/call.h"
 #include "kernel/edit.h"
 #include "kernel/pkedits.h"
+#include "kernel/planecurves.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -19,6 +20,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <cmath>
 #include <vector>
 
 using namespace mk;
@@ -77,13 +79,19 @@ TopoDS_Shape thruSections(const std::vector<TopoDS_Wire>& sections) {
 
 // Publishes a new solid made from nothing the partition holds; its tag.
 int publishNew(TopoDS_Shape shape, const char* argument) {
+    double size = 0;
     if (!shape.IsNull()) {
+        // Stored before the check and the volume, which would otherwise project each many times.
+        storePlaneCurves(shape);
         // A profile facing against its path or loft makes a solid turned inside out.
         GProp_GProps props;
         BRepGProp::VolumeProperties(shape, props);
         if (props.Mass() < 0) shape.Reverse();
+        // The volume just found is the solid's size; a shape without solid measures otherwise.
+        const bool solid = TopExp_Explorer(shape, TopAbs_SOLID).More();
+        size = solid ? std::abs(props.Mass()) : sizeOf(shape);
     }
-    if (shape.IsNull() || lumpsOf(shape).size() != 1 || !isValidShape(shape) || sizeOf(shape) <= 0)
+    if (shape.IsNull() || lumpsOf(shape).size() != 1 || !isValidShape(shape) || size <= 0)
         fail(pkx::err::modelling_failure, argument, 1);
     return publishTransferred(TagTransfer({}).transfer(shape, BRepTools_History())).front();
 }

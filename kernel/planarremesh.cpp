@@ -149,8 +149,16 @@ public:
                 if (boundary.contains(key(b, a))) return false;
                 gap.push_back(Side{b, a});
             }
+        size_t open = 0;
         for (const Side& s : boundary_)
-            if (!covered.contains(key(s.from, s.to))) gap.push_back(s);
+            if (!covered.contains(key(s.from, s.to))) {
+                gap.push_back(s);
+                ++open;
+            }
+        // A change that reaches most of the outline (a face cut across) leaves few facets
+        // to keep, and filling so wide a gap without inner points costs far more than
+        // meshing the face afresh.
+        if (2 * open > boundary_.size()) return false;
 
         std::vector<std::array<int, 3>> triangles = std::move(kept);
         if (!gap.empty()) {

@@ -9,5 +9,8 @@ namespace mk {
 
 // Stores the missing plane curves of the body's edges, once per topology.
 void storePlaneCurves(const BodyTopology& topo);
+// The same for a shape not yet published, so that checking and measuring it read the
+// curves instead of projecting them again and again.
+void storePlaneCurves(const TopoDS_Shape& shape);
 
 }  // namespace mk

@@ -11,6 +11,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,12 @@ struct BodyTopology {
     mutable std::shared_ptr<PickCache> pickCache;
     // Set once the edges on plane faces carry their plane curves (planecurves.h).
     mutable bool planeCurvesStored = false;
+    // Set when the whole shape passed the full body check as it was built, so asking
+    // again about any of its faces finds the same.
+    bool checkedValid = false;
+    // Interior points found for faces (face index -> u, v in the surface's own parameters):
+    // the tools ask for the same face's point several times in one operation.
+    mutable std::map<int, std::array<double, 2>> interiorPoints;
     // Planar faces an operation changed -> the input faces they replaced, whose facets
     // seed their meshes; an entry goes once its face is meshed (meshing.h).
     mutable std::map<int, TopoDS_Face> formerFaces;  // face index -> former face

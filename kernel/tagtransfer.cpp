@@ -3,6 +3,7 @@
 // MapShapes order, body tags per lump and the attributes that travel with them.
 #include "kernel/tagtransfer.h"
 
+#include "kernel/boundarymeasures.h"
 #include "kernel/classes.h"
 #include "kernel/session.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace mk {
@@ -38,11 +40,21 @@ TopAbs_ShapeEnum typeOf(Kind kind) {
 double measure(const TopoDS_Shape& sub) {
     GProp_GProps props;
     switch (sub.ShapeType()) {
-    case TopAbs_FACE: BRepGProp::SurfaceProperties(sub, props); return props.Mass();
+    case TopAbs_FACE:
+        if (const auto area = boundaryArea(sub)) return *area;
+        BRepGProp::SurfaceProperties(sub, props);
+        return props.Mass();
     case TopAbs_EDGE:
     case TopAbs_WIRE: BRepGProp::LinearProperties(sub, props); return props.Mass();
     default: return 0;
     }
+}
+
+// A lump's size for choosing the largest: closed form where the faces allow it.
+double lumpSize(const TopoDS_Shape& lump) {
+    if (TopExp_Explorer(lump, TopAbs_SOLID).More())
+        if (const auto volume = boundaryVolume(lump)) return std::abs(*volume);
+    return sizeOf(lump);
 }
 
 bool isColour(int attdef) {
@@ -189,7 +201,7 @@ Transferred TagTransfer::transfer(const TopoDS_Shape& result, const BRepTools_Hi
         const bool choice = std::count(holdsTarget.begin(), holdsTarget.end(), true) > 1;
         for (size_t l = 0; l < lumps.size(); ++l) {
             if (!holdsTarget[l]) continue;
-            const double size = choice ? sizeOf(lumps[l]) : 0;
+            const double size = choice ? lumpSize(lumps[l]) : 0;
             // Ties within a relative 1e-9 go to the earlier lump.
             if (!keeper || size > best * (1 + 1e-9)) {
                 best = size;

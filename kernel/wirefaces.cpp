@@ -94,10 +94,10 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
             wires.push_back(wire);
         }
         if (wires.empty()) fail(pkx::err::modelling_failure, "edges", 2);
-        // The loop enclosing the most is the boundary.
+        // The loop enclosing the most is the boundary; a single loop is it without measuring.
         size_t outer = 0;
         double largest = -1;
-        for (size_t i = 0; i < wires.size(); ++i)
+        for (size_t i = 0; i < wires.size() && wires.size() > 1; ++i)
             if (double a = enclosedArea(wires[i]); a > largest) {
                 largest = a;
                 outer = i;
@@ -106,17 +106,23 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         if (!maker.IsDone()) fail(pkx::err::modelling_failure, "edges", 2);
         for (size_t i = 0; i < wires.size(); ++i)
             if (i != outer) maker.Add(wires[i]);
+        // Stored before the healing and the check, which would otherwise project each of
+        // them many times; again after, for edges the healing made.
+        storePlaneCurves(maker.Face());
         ShapeFix_Face fix(maker.Face());
         fix.FixOrientation();
         fix.Perform();
         const TopoDS_Face face = fix.Face();
+        storePlaneCurves(face);
         TopoDS_Shell shell;
         BRep_Builder builder;
         builder.MakeShell(shell);
         builder.Add(shell, face);
         if (!BRepCheck_Analyzer(shell).IsValid()) fail(pkx::err::check_failure, "edges", 2);
         auto record = std::make_shared<Record>(*body);
-        record->topo = keepTags(shell, copied, body->tag);
+        auto topo = keepTags(shell, copied, body->tag);
+        topo->checkedValid = true;
+        record->topo = topo;
         record->bodyType = PK_BODY_type_sheet_c;
         faces[0] = record->topo->faceTags.front();
         Edit edit;
@@ -129,6 +135,8 @@ int PK_FACE_attach_surf_fitting(int face, bool, int* check_result) {
     return fenced("PK_FACE_attach_surf_fitting", [&] {
         auto r = Session::get().resolve(face);
         requireKind(r, Kind::face, "face", 1, face);
-        if (check_result) *check_result = BRepCheck_Analyzer(faceShape(*r)).IsValid() ? 18100 : 18103;
+        // A face of a sheet checked whole as it was made needs no second look.
+        const bool valid = r->top->topo->checkedValid || BRepCheck_Analyzer(faceShape(*r)).IsValid();
+        if (check_result) *check_result = valid ? 18100 : 18103;
     });
 }

@@ -182,5 +182,39 @@ TEST_F(BlendTest, ARadiusChangeKeepsTheBlendFaceAndZeroRadiusDeletionRestoresThe
     EXPECT_TRUE(valid(block));
 }
 
+TEST_F(BlendTest, ARadiusChangeOfAChainGivesEachFaceTagTheNewFaceNearestIt) {
+    // The top rim after the four vertical edges are rounded: a chain of eight blend faces.
+    std::vector<int> vertical;
+    for (Point p : {Point{0, 0, 0.025}, Point{0.1, 0, 0.025}, Point{0.1, 0.08, 0.025}, Point{0, 0.08, 0.025}})
+        for (int e : edges(block))
+            if (distance(edgeMiddle(e), p) < 1e-6) vertical.push_back(e);
+    ASSERT_EQ(blend(block, vertical, 0.01).first, 0);
+    const std::vector<int> rim = faceEdges(faceNear(block, {0.05, 0.04, 0.05}));
+    const auto [code, chain] = blend(block, {rim[0]}, 0.002);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(chain.size(), 8u);
+    std::vector<Point> before(chain.size());
+    for (size_t i = 0; i < chain.size(); ++i) amount(chain[i], &before[i]);
+    const double volume = amount(block);
+
+    ASSERT_EQ(changeRadius(chain, 0.003), 0);
+    EXPECT_TRUE(valid(block));
+    EXPECT_LT(amount(block), volume);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        ASSERT_TRUE(alive(chain[i]));
+        Point now;
+        amount(chain[i], &now);
+        // Nearer its own former place than any other face of the chain was.
+        for (size_t j = 0; j < chain.size(); ++j) {
+            if (j == i) continue;
+            EXPECT_LT(distance(now, before[i]), distance(now, before[j])) << i << " " << j;
+        }
+    }
+    const std::vector<Chain> found = identify({chain[0]});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].faces.size(), 8u);
+    EXPECT_NEAR(found[0].radius, 0.003, 1e-12);
+}
+
 }  // namespace
 }  // namespace kerneltest

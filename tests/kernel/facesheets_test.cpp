@@ -135,6 +135,30 @@ TEST_F(FaceSheetsTest, DeletingHoleLoopsFillsTheHolesAndKeepsTheOutline) {
     EXPECT_NEAR(area(sheet), 6, 1e-9);
 }
 
+TEST_F(FaceSheetsTest, AFaceInteriorPointFollowsTheFaceThroughAChangeAndBack) {
+    const double corner[3] = {0, 0, 0}, size[3] = {3, 2, 0.1}, hole[3] = {1.5, 1, 0.3};
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, hole, &plate), 0);
+    const int sheet = sheetsOf({faceWith(plate, 2, pkx::cls::plane)}).at(0);
+    const int face = faces(sheet)[0];
+    auto offCentre = [&] {
+        double uv[2], point[3];
+        EXPECT_EQ(PK_FACE_find_interior_vec(face, nullptr, uv, point), 0);
+        return std::hypot(point[0] - 1.5, point[1] - 1);
+    };
+    // Asked twice, the same answer; both away from the hole over the middle.
+    const double first = offCentre();
+    EXPECT_GT(first, 0.3);
+    EXPECT_EQ(offCentre(), first);
+    const int before = mark();
+    const std::vector<int> loops = list(PK_FACE_ask_loops, face);
+    ASSERT_EQ(loops.size(), 2u);
+    ASSERT_EQ(PK_LOOP_delete_from_sheet_body(1, &loops[1]), 0);
+    EXPECT_NEAR(offCentre(), 0, 1e-9) << "the filled face is inside at its middle";
+    go(before);
+    EXPECT_EQ(offCentre(), first);
+}
+
 TEST_F(FaceSheetsTest, ExtendingGrowsTheSheetAcrossItsWholeBoundary) {
     struct Case {
         const char* what;

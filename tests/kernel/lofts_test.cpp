@@ -177,5 +177,34 @@ TEST_F(LoftTest, ASheetCutsABoxIntoFrontAndBackPieces) {
     (void)start;
 }
 
+// The cut faces of a plate with twelve holes carry a loop per hole, more than the
+// result check takes in one go; the pieces stay valid and whole.
+TEST_F(LoftTest, ASheetThroughAHoledPlateGivesCutFacesWithEveryHole) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.04, 0.03, 0.01};
+    std::vector<double> holes;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) holes.insert(holes.end(), {0.005 + 0.01 * i, 0.005 + 0.01 * j, 0.002});
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 12, holes.data(), &plate), 0);
+    const double whole = amount(plate);
+    const int cutter = sheet(1.0, 0.004);  // z = 4 mm, normal +z
+    pkx::SectionResults results;
+    ASSERT_EQ(PK_BODY_section_with_sheet_2(plate, cutter, nullptr, nullptr, &results), 0);
+    ASSERT_EQ(results.status, pkx::token::section_ok);
+    ASSERT_EQ(results.n_front, 1);
+    ASSERT_EQ(results.n_back, 1);
+    const int front = results.front[0], back = results.back[0];
+    PK_section_2_r_f(&results);
+    EXPECT_EQ(front, plate) << "the larger piece keeps the body's tag";
+    EXPECT_NEAR(amount(front), whole * 0.6, 1e-12);
+    EXPECT_NEAR(amount(back), whole * 0.4, 1e-12);
+    for (int piece : {front, back}) {
+        EXPECT_TRUE(valid(piece));
+        EXPECT_EQ(faces(piece).size(), 2u + 4u + 12u);
+        const int cut = faceNear(piece, {0.02, 0.015, 0.004});
+        EXPECT_EQ(list(PK_FACE_ask_loops, cut).size(), 13u);
+    }
+}
+
 }  // namespace
 }  // namespace kerneltest

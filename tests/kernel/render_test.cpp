@@ -390,6 +390,41 @@ TEST_F(RenderTest, ATopFaceChangedInOnePlaceKeepsItsFacetsElsewhereAndStaysClose
     }
 }
 
+// A cut across the plate reaches most of the top face's outline: that face is meshed
+// afresh, and its facets still tile it and close up with the faces around.
+TEST_F(RenderTest, ATopFaceCutAcrossIsMeshedAfreshAndStaysClosed) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
+    std::vector<double> holes;
+    for (int i = 1; i <= 8; ++i)
+        for (int j = 1; j <= 5; ++j) holes.insert(holes.end(), {0.4 * i / 9, 0.3 * j / 6, 0.01});
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &plate), 0);
+    ASSERT_FALSE(renderFacets(plate).empty());
+    // Between the sixth and seventh columns of holes, so 30 holes stay.
+    const double cutCorner[3] = {0.29, -0.01, -0.01}, cutSize[3] = {0.2, 0.32, 0.03};
+    ASSERT_NO_FATAL_FAILURE(applyBox(plate, cutCorner, cutSize, pkx::token::boolean_subtract));
+
+    int top = 0;
+    for (int face : faces(plate)) {
+        double cofg[3];
+        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, nullptr, nullptr, cofg, nullptr, nullptr), 0);
+        if (std::abs(cofg[2] - 0.01) < 1e-12) top = face;
+    }
+    ASSERT_NE(top, 0);
+    const auto after = renderFacets(plate);
+    EXPECT_EQ(openSides(after), 0);
+    std::vector<double> now;
+    for (const Segment& s : after)
+        if (s.tag == top) now = s.geom;
+    ASSERT_FALSE(now.empty());
+    double exact = 0;
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &top, 1.0, nullptr, &exact, nullptr, nullptr, nullptr, nullptr), 0);
+    const double area = tiledArea(now);
+    const double curvedLength = 2 * M_PI * 0.01 * 30;
+    EXPECT_GE(area, exact - 1e-12);
+    EXPECT_LE(area, exact + curvedLength * 1e-4);
+}
+
 TEST_F(RenderTest, BadArgumentsAreRefused) {
     int body = box(0.01, 0.01, 0.01);
     EXPECT_EQ(PK_TOPOL_render_line(1, &body, 5, 0, nullptr), pkx::err::unsupported);
