@@ -30,7 +30,7 @@ MeshElementTriangle triangle(int i) {
 }
 
 // Spins the main loop until done() or a few seconds pass; a hung test fails.
-template <class Done> bool waitFor(Done done, int milliseconds = 5000) {
+template <class Done> bool waitFor(Done done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -213,7 +213,7 @@ TEST_F(BridgeRelayTest, QueriesAnswerOnTheAskingThreadEvenWhileTheMainThreadWait
     });
     while (!locked) std::this_thread::yield();
     std::thread watchdog([&] {
-        for (int i = 0; i < 500 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 3000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!finished) {
             ADD_FAILURE() << "a query waited for the main thread";
             std::_Exit(1);

@@ -84,6 +84,31 @@ protected:
         ASSERT_EQ(r.n_bodies, 1);
         EXPECT_EQ(PK_boolean_r_f(&r), 0);
     }
+    // A 400 x 300 x 10 mm plate with 40 holes 10 mm round, in 8 columns and 5 rows.
+    static int plateWithFortyHoles() {
+        const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
+        std::vector<double> holes;
+        for (int i = 1; i <= 8; ++i)
+            for (int j = 1; j <= 5; ++j) holes.insert(holes.end(), {0.4 * i / 9, 0.3 * j / 6, 0.01});
+        int plate = 0;
+        EXPECT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &plate), 0);
+        return plate;
+    }
+    // The face of the body whose centre lies at the height of the plate's top; 0 when none.
+    static int topFace(int body) {
+        int top = 0;
+        for (int face : faces(body)) {
+            double cofg[3];
+            EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, nullptr, nullptr, cofg, nullptr, nullptr), 0);
+            if (std::abs(cofg[2] - 0.01) < 1e-12) top = face;
+        }
+        return top;
+    }
+    static std::vector<double> facetsOf(const std::vector<Segment>& segments, int face) {
+        for (const Segment& s : segments)
+            if (s.tag == face) return s.geom;
+        return {};
+    }
     static std::vector<Segment> renderFacets(int body, double chord = 1e-4) {
         recorded().clear();
         pkx::RenderFacetOptions o;
@@ -327,6 +352,16 @@ double tiledArea(const std::vector<double>& geom) {
     return area;
 }
 
+// The facets tile the face, and their area is the face's within the chord tolerance
+// along its curved edges, whose chords cut into the holes.
+void expectTilesFace(const std::vector<double>& facets, int face, double curvedLength) {
+    double exact = 0;
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, &exact, nullptr, nullptr, nullptr, nullptr), 0);
+    const double area = tiledArea(facets);
+    EXPECT_GE(area, exact - 1e-12);
+    EXPECT_LE(area, exact + curvedLength * 1e-4);
+}
+
 // A pocket or boss on a plate with 40 holes changes its big top face in one place:
 // the top face keeps its earlier facets away from the change, and the body's facets
 // still close up at every seam and tile the top face, whose area they match within
@@ -346,38 +381,18 @@ TEST_F(RenderTest, ATopFaceChangedInOnePlaceKeepsItsFacetsElsewhereAndStaysClose
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
-        std::vector<double> holes;
-        for (int i = 1; i <= 8; ++i)
-            for (int j = 1; j <= 5; ++j) holes.insert(holes.end(), {0.4 * i / 9, 0.3 * j / 6, 0.01});
-        int plate = 0;
-        ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &plate), 0);
-        int top = 0;
-        for (int face : faces(plate)) {
-            double cofg[3];
-            ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, nullptr, nullptr, cofg, nullptr, nullptr), 0);
-            if (std::abs(cofg[2] - 0.01) < 1e-12) top = face;
-        }
+        const int plate = plateWithFortyHoles();
+        const int top = topFace(plate);
         ASSERT_NE(top, 0);
-        std::vector<double> before;
-        for (const Segment& s : renderFacets(plate))
-            if (s.tag == top) before = s.geom;
+        const std::vector<double> before = facetsOf(renderFacets(plate), top);
 
         ASSERT_NO_FATAL_FAILURE(applyBox(plate, c.corner, c.size, c.function));
 
         const auto after = renderFacets(plate);
         EXPECT_EQ(openSides(after), 0);
-        std::vector<double> now;
-        for (const Segment& s : after)
-            if (s.tag == top) now = s.geom;
+        const std::vector<double> now = facetsOf(after, top);
         ASSERT_FALSE(now.empty());
-        double exact = 0;
-        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &top, 1.0, nullptr, &exact, nullptr, nullptr, nullptr, nullptr), 0);
-        const double area = tiledArea(now);
-        // Chords of the holes' edges cut into the holes, each at most the tolerance.
-        const double curvedLength = 2 * M_PI * 0.01 * 40;
-        EXPECT_GE(area, exact - 1e-12);
-        EXPECT_LE(area, exact + curvedLength * 1e-4);
+        expectTilesFace(now, top, 2 * M_PI * 0.01 * 40);
 
         std::set<std::vector<double>> earlier;
         for (size_t f = 0; f < before.size() / 18; ++f)
@@ -393,36 +408,20 @@ TEST_F(RenderTest, ATopFaceChangedInOnePlaceKeepsItsFacetsElsewhereAndStaysClose
 // A cut across the plate reaches most of the top face's outline: that face is meshed
 // afresh, and its facets still tile it and close up with the faces around.
 TEST_F(RenderTest, ATopFaceCutAcrossIsMeshedAfreshAndStaysClosed) {
-    const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
-    std::vector<double> holes;
-    for (int i = 1; i <= 8; ++i)
-        for (int j = 1; j <= 5; ++j) holes.insert(holes.end(), {0.4 * i / 9, 0.3 * j / 6, 0.01});
-    int plate = 0;
-    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &plate), 0);
-    ASSERT_FALSE(renderFacets(plate).empty());
+    const int plate = plateWithFortyHoles();
+    const int top = topFace(plate);
+    ASSERT_NE(top, 0);
+    ASSERT_FALSE(facetsOf(renderFacets(plate), top).empty()) << "meshed once before the cut";
     // Between the sixth and seventh columns of holes, so 30 holes stay.
     const double cutCorner[3] = {0.29, -0.01, -0.01}, cutSize[3] = {0.2, 0.32, 0.03};
     ASSERT_NO_FATAL_FAILURE(applyBox(plate, cutCorner, cutSize, pkx::token::boolean_subtract));
 
-    int top = 0;
-    for (int face : faces(plate)) {
-        double cofg[3];
-        ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &face, 1.0, nullptr, nullptr, nullptr, cofg, nullptr, nullptr), 0);
-        if (std::abs(cofg[2] - 0.01) < 1e-12) top = face;
-    }
-    ASSERT_NE(top, 0);
+    ASSERT_EQ(topFace(plate), top);
     const auto after = renderFacets(plate);
     EXPECT_EQ(openSides(after), 0);
-    std::vector<double> now;
-    for (const Segment& s : after)
-        if (s.tag == top) now = s.geom;
+    const std::vector<double> now = facetsOf(after, top);
     ASSERT_FALSE(now.empty());
-    double exact = 0;
-    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &top, 1.0, nullptr, &exact, nullptr, nullptr, nullptr, nullptr), 0);
-    const double area = tiledArea(now);
-    const double curvedLength = 2 * M_PI * 0.01 * 30;
-    EXPECT_GE(area, exact - 1e-12);
-    EXPECT_LE(area, exact + curvedLength * 1e-4);
+    expectTilesFace(now, top, 2 * M_PI * 0.01 * 30);
 }
 
 TEST_F(RenderTest, BadArgumentsAreRefused) {

@@ -9,14 +9,17 @@
 #include "engine/sketch/sketchelement.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zp::test {
@@ -59,6 +62,26 @@ inline DocumentCounts documentCounts() {
     });
 }
 
+// A pointer move as the view receives it. Sent to the view itself rather than by moving
+// the display's pointer: a window of another test mapped over this one on the shared
+// display would take the display's move.
+inline void hoverTo(QWidget* view, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+// The display's pointer out of the way, off the window in the display's corner, until the
+// first click: windows of other tests mapped or unmapped under it then send this window
+// no moves of their own.
+inline void parkDisplayPointer(QWidget const& window) {
+    if (QScreen* screen = window.screen()) QCursor::setPos(screen, screen->geometry().bottomRight());
+}
+
+// Under load the hover's pick comes late: each try waits longer than the last, so a slow
+// pick is not overtaken by the next move.
+inline int hoverPatience(int attempt) { return std::min(500 << std::min(attempt, 3), 4000); }
+
 // A click reaches the engine only after the double-click interval.
 inline void clickAt(QWidget* view, QPoint at) {
     QTest::mouseMove(view, at);
@@ -66,26 +89,26 @@ inline void clickAt(QWidget* view, QPoint at) {
     spin(QApplication::doubleClickInterval() + 300);
 }
 
-// Moves the pointer to a point until what the move should bring shows: other windows
-// on the display can send moves of their own, and under load a lone move comes late.
+// Moves the pointer to a point until what the move should bring shows: under load a
+// lone move comes late, so the move is repeated.
 inline bool moveUntil(QWidget* view, QPoint at, std::function<bool()> const& shown) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        QTest::mouseMove(view, at + QPoint(attempt % 2, 0));
-        if (waitFor(shown, 500)) return true;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        hoverTo(view, at + QPoint(attempt % 2, 0));
+        if (waitFor(shown, hoverPatience(attempt))) return true;
     }
     return false;
 }
 
-// A click picks what the hover found: under load the hover's pick comes late, and
-// other windows on the display can send moves of their own, so the move is repeated.
+// A click picks what the hover found: under load the hover's pick comes late, so the
+// move is repeated.
 inline bool hoverUntilRegionHighlighted(QWidget* view, ZephanControl const& control, QPoint at) {
     auto regionHovered = [&] {
         auto const& hovered = control.highlightedElementForContextMenu();
         return hovered && hovered->type == uint8_t(ZephanId::Type::Contour);
     };
-    for (int attempt = 0; attempt < 40 && !regionHovered(); ++attempt) {
-        QTest::mouseMove(view, at + QPoint(attempt % 2, 0));
-        waitFor(regionHovered, 500);
+    for (int attempt = 0; attempt < 12 && !regionHovered(); ++attempt) {
+        hoverTo(view, at + QPoint(attempt % 2, 0));
+        waitFor(regionHovered, hoverPatience(attempt));
     }
     return regionHovered();
 }
@@ -102,6 +125,28 @@ inline ::testing::AssertionResult pickRegionToExtrude(QWidget* view, ZephanContr
     });
     if (!picked) return ::testing::AssertionFailure() << "the region was not picked";
     return ::testing::AssertionSuccess();
+}
+
+// On the shared display a window of another test can take the activation: the window is
+// made active again until it is.
+inline bool activateUntilActive(QWidget* window) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, 2000)) return true;
+    }
+    return false;
+}
+
+// Shortcuts act in the active window only: the window is made active again until the key
+// has acted.
+inline bool pressUntil(QWidget* view, Qt::Key key, std::function<bool()> const& done) {
+    for (int attempt = 0; attempt < 8 && !done(); ++attempt) {
+        static_cast<void>(activateUntilActive(view->window()));
+        view->setFocus();
+        QTest::keyClick(view, key);
+        waitFor(done, hoverPatience(attempt));
+    }
+    return done();
 }
 
 inline void dragUp(QWidget* view, QPoint from, int distance) {

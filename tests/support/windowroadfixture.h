@@ -40,6 +40,7 @@ protected:
         morvel->window().resize(1200, 800);
         morvel->window().move(0, 0);
         morvel->window().show();
+        parkDisplayPointer(morvel->window());
         spin(300);
 
         morvel->control().newProject();

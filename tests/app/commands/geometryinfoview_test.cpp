@@ -33,7 +33,7 @@ struct Readout {
     void click() { QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center()); }
 };
 
-bool waitUntil(std::function<bool()> const& done, int milliseconds = 3000) {
+bool waitUntil(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);

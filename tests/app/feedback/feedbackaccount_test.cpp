@@ -46,7 +46,7 @@ protected:
         model.submit(feedbackAccountOf(control), [&](bool a) { answered = a; });
         QElapsedTimer clock;
         clock.start();
-        while (!answered && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!answered && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(answered, true);
         return server.requests().value(server.requests().size() - 1);
     }

@@ -29,7 +29,7 @@ namespace {
 
 using zp::test::CannedReply;
 
-bool waitUntil(std::function<bool()> const& done, int milliseconds = 5000) {
+bool waitUntil(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);

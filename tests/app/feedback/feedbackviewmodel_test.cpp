@@ -21,7 +21,7 @@ using State = FeedbackState;
 
 const QString unexpected = "Unexpected error. Please try again later...";
 
-bool waitUntil(std::function<bool()> const& done, int milliseconds = 5000) {
+bool waitUntil(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -24,7 +24,7 @@
 
 namespace {
 
-bool waitUntil(std::function<bool()> const& done, int milliseconds = 5000) {
+bool waitUntil(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -42,9 +42,9 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         MorvelApp morvel(engine, *places.resourceFolder);
         morvel.window().resize(1200, 800);
         morvel.window().show();
-        morvel.window().activateWindow();
+        parkDisplayPointer(morvel.window());
         // Shortcuts such as E act in the active window only.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
+        EXPECT_TRUE(activateUntilActive(&morvel.window()));
         spin(300);
         auto& control = morvel.control();
         auto browser = [&] { return qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser()); };
@@ -60,8 +60,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         ASSERT_NE(view, nullptr);
         // The first GL view remakes the window's native surface, and Xvfb has no window
         // manager to give the new one the focus back: a person's click would.
-        morvel.window().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&morvel.window()));
+        EXPECT_TRUE(activateUntilActive(&morvel.window()));
 
         const QPoint corner = view->rect().center();
         const QPoint opposite = corner + QPoint(140, -70);
@@ -75,9 +74,7 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         const QImage sketched = view->grabFramebuffer();
         keep(sketched, "project-road-1-rectangle.png");
 
-        view->setFocus();
-        QTest::keyClick(view, Qt::Key_E);
-        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; })) << "E did not start the extrusion";
+        ASSERT_TRUE(pressUntil(view, Qt::Key_E, [&] { return control.mode() == 2; })) << "E did not start the extrusion";
         ASSERT_TRUE(pickRegionToExtrude(view, control, inside));
         // The arrow stands on the contour's mean point: its shaft is just above. Under a
         // heavy load a press can come before the hover found the arrow, so the drag is

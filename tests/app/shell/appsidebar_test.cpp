@@ -18,15 +18,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
 using zp::ZephanId;
 
-bool waitFor(std::function<bool()> const& done, int milliseconds = 5000) {
+bool waitFor(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -65,9 +68,24 @@ protected:
     void publish() {
         engine().database->perform([](std::shared_ptr<zp::Database> const& d) { d->rebuildGPUVertexBuffer(); });
     }
+    // The controller publishes the engine's list once the engine has been quiet: a list
+    // has come, and it shows each element as the document holds it.
     void settle() {
-        QTest::qWait(ZephanControl::elementListQuietMilliseconds + 60);
-        QApplication::processEvents();
+        QSignalSpy published(control.get(), &ZephanControl::elementsDescriptionsChanged);
+        ASSERT_TRUE(waitFor([&] { return !published.isEmpty() && listShowsTheDocument(); }))
+            << "the engine's list did not come";
+    }
+    bool listShowsTheDocument() const {
+        const auto visible = engine().database->perform([](std::shared_ptr<zp::Database> const& d) {
+            std::map<uint32_t, bool> shown;
+            for (auto const& element : d->elements) shown[element->zephanId.elementId] = element->isVisible();
+            return shown;
+        });
+        for (auto const& description : control->elementsDescriptions()) {
+            const auto element = visible.find(description->zephanId().elementId);
+            if (element != visible.end() && element->second != (description->visibilityMode() == 1)) return false;
+        }
+        return true;
     }
     AppSideBarRow* rowOf(std::shared_ptr<zp::Element> const& element) const {
         for (AppSideBarRow* r : sidebar->rows())

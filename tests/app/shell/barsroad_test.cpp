@@ -55,11 +55,12 @@ TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheCon
     engine.setSubMode(14);
     ASSERT_TRUE(waitFor([&] { return control.subMode() == 14; }));
     QPoint const onSide = corner + QPoint(70, 0);
-    for (int attempt = 0; attempt < 5 && !control.geometryInfo(); ++attempt) {
-        QTest::mouseMove(view, onSide + QPoint(0, attempt % 2));
-        spin(300);
+    for (int attempt = 0; attempt < 8 && !control.geometryInfo(); ++attempt) {
+        hoverTo(view, onSide + QPoint(0, attempt % 2));
+        // The click picks what the hover found.
+        waitFor([&] { return control.highlightedElementForContextMenu().has_value(); }, hoverPatience(attempt));
         clickAt(view, onSide);
-        waitFor([&] { return control.geometryInfo().has_value(); }, 2000);
+        waitFor([&] { return control.geometryInfo().has_value(); }, hoverPatience(attempt));
     }
     ASSERT_TRUE(control.geometryInfo()) << "the side was not picked";
     GeometryInfoView* readout = content->geometryInfo();
@@ -80,13 +81,13 @@ TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheCon
     spin(300);
     keep(display(), "bars-2-unit-tooltip.png");
     QTest::mouseClick(bar->unitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return bar->unitMenu()->isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return bar->unitMenu()->isVisible(); }));
     spin(300);
     keep(display(), "bars-3-unit-menu.png");
     bar->unitMenu()->hide();
 
     bar->viewMenuButton()->click();
-    ASSERT_TRUE(waitFor([&] { return bar->viewMenu()->isVisible(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return bar->viewMenu()->isVisible(); }));
     spin(300);
     keep(display(), "bars-4-view-menu.png");
     bar->viewMenu()->hide();

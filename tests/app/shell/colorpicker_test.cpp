@@ -209,7 +209,8 @@ TEST_F(ColorPanelTest, ALongPressOpensThePopoverWhichAnOutsideClickClears) {
     const PresetColors third = presets.rectangles()[2];
     auto longPress = [&](std::size_t index) {
         QTest::mousePress(&presets, Qt::LeftButton, {}, presets.itemRect(index).center());
-        QTest::qWait(PredefinedColorsView::kLongPressMilliseconds + 150);
+        // Held until the popover shows, as a person would: a loaded machine runs the timer late.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presets.showingPopoverForColor().has_value(); }, 20000));
         QTest::mouseRelease(&presets, Qt::LeftButton, {}, presets.itemRect(index).center());
     };
     longPress(2);

@@ -1,5 +1,6 @@
 // Dropped files: the first one only, copied to a fresh folder that goes away after the import.
 #include "app/shell/dropimport.h"
+#include "tests/support/capturedoutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ QMimeData* urls(QStringList const& paths) {
 bool waitUntil(std::function<bool()> done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
@@ -89,12 +90,14 @@ TEST(DropImport, OtherDropsAreRefused) {
 TEST(DropImport, AnUnreadableFileImportsNothing) {
     std::unique_ptr<QMimeData> gone(urls({"/nonexistent/folder/a.stl"}));
     bool called = false;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(importDroppedFile(gone.get(), [&](QString const&, std::function<void()>) { called = true; }));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Drop copy to temporary file failed: "), std::string::npos);
+    std::optional<zp::test::CapturedOutput> printed(std::in_place);
+    const bool started =
+        importDroppedFile(gone.get(), [&](QString const&, std::function<void()>) { called = true; });
+    // The copy runs on a thread of its own: its printed failure is what shows.
+    const bool reported = started && waitUntil([&] { return printed->contains("Drop copy to temporary file failed: "); });
+    printed.reset();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(reported);
     EXPECT_FALSE(called);
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-bool spinUntil(std::function<bool()> const& done, int milliseconds = 3000) {
+bool spinUntil(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -15,11 +15,14 @@ echo "$out" | grep -q "needs an OpenGL 3.3 core profile context" || { echo "no G
 [ -n "$DISPLAY" ] || { echo "no display: hand-over not checked"; exit 0; }
 QT_QPA_PLATFORM=xcb "$morvel" > "$work/first.log" 2>&1 &
 first=$!
-for i in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/morvel-instance" ] && break; sleep 0.1; done
+# A loaded machine starts slowly: wait for what shows, with bounds well inside the test's time.
+for i in $(seq 1 300); do [ -S "$XDG_RUNTIME_DIR/morvel-instance" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/morvel-instance" ] || { kill $first; echo "the first launch never listened"; cat "$work/first.log"; exit 1; }
 touch "$work/part.mvl"
 QT_QPA_PLATFORM=xcb "$morvel" "$work/part.mvl" > "$work/second.log" 2>&1
 second=$?
-sleep 1
+for i in $(seq 1 300); do grep -q "$work/part.mvl" "$work/first.log" && break; sleep 0.1; done
+sleep 0.5
 kill $first; wait $first 2>/dev/null
 [ $second -eq 0 ] || { echo "second launch exit $second"; cat "$work/second.log"; exit 1; }
 count=$(grep -c "$work/part.mvl" "$work/first.log")

@@ -46,6 +46,7 @@ TEST(ShellGl, BackButtonWritesTheThumbnailBeforeTheProjectCloses) {
     MorvelApp morvel(engine, QStringLiteral(MORVEL_BUILD_RESOURCE_DIR));
     morvel.window().resize(900, 600);
     morvel.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&morvel.window()));
     morvel.control().setCurrentProjectName("Bracket");
     morvel.control().setIsProjectPickerPresented(false);
     spin(300);
@@ -56,8 +57,7 @@ TEST(ShellGl, BackButtonWritesTheThumbnailBeforeTheProjectCloses) {
     EXPECT_EQ(engine.thumbnailHeightAtClose, 150);
     EXPECT_EQ(engine.callsStartingWith("closeProject").size(), 1u);
     EXPECT_TRUE(morvel.control().isProjectPickerPresented());
-    spin(50);
-    EXPECT_TRUE(morvel.window().container()->browser()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return morvel.window().container()->browser()->isVisible(); }, 20000));
 }
 
 TEST(ShellGl, AMenuOpensOverTheViewAndItsEntryReachesTheEngine) {
@@ -74,8 +74,8 @@ TEST(ShellGl, AMenuOpensOverTheViewAndItsEntryReachesTheEngine) {
 
     QMenu* modelling = window.commands()->modellingMenu();
     window.menuBar()->setActiveAction(modelling->menuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modelling->isVisible(); }, 20000));
     spin(300);
-    ASSERT_TRUE(modelling->isVisible());
     // The menu hangs from its title in the bar.
     const QRect title = window.menuBar()->actionGeometry(modelling->menuAction());
     EXPECT_NEAR(modelling->geometry().top(), window.menuBar()->mapToGlobal(title.bottomLeft()).y(), 2);
@@ -91,8 +91,7 @@ TEST(ShellGl, AMenuOpensOverTheViewAndItsEntryReachesTheEngine) {
     engine.clear();
     QAction* extrude = window.commands()->entry(ZPCommandKey::Extrude);
     QTest::mouseClick(modelling, Qt::LeftButton, {}, modelling->actionGeometry(extrude).center());
-    spin(100);
-    EXPECT_FALSE(modelling->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !modelling->isVisible(); }, 20000));
     EXPECT_EQ(engine.callsStartingWith("setInputModeAndSubMode"), std::vector<std::string>{"setInputModeAndSubMode 2 17"});
 }
 

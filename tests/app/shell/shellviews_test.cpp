@@ -27,7 +27,7 @@ namespace {
 
 using zp::test::RecordingEngineCalls;
 
-bool waitUntil(std::function<bool()> done, int milliseconds = 3000) {
+bool waitUntil(std::function<bool()> done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);

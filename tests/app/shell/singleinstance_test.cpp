@@ -1,5 +1,6 @@
 // The hand-over from a later launch to the running program.
 #include "app/shell/singleinstance.h"
+#include "tests/support/capturedoutput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ QString uniqueName() { return "morvel-test-" + QUuid::createUuid().toString(QUui
 bool waitUntil(std::function<bool()> done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
@@ -41,22 +42,29 @@ TEST(SingleInstance, MalformedAndOverLongMessagesAreDropped) {
     SingleInstance running(name);
     ASSERT_TRUE(running.listen());
     QSignalSpy received(&running, &SingleInstance::argumentsReceived);
-    testing::internal::CaptureStdout();
-    for (QByteArray message : {QByteArray("not json"), QByteArray("[1,2]"),
-                               QByteArray(SingleInstance::kMaxMessageBytes + 10, '[')}) {
+    std::optional<zp::test::CapturedOutput> printed(std::in_place);
+    std::vector<bool> dropped;
+    struct Case {
+        QByteArray message;
+        const char* line;
+        std::size_t times;
+    };
+    for (Case const& c : {Case{"not json", "Dropped a malformed message", 1},
+                          Case{"[1,2]", "Dropped a malformed message", 2},
+                          Case{QByteArray(SingleInstance::kMaxMessageBytes + 10, '['), "Dropped an over-long message", 1}}) {
         QLocalSocket socket;
         socket.connectToServer(name);
         ASSERT_TRUE(socket.waitForConnected(1000));
-        socket.write(message);
+        socket.write(c.message);
         socket.waitForBytesWritten(1000);
         socket.disconnectFromServer();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The running program reads the message on its own loop: the drop is what shows.
+        dropped.push_back(waitUntil([&] { return printed->count(c.line) == c.times; }));
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string text = printed->text();
+    printed.reset();
+    EXPECT_EQ(dropped, std::vector<bool>(3, true)) << text;
     EXPECT_EQ(received.count(), 0);
-    EXPECT_NE(printed.find("Dropped a malformed message"), std::string::npos);
 }
 
 }  // namespace

@@ -166,18 +166,22 @@ TEST_F(RenderFrames, AnimatedViewFramesAndFramesOnDemand) {
     parameters->rotateToFrontView();
     int const before = view->framesDrawn();
     view->update();
-    QTest::qWait(120);
-    EXPECT_GE(view->framesDrawn(), before + 3);
+    // Frames come as fast as the machine draws them: their number is what counts, not their pace.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() >= before + 3; }, 20000));
     fakeNow += 1;
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !parameters->viewMatrixInterpolator && !parameters->projectionMatrixInterpolator; }, 20000))
+        << "a frame finds the animation over";
     int const settled = view->framesDrawn();
     QTest::qWait(1000);
     EXPECT_EQ(view->framesDrawn(), settled);
     store->highlight({{6, 5, 0}});
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() > settled; }, 20000));
+    QTest::qWait(100);
     EXPECT_EQ(view->framesDrawn(), settled + 1) << "a mark pass asks for one frame";
     parameters->viewMatrix = view3d::uniformScale(1.5f);
-    QTest::qWait(80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() > settled + 1; }, 20000));
+    QTest::qWait(100);
     EXPECT_EQ(view->framesDrawn(), settled + 2) << "a changed view asks for one frame";
 }
 

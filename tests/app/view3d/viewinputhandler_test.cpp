@@ -69,6 +69,10 @@ protected:
     }
 
     void waitForClick() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 60); }
+    // A click goes once the double-click interval is over; a loaded machine runs the timer late.
+    bool waitForTheClick() {
+        return QTest::qWaitFor([&] { return !engine.callsStartingWith("pointerClick").empty(); }, 20000);
+    }
 
     QWidget widget;
     ViewParameters parameters = makeParameters();
@@ -84,7 +88,7 @@ protected:
 TEST_F(ViewInput, ClickWaitsForTheDoubleClickIntervalAndCarriesTheFlippedRay) {
     QTest::mouseClick(&widget, Qt::LeftButton, Qt::ShiftModifier, {100, 100});
     EXPECT_TRUE(pointerCalls().empty()) << "not before the interval";
-    waitForClick();
+    ASSERT_TRUE(waitForTheClick());
     EXPECT_EQ(pointerCalls(), (std::vector<std::string>{expected("pointerClick", 100, 500, 1)}));
 }
 
@@ -103,7 +107,8 @@ TEST_F(ViewInput, DragsStartTenPointsFromThePressWithThePressRay) {
     QTest::mousePress(&widget, Qt::LeftButton, Qt::AltModifier, {100, 100});
     move({109, 100});
     QTest::mouseRelease(&widget, Qt::LeftButton, Qt::AltModifier, {109, 100});
-    waitForClick();
+    // Its click comes before the calls are cleared for the drag.
+    EXPECT_TRUE(waitForTheClick()) << "9 points is a click";
     EXPECT_EQ(engine.callsStartingWith("pointerDrag").size(), 0u) << "9 points is no drag";
 
     engine.calls.clear();

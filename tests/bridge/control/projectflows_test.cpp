@@ -46,7 +46,7 @@ private:
     int openings_ = 0;
 };
 
-bool spinUntil(std::function<bool()> const& done, int milliseconds = 3000) {
+bool spinUntil(std::function<bool()> const& done, int milliseconds = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);

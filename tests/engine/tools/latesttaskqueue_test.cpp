@@ -86,7 +86,7 @@ TEST(LatestTaskQueue, DyingWithTasksWaitingDropsThemAndLetsTheRunningOneFinish) 
         for (int i = 0; i < 3; ++i) queue.post([ran] { ++*ran; });
     }  // the queue goes while a task runs and three wait
     gate->release();
-    for (int i = 0; i < 500 && !finished->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 10000 && !finished->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(finished->load());
     EXPECT_EQ(ran->load(), 0);
@@ -104,7 +104,7 @@ TEST(LatestTaskQueue, AQueueMayBeDestroyedByItsOwnTask) {
         owner.reset();
         done->store(true);
     });
-    for (int i = 0; i < 500 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 10000 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(done->load());
 }
 
