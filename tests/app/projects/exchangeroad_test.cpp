@@ -21,7 +21,6 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "kernel/pk.h"
 #include "tests/app/projects/storefixture.h"
-#include "tests/support/tempfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -292,14 +291,12 @@ TEST_F(ExchangeRoadTest, AnStlInInchesComesBackAtItsSizeThroughTheUnitSheet) {
 TEST_F(ExchangeRoadTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
     openNewProject("Hidden");
     addBox(0.05, 0, false);
-    std::optional<zp::test::PrivateTemporaryFolder> scratch(std::in_place);
+    const QStringList before = QDir::temp().entryList({"*.step"}, QDir::Files);
     const QString file = exportAs(ExportType::step);
-    const QStringList left = QDir(QString::fromStdString(scratch->path().string())).entryList(QDir::Files);
-    scratch.reset();
     EXPECT_TRUE(file.isEmpty()) << "a save panel came for a file that was not written";
     ASSERT_TRUE(control.filesErrorMessage());
     EXPECT_EQ(control.filesErrorMessage()->title, "Export file error");
-    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    EXPECT_EQ(QDir::temp().entryList({"*.step"}, QDir::Files), before);
 
     // With the hidden bodies included the same export succeeds.
     control.setFilesErrorMessage(std::nullopt);

@@ -142,7 +142,6 @@ protected:
     }
 
     test::TempFolder folder;
-    test::PrivateTemporaryFolder scratch;  // the intermediate files of this test only
 };
 
 // --- STL and 3MF exports -------------------------------------------------------------
