@@ -99,6 +99,8 @@ public:
     // Pushes every visible, not excluded element as one batch, then the element list.
     void rebuildGPUVertexBuffer(ElementExclusions const& exclusions = nullptr);
     void rebuildGPUTemporaryVertexBuffer();
+    // Empties the temporary drawable and pushes the empty temporary buffers.
+    void clearTemporaryDrawables();
     std::optional<Picking::PickResult> pickEdge(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickFace(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickFacet(TouchEvent const& event) const;

@@ -148,7 +148,8 @@ public:
     // On the main thread after step 1: shows the project; an empty one gets a sketch,
     // and a project holding only an empty sketch starts in the sketch tool.
     void openProjectStep2UpdateUI();
-    // Saves the view and the units, closes the store and starts an empty document.
+    // Ends the active tool in this project (its pending work is committed), then saves
+    // the view and the units, closes the store and starts an empty document.
     void closeProject();
     std::string thumbnailPath();
     void renameProject(std::string const& id, std::string const& name);
@@ -218,6 +219,12 @@ private:
     void installDocument(std::shared_ptr<AtomicDatabase> document);
     // Rebuilds viewWorkplane from the camera matrices.
     void updateViewWorkplane();
+    // Makes the mode's tool and installs it; the current one is not committed.
+    void installToolFor(InputMode mode);
+    // Ends the closing project's tool: its pending work committed into that project,
+    // the selection and the tool's panel, messages and highlights cleared, and a new
+    // default tool installed.
+    void leaveToolOfClosingProject();
     // Installs the sketch tool on a sketch without committing the current tool.
     void switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId sketchId);
     TouchEvent makeEvent(TouchEvent::Source, float3 const& origin, double3 direction, TouchEvent::KeyModifier,

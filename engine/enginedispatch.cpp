@@ -42,11 +42,32 @@ void Engine::setInputModeAndSubMode(InputMode mode, InputSubmode subMode) {
             dispatchOnMainQueue([this, mode, subMode] { setInputModeAndSubMode(mode, subMode); });
             return;
         }
-        auto created = createInputManager(mode);
-        bridge->activeSketch(created.activeSketch);
-        startNewInputmanger(created.tool, mode);
+        installToolFor(mode);
     }
     setSubMode(subMode);
+}
+
+void Engine::installToolFor(InputMode mode) {
+    auto created = createInputManager(mode);
+    bridge->activeSketch(created.activeSketch);
+    startNewInputmanger(created.tool, mode);
+}
+
+void Engine::leaveToolOfClosingProject() {
+    // Held: a tool's commit may itself install another tool.
+    auto tool = inputManager;
+    if (tool && !tool->finished) {
+        // As a switch of tools would: the work goes into the project it was made in.
+        tool->commit();
+        tool->finished = true;
+    }
+    // That commit, and any command still waiting, reaches the store before it closes.
+    if (undoManager) undoManager->runWaitingSteps();
+    selection->clear();
+    bridge->setUIErrorMessage(std::nullopt);
+    // A new default tool, deactivating the old one while its project is still open.
+    installToolFor(input_mode::Default);
+    setSubMode(input_submode::Default);
 }
 
 CreatedInputManager Engine::createInputManager(InputMode mode) {
@@ -227,11 +248,7 @@ void Engine::switchToSketchTool(std::shared_ptr<InputManager> tool, ZephanId ske
     // The replaced tool was not committed: drop its preview and show every body it
     // had left out of the model push.
     database->perform([](std::shared_ptr<Database> const& document) {
-        {
-            std::lock_guard lock(document->temporaryDrawables->mutex);
-            document->temporaryDrawables->geometry->clear();
-        }
-        document->rebuildGPUTemporaryVertexBuffer();
+        document->clearTemporaryDrawables();
         document->rebuildGPUVertexBuffer();
     });
 }

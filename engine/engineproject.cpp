@@ -91,8 +91,12 @@ void Engine::openProjectStep2UpdateUI() {
 }
 
 void Engine::closeProject() {
+    // Nothing of the tool may outlive its project: the next project's open steps would
+    // hand it that project's document.
+    leaveToolOfClosingProject();
     if (database) {
         database->perform([this](std::shared_ptr<Database> const& document) {
+            document->clearTemporaryDrawables();
             document->saveCurrentView(projectionMatrix, viewMatrix, modelMatrix);
             document->saveProjectConfiguration(configuration);
             document->unsetProject();

@@ -121,4 +121,12 @@ std::optional<Picking::PickResult> Database::pickAxis(TouchEvent const& event) c
     return best;
 }
 
+void Database::clearTemporaryDrawables() {
+    {
+        std::lock_guard lock(temporaryDrawables->mutex);
+        temporaryDrawables->geometry->clear();
+    }
+    rebuildGPUTemporaryVertexBuffer();
+}
+
 }  // namespace zp

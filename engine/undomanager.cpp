@@ -11,10 +11,11 @@
 
 namespace zp {
 
-// Every change of the history happens inside main-queue tasks, in the order the
-// calls were made. An add therefore never cuts off a command whose first run is
-// still waiting, adds may come from any thread, and the cursor a task sees is the
-// one all earlier calls left behind.
+// Every change of the history happens on the main thread, in the order the calls
+// were made: each call queues its work and posts a task that runs the oldest work
+// waiting, unless runWaitingSteps ran it first. An add therefore never cuts off a
+// command whose first run is still waiting, adds may come from any thread, and the
+// cursor a step sees is the one all earlier calls left behind.
 
 UndoManager::UndoManager(std::shared_ptr<AtomicDatabase> database) : database_(std::move(database)) {}
 
@@ -28,25 +29,27 @@ void UndoManager::addUndoOperation(Closure redo, Closure undo) {
 }
 
 void UndoManager::addUndoOperations(std::vector<UndoRedo> const& operations) {
-    std::weak_ptr<History> weak = history_;
-    // The append and its runs are posted as one unbroken run of tasks, so an add on
-    // another thread can never slip its append in between and cut this one off.
+    // The append and its runs are queued as one unbroken run, so an add on another
+    // thread can never slip its append in between and cut this one off.
     std::lock_guard posting(history_->postMutex);
-    dispatchOnMainQueue([weak, operations] {
-        auto history = weak.lock();
-        if (!history) return;
-        std::lock_guard lock(history->mutex);
-        if (!history->alive) return;
-        // The undone tail is dropped for good, with its closures.
-        history->entries.resize(history->cursor);
-        history->entries.insert(history->entries.end(), operations.begin(), operations.end());
-    });
-    for (std::size_t i = 0; i < operations.size(); ++i) postStep(true);
+    post(Waiting{Waiting::Kind::Append, operations, true});
+    for (std::size_t i = 0; i < operations.size(); ++i) post(Waiting{});
 }
 
-void UndoManager::undo() { postStep(false); }
+void UndoManager::undo() {
+    std::lock_guard posting(history_->postMutex);
+    post(Waiting{Waiting::Kind::Step, {}, false});
+}
 
-void UndoManager::redo() { postStep(true); }
+void UndoManager::redo() {
+    std::lock_guard posting(history_->postMutex);
+    post(Waiting{});
+}
+
+void UndoManager::runWaitingSteps() {
+    while (runOldest(history_, database_)) {
+    }
+}
 
 std::size_t UndoManager::size() const {
     std::lock_guard lock(history_->mutex);
@@ -58,12 +61,33 @@ std::size_t UndoManager::doneCount() const {
     return history_->cursor;
 }
 
-void UndoManager::postStep(bool forward) {
+void UndoManager::post(Waiting work) {
+    {
+        std::lock_guard lock(history_->mutex);
+        history_->waiting.push_back(std::move(work));
+    }
     std::weak_ptr<History> weak = history_;
-    auto database = database_;
-    dispatchOnMainQueue([weak, database, forward] {
-        if (auto history = weak.lock()) runStep(history, database, forward);
+    dispatchOnMainQueue([weak, database = database_] {
+        if (auto history = weak.lock()) runOldest(history, database);
     });
+}
+
+bool UndoManager::runOldest(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database) {
+    Waiting work;
+    {
+        std::lock_guard lock(history->mutex);
+        if (!history->alive || history->waiting.empty()) return false;
+        work = std::move(history->waiting.front());
+        history->waiting.pop_front();
+        if (work.kind == Waiting::Kind::Append) {
+            // The undone tail is dropped for good, with its closures.
+            history->entries.resize(history->cursor);
+            history->entries.insert(history->entries.end(), work.appended.begin(), work.appended.end());
+            return true;
+        }
+    }
+    runStep(history, database, work.forward);
+    return true;
 }
 
 void UndoManager::runStep(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,22 +33,37 @@ public:
     void addUndoOperations(std::vector<UndoRedo> const& operations);
     void undo();
     void redo();
+    // Runs now, in order, every add, undo and redo still waiting for its turn of the
+    // main queue; their posted tasks then find nothing to do. Main thread only, without
+    // the document lock: a closing project's last commands reach its store this way.
+    void runWaitingSteps();
 
     // Commands in the history, and how many of them are done.
     std::size_t size() const;
     std::size_t doneCount() const;
 
 private:
+    // One piece of posted work: commands to append, or one step forward or back.
+    struct Waiting {
+        enum class Kind { Append, Step } kind = Kind::Step;
+        std::vector<UndoRedo> appended;
+        bool forward = true;
+    };
     // Shared with the posted tasks, which drop themselves once the manager is gone.
     struct History {
         std::mutex mutex;
-        std::mutex postMutex;  // held while one add posts its tasks
+        std::mutex postMutex;  // held while work is queued and posted, so both keep one order
         std::vector<UndoRedo> entries;
         std::size_t cursor = 0;  // entries before it are done
         bool alive = true;
+        // Posted and not yet run, oldest first: each posted task runs the oldest.
+        std::deque<Waiting> waiting;
     };
 
-    void postStep(bool forward);
+    // Queues the work and posts a task that runs the oldest waiting work. Called with postMutex held.
+    void post(Waiting work);
+    // False when nothing was waiting.
+    static bool runOldest(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database);
     static void runStep(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database,
                         bool forward);
 

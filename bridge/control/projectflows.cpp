@@ -87,5 +87,7 @@ void ZephanControl::closeCurrentProject() {
         std::fflush(stdout);
     }
     engine_->closeProject();
+    // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
+    setShowKeyPadInputId(std::nullopt);
     setIsProjectPickerPresented(true);
 }

@@ -42,11 +42,7 @@ void InputManager::cancelAndExit() {
     engine.bridge->setUIErrorMessage(std::nullopt);
     if (engine.database) {
         engine.database->perform([](std::shared_ptr<Database> const& document) {
-            {
-                std::lock_guard lock(document->temporaryDrawables->mutex);
-                document->temporaryDrawables->geometry->clear();
-            }
-            document->rebuildGPUTemporaryVertexBuffer();
+            document->clearTemporaryDrawables();
             document->rebuildGPUVertexBuffer();
         });
     }

@@ -121,6 +121,24 @@ TEST_F(UndoManagerTest, AddsFromAnotherThreadAreSafe) {
     EXPECT_EQ(log->size(), 200u);
 }
 
+TEST_F(UndoManagerTest, WaitingStepsRunAtOnceInOrderAndTheirTasksThenDoNothing) {
+    add("a");
+    add("b");
+    history().undo();
+    history().runWaitingSteps();
+    EXPECT_EQ(*log, (Log{"do a", "do b", "undo b"}));
+    EXPECT_EQ(history().doneCount(), 1u);
+    history().runWaitingSteps();  // nothing left
+    drainMainQueue();
+    EXPECT_EQ(*log, (Log{"do a", "do b", "undo b"}));
+    // Later work goes through the main queue as before.
+    add("c");
+    EXPECT_EQ(log->size(), 3u);
+    drainMainQueue();
+    EXPECT_EQ(*log, (Log{"do a", "do b", "undo b", "do c"}));
+    EXPECT_EQ(history().size(), 2u);
+}
+
 TEST_F(UndoManagerTest, ANewDocumentEmptiesTheHistoryAndDropsItsWaitingSteps) {
     add("a");
     engine().startEngine();  // replaces document and manager before the step runs

@@ -141,6 +141,18 @@ TEST_F(ProjectFlowsTest, NewProjectWithOneOpenClosesItFirstThenMakesOneAfterAPau
                                                            "openProjectStep2UpdateUI"}));
 }
 
+TEST_F(ProjectFlowsTest, AKeypadOpenWhenTheProjectClosesIsClosedWithIt) {
+    control->setIsProjectPickerPresented(false);
+    control->showKeypad(7);
+    control->closeCurrentProject();
+    EXPECT_FALSE(control->showKeyPadInputId());
+    // Keys of the next project reach its tool, not a keypad that is gone.
+    control->setIsProjectPickerPresented(false);
+    engine.calls.clear();
+    EXPECT_TRUE(control->handleKeyPress(KeyEquivalent::of(KeyEquivalent::Special::returnKey)));
+    EXPECT_TRUE(engine.called("keyPress 2"));
+}
+
 TEST_F(ProjectFlowsTest, AControllerGoingAwayDuringAnOpeningWaitsForItAndHearsNothing) {
     bool heard = false;
     control->openProjectInBackground(Project{{}, "P", "abc", std::nullopt, {}}, [&](bool) { heard = true; });
