@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace zp::test {
 
@@ -44,8 +45,7 @@ private:
 };
 
 // Runs a step under a watchdog.
-template <class Step> auto withinDeadline(std::string const& step, Step&& run, std::chrono::milliseconds deadline =
-                                                                                  std::chrono::seconds(20)) {
+template <class Step> auto withinDeadline(std::string const& step, Step&& run, std::chrono::milliseconds deadline) {
     Watchdog watchdog(step, deadline);
     return run();
 }

@@ -51,6 +51,9 @@ bool settleUntil(std::function<bool()> const& done) {
     return true;
 }
 
+// One turn of the main loop: what was posted so far runs.
+void turn() { QApplication::processEvents(); }
+
 zp::Engine& engine() { return zp::Engine::shared(); }
 
 std::vector<int> partitionBodies() {
@@ -75,14 +78,17 @@ std::vector<int> documentBodies() {
 // What a person sees of the open project, and what the engine holds for it.
 std::string describe(ZephanControl const& control) {
     std::ostringstream out;
-    auto text = [](std::optional<QString> const& t) { return t ? "\"" + t->toStdString() + "\"" : std::string("none"); };
+    auto text = [](std::optional<QString> const& t) {
+        return t ? "\"" + t->toStdString() + "\"" : std::string("none");
+    };
     auto const& s = control.currentSelection();
     auto const& panel = control.inputPanelDefinition();
     out << "mode " << control.mode() << "/" << control.subMode() << "; selection " << s.sketchGeometries << s.contours
         << s.edges << s.bodies << s.faces << s.axis << s.planes << s.meshes << s.meshFacet << " ids "
         << control.activeSelectedIds().size() << " info " << (control.geometryInfo() ? "shown" : "none")
-        << "; panel fields " << (panel ? panel->fields().size() : 0) << " options " << control.optionIconsToogle().size()
-        << " active " << control.optionIconActive().size() << " keypad " << control.showKeyPadInputId().has_value()
+        << "; panel fields " << (panel ? panel->fields().size() : 0) << " options "
+        << control.optionIconsToogle().size() << " active " << control.optionIconActive().size() << " keypad "
+        << control.showKeyPadInputId().has_value()
         << " colour " << control.isColorPickerPresented() << " sketch " << control.activeSketchId().toStorageKey()
         << "; messages " << text(control.uiErrorMessage()) << " " << text(control.uiMessage()) << " "
         << text(control.uiTitle()) << "; history " << engine().undoManager->size() << "; bodies "
@@ -147,13 +153,14 @@ protected:
     void back() {
         withinDeadline("going back to the browser", [&] {
             control.closeCurrentProject();
-            settleUntil([] { return true; });
+            turn();
         }, kStepDeadline);
     }
     void newProject() {
         withinDeadline("a new project", [&] {
             control.newProject();
-            ASSERT_TRUE(settleUntil([&] { return !control.isProjectPickerPresented() && !control.longOperationRunning(); }));
+            ASSERT_TRUE(settleUntil(
+                [&] { return !control.isProjectPickerPresented() && !control.longOperationRunning(); }));
         }, kStepDeadline);
         waitForElementList();
     }
@@ -213,7 +220,7 @@ protected:
         camera[2].z = -0.01f;  // looking down -z
         forwarder.setProjectionViewModelMatrix(camera, zp::float4x4::identity(), zp::float4x4::identity());
         forwarder.pointerClick(zp::TouchEvent::Source::Touch, {float(x), float(y), 1.0f}, {0, 0, -1}, 0, 1e-4f);
-        settleUntil([] { return true; });
+        turn();
     }
     // The tool of the row in the given state.
     void enter(Row const& row, State state) {
@@ -236,7 +243,7 @@ protected:
         auto const& panel = control.inputPanelDefinition();
         if (!panel || panel->fields().empty()) return;  // the selection itself previews
         forwarder.setValueToUniqueInput(panel->fields().front()->uniqueInputID(), 0.005);
-        settleUntil([] { return true; });
+        turn();
         ASSERT_EQ(control.mode(), *command.inputMode) << "the value ended the tool";
     }
 
@@ -305,7 +312,8 @@ std::vector<Row> tools() {
         const auto key = ZPCommandKey(k);
         if (!ZPCommand::hasRow(key)) continue;
         const ZPCommand command = ZPCommand::command(key);
-        if (!command.inputMode || !seen.insert({*command.inputMode, command.inputSubMode.value_or(-1)}).second) continue;
+        if (!command.inputMode) continue;
+        if (!seen.insert({*command.inputMode, command.inputSubMode.value_or(-1)}).second) continue;
         using namespace zp::input_mode;
         const zp::InputMode mode = *command.inputMode;
         const bool contour = mode == Extrude || mode == Revolve;
