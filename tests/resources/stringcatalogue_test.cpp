@@ -33,9 +33,9 @@ std::map<std::string, nlohmann::json> entriesByEngineKey() {
     return entries;
 }
 
-// "{}", "%@", "%d", "%1$@" and the like, sorted: the same text must hold the same ones.
+// "{}", "%@", "%d", "%1$@", Qt's "%1" and the like, sorted: the same text must hold the same ones.
 std::vector<std::string> placeholders(std::string const& text) {
-    static const std::regex pattern(R"(\{\}|%(\d+\$)?(lld|ld|@|d|s|f|i|%))");
+    static const std::regex pattern(R"(\{\}|%(\d+\$)?(lld|ld|@|d|s|f|i|%)|%\d+)");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
         found.push_back(it->str());
