@@ -18,15 +18,15 @@ int storedCase(UserSettings const& settings, const char* key, int count, int fal
 }  // namespace
 
 const char* pickerText(ExportType type) {
-    static constexpr std::array<const char*, exportTypeCount> texts = {textKey("Morvel"), textKey("STL"), textKey("3MF"),
-                                                                         textKey("Parasolid"), textKey("STEP")};
+    static constexpr std::array<const char*, exportTypeCount> texts = {
+        textKey("Morvel"), textKey("STL"), textKey("3MF"), textKey("Parasolid"), textKey("STEP")};
     return texts[std::size_t(type)];
 }
 
 const char* progressTitle(ExportType type) {
     static constexpr std::array<const char*, exportTypeCount> titles = {
-        textKey("Exporting Morvel file..."), textKey("Exporting Stl file..."), textKey("Exporting 3MF file..."), textKey("Exporting Parasolid file..."),
-        textKey("Exporting Step file...")};
+        textKey("Exporting Morvel file..."), textKey("Exporting Stl file..."), textKey("Exporting 3MF file..."),
+        textKey("Exporting Parasolid file..."), textKey("Exporting Step file...")};
     return titles[std::size_t(type)];
 }
 
@@ -40,8 +40,8 @@ void storeExportType(UserSettings& settings, ExportType type) {
 }
 
 const char* qualityText(QualityOption quality) {
-    static constexpr std::array<const char*, qualityOptionCount> texts = {textKey("Low"), textKey("Medium"), textKey("High"),
-                                                                           textKey("Custom")};
+    static constexpr std::array<const char*, qualityOptionCount> texts = {textKey("Low"), textKey("Medium"),
+                                                                          textKey("High"), textKey("Custom")};
     return texts[std::size_t(quality)];
 }
 
@@ -61,8 +61,8 @@ zp::ExportOptions::Tolerance toleranceAtExport(QualityOption quality, double cus
 }
 
 const char* unitsText(UnitsOption units) {
-    static constexpr std::array<const char*, unitsOptionCount> texts = {textKey("Millimeter"), textKey("Centimeter"), textKey("Meter"), textKey("Inch"),
-                                                                        textKey("Foot")};
+    static constexpr std::array<const char*, unitsOptionCount> texts = {
+        textKey("Millimeter"), textKey("Centimeter"), textKey("Meter"), textKey("Inch"), textKey("Foot")};
     return texts[std::size_t(units)];
 }
 

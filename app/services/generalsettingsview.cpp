@@ -45,8 +45,10 @@ GeneralSettingsView::GeneralSettingsView(UserSettings& settings, std::function<v
     bind(measurement_, settingskeys::measurementSystem, {textKey("Metric"), textKey("Imperial")});
     orientation_ = addPicker(textKey("Interface Orientation"), "interfaceOrientationPicker");
     bind(orientation_, settingskeys::interfaceOrientation, {textKey("Icons on left"), textKey("Icons on right")});
-    noCrashReports_ = addToggle(textKey("Don't send anonymous crash reports and errors"), settingskeys::dontSendAnonymousCrash,
-                                {textKey("Report are only sent when app crash."), textKey("This help us to improve the app.")});
+    noCrashReports_ = addToggle(textKey("Don't send anonymous crash reports and errors"),
+                                settingskeys::dontSendAnonymousCrash,
+                                {textKey("Report are only sent when app crash."),
+                                 textKey("This help us to improve the app.")});
     noFeedback_ = addToggle(textKey("Don't send anonymous feedback"), settingskeys::dontSendAnonymousFeedback,
                             {textKey("Anonymous usage statistics help us prioritize features."),
                              textKey("No personal data is being transmitted.")});

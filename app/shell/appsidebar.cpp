@@ -180,7 +180,8 @@ std::unique_ptr<QMenu> AppSideBar::contextMenu(Item const& item) {
     auto entry = [&](QIcon const& icon, const char* title, std::function<void()> action) {
         connect(menu->addAction(icon, translated(title)), &QAction::triggered, this, std::move(action));
     };
-    entry(shellSymbolIcon(visible ? ShellSymbol::eyeSlash : ShellSymbol::eye, ink), visible ? textKey("Hide") : textKey("Show"),
+    entry(shellSymbolIcon(visible ? ShellSymbol::eyeSlash : ShellSymbol::eye, ink),
+          visible ? textKey("Hide") : textKey("Show"),
           [this, item] { toggleVisibility(item); });
     entry(contextMenuIcon(ContextMenuIcon::showAll), textKey("Show All"), [this] { showAll(); });
     entry(contextMenuIcon(ContextMenuIcon::hideOthers), textKey("Hide Others"), [this, item] { hideOthers(item); });

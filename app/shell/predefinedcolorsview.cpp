@@ -196,7 +196,8 @@ void PredefinedColorsView::openPopover(PresetColors const& entry, QRect anchor) 
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
-    QToolButton* restore = button(ShellSymbol::arrowCounterclockwise, textKey("Restore Predefined Palette"), "popoverRestore");
+    QToolButton* restore =
+        button(ShellSymbol::arrowCounterclockwise, textKey("Restore Predefined Palette"), "popoverRestore");
     connect(remove, &QToolButton::clicked, this, [this, entry] {
         deleteEntry(entry);
         closePopover();

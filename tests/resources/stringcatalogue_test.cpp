@@ -109,8 +109,8 @@ TEST(StringCatalogue, LoadsWholeForEveryLanguage) {
         for (auto const& [key, entry] : entriesByEngineKey()) {
             auto const& localizations = entry.value("localizations", nlohmann::json::object());
             if (!localizations.contains(language)) continue;
-            EXPECT_EQ(table.messageForKey(key), Localization::withEnginePlaceholders(
-                                                    localizations.at(language).at("stringUnit").at("value").get<std::string>()))
+            const auto value = localizations.at(language).at("stringUnit").at("value").get<std::string>();
+            EXPECT_EQ(table.messageForKey(key), Localization::withEnginePlaceholders(value))
                 << language << ": " << key;
         }
     }

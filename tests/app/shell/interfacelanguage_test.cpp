@@ -30,7 +30,7 @@ TEST_F(InterfaceLanguage, APickedLanguageKeepsTheSystemsRegion) {
     };
     const Case cases[] = {
         {"de", "en_US", QLocale::German, u','},   {"ja", "en_US", QLocale::Japanese, u'.'},
-        {"en", "de_DE", QLocale::English, u','},  {"fr", "fr_CH", QLocale::French, u'.'},
+        {"en", "de_DE", QLocale::English, u','},  {"de", "de_CH", QLocale::German, u'.'},
         {"en_US", "de_DE", QLocale::English, u'.'},
     };
     for (auto const& c : cases) {
@@ -38,7 +38,7 @@ TEST_F(InterfaceLanguage, APickedLanguageKeepsTheSystemsRegion) {
         EXPECT_EQ(locale.language(), c.language) << c.name << " on " << c.system;
         EXPECT_EQ(locale.decimalPoint(), QString(c.decimalPoint)) << c.name << " on " << c.system;
     }
-    EXPECT_EQ(interfaceLocale("fr", QLocale("fr_CH")).territory(), QLocale::Switzerland);
+    EXPECT_EQ(interfaceLocale("fr", QLocale("de_CH")).territory(), QLocale::Switzerland);
 }
 
 TEST_F(InterfaceLanguage, QtsOwnTextsSpeakTheLanguageAndEnglishComesBack) {
@@ -49,7 +49,8 @@ TEST_F(InterfaceLanguage, QtsOwnTextsSpeakTheLanguageAndEnglishComesBack) {
     const Case cases[] = {{"de", "Abbrechen"}, {"it", "Annulla"},  {"ja", "キャンセル"},
                           {"es", "Cancelar"},  {"fr", "Annuler"}};
     for (auto const& c : cases) {
-        EXPECT_TRUE(applyInterfaceLanguage(QString::fromLatin1(c.name))) << c.name << ": qt6-translations-l10n missing?";
+        EXPECT_TRUE(applyInterfaceLanguage(QString::fromLatin1(c.name)))
+            << c.name << ": are Qt's translations (qt6-translations-l10n) installed?";
         EXPECT_EQ(standardCancelText(), QString::fromUtf8(c.cancel)) << c.name;
         EXPECT_EQ(QLocale().language(), QLocale(QString::fromLatin1(c.name)).language());
     }

@@ -108,7 +108,8 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         auto* view = window.findChild<QOpenGLWidget*>();
         ASSERT_TRUE(view);
         EXPECT_TRUE(activateUntilActive(&window));
-        ASSERT_TRUE(pressUntil(view, Qt::Key_E, [&] { return control.mode() == 2; })) << "E did not start the extrusion";
+        ASSERT_TRUE(pressUntil(view, Qt::Key_E, [&] { return control.mode() == 2; }))
+            << "E did not start the extrusion";
         auto* messages = window.findChild<TopMessages*>();
         ASSERT_TRUE(messages);
         const QString prompt = catalogued("Extrude", code) + QStringLiteral(" :") +
@@ -134,7 +135,8 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         }));
         EXPECT_EQ(alert->text(), catalogued("Change Language", code));
         EXPECT_EQ(alert->informativeText(), catalogued("Morvel needs to restart to change the language", code));
-        EXPECT_EQ(alert->findChild<QPushButton*>(QStringLiteral("restartNow"))->text(), catalogued("Restart Now", code));
+        EXPECT_EQ(alert->findChild<QPushButton*>(QStringLiteral("restartNow"))->text(),
+                  catalogued("Restart Now", code));
         EXPECT_TRUE(drawable(alert->text(), alert->font()));
         spin(300);
         keepScreen(QStringLiteral("language-road-%1-alert.png").arg(qcode));
