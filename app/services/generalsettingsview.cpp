@@ -96,6 +96,8 @@ QCheckBox* GeneralSettingsView::addToggle(const char* titleKey, const char* key,
     grey.setColor(QPalette::WindowText, Assets::color("mvlSystemGrey", dark ? ColorScheme::Dark : ColorScheme::Light));
     for (const char* noteKey : noteKeys) {
         auto* note = new QLabel(translated(noteKey), group);
+        // The frame is fixed: a language that writes the note longer takes two lines.
+        note->setWordWrap(true);
         QFont footnote = note->font();
         footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
         note->setFont(footnote);

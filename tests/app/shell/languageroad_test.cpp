@@ -17,16 +17,19 @@
 #include "tests/support/windowroad.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,14 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         keepScreen(QStringLiteral("language-road-%1-file-menu.png").arg(qcode));
         file->hide();
 
+        // The welcome panel's sentence is shown whole, however long the language writes it.
+        const QString sentence = catalogued("Create your first model by tapping on the ", code);
+        QLabel* welcome = nullptr;
+        for (auto* label : window.findChildren<QLabel*>())
+            if (label->text() == sentence) welcome = label;
+        ASSERT_TRUE(welcome);
+        EXPECT_GE(welcome->width(), welcome->sizeHint().width());
+
         // A tool prompt: a new project opens in its sketch, and E starts the extrusion.
         auto& control = morvel.control();
         auto* browser = qobject_cast<ProjectPickerBrowser*>(window.container()->browser());
@@ -122,6 +133,15 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         // An alert: picking another language in the settings asks to restart.
         window.settingsAction()->trigger();
         ASSERT_TRUE(waitFor([&] { return window.settingsWindow() && window.settingsWindow()->isVisible(); }));
+        // In the settings' fixed frame every title, toggle and note is shown whole.
+        auto* general = window.settingsWindow()->findChild<GeneralSettingsView*>();
+        ASSERT_TRUE(general);
+        for (auto* label : general->findChildren<QLabel*>()) {
+            if (label->wordWrap()) continue;
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        for (auto* toggle : general->findChildren<QCheckBox*>())
+            EXPECT_GE(toggle->width(), toggle->sizeHint().width()) << toggle->text().toStdString();
         auto* picker = window.settingsWindow()->findChild<QComboBox*>(QStringLiteral("languagePicker"));
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->currentText(), languages::name(*languages::fromCode(qcode)));
