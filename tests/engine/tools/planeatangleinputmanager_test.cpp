@@ -157,6 +157,7 @@ TEST_F(PlaneAtAngleToolTest, AStraightBoxEdgeClickedIsTheAxisACurvedOneIsNot) {
     ASSERT_EQ(engine().selection->ids().size(), 1u) << "the edge replaces the circle";
     EXPECT_EQ(engine().selection->ids()[0].type, uint8_t(ZephanId::Type::Edge));
     ASSERT_TRUE(tool->gizmo && tool->planeElement);
+    EXPECT_TRUE(fields->anchored.contains(40)) << "the field floats by the ring before typing";
     EXPECT_NEAR(std::abs(tool->axisDirection.x), 1, 1e-12);
     EXPECT_NEAR(tool->axisOrigin.y, 0, 1e-12);
     EXPECT_NEAR(tool->axisOrigin.z, 0.01, 1e-12);

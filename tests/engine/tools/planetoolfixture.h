@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -30,11 +31,13 @@ protected:
     static constexpr ZephanId kYAxis{ZephanId::Type::Axis, ZephanId::kReferenceElementId, 2};
     static constexpr ZephanId kZAxis{ZephanId::Type::Axis, ZephanId::kReferenceElementId, 3};
 
-    // Also keeps the values the tool puts into its fields.
+    // Also keeps the values the tool puts into its fields, and the fields floated by a handle.
     class FieldBridge : public RecordingBridge {
     public:
         void setValueToUniqueInput(int64_t id, double value) override { fieldValues.emplace_back(id, value); }
+        void setPositionToUniqueInput(int64_t id, float3 const&) override { anchored.insert(id); }
         std::vector<std::pair<int64_t, double>> fieldValues;
+        std::set<int64_t> anchored;
     };
 
     void SetUp() override {

@@ -197,6 +197,7 @@ TEST_F(RotatePlaneToolTest, APlaneOrFaceThenABoxEdgeClickedTurnAboutTheEdge) {
         EXPECT_EQ(engine().selection->ids()[1].type, uint8_t(ZephanId::Type::Edge));
         ASSERT_TRUE(tool->gizmo) << "the ring stands on the edge";
         EXPECT_EQ(fields->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 40");
+        EXPECT_TRUE(fields->anchored.contains(40)) << "the field floats by the ring before typing";
         EXPECT_NEAR(tool->pivot.y, 0, 1e-12);
         EXPECT_NEAR(tool->pivot.z, 0.01, 1e-12);
 
