@@ -42,6 +42,8 @@ void Manipulator3D::setHoveredInputId(int64_t) {}
 
 void Manipulator3D::setValue(int64_t, double) {}
 
+void Manipulator3D::selectInput(int64_t) {}
+
 std::optional<Manipulator3D::Value> Manipulator3D::value() const { return std::nullopt; }
 
 std::optional<double4x4> Manipulator3D::transform() const { return std::nullopt; }
@@ -76,8 +78,12 @@ bool Manipulator3D::isNearPointer(TouchEvent const& event, double3 point) {
     return distance <= event.pickTolerance / depthAtOrigin * depth * 3.0;
 }
 
+double Manipulator3D::worldLengthOfMeshUnits(double3 at, double meshUnits) {
+    return double(Engine::shared().worldUnitPerPixel(at)) / kMeshUnitsPerPixel * meshUnits;
+}
+
 float4x4 Manipulator3D::screenScaleMatrix(Workplane const& placement) {
-    const double s = double(Engine::shared().worldUnitPerPixel(placement.origin)) / kMeshUnitsPerPixel;
+    const double s = worldLengthOfMeshUnits(placement.origin, 1);
     double4x4 scale = double4x4::identity();
     scale[0].x = scale[1].y = scale[2].z = s;
     return simd::convert<float>(placement.toWorld * scale);

@@ -74,6 +74,9 @@ public:
     virtual void setHoveredInputId(int64_t uniqueInputId);
     // Taken only when the id is the manipulator's own.
     virtual void setValue(int64_t uniqueInputId, double value);
+    // Makes the handle of this field the grabbed one, as a click on it would, so that a
+    // value typed before any grab goes to it; nothing moves. Other ids change nothing.
+    virtual void selectInput(int64_t uniqueInputId);
     virtual std::optional<Value> value() const;
     virtual std::optional<double4x4> transform() const;
     virtual void setActive(bool isActive);
@@ -89,6 +92,8 @@ public:
     static bool isNearPointer(TouchEvent const& event, double3 point);
     // Places a gizmo mesh in frame so that it keeps its size on screen.
     static float4x4 screenScaleMatrix(Workplane const& frame);
+    // The world length that many mesh units are drawn with at that point.
+    static double worldLengthOfMeshUnits(double3 at, double meshUnits);
 
     std::shared_ptr<AtomicDrawableGeometry> drawable = std::make_shared<AtomicDrawableGeometry>();
     bool active = false;

@@ -269,6 +269,21 @@ void RotateGizmoManipulator3D::setValue(int64_t id, double x) {
     notify(&Manipulator3DDelegate::manipulatorDidUpdateValue);
 }
 
+void RotateGizmoManipulator3D::selectInput(int64_t id) {
+    if (id == 0) return;
+    for (int k = 1; k <= 3; ++k) {
+        Handle& h = ring(k);
+        if (h.inputId != id || active_ == k) continue;
+        commitPending();
+        h.base += h.delta;
+        h.delta = 0;
+        h.startDirection.reset();
+        active_ = k;
+        needsRedraw = true;
+        return;
+    }
+}
+
 std::optional<Manipulator3D::Value> RotateGizmoManipulator3D::value() const {
     if (active_ < 1 || active_ > 3) return std::nullopt;
     Handle const& h = ring(active_);

@@ -54,6 +54,8 @@ public:
     bool dragEnded(TouchEvent const& event) override;
     void setHoveredInputId(int64_t id) override;
     void setValue(int64_t id, double value) override;
+    // A ring taken up this way has no start direction; its angle so far stays.
+    void selectInput(int64_t id) override;
     std::optional<Value> value() const override;
     std::optional<double4x4> transform() const override;
     // Keeps the shown frame's origin where the new frame puts it; ring values start at 0.

@@ -1,5 +1,5 @@
 // The scale gizmo's grabs, drags, typed factors and drawing. The arrow keeps its
-// size and place on screen whatever the factor; only its label changes.
+// size on screen and stands (factor - 1) reaches out along the normal.
 #include "engine/manipulator/uniformscalegizmomanipulator3d.h"
 
 #include "engine/engine.h"
@@ -13,6 +13,11 @@
 #include <mutex>
 
 namespace zp {
+
+namespace {
+// The arrow mesh runs from 100 to 750 mesh units out, its grip box centred at 700.
+constexpr double kGripMeshUnits = 700;
+}  // namespace
 
 UniformScaleGizmoManipulator3D::UniformScaleGizmoManipulator3D(int64_t scaleId, int64_t originId,
                                                                Workplane const& workplane,
@@ -81,6 +86,11 @@ std::optional<double> UniformScaleGizmoManipulator3D::valueAtPointer(TouchEvent 
     return v;
 }
 
+double UniformScaleGizmoManipulator3D::reach() const {
+    const double3 centre = (currentTransform * double4(frame.origin, 1.0)).xyz();
+    return worldLengthOfMeshUnits(centre, kGripMeshUnits);
+}
+
 void UniformScaleGizmoManipulator3D::recomputeTransform() {
     double4x4 scale = double4x4::identity();
     scale[0].x = scale[1].y = scale[2].z = scaleHandle.scale;
@@ -96,6 +106,8 @@ bool UniformScaleGizmoManipulator3D::dragBegan(TouchEvent const& event) {
     dragOffset = 0;
     activeHandle = hit->first;
     if (activeHandle == ScaleArrow) {
+        reachAtGrab = reach();
+        scaleHandle.handleOffset = (scaleHandle.scale - 1) * reachAtGrab;
         if (auto v = valueAtPointer(event)) {
             owner->manipulatorDidSelectInput(scaleHandle.uniqueInputId);
             dragOffset = *v - scaleHandle.handleOffset;
@@ -123,13 +135,13 @@ bool UniformScaleGizmoManipulator3D::dragMoved(TouchEvent const& event) {
     if (activeHandle == Origin) {
         if (auto newFrame = owner->workplaneForManipulator(shared_from_this(), frame, event)) frame = *newFrame;
     } else if (auto v = valueAtPointer(event)) {
-        const double g = Engine::shared().grid.step;
-        if (g > 0 && *v / g + 1 > kSmallestDraggedScale) {
+        const double r = reachAtGrab;
+        if (r > 0 && *v / r + 1 > kSmallestDraggedScale) {
             scaleHandle.handleOffset = *v;
-            scaleHandle.scale = *v / g + 1;
+            scaleHandle.scale = *v / r + 1;
         } else {
             scaleHandle.scale = kSmallestDraggedScale;
-            scaleHandle.handleOffset = (kSmallestDraggedScale - 1) * g;
+            scaleHandle.handleOffset = (kSmallestDraggedScale - 1) * r;
         }
     }
     needsRedraw = true;
@@ -170,12 +182,18 @@ void UniformScaleGizmoManipulator3D::setValue(int64_t id, double factor) {
             Engine::shared().bridge->setValueToUniqueInput(id, scaleHandle.scale);
             return;
         }
-        scaleHandle.handleOffset = (factor - 1) * Engine::shared().grid.step;
+        scaleHandle.handleOffset = (factor - 1) * reach();
         scaleHandle.scale = factor;
         needsRedraw = true;
         recomputeTransform();
     }
     if (owner) owner->manipulatorDidUpdateValue(shared_from_this());
+}
+
+void UniformScaleGizmoManipulator3D::selectInput(int64_t id) {
+    if (id == 0 || id != scaleHandle.uniqueInputId || activeHandle == ScaleArrow) return;
+    activeHandle = ScaleArrow;
+    needsRedraw = true;
 }
 
 std::optional<Manipulator3D::Value> UniformScaleGizmoManipulator3D::value() const {
@@ -194,16 +212,18 @@ std::shared_ptr<AtomicDrawableGeometry> UniformScaleGizmoManipulator3D::drawable
     auto& geometry = *drawable->geometry;
     geometry.clear();
     drawn = true;
-    const double3 position = (currentTransform * double4(frame.origin, 1.0)).xyz();
-    const double3 direction = (currentTransform * double4(frame.normal, 0.0)).xyz();
-    scaleHandle.modelMatrix = arrowHandleModelMatrix(position, direction);
+    const double3 centre = (currentTransform * double4(frame.origin, 1.0)).xyz();
+    const double3 direction = simd::normalize((currentTransform * double4(frame.normal, 0.0)).xyz());
+    // Drawn where the factor puts it at the present zoom, so a later grab finds it there.
+    scaleHandle.handleOffset = (scaleHandle.scale - 1) * reach();
+    scaleHandle.modelMatrix = arrowHandleModelMatrix(centre + direction * scaleHandle.handleOffset, direction);
     auto const& arrowMesh = meshVariant(activeHandle == ScaleArrow, hoveredHandle == ScaleArrow, scaleSymbol,
                                         scaleActiveSymbol, scaleHoverSymbol);
     if (arrowMesh) appendSymbol(geometry, *arrowMesh, scaleHandle.modelMatrix);
     if (activeHandle == ScaleArrow)
         placeValueLabel(geometry, scaleHandle.modelMatrix, scaleHandle.uniqueInputId,
                         Formatter::formatScaleValue(scaleHandle.scale));
-    originHandle.modelMatrix = originHandleModelMatrix(position);
+    originHandle.modelMatrix = originHandleModelMatrix(centre);
     auto const& originMesh = meshVariant(activeHandle == Origin, hoveredHandle == Origin, originSymbol,
                                          originActiveSymbol, originHoverSymbol);
     if (originMesh) appendSymbol(geometry, *originMesh, originHandle.modelMatrix);

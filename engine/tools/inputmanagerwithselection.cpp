@@ -97,8 +97,7 @@ void InputManagerWithSelection::pointerClick(TouchEvent const& event) {
     using F = SelectionFilter;
     if (selectionFilter.has(F::Edge) && !selectionFilter.has(F::Face) && id.type == uint8_t(Type::Face)) {
         toggleFaceEdges(id);
-    } else if (selectionFilter.has(F::Axis) &&
-               (id.type == uint8_t(Type::SketchGeometry) || id.type == uint8_t(Type::Axis))) {
+    } else if (selectionFilter.has(F::Axis) && isAxisLike(id)) {
         toggleSingleAxis(id);
     } else {
         engine.selection->select(id, (event.modifiers & TouchEvent::Shift) != 0 || alwaysExtend);
@@ -136,11 +135,15 @@ void InputManagerWithSelection::toggleSingleAxis(ZephanId id) {
     } else {
         const auto ids = selection.ids();
         for (auto const& other : ids)
-            if (other.type == uint8_t(Type::SketchGeometry) || other.type == uint8_t(Type::Axis))
-                selection.remove(other);
+            if (isAxisLike(other)) selection.remove(other);
         selection.append(id);
     }
     selection.notifyChange();
+}
+
+bool InputManagerWithSelection::isAxisLike(ZephanId id) const {
+    if (id.type == uint8_t(Type::SketchGeometry) || id.type == uint8_t(Type::Axis)) return true;
+    return id.type == uint8_t(Type::Edge) && selectionFilter.takesEdgesAsAxes();
 }
 
 void InputManagerWithSelection::dragBegan(TouchEvent const& event) { beginDragOnPickedManipulator(event); }

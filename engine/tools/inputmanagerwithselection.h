@@ -51,6 +51,8 @@ public:
     void toggleFaceEdges(ZephanId face);
     // Deselects a selected axis or sketch curve; otherwise it replaces any selected one.
     void toggleSingleAxis(ZephanId id);
+    // An axis, a sketch curve, or an edge when the filter takes edges as axes.
+    bool isAxisLike(ZephanId id) const;
     // The face's edges as edge ids of its body, in the kernel's order.
     std::vector<ZephanId> faceEdgeIds(ZephanId face) const;
     void setAlwaysExtend(bool value);

@@ -4,6 +4,8 @@
 #include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/parasolid/kernelhold.h"
+#include "engine/parasolid/parasolidqueries.h"
 #include "engine/sketch/planeelement.h"
 #include "engine/tools/constructionplanetool.h"
 #include "engine/tools/makeuniqueid.h"
@@ -12,6 +14,26 @@
 #include <utility>
 
 namespace zp {
+
+namespace {
+
+// A face's own frame starts at a corner of its outer loop; the new plane, drawn as a
+// square about its origin, is put over the face instead, on the same plane and axes.
+std::shared_ptr<Workplane> overTheFace(Selection::Plane const& selected) {
+    if (selected.id.type != uint8_t(ZephanId::Type::Face)) return selected.workplane;
+    std::optional<std::pair<double3, double3>> inside;
+    {
+        KernelHold hold;
+        inside = parasolid::faceInteriorPointAndNormal(int(selected.id.topologyId));
+    }
+    if (!inside) return selected.workplane;
+    auto centred = std::make_shared<Workplane>(*selected.workplane);
+    const double3 n = centred->normal;
+    centred->setOrigin(inside->first - n * simd::dot(inside->first - centred->origin, n));
+    return centred;
+}
+
+}  // namespace
 
 OffsetPlaneInputManager::OffsetPlaneInputManager()
     : InputManagerWithSelection(SelectionFilter::Face | SelectionFilter::Plane, false) {}
@@ -22,7 +44,7 @@ void OffsetPlaneInputManager::selectionDidUpdate() {
     auto& engine = Engine::shared();
     auto selected = engine.selection->plane();
     if (!selected || !selected->workplane) return;
-    basePlane = selected->workplane;
+    basePlane = overTheFace(*selected);
     planeElement = std::make_shared<PlaneElement>(*basePlane);
     planeElement->visibility = Element::Visible;
     if (arrow) {

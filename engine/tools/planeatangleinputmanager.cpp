@@ -60,6 +60,8 @@ void PlaneAtAngleInputManager::selectionDidUpdate() {
         0, 0, kAngleId, 0, Workplane::fromOriginXAxisAndNormal(axisOrigin, basePlane->yAxis, -axisDirection),
         std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
     addManipulator(gizmo);
+    // The ring starts out taken up, so its field floats beside it for typing.
+    gizmo->selectInput(kAngleId);
     if (first) {
         engine.bridge->showInputPanel(InputPanel{
             {InputPanelField{Localization::localized("Angle"), FormatterType::Angle, kAngleId}}, makeUniqueId()});

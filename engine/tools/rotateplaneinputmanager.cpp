@@ -47,6 +47,8 @@ void RotatePlaneInputManager::selectionDidUpdate() {
         gizmo = std::make_shared<RotateGizmoManipulator3D>(0, 0, kAngleId, 0, gizmoFrame(pivot, o, d),
                                                            std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
         addManipulator(gizmo);
+        // The ring starts out taken up, so its field floats beside it for typing.
+        gizmo->selectInput(kAngleId);
         if (first) {
             engine.bridge->showInputPanel(InputPanel{
                 {InputPanelField{Localization::localized("Angle"), FormatterType::Angle, kAngleId}}, makeUniqueId()});

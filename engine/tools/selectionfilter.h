@@ -24,6 +24,9 @@ struct SelectionFilter {
 
     constexpr bool has(uint16_t flags) const { return (bits & flags) == flags; }
     constexpr bool hasAny(uint16_t flags) const { return (bits & flags) != 0; }
+    // A tool that takes an axis but no edges turns about a body edge it is given: its
+    // polyline pick offers edges, and a straight one is as good an axis as a sketch line.
+    constexpr bool takesEdgesAsAxes() const { return has(Axis) && !has(Edge); }
     constexpr bool operator==(const SelectionFilter&) const = default;
 
     uint16_t bits = 0;

@@ -5,7 +5,9 @@
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/segment2d.h"
+#include "engine/geometry3d/segment3d.h"
 #include "engine/parasolid/meshelement.h"
+#include "engine/parasolid/parasolidcurves.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/sketch/planeelement.h"
@@ -60,9 +62,21 @@ std::optional<Selection::Axis> segmentAxis(std::shared_ptr<Database> const& docu
     return Selection::Axis{origin, (end - origin) / length, id};
 }
 
+// A straight edge of a body, from its start to its end; curved edges give no axis.
+std::optional<Selection::Axis> edgeAxis(std::shared_ptr<Database> const& document, ZephanId id) {
+    if (!document->findParasolidElementById(id)) return std::nullopt;
+    auto segment = std::dynamic_pointer_cast<Segment3D>(parasolid::edgeCurve(int(id.topologyId), {0, 0, 1}));
+    if (!segment) return std::nullopt;
+    const double3 along = segment->endPoint - segment->startPoint;
+    const double length = simd::length(along);
+    if (!(length > 1e-12) || !std::isfinite(length)) return std::nullopt;
+    return Selection::Axis{segment->startPoint, along / length, id};
+}
+
 std::optional<Selection::Axis> axisOf(std::shared_ptr<Database> const& document, ZephanId id) {
     if (isType(id, Type::Axis)) return workplaneAxis(id);
     if (isType(id, Type::SketchGeometry)) return segmentAxis(document, id);
+    if (isType(id, Type::Edge)) return edgeAxis(document, id);
     return std::nullopt;
 }
 
@@ -293,13 +307,14 @@ FacesEdgesPlane Selection::facesEdgesPlane() const {
 
 bool Selection::matchesFilter(uint16_t flags) const {
     std::map<uint16_t, int> countByFlag;
+    const bool edgesAreAxes = SelectionFilter(flags).takesEdgesAsAxes();
     for (auto const& id : ids_) {
         uint16_t flag = 0;
         switch (Type(id.type)) {
         case Type::Contour: flag = SelectionFilter::Contour; break;
         case Type::Axis: flag = SelectionFilter::Axis; break;
         case Type::Face: flag = SelectionFilter::Face; break;
-        case Type::Edge: flag = SelectionFilter::Edge; break;
+        case Type::Edge: flag = edgesAreAxes ? SelectionFilter::Axis : SelectionFilter::Edge; break;
         case Type::SketchGeometry: flag = SelectionFilter::SketchCurve; break;
         case Type::Body: flag = SelectionFilter::Body; break;
         case Type::Plane:

@@ -167,6 +167,14 @@ void TransformWithGizmoManipulator::createGizmo(InputSubmode subMode) {
     default: return;
     }
     addManipulator(gizmo);
+    // A value typed before any grab turns about the frame's normal or scales: that
+    // handle starts out grabbed and its field takes the typing. Arrows wait for a grab.
+    const int64_t typedInto = subMode == input_submode::RotateGizmo    ? kAngleIds[2]
+                              : subMode == input_submode::UniformScale ? kScaleId
+                                                                       : 0;
+    gizmo->selectInput(typedInto);
+    manipulatorDidSelectInput(typedInto);
+    if (typedInto == 0) Engine::shared().bridge->setFocusToUniqueInput(0);
 }
 
 bool TransformWithGizmoManipulator::manipulatorDidSelectInput(int64_t uniqueInputId) {

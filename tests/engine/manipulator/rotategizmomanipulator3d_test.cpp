@@ -169,6 +169,13 @@ TEST_F(RotateGizmoTest, TypedAnglesSetTheRingsValueAndTurnToIt) {
     EXPECT_EQ(*three->transform(), double4x4::identity());
     EXPECT_FALSE(three->value());
     EXPECT_EQ(three->uniqueInputId(), 0);
+    // A ring taken up for typing turns by the next value as if it had been grabbed.
+    three->selectInput(12);
+    EXPECT_EQ(three->uniqueInputId(), 12);
+    three->setValue(12, 90 * kDegree);
+    EXPECT_NEAR(three->value()->value, 90 * kDegree, 1e-15);
+    // Ring 2 turns about -y: x goes to +z.
+    expectNear((*three->transform() * double4(1, 0, 0, 0)).xyz(), {0, 0, 1});
 }
 
 TEST_F(RotateGizmoTest, TheOriginHandleMovesTheFrameAndKeepsTheTurnsMade) {

@@ -1,6 +1,6 @@
-// The scale gizmo: a grid step of travel per unit of factor, the smallest dragged
-// factor, typed factors (refused when not positive), and origin moves that keep
-// the scale reached.
+// The scale gizmo: a reach of the arrow's travel per unit of factor with its grip
+// under the pointer, the smallest dragged factor, typed factors (refused when not
+// positive), and origin moves that keep the scale reached.
 #include "engine/manipulator/uniformscalegizmomanipulator3d.h"
 
 #include "tests/engine/manipulator/gizmodelegate.h"
@@ -18,6 +18,9 @@ namespace {
 using ::testing::ElementsAre;
 using Gizmo = UniformScaleGizmoManipulator3D;
 
+// From the centre to the arrow's grip: 700 mesh units, 93 mm at 1 mm per pixel.
+constexpr double kReach = 700 * 0.001 / 7.5;
+
 // Also writes down values the gizmo hands back to a field.
 class ScaleBridge : public ManipulatorBridge {
 public:
@@ -32,7 +35,7 @@ protected:
         recorder = std::make_shared<ScaleBridge>();
         ManipulatorFixture::SetUp();
     }
-    // Centre at the origin, the arrow along world x (seen from above); grid step 1 mm.
+    // Centre at the origin, the arrow along world x (seen from above).
     std::shared_ptr<Gizmo> makeGizmo() {
         auto gizmo = std::make_shared<Gizmo>(24, 1111, Workplane({0, 0, 0}, {0, 1, 0}, {0, 0, 1}), tool);
         gizmo->drawableGeometry();
@@ -43,26 +46,50 @@ protected:
 };
 
 TEST_F(ScaleGizmoTest, ArrowTravelSetsTheFactorDownToATenth) {
+    // Distances in reaches; the arrow's grip stands typed reaches out when grabbed.
     struct Case {
-        double typed;     // factor before the grab
-        double pointerX;  // after a grab 50 mm along the arrow
+        double typed;  // factor before the grab
+        double travel;
         double scale, handleOffset;
     };
     const std::vector<Case> cases = {
-        {1, 0.051, 2, 0.001},          {1, 0.0505, 1.5, 0.0005},     {1, 0.049, 0.1, -0.0009},
-        {1, 0.0491, 0.1, -0.0009},     {1, 0.04915, 0.15, -0.00085}, {0.5, 0.051, 1.5, 0.0005},
-        {0.5, 0.0498, 0.3, -0.0007},
+        {1, 1, 2, 1},         {1, 0.5, 1.5, 0.5},  {1, -1, 0.1, -0.9},     {1, -0.9, 0.1, -0.9},
+        {1, -0.85, 0.15, -0.85}, {0.5, 1, 1.5, 0.5}, {0.5, -0.2, 0.3, -0.7},
     };
     for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " " << c.travel);
         auto gizmo = makeGizmo();
         gizmo->setValue(24, c.typed);
-        EXPECT_NEAR(gizmo->scaleHandle.handleOffset, (c.typed - 1) * 0.001, 1e-15);
-        ASSERT_TRUE(gizmo->dragBegan(pointerAt(0.05, 0)));
+        // The reach comes from the view's float pixel size.
+        EXPECT_NEAR(gizmo->scaleHandle.handleOffset, (c.typed - 1) * kReach, 1e-8);
+        gizmo->drawableGeometry();
+        ASSERT_TRUE(gizmo->dragBegan(pointerAt(c.typed * kReach, 0)));
         EXPECT_EQ(gizmo->uniqueInputId(), 24);
-        gizmo->dragMoved(pointerAt(c.pointerX, 0.003));
-        EXPECT_NEAR(gizmo->value()->value, c.scale, 1e-9) << c.typed << " " << c.pointerX;
-        EXPECT_NEAR(gizmo->scaleHandle.handleOffset, c.handleOffset, 1e-12) << c.typed << " " << c.pointerX;
-        EXPECT_TRUE(matricesNear(*gizmo->transform(), scaleAbout({0, 0, 0}, c.scale), 1e-9));
+        gizmo->dragMoved(pointerAt((c.typed + c.travel) * kReach, 0.003));
+        EXPECT_NEAR(gizmo->value()->value, c.scale, 1e-6);
+        EXPECT_NEAR(gizmo->scaleHandle.handleOffset, c.handleOffset * kReach, 1e-8);
+        EXPECT_TRUE(matricesNear(*gizmo->transform(), scaleAbout({0, 0, 0}, c.scale), 1e-6));
+    }
+}
+
+TEST_F(ScaleGizmoTest, TheGripFollowsThePointerWhateverTheGrid) {
+    // An 87 pixel drag outward from the grip, at 1 mm a pixel.
+    const double travel = 0.087;
+    for (double gridStep : {0.0001, 0.001, 0.1}) {
+        SCOPED_TRACE(gridStep);
+        engine().grid.step = gridStep;
+        auto gizmo = makeGizmo();
+        ASSERT_TRUE(gizmo->dragBegan(pointerAt(kReach, 0)));
+        gizmo->dragMoved(pointerAt(kReach + travel, 0));
+        gizmo->dragEnded(pointerAt(kReach + travel, 0));
+        EXPECT_NEAR(gizmo->value()->value, 1 + travel / kReach, 1e-6);
+        gizmo->drawableGeometry();
+        const float3 grip = (gizmo->scaleHandle.modelMatrix * float4(0, 0, 700, 1)).xyz();
+        EXPECT_NEAR(grip.x, kReach + travel, 1e-6);
+        EXPECT_NEAR(grip.y, 0, 1e-6);
+        const auto picked = gizmo->pick(pointerAt(kReach + travel, 0));
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(picked->uniqueInputId, 24);
     }
 }
 

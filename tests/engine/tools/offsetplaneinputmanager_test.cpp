@@ -1,6 +1,7 @@
 // The offset-plane tool through the engine: the default XY plane, typed offsets
 // either way, return and escape, undo and redo of the added plane, a box's top
-// face, a curved face, and a second plane that starts again from 0.
+// face (its plane shown over it), a curved face, and a second plane that starts
+// again from 0.
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidqueries.h"
@@ -133,6 +134,32 @@ TEST_F(OffsetPlaneToolTest, APlanarFaceGivesItsPlaneAndACurvedOneNothing) {
     press(InputKey::Return);
     EXPECT_EQ(history(), 1u);
     EXPECT_EQ(documentPlanes().size(), 1u);
+}
+
+TEST_F(OffsetPlaneToolTest, APlaneOffAFaceIsShownOverTheFace) {
+    // The top face of a 1 cm box, clicked, 3 mm up.
+    addBox({0.02, 0.02, 0}, {0.01, 0.01, 0.01});
+    auto tool = start({});
+    ASSERT_TRUE(tool);
+    clickAt(0.025, 0.026);
+    ASSERT_TRUE(tool->planeElement);
+    type(OffsetPlaneInputManager::kOffsetId, 0.003);
+    // The preview square is centred over the face.
+    double3 sum{0, 0, 0};
+    std::size_t corners = 0;
+    for (auto const& t : fields->temporary.contours) {
+        if (t.zephanId != tool->planeElement->zephanId) continue;
+        for (float3 p : {t.p0, t.p1, t.p2}) sum += simd::convert<double>(p);
+        corners += 3;
+    }
+    ASSERT_EQ(corners, 6u);
+    expectNear(sum / double(corners), {0.025, 0.025, 0.013}, 1e-6);
+
+    press(InputKey::Return);
+    auto planes = documentPlanes();
+    ASSERT_EQ(planes.size(), 1u);
+    expectNear(planes[0]->workplane->origin, {0.025, 0.025, 0.013}, 1e-12);
+    expectNear(planes[0]->workplane->normal, {0, 0, 1}, 1e-12);
 }
 
 TEST_F(OffsetPlaneToolTest, EscapeAddsNothing) {

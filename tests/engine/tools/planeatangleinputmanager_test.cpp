@@ -1,6 +1,7 @@
 // The plane-at-angle tool through the engine: the reference plane through the x
 // axis, typed turns either way, a typed turn continued by a ring drag, a sketch
-// segment as axis, a new axis after a turn, and a curve that gives no axis.
+// segment as axis, a new axis after a turn, a curve that gives no axis, and box
+// edges clicked as axes.
 #include "engine/manipulator/rotategizmomanipulator3d.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "tests/engine/tools/planetoolfixture.h"
@@ -140,6 +141,37 @@ TEST_F(PlaneAtAngleToolTest, ACurveThatIsNoAxisChangesNothing) {
     reselect(*tool, {sketch.circleCurve});
     EXPECT_EQ(tool->gizmo, gizmo);
     expectNear(tool->planeElement->workplane->normal, {0, -1, 0});
+}
+
+TEST_F(PlaneAtAngleToolTest, AStraightBoxEdgeClickedIsTheAxisACurvedOneIsNot) {
+    // A 1 cm box on XY with a top edge along x at y = 0, z = 0.01; a cylinder apart.
+    addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    addCylinder({0.05, 0, 0}, {0, 0, 1}, 0.005, 0.01);
+    auto tool = start({});
+    ASSERT_TRUE(tool);
+    clickAt(0.05, 0.005);  // on the cylinder's top circle
+    EXPECT_EQ(engine().selection->ids().size(), 1u);
+    EXPECT_FALSE(tool->gizmo);
+
+    clickAt(0.005, 0);
+    ASSERT_EQ(engine().selection->ids().size(), 1u) << "the edge replaces the circle";
+    EXPECT_EQ(engine().selection->ids()[0].type, uint8_t(ZephanId::Type::Edge));
+    ASSERT_TRUE(tool->gizmo && tool->planeElement);
+    EXPECT_TRUE(fields->anchored.contains(40)) << "the field floats by the ring before typing";
+    EXPECT_NEAR(std::abs(tool->axisDirection.x), 1, 1e-12);
+    EXPECT_NEAR(tool->axisOrigin.y, 0, 1e-12);
+    EXPECT_NEAR(tool->axisOrigin.z, 0.01, 1e-12);
+    const double3 referenceNormal = tool->planeElement->workplane->normal;
+
+    type(PlaneAtAngleInputManager::kAngleId, 30 * kDegree);
+    press(InputKey::Return);
+    auto planes = documentPlanes();
+    ASSERT_EQ(planes.size(), 1u);
+    const Workplane& plane = *planes[0]->workplane;
+    // Through the edge line, 30 degrees off the reference plane.
+    EXPECT_NEAR(simd::dot(plane.normal, {1, 0, 0}), 0, 1e-12);
+    EXPECT_NEAR(simd::dot(double3{0.007, 0, 0.01} - plane.origin, plane.normal), 0, 1e-12);
+    EXPECT_NEAR(simd::dot(plane.normal, referenceNormal), std::cos(30 * kDegree), 1e-12);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The engine with the default planes and the visible plane's axes, for the tests of
-// the construction-plane tools: starting a tool on a selection, typing, return and
+// the construction-plane tools: starting a tool on a selection, clicks, typing, return and
 // escape, the plane elements in the document, and the values the fields were shown.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "engine/base/dispatch.h"
 #include "engine/drawablegeometry.h"
 #include "engine/sketch/planeelement.h"
+#include "engine/tools/inputmanagerwithselection.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 #include "tests/support/recordingbridge.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -29,11 +31,13 @@ protected:
     static constexpr ZephanId kYAxis{ZephanId::Type::Axis, ZephanId::kReferenceElementId, 2};
     static constexpr ZephanId kZAxis{ZephanId::Type::Axis, ZephanId::kReferenceElementId, 3};
 
-    // Also keeps the values the tool puts into its fields.
+    // Also keeps the values the tool puts into its fields, and the fields floated by a handle.
     class FieldBridge : public RecordingBridge {
     public:
         void setValueToUniqueInput(int64_t id, double value) override { fieldValues.emplace_back(id, value); }
+        void setPositionToUniqueInput(int64_t id, float3 const&) override { anchored.insert(id); }
         std::vector<std::pair<int64_t, double>> fieldValues;
+        std::set<int64_t> anchored;
     };
 
     void SetUp() override {
@@ -60,6 +64,17 @@ protected:
         for (auto const& id : ids) selection.append(id);
         selection.notifyChange();
         tool.selectionDidUpdate();
+    }
+    // The desktop pointer's way into the engine: its hover picks first, then the click.
+    void clickAt(double x, double y, TouchEvent::KeyModifier modifiers = 0) {
+        const float3 origin{float(x), float(y), 10}, down{0, 0, -1};
+        const auto source = TouchEvent::Source::Pointer;
+        engine().pointerMoved(source, origin, down, modifiers, float(kPickTolerance));
+        if (auto tool = std::dynamic_pointer_cast<InputManagerWithSelection>(engine().inputManager))
+            tool->taskQueue.waitUntilIdle();
+        drainMainQueue();
+        engine().pointerClick(source, origin, down, modifiers, float(kPickTolerance));
+        drainMainQueue();
     }
     void type(int64_t id, double value) {
         engine().setValueToUniqueInput(id, value);

@@ -1,6 +1,7 @@
 // The rotate-plane tool through the engine: XY turned about the visible plane's axes
 // by typed angles and by a ring drag, the pivot off the plane's origin, a plane
-// without axis, the axis deselected after a turn, and a new selection after a turn.
+// without axis, the axis deselected after a turn, a new selection after a turn, and
+// a plane or face turned about a box edge chosen by clicks.
 #include "engine/manipulator/rotategizmomanipulator3d.h"
 #include "engine/tools/rotateplaneinputmanager.h"
 #include "tests/engine/tools/planetoolfixture.h"
@@ -170,6 +171,49 @@ TEST_F(RotatePlaneToolTest, ANewPlaneAndAxisStartUnturnedWithAFreshRing) {
     ASSERT_TRUE(plane);
     expectNear(plane->workplane->normal, {1, 0, 0});
     expectNear(plane->workplane->origin, {0, 0.006, -0.006});
+}
+
+TEST_F(RotatePlaneToolTest, APlaneOrFaceThenABoxEdgeClickedTurnAboutTheEdge) {
+    // A 1 cm box on XY; one edge of its top face runs along x at y = 0, z = 0.01.
+    addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto above = addPlane(Workplane::fromAxes({0.002, 0.004, 0.02}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    const double3 onEdge{0.005, 0, 0.01};
+    struct Case {
+        const char* name;
+        double2 plane;  // where the plane or face is clicked
+        TouchEvent::KeyModifier edgeModifiers;
+        double distanceFromEdge;  // of the base plane, kept by a turn about the edge
+    };
+    for (auto const& c : {Case{"plane element, plain click", {0.002, 0.004}, 0, 0.01},
+                          Case{"top face, shift click", {0.005, 0.005}, TouchEvent::Shift, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto tool = start({});
+        ASSERT_TRUE(tool);
+        clickAt(c.plane.x, c.plane.y);
+        ASSERT_EQ(engine().selection->ids().size(), 1u);
+        EXPECT_FALSE(tool->gizmo);
+        clickAt(onEdge.x, onEdge.y, c.edgeModifiers);
+        ASSERT_EQ(engine().selection->ids().size(), 2u) << "the edge joins the plane";
+        EXPECT_EQ(engine().selection->ids()[1].type, uint8_t(ZephanId::Type::Edge));
+        ASSERT_TRUE(tool->gizmo) << "the ring stands on the edge";
+        EXPECT_EQ(fields->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 40");
+        EXPECT_TRUE(fields->anchored.contains(40)) << "the field floats by the ring before typing";
+        EXPECT_NEAR(tool->pivot.y, 0, 1e-12);
+        EXPECT_NEAR(tool->pivot.z, 0.01, 1e-12);
+
+        type(RotatePlaneInputManager::kAngleId, 90 * kDegree);
+        auto turned = tool->planeElement;
+        press(InputKey::Return);
+        EXPECT_EQ(history(), 1u);
+        ASSERT_EQ(documentPlanes().size(), 2u);
+        ASSERT_TRUE(turned);
+        const Workplane& plane = *turned->workplane;
+        // A quarter turn about the x-running edge: the normal lies along y.
+        EXPECT_NEAR(std::abs(plane.normal.y), 1, 1e-12);
+        EXPECT_NEAR(std::abs(simd::dot(onEdge - plane.origin, plane.normal)), c.distanceFromEdge, 1e-12);
+        undo();
+        EXPECT_EQ(documentPlanes().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST_F(SelectionQueries, MatchesFilterTable) {
         {"one face, edges only", {boxFaces[0]}, 0x10, false},
         {"one axis", {kXAxis}, 0x04, true},
         {"two axes even with multiple", {kXAxis, kYAxis}, 0x05, false},
+        {"an edge is an axis to a tool taking no edges", {boxEdges[0]}, 0x24, true},
+        {"an edge beside an axis is a second axis", {boxEdges[0], kXAxis}, 0x24, false},
+        {"an edge is an edge to a tool taking edges", {boxEdges[0]}, 0x14, true},
         {"contour and axis for a contour tool", {low.rectangle, kXAxis}, 0x02, true},
         {"one kind accepted is enough", {boxFaces[0], boxEdges[0], boxEdges[1]}, 0x08, true},
         {"default plane counts as plane", {ZephanId(Type::OriginPlane, 1, 0)}, 0x80, true},
@@ -91,7 +94,7 @@ TEST_F(SelectionQueries, MatchesFilterTable) {
     }
 }
 
-TEST_F(SelectionQueries, AxisFromAxisIdsAndSketchSegmentsOnly) {
+TEST_F(SelectionQueries, AxisFromAxisIdsSketchSegmentsAndStraightEdges) {
     const ZephanId arc = addCurve(std::make_shared<Arc2D>(double2{0.2, 0.2}, 0.01, double2{0.21, 0.2}, double2{0.2, 0.21}));
     const ZephanId point = addCurve(std::make_shared<Segment2D>(double2{0.3, 0.3}, double2{0.3, 0.3}));
     struct Case {
@@ -107,7 +110,6 @@ TEST_F(SelectionQueries, AxisFromAxisIdsAndSketchSegmentsOnly) {
         {"first that gives one", {arc, kZAxis, kXAxis}, true, kZAxis, {0, 0, 0}, {0, 0, 1}},
         {"an arc alone", {arc}, false, {}, {}, {}},
         {"a zero-length segment", {point}, false, {}, {}, {}},
-        {"edges are not axes", {boxEdges[0]}, false, {}, {}, {}},
         {"a curve id naming nothing", {ZephanId(Type::SketchGeometry, low.sketch->zephanId.elementId, 999)}, false,
          {}, {}, {}},
     };
@@ -120,6 +122,15 @@ TEST_F(SelectionQueries, AxisFromAxisIdsAndSketchSegmentsOnly) {
         expectNear(axis->origin, c.origin, c.what);
         expectNear(axis->direction, c.direction, c.what);
     }
+
+    // A straight edge runs from one corner of the 2 cm box along one of its sides.
+    selectOnly({boxEdges[0]});
+    auto edge = selection().axis();
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->id, boxEdges[0]);
+    const double3 d = edge->direction, o = edge->origin;
+    EXPECT_NEAR(std::abs(d.x) + std::abs(d.y) + std::abs(d.z), 1, 1e-12);
+    for (double coordinate : {o.x, o.y, o.z}) EXPECT_NEAR(coordinate * (coordinate - 0.02), 0, 1e-12);
 }
 
 TEST_F(SelectionQueries, AxisIdsFollowTheVisibleWorkplane) {
@@ -164,7 +175,7 @@ TEST_F(SelectionQueries, PlaneAndAxisInEitherOrder) {
     expectNear(forward->axis.direction, backward->axis.direction, "direction");
     expectNear(forward->axis.origin, backward->axis.origin, "origin");
     selectOnly({plane->zephanId, boxEdges[0]});
-    EXPECT_FALSE(selection().planeAndAxis());
+    EXPECT_TRUE(selection().planeAndAxis());
 }
 
 TEST_F(SelectionQueries, ContourQueries) {

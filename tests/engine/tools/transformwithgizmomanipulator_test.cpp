@@ -1,6 +1,7 @@
 // The transform tool through the engine on real bodies and a mesh: where its gizmo
 // starts, the field a grabbed handle brings up, steps recorded by drags and typed
-// values, and commits that undo one step at a time, with and without copies.
+// values (also before any grab), and commits that undo one step at a time, with and
+// without copies.
 #include "engine/tools/transformwithgizmomanipulator.h"
 
 #include "engine/database.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace zp::test {
 namespace {
@@ -314,6 +316,66 @@ TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreTwoEntries) {
     engine().undoManager->undo();
     drainMainQueue();
     EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+}
+
+// Also keeps the fields the gizmos anchor beside their handles.
+class AnchoringBridge : public RecordingBridge {
+public:
+    void setPositionToUniqueInput(int64_t id, float3 const&) override { anchored.insert(id); }
+    std::set<int64_t> anchored;
+};
+
+class TransformTypingTest : public TransformToolTest {
+protected:
+    void SetUp() override {
+        bridge = anchors;
+        TransformToolTest::SetUp();
+    }
+    std::shared_ptr<AnchoringBridge> anchors = std::make_shared<AnchoringBridge>();
+};
+
+TEST_F(TransformTypingTest, AValueTypedBeforeAnyGrabTurnsOrScalesAsADragWould) {
+    struct Case {
+        InputSubmode subMode;
+        int64_t field;
+        double value;
+        double3 centre;  // of the 1 cm cube from the corner at the origin, after Return
+        double volume;
+    };
+    // Ring 3 turns about -z: a quarter turn takes (x, y) to (y, -x).
+    for (auto const& c : {Case{input_submode::RotateGizmo, 16, M_PI / 2, {0.005, -0.005, 0.005}, 1e-6},
+                          Case{input_submode::UniformScale, 24, 2, {0.01, 0.01, 0.01}, 8e-6}}) {
+        SCOPED_TRACE(c.field);
+        auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+        auto tool = transform({box->zephanId}, c.subMode);
+        ASSERT_TRUE(tool && tool->gizmo);
+        // The field is up, focused and floats by its handle before anything is grabbed.
+        EXPECT_NE(lastPanel().find("fields 1"), std::string::npos);
+        EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(),
+                  "setFocusToUniqueInput " + std::to_string(c.field));
+        EXPECT_TRUE(anchors->anchored.contains(c.field));
+
+        engine().setValueToUniqueInput(c.field, c.value);
+        drainMainQueue();
+        EXPECT_EQ(tool->steps.size(), 1u);
+        engine().keyPress(InputKey::Return, c.subMode);
+        drainMainQueue();
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        EXPECT_EQ(engine().undoManager->size(), 1u);
+        EXPECT_TRUE(near(centre(box->bodyTag), c.centre));
+        EXPECT_NEAR(volume(box->bodyTag), c.volume, 1e-12);
+        engine().undoManager->undo();
+        drainMainQueue();
+    }
+}
+
+TEST_F(TransformTypingTest, SwitchingToMoveTakesAwayTheTypingField) {
+    auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+    auto tool = transform({box->zephanId}, input_submode::RotateGizmo);
+    ASSERT_TRUE(tool);
+    engine().setInputModeAndSubMode(input_mode::Transform, input_submode::Move);
+    EXPECT_EQ(lastPanel(), "showInputPanel 0 fields 0");
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 0");
 }
 
 TEST(TransformStepDeltas, ApplyingTheDeltasInOrderGivesTheLastStep) {
