@@ -1,5 +1,7 @@
 #include "bridge/control/exportableproject.h"
 
+#include "bridge/privatetemporaryfolder.h"
+
 #include <QFile>
 
 namespace {
@@ -31,6 +33,4 @@ QString ExportableProject::nameFilter() const {
     return QStringLiteral("%1 (*.%2)").arg(QLatin1String(type.description), QLatin1String(type.extension));
 }
 
-void ExportableProject::removeFile() const {
-    if (!fileURL.isEmpty()) QFile::remove(fileURL);
-}
+void ExportableProject::removeFile() const { removePrivateTemporaryFile(fileURL); }
