@@ -58,7 +58,7 @@ void BM_MainThreadDuringStlExport1M(benchmark::State& state) {
     auto database = Engine::shared().database;
     database->perform([&](std::shared_ptr<Database> const& document) { document->elements.push_back(mesh); });
     ZephanControl control(engine);
-    control.setCurrentProject(Project{"/p/bench", "Bench", "bench", std::nullopt, {}});
+    control.setCurrentProject(::Project{"/p/bench", "Bench", "bench", std::nullopt, {}});
     double longest = 0;
     for (auto _ : state) {
         ExportOptions::STL options;
