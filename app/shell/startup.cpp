@@ -2,6 +2,7 @@
 
 #include "app/projects/projectfolders.h"
 #include "app/services/languages.h"
+#include "app/shell/interfacelanguage.h"
 #include "app/shell/resourcelocator.h"
 #include "bridge/qtbridge.h"
 
@@ -33,6 +34,7 @@ std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces con
     auto const& resources = places.resourceFolder;
     engine.loadLocalization(utf8(places.localeName),
                             utf8(resourceFile(resources, QStringLiteral("zephan.xcstrings")).value_or(QString())));
+    applyInterfaceLanguage(places.localeName);
     if (auto atlas = resourceFile(resources, QStringLiteral("fontdefinition.json")))
         engine.setFontDefinitionFile(utf8(*atlas));
     if (resources) engine.setResourcePaths(utf8(*resources), utf8(*resources + QStringLiteral("/schema")));
