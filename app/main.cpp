@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     installQtMainQueue();
     EngineForwarder engine;
     const StartupPlaces places = currentStartupPlaces();
-    startApplication(engine, places);
+    const std::optional<StoreMove> storeMoved = startApplication(engine, places);
 
     // The keychain answers asynchronously: what the program reads from it at start
     // is read first, and the interface is built once that has ended.
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
                                  morvel->router().routeArgument(argument, QStringLiteral("/"));
                          });
         morvel->window().show();
+        if (storeMoved) {
+            // Said once: the next start finds nothing left to move.
+            auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Morvel"),
+                                         storeMoveNote(*storeMoved), QMessageBox::Ok, &morvel->window());
+            note->setAttribute(Qt::WA_DeleteOnClose);
+            note->open();
+        }
     });
     // Reports that come after the window is gone must not reach destroyed objects.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&engine] { engine.resetBridge(); });

@@ -25,7 +25,7 @@ void StartupToWindow(benchmark::State& state) {
     QTemporaryDir documents;
     for (auto _ : state) {
         zp::test::RecordingEngineCalls engine;
-        startApplication(engine, {QStringLiteral(MORVEL_BUILD_RESOURCE_DIR), documents.path(), "en_US"});
+        startApplication(engine, {QStringLiteral(MORVEL_BUILD_RESOURCE_DIR), documents.path(), "en_US", std::nullopt});
         MorvelApp morvel(engine, QStringLiteral(MORVEL_BUILD_RESOURCE_DIR));
         morvel.window().show();
         spinUntil([&] { return morvel.window().isVisible() && morvel.window().container()->browser()->isVisible(); },

@@ -8,6 +8,7 @@
 #include "engine/drawablegeometry.h"
 #include "engine/inputmode.h"
 #include "engine/parasolid/exportoptions.h"
+#include "engine/parasolid/stlio.h"
 #include "engine/touchevent.h"
 #include "engine/units.h"
 #include "engine/workplane.h"
@@ -126,8 +127,9 @@ public:
     virtual void importMeshFromFileAndGuessUnit(std::string const& path) = 0;
     // May run on a worker thread; the new meshes arrive as one undoable step.
     virtual void importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;
-    // Metre for a mesh smaller than 1 on every axis, else (and when unreadable) millimetre.
-    virtual zp::UnitLength guessUnitFromStlFile(std::string const& path) = 0;
+    // Metre for a mesh smaller than 1 on every axis, else (and when unreadable) millimetre,
+    // read a slice at a time through the guess.
+    virtual std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) = 0;
     // True when the model holds facet geometry (also when the question cannot be answered).
     virtual bool containsFacetGeometry() = 0;
     // True when the export FAILED.

@@ -137,8 +137,8 @@ void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
 void EngineForwarder::importMeshFromFile(std::string const& path, zp::UnitLength unit) {
     engine().importMeshFromFile(path, unit);
 }
-zp::UnitLength EngineForwarder::guessUnitFromStlFile(std::string const& path) {
-    return engine().guessUnitFromStlFile(path);
+std::unique_ptr<zp::stlio::UnitGuess> EngineForwarder::startStlUnitGuess(std::string const& path) {
+    return std::make_unique<zp::stlio::UnitGuess>(path);
 }
 bool EngineForwarder::containsFacetGeometry() { return engine().containsFacetGeometry(); }
 bool EngineForwarder::exportProject(std::string const& id, std::string const& archivePath) {

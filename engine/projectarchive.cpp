@@ -1,6 +1,7 @@
 #include "engine/projectarchive.h"
 
 #include "engine/base/log.h"
+#include "engine/zipentryinfo.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -53,8 +54,7 @@ bool copyFileIntoEntry(zipFile archive, fs::path const& source, std::vector<char
 }
 
 bool addEntry(zipFile archive, fs::path const& source, std::vector<char>& buffer) {
-    zip_fileinfo info;
-    std::memset(&info, 0, sizeof info);
+    zip_fileinfo info = zipEntryInfoAt(std::time(nullptr));
     const std::string name = source.filename().string();
     if (zipOpenNewFileInZip64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1) != ZIP_OK) {
         ZP_LOG("archive: cannot add the entry " + name);

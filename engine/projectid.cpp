@@ -28,6 +28,14 @@ bool isProjectIdName(std::string const& name) {
     return true;
 }
 
+bool isProjectFolderName(std::string const& name) {
+    if (isProjectIdName(name) || name == kSampleProjectFolderName) return true;
+    if (name.size() != 32) return false;
+    for (char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
 std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
                                            std::function<std::string()> const& generate, int attempts) {
     for (int i = 0; i < attempts; ++i) {

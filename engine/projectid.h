@@ -15,6 +15,13 @@ std::string generateUuid();
 // Whether a folder name has the shape generateUuid gives.
 bool isProjectIdName(std::string const& name);
 
+// The folder of the bundled sample project.
+inline constexpr char kSampleProjectFolderName[] = "sample-beta1";
+
+// Whether a folder of the store is a project by its name: one of our ids, the
+// 32 upper-case hex digits a duplicate is named with, or the sample's folder.
+bool isProjectFolderName(std::string const& name);
+
 // An identifier with nothing yet at folder/id, trying at most `attempts` fresh ones.
 std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
                                            std::function<std::string()> const& generate, int attempts = 8);

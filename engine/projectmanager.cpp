@@ -63,10 +63,9 @@ std::shared_ptr<Project> ProjectManager::documentForId(std::string const& id) {
     fs::path path = (fs::path(documentsFolder) / id).lexically_normal();
     if (!path.has_filename()) path = path.parent_path();
     std::error_code error;
-    // The interface takes every visible folder of the documents folder for a project (copies
-    // and the sample are not named like our ids); links and hidden folders are not projects.
-    const std::string name = path.filename().string();
-    if (name.empty() || name.front() == '.' || !fs::is_directory(fs::symlink_status(path, error)) ||
+    // Only folders named as the program names projects (its ids, copies, the sample) are
+    // projects; other folders, links and files are not.
+    if (!isProjectFolderName(path.filename().string()) || !fs::is_directory(fs::symlink_status(path, error)) ||
         !fs::equivalent(path.parent_path(), documentsFolder, error) || error)
         return nullptr;
     auto project = std::make_shared<Project>();

@@ -22,8 +22,8 @@ public:
     // Null when the folder or its "property.json" cannot be made (nothing is left then).
     // An empty name becomes the localised "Untitled".
     std::shared_ptr<Project> createNewProject(std::string name);
-    // Only a real, visible folder directly inside the documents folder is a project (by
-    // its name or its full path); anything else gives null.
+    // Only a real folder directly inside the documents folder and named as the program
+    // names projects is one (by its name or its full path); anything else gives null.
     std::shared_ptr<Project> documentForId(std::string const& id);
     std::shared_ptr<Project> loadProject(std::string id);
     void loadDocProperty(std::shared_ptr<Project> project);

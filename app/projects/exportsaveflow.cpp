@@ -4,8 +4,11 @@
 #include "bridge/control/zephancontrol.h"
 #include "engine/localization.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+
+#include <thread>
 
 namespace {
 
@@ -32,14 +35,28 @@ void ExportProjectView::presentPanel() {
 
 void ExportProjectView::finish(ExportableProject const& exported, std::optional<QString> const& destination) {
     panelOpen_ = false;
-    if (destination) {
-        if (auto error = copyExport(exported.fileURL, *destination)) {
-            printLine(QStringLiteral("Error exporting file: ") + *error);
-            control_.setFilesErrorMessage(ErrorMessage{localized("Export Error"), *error});
-        } else {
-            printLine(QStringLiteral("File exported successfully."));
-        }
-    }
+    if (!destination) return cleanUp(exported);
+    // The copy runs on its own thread, so the window keeps painting; the busy layer
+    // keeps the user from starting anything else until it is done.
+    control_.setLongOperationRunning(true);
+    QPointer<ExportProjectView> self(this);
+    std::thread([self, exported, to = *destination] {
+        const auto error = copyExport(exported.fileURL, to);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, exported, error] {
+            if (!self) return exported.removeFile();
+            self->control_.setLongOperationRunning(false);
+            if (error) {
+                printLine(QStringLiteral("Error exporting file: ") + *error);
+                self->control_.setFilesErrorMessage(ErrorMessage{localized("Export Error"), *error});
+            } else {
+                printLine(QStringLiteral("File exported successfully."));
+            }
+            self->cleanUp(exported);
+        }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void ExportProjectView::cleanUp(ExportableProject const& exported) {
     if (auto const& published = control_.exportableProject()) published->removeFile();
     exported.removeFile();
     control_.setExportableProject(std::nullopt);
@@ -54,12 +71,14 @@ std::optional<QString> ExportProjectView::copyExport(QString const& from, QStrin
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
-    while (!source.atEnd()) {
+    // Read until a read gives nothing: atEnd() would stop early on a file still arriving.
+    for (;;) {
         const QByteArray block = source.read(1 << 20);
         if (block.isEmpty() && source.error() != QFileDevice::NoError) {
             target.cancelWriting();
             return localized("The exported file could not be read: %1").arg(source.errorString());
         }
+        if (block.isEmpty()) break;
         if (target.write(block) != block.size()) {
             target.cancelWriting();
             return localized("\"%1\" could not be written: %2").arg(to, target.errorString());

@@ -1,7 +1,8 @@
 // Where an export ends: when the controller publishes a written file, the save
-// panel asks where it goes and the bytes are copied there. However the panel
-// ends (saved, failed, cancelled) the temporary file is deleted and the value
-// cleared; a failed copy shows "Export Error" with the reason.
+// panel asks where it goes and the bytes are copied there on a worker thread,
+// under the busy layer. However the panel ends (saved, failed, cancelled) the
+// temporary file is deleted and the value cleared once the copy is over; a failed
+// copy shows "Export Error" with the reason.
 #pragma once
 
 #include "app/projects/filepanels.h"
@@ -26,6 +27,7 @@ public:
 private:
     void presentPanel();
     void finish(ExportableProject const& exported, std::optional<QString> const& destination);
+    void cleanUp(ExportableProject const& exported);
 
     ZephanControl& control_;
     QPointer<QWidget> window_;

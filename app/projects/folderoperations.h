@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/projects/projects.h"
+#include "engine/projectid.h"
 
 #include <optional>
 
@@ -19,4 +20,4 @@ void duplicateProject(Projects& projects, Project const& project);
 // database now and reloads.
 void addSampleProject(Projects& projects, std::optional<QString> const& sampleArchive);
 
-inline constexpr const char* kSampleFolderName = "sample-beta1";
+inline constexpr const char* kSampleFolderName = zp::kSampleProjectFolderName;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +56,8 @@ InputMeshModal::InputMeshModal(ZephanControl& control, QString importFileURL, QW
     import_->setObjectName(QStringLiteral("import"));
     connect(cancel_, &QPushButton::clicked, this, &InputMeshModal::reject);
     connect(import_, &QPushButton::clicked, this, &InputMeshModal::startImport);
+    // A unit the user picks before the guess is in wins over the guess.
+    connect(picker_, &SegmentedPicker::currentIndexChanged, this, [this] { guess_.reset(); });
 }
 
 zp::UnitLength InputMeshModal::currentUnit() const { return zp::UnitLength(picker_->currentIndex() + 1); }
@@ -63,14 +66,26 @@ void InputMeshModal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (guessed_) return;
     guessed_ = true;
-    const zp::UnitLength guess = control_.engine().guessUnitFromStlFile(importFileURL_.toStdString());
-    const int index = int(guess) - 1;
+    guess_ = control_.engine().startStlUnitGuess(importFileURL_.toStdString());
+    guessOn();
+}
+
+void InputMeshModal::guessOn() {
+    if (!guess_) return;
+    // A slice per turn of the main queue: a large file never holds the window still.
+    if (guess_->readOn(kGuessSliceBytes)) {
+        QTimer::singleShot(0, this, &InputMeshModal::guessOn);
+        return;
+    }
+    const int index = int(guess_->unit()) - 1;
+    guess_.reset();
     if (index >= 0 && index < picker_->count()) picker_->setCurrentIndex(index);
 }
 
 void InputMeshModal::startImport() {
     if (disableUI_) return;
     disableUI_ = true;
+    guess_.reset();
     picker_->setEnabled(false);
     QPointer<InputMeshModal> self(this);
     // The engine reports an unreadable file in the window's message area; the dialog

@@ -8,10 +8,16 @@
 
 #include <algorithm>
 
+std::optional<QString> projectsRoot() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty()) return std::nullopt;
+    return data;
+}
+
 std::optional<QString> projectsFolder() {
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) return std::nullopt;
-    return documents.first() + QStringLiteral("/documents");
+    const auto root = projectsRoot();
+    if (!root) return std::nullopt;
+    return *root + QStringLiteral("/documents");
 }
 
 QDateTime referenceDate() { return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC); }

@@ -8,7 +8,11 @@
 #include <optional>
 #include <vector>
 
-// "documents" inside the user's first Documents folder; none when there is none.
+// The root of the project store: the program's own data folder (XDG data home), not
+// the user's Documents; none when the platform names none.
+std::optional<QString> projectsRoot();
+
+// "documents" inside the root: a folder per project.
 std::optional<QString> projectsFolder();
 
 // 2001-01-01 00:00:00 UTC: the date of a folder whose "database" cannot be read.

@@ -1,6 +1,7 @@
 #include "app/projects/projects.h"
 
 #include "app/projects/projectfolders.h"
+#include "engine/projectid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,9 +19,11 @@ void Projects::reload() {
     if (!folder) return;
     std::vector<Project> found;
     const QDir store(*folder);
-    // Hidden entries are left out, so the sample's staging folder never shows.
+    // Only folders named as the program names projects: the sample's hidden staging
+    // folder and folders of anyone else never show.
     for (QFileInfo const& entry : store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (entry.isDir()) found.push_back(projectFromFolder(entry.filePath()));
+        if (entry.isDir() && !entry.isSymLink() && zp::isProjectFolderName(entry.fileName().toStdString()))
+            found.push_back(projectFromFolder(entry.filePath()));
     projects_ = std::move(found);
     emit projectsChanged();
 }

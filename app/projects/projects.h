@@ -17,7 +17,7 @@ public:
     // The first project with that id; none when the list has none.
     std::optional<Project> find(QString const& id) const;
 
-    // Scans the store: visible folders only, in the listing's order. An unreadable
+    // Scans the store: folders named like projects only, in the listing's order. An unreadable
     // or missing store gives the empty list; no Documents folder keeps the list.
     void reload();
 

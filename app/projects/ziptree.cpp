@@ -1,5 +1,7 @@
 #include "app/projects/ziptree.h"
 
+#include "engine/zipentryinfo.h"
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -30,20 +32,8 @@ bool addFile(zipFile archive, fs::path const& source, std::string const& name, s
         error = "cannot read " + source.string();
         return false;
     }
-    zip_fileinfo info;
-    std::memset(&info, 0, sizeof info);
     struct stat status;
-    if (::stat(source.c_str(), &status) == 0) {
-        std::tm local{};
-        if (localtime_r(&status.st_mtime, &local)) {
-            info.tmz_date.tm_sec = uInt(local.tm_sec);
-            info.tmz_date.tm_min = uInt(local.tm_min);
-            info.tmz_date.tm_hour = uInt(local.tm_hour);
-            info.tmz_date.tm_mday = uInt(local.tm_mday);
-            info.tmz_date.tm_mon = uInt(local.tm_mon);
-            info.tmz_date.tm_year = uInt(local.tm_year + 1900);
-        }
-    }
+    zip_fileinfo info = zp::zipEntryInfoAt(::stat(source.c_str(), &status) == 0 ? status.st_mtime : std::time(nullptr));
     if (zipOpenNewFileInZip64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                               Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
         error = "cannot add " + name;

@@ -35,8 +35,9 @@ AppfeedManager::AppfeedManager(Places places, QObject* parent)
 AppfeedManager::~AppfeedManager() = default;
 
 QString AppfeedManager::standardSaveFile() {
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QString() : documents.first() + QStringLiteral("/appfeed.json");
+    // Beside the project store, in the program's data folder.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/appfeed.json");
 }
 
 void AppfeedManager::loadSavedFeed() {

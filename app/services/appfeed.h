@@ -30,7 +30,7 @@ public:
     explicit AppfeedManager(Places places, QObject* parent = nullptr);
     ~AppfeedManager() override;
 
-    // "appfeed.json" in the user's Documents folder; empty when there is none.
+    // "appfeed.json" in the program's data folder; empty when there is none.
     static QString standardSaveFile();
 
     const QList<AppfeedItem>& appfeed() const { return appfeed_; }

@@ -1,11 +1,11 @@
 #include "app/shell/dropimport.h"
 
+#include "bridge/privatetemporaryfolder.h"
 #include "bridge/qtmainqueue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cstdio>
 #include <thread>
@@ -35,11 +35,12 @@ bool importDroppedFile(QMimeData const* data, ImportFile import) {
     auto file = droppedFile(data);
     if (!file) return false;
     std::thread([source = *file, import = std::move(import)] {
-        const QString folder = QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        const QString folder = makePrivateTemporaryFolder().value_or(QString());
         const QString copy = QDir(folder).filePath(QFileInfo(source).fileName());
-        if (!QDir().mkpath(folder) || !QFile::copy(source, copy)) {
+        // The copy takes the original's rights: made private before anyone could need it.
+        if (folder.isEmpty() || !QFile::copy(source, copy) || !makeFilePrivate(copy)) {
             printLine(QStringLiteral("Drop copy to temporary file failed: ") + source);
-            QDir(folder).removeRecursively();
+            removePrivateTemporaryFolder(folder);
             return;
         }
         callOnMain([folder, copy, import] {

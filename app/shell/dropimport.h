@@ -1,7 +1,8 @@
 // Files dropped on the window: only the first, only of a kind the application
-// takes. It is copied into a fresh temporary folder on a worker thread (the
-// dropped original may go away), handed to the import on the main thread, and
-// the folder is removed once the import is over, whatever its outcome.
+// takes. It is copied into a fresh private temporary folder (0700, the copy 0600)
+// on a worker thread (the dropped original may go away), handed to the import on
+// the main thread, and the folder is removed once the import is over, whatever
+// its outcome.
 #pragma once
 
 #include "app/shell/importablefile.h"

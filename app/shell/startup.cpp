@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/projects/projectfolders.h"
 #include "app/services/languages.h"
 #include "app/shell/interfacelanguage.h"
 #include "app/shell/resourcelocator.h"
@@ -21,14 +22,15 @@ std::string utf8(QString const& text) { return text.toStdString(); }
 StartupPlaces currentStartupPlaces() {
     StartupPlaces places;
     places.resourceFolder = locateResourceFolder();
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty()) places.documentsFolder = documents.first();
+    places.projectsRoot = projectsRoot();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) places.legacyRoot = documents;
     // A language picked in the settings wins over the system's.
     places.localeName = languages::pickedCode(UserSettings::standard()).value_or(QLocale::system().name());
     return places;
 }
 
-void startApplication(EngineCalls& engine, StartupPlaces const& places) {
+std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces const& places) {
     auto const& resources = places.resourceFolder;
     engine.loadLocalization(utf8(places.localeName),
                             utf8(resourceFile(resources, QStringLiteral("zephan.xcstrings")).value_or(QString())));
@@ -36,14 +38,17 @@ void startApplication(EngineCalls& engine, StartupPlaces const& places) {
     if (auto atlas = resourceFile(resources, QStringLiteral("fontdefinition.json")))
         engine.setFontDefinitionFile(utf8(*atlas));
     if (resources) engine.setResourcePaths(utf8(*resources), utf8(*resources + QStringLiteral("/schema")));
-    if (places.documentsFolder) {
-        // The project store makes its folder inside Documents, which may not exist yet.
-        QDir().mkpath(*places.documentsFolder);
-        engine.setDocumentsFolder(utf8(*places.documentsFolder));
+    std::optional<StoreMove> moved;
+    if (places.projectsRoot) {
+        if (places.legacyRoot) moved = moveLegacyProjectStore(*places.legacyRoot, *places.projectsRoot);
+        // The project store makes its folder inside the root, which may not exist yet.
+        QDir().mkpath(*places.projectsRoot);
+        engine.setDocumentsFolder(utf8(*places.projectsRoot));
     }
     engine.installBridge(std::make_shared<zp::QtBridge>());
     engine.startEngine();
     registerFonts(resources);
+    return moved;
 }
 
 void registerFonts(std::optional<QString> const& resourceFolder) {

@@ -1,9 +1,10 @@
 // The start of the application, before any window: the engine's text table and
-// Qt's translations, text atlas, resource folders, project store, the Qt bridge, an
-// empty document and the application's fonts, in this order. No step stops the
-// program; failures print one line each.
+// Qt's translations, text atlas, resource folders, project store (moved from its
+// old place first), the Qt bridge, an empty document and the application's fonts,
+// in this order. No step stops the program; failures print one line each.
 #pragma once
 
+#include "app/projects/legacystore.h"
 #include "bridge/enginecalls.h"
 
 #include <QString>
@@ -12,14 +13,17 @@
 
 struct StartupPlaces {
     std::optional<QString> resourceFolder;
-    std::optional<QString> documentsFolder;  // none: the project store keeps no root
-    QString localeName;                      // "en_US"
+    std::optional<QString> projectsRoot;  // the project store's root; none: the store keeps no root
+    QString localeName;                   // "en_US"
+    std::optional<QString> legacyRoot;    // where earlier versions kept the store
 };
 
-// The places of this run: the located resources, the user's Documents, the system locale.
+// The places of this run: the located resources, the program's data folder, the
+// system locale, and the user's Documents as the store's old place.
 StartupPlaces currentStartupPlaces();
 
-void startApplication(EngineCalls& engine, StartupPlaces const& places);
+// The store's move out of the old place, when this start made it.
+std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces const& places);
 
 // The seven weights of the interface font, in registration order.
 inline constexpr const char* kFontNames[] = {"Recursive-Black",  "Recursive-Bold",    "Recursive-ExtraBold",

@@ -8,6 +8,8 @@
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace view3d {
@@ -69,6 +71,16 @@ RenderView* createView3D(QWidget* parent, ZephanControl& control, UserSettings c
     QObject::connect(&settings, &UserSettings::changed, view, [&control, view](QString const& key) {
         if (key == QLatin1String(settingskeys::fovy)) control.viewParameters().updateProjectionMatrix();
         view->update();
+    });
+
+    // A project whose last session ended without a close (a crash) has no thumbnail:
+    // the first frame of its next opening gives it one; the close writes it anew.
+    auto* firstFrame = new QObject(view);
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, firstFrame, [&control, view, firstFrame] {
+        firstFrame->deleteLater();
+        QObject::disconnect(view, &QOpenGLWidget::frameSwapped, firstFrame, nullptr);
+        const QString path = QString::fromStdString(control.engine().thumbnailPath());
+        if (!path.isEmpty() && QFileInfo(path).dir().exists() && !QFileInfo::exists(path)) view->saveScreenshot(path);
     });
 
     // The thumbnail is written inside the request's send, before the project closes.

@@ -1,6 +1,7 @@
 #include "bridge/control/exportableproject.h"
 
 #include "bridge/localizedtext.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "engine/localization.h"
 
 #include <QFile>
@@ -36,6 +37,4 @@ QString ExportableProject::nameFilter() const {
     return QStringLiteral("%1 (*.%2)").arg(localizedText(type.description), QLatin1String(type.extension));
 }
 
-void ExportableProject::removeFile() const {
-    if (!fileURL.isEmpty()) QFile::remove(fileURL);
-}
+void ExportableProject::removeFile() const { removePrivateTemporaryFile(fileURL); }

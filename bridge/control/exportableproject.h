@@ -16,6 +16,7 @@ struct ExportableProject {
     // the project archive), and the panel's filter for it.
     QString contentType() const;
     QString nameFilter() const;
-    // Deletes the temporary file; a file already gone is no error and nothing is said.
+    // Deletes the temporary file and its private folder; a file already gone is no
+    // error and nothing is said.
     void removeFile() const;
 };

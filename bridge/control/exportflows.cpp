@@ -1,14 +1,13 @@
-// The controller's export flows: the engine writes a temporary file named by a
-// UUID on the main thread, a turn after the overlay went up; the written file is
-// published for the save panel, a failed one deleted and reported.
+// The controller's export flows: the engine writes a file named by a UUID in a
+// private temporary folder on the worker thread, while the overlay turns and
+// nothing else reaches the engine; the written file is published for the save
+// panel, a failed one deleted with its folder and reported.
 #include "bridge/control/zephancontrol.h"
 
 #include "bridge/enginecalls.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "engine/localization.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -18,19 +17,30 @@ QString localized(const char* key) { return QString::fromStdString(Localization:
 }  // namespace
 
 void ZephanControl::runExport(QString const& title, QString const& extension, ExportStep step) {
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension;
-    const QString path = QDir(QDir::tempPath()).filePath(name);
-    setLongOperationModal(LongOperationModal{title, std::nullopt});
-    // A later turn: the overlay is on screen before the engine holds the thread.
-    QTimer::singleShot(0, this, [this, path, step = std::move(step)] {
-        const auto exported = step ? step(path) : std::nullopt;
-        setLongOperationModal(std::nullopt);
-        if (exported) {
-            setExportableProject(*exported);
-            return;
-        }
-        QFile::remove(path);
+    auto fail = [this] {
         setFilesErrorMessage(ErrorMessage{localized("Export file error"), localized("Impossible to export file ")});
+    };
+    if (isBusyWithFiles()) return;
+    const auto folder = makePrivateTemporaryFolder();
+    if (!folder) return fail();
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension;
+    const QString path = *folder + QLatin1Char('/') + name;
+    setLongOperationModal(LongOperationModal{title, std::nullopt});
+    exporting_ = true;
+    setLongOperationRunning(true);
+    startInBackground([this, path, folder = *folder, fail, step = std::move(step)] {
+        auto exported = step ? step(path) : std::nullopt;
+        return std::function<void()>([this, path, folder, fail, exported] {
+            exporting_ = false;
+            setLongOperationRunning(false);
+            setLongOperationModal(std::nullopt);
+            if (exported && makeFilePrivate(path)) {
+                setExportableProject(*exported);
+                return;
+            }
+            removePrivateTemporaryFolder(folder);
+            fail();
+        });
     });
 }
 

@@ -269,7 +269,7 @@ public:
     // --- import and export --------------------------------------------------------------
     // An opening or an import runs: the engine holds one document, so new projects,
     // openings and imports wait for none and are ignored meanwhile.
-    bool isBusyWithFiles() const { return openingProject_ || importing_; }
+    bool isBusyWithFiles() const { return openingProject_ || importing_ || exporting_; }
     // A file from the open panel, a drop or the desktop, by its kind: a project archive
     // becomes a new project and opens; a model file goes into a new project named after
     // it while the browser is shown, else into the open project (an STL file through
@@ -287,9 +287,11 @@ public:
     // finished runs on the main thread afterwards.
     void importMeshInBackground(QString const& path, zp::UnitLength unit, std::function<void()> finished);
 
-    // Writes the file through the step into a new temporary file named by a UUID with
-    // the extension, in a later turn and under the long-operation overlay; publishes
-    // the result for the save panel, or deletes the file and shows "Export file error".
+    // Writes the file through the step into a new file named by a UUID with the
+    // extension, in a private temporary folder, on the worker thread and under the
+    // long-operation overlay; publishes the result (0600) for the save panel, or
+    // deletes the file and its folder and shows "Export file error". Ignored while
+    // another file operation runs. The step runs on the worker thread.
     using ExportStep = std::function<std::optional<ExportableProject>(QString const& path)>;
     void runExport(QString const& title, QString const& extension, ExportStep step);
     // The steps: each answers the written file, proposed under the open project's name.
@@ -449,6 +451,7 @@ private:
     std::unique_ptr<ViewContextMenuHandler> contextMenuHandler_;
     bool openingProject_ = false;
     bool importing_ = false;
+    bool exporting_ = false;
     // Last: destroyed first, it waits for a running opening or import before the rest goes.
     std::unique_ptr<QThreadPool> backgroundJobs_;
 };

@@ -219,9 +219,11 @@ void frustrumClose(int guise, int stream, int action, int* code) {
         *code = frustrum_code::otherFailure;
         return;
     }
+    // Closing flushes the last block: a written file is whole only when that worked.
     s->stream->close();
-    *code = frustrum_code::ok;
-    if (s->mode == kWriting && action == kCloseAbort) {
+    const bool flushed = !s->stream->fail();
+    *code = s->mode == kWriting && !flushed ? frustrum_code::writeFailure : frustrum_code::ok;
+    if (s->mode == kWriting && (action == kCloseAbort || !flushed)) {
         std::error_code error;
         if (!std::filesystem::remove(s->fileName, error) || error) *code = frustrum_code::cannotRemove;
     }

@@ -66,8 +66,7 @@ bool writeStl(std::string const& path, ExportSources const& sources, ExportOptio
     }
     // An empty export is still a file that STL readers accept.
     if (writer.solidCount() == 0 && !(writer.start_solid("") && writer.end_solid())) return false;
-    writer.close_stream();
-    return true;
+    return writer.close_stream();
 }
 
 bool writeThreeMF(std::string const& path, ExportSources const& sources, ExportOptions::ThreeMF const& options) {

@@ -7,6 +7,7 @@
 #include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidlog.h"
+#include "engine/parasolid/tempfile.h"
 #include "kernel/pk.h"
 
 #include <algorithm>
@@ -58,13 +59,18 @@ bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const
         }
         const auto format = transmitFormatOfPath(path);
         if (!format) return true;
+        // Written beside the target and renamed over it: a failed write leaves the target as it was.
+        auto folder = exportFolderOf(path);
+        if (!folder) return true;
+        TempFile side(*folder, ".morvel-export-");
+        if (!side.created()) return true;
         pkx::TransmitOptions transmit;
         transmit.format = *format;
-        if (PK_PART_transmit(int(bodies.size()), bodies.data(), path.c_str(), &transmit) != 0) {
+        if (PK_PART_transmit(int(bodies.size()), bodies.data(), side.path.c_str(), &transmit) != 0) {
             logError(__FILE__, __LINE__);
             return true;
         }
-        return false;
+        return !side.moveTo(path);
     });
 }
 

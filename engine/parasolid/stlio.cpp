@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -116,17 +117,120 @@ int readStlFile(std::istream& in, TriangleCallback const& callback) {
 }
 
 UnitLength guessUnitFromStlFile(std::istream& in) {
-    constexpr float big = std::numeric_limits<float>::max();
-    float3 low{big, big, big}, high{-big, -big, -big};
-    const int result = readStlFile(in, [&](Triangle const& t) {
-        for (float3 p : t.corners) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-        }
-    });
-    if (result != 0) return UnitLength::Millimeter;
+    UnitGuess guess(in);
+    while (guess.readOn(std::numeric_limits<std::size_t>::max())) {
+    }
+    return guess.unit();
+}
+
+namespace {
+constexpr float kBig = std::numeric_limits<float>::max();
+}  // namespace
+
+UnitGuess::UnitGuess() : low{kBig, kBig, kBig}, high{-kBig, -kBig, -kBig} {}
+
+UnitGuess::UnitGuess(std::string const& path) : UnitGuess() {
+    owned = std::make_unique<std::ifstream>(path, std::ios::binary);
+    in = owned.get();
+    if (!*in) fail();
+}
+
+UnitGuess::UnitGuess(std::istream& stream) : UnitGuess() { in = &stream; }
+
+UnitGuess::~UnitGuess() = default;
+
+std::unique_ptr<UnitGuess> UnitGuess::settled(UnitLength unit) {
+    std::unique_ptr<UnitGuess> guess(new UnitGuess());
+    guess->stage = Stage::settled;
+    guess->given = unit;
+    return guess;
+}
+
+bool UnitGuess::fail() {
+    failed = true;
+    stage = Stage::settled;
+    return false;
+}
+
+void UnitGuess::include(float3 p) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+}
+
+UnitLength UnitGuess::unit() const {
+    if (given) return *given;
+    if (failed) return UnitLength::Millimeter;
+    // No triangle at all: the extent is negative, so metre, as a whole read would guess.
     const float extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
     return extent < 1 ? UnitLength::Meter : UnitLength::Millimeter;
+}
+
+bool UnitGuess::readOn(std::size_t bytes) {
+    if (stage == Stage::start) {
+        if (isAsciiStlFile(*in)) {
+            stage = Stage::text;
+        } else {
+            // The same checks as readBinaryStlFile before any record is read.
+            const auto start = in->tellg();
+            in->seekg(0, std::ios::end);
+            const auto end = in->tellg();
+            in->seekg(start);
+            if (start < 0 || end < 0 || uint64_t(end - start) < 84) return fail();
+            char header[84];
+            if (!in->read(header, 84)) return fail();
+            const auto* c = reinterpret_cast<const unsigned char*>(header + 80);
+            recordsLeft = uint64_t(c[0]) | uint64_t(c[1]) << 8 | uint64_t(c[2]) << 16 | uint64_t(c[3]) << 24;
+            if (uint64_t(end - start) - 84 < recordsLeft * recordSize) return fail();
+            stage = Stage::binary;
+        }
+    }
+    if (stage == Stage::binary) return readBinary(bytes);
+    if (stage == Stage::text) return readText(bytes);
+    return false;
+}
+
+bool UnitGuess::readBinary(std::size_t bytes) {
+    std::vector<unsigned char> block(recordSize * recordsPerBlock);
+    for (std::size_t read = 0; recordsLeft > 0 && read < bytes;) {
+        const uint64_t n = std::min<uint64_t>(recordsPerBlock, recordsLeft);
+        if (!in->read(reinterpret_cast<char*>(block.data()), std::streamsize(n * recordSize))) return fail();
+        for (uint64_t r = 0; r < n; ++r)
+            for (int k = 0; k < 3; ++k) {
+                const unsigned char* q = block.data() + r * recordSize + 12 + 12 * k;
+                include({littleEndianFloat(q), littleEndianFloat(q + 4), littleEndianFloat(q + 8)});
+            }
+        recordsLeft -= n;
+        read += std::size_t(n * recordSize);
+    }
+    if (recordsLeft > 0) return true;
+    stage = Stage::settled;
+    return false;
+}
+
+// As readAsciiStlFile: after "facet normal" one line is passed over, then three
+// corners, a line without "vertex" (or none at all) counting as the origin.
+bool UnitGuess::readText(std::size_t bytes) {
+    std::string line;
+    for (std::size_t read = 0; read < bytes;) {
+        const bool got = bool(std::getline(*in, line));
+        if (!got) line.clear();
+        read += line.size() + 1;
+        if (cornersLeft == -1) {
+            if (!got) {
+                stage = Stage::settled;
+                return false;
+            }
+            if (line.find("facet normal") != std::string::npos) cornersLeft = 4;
+            continue;
+        }
+        if (cornersLeft == 4) {  // outer loop
+            cornersLeft = 3;
+            if (got) continue;
+        }
+        include(got && line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0});
+        if (--cornersLeft == 0) cornersLeft = -1;
+    }
+    return true;
 }
 
 }  // namespace zp::stlio

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace zp::stlio {
 
@@ -32,5 +35,38 @@ int readStlFile(std::istream& in, TriangleCallback const& callback);
 // Millimetre for a model of one unit or more on some axis, metre for a smaller one;
 // millimetre when the file cannot be read.
 UnitLength guessUnitFromStlFile(std::istream& in);
+
+// The same guess read a slice at a time, so that a caller on the main thread keeps
+// its window painting between slices.
+class UnitGuess {
+public:
+    // Reads the file at path; a file that cannot be opened settles on millimetre.
+    explicit UnitGuess(std::string const& path);
+    explicit UnitGuess(std::istream& in);
+    // Already settled: nothing is read.
+    static std::unique_ptr<UnitGuess> settled(UnitLength unit);
+    ~UnitGuess();
+
+    // Reads on for about that many more bytes; false once the guess is settled.
+    bool readOn(std::size_t bytes);
+    // The guess; final once readOn has answered false.
+    UnitLength unit() const;
+
+private:
+    UnitGuess();
+    bool fail();
+    bool readBinary(std::size_t bytes);
+    bool readText(std::size_t bytes);
+    void include(float3 p);
+
+    std::unique_ptr<std::istream> owned;
+    std::istream* in = nullptr;
+    enum class Stage { start, binary, text, settled } stage = Stage::start;
+    uint64_t recordsLeft = 0;
+    int cornersLeft = -1;  // in a text facet: the corners still to read; -1 outside one
+    bool failed = false;
+    std::optional<UnitLength> given;
+    float3 low, high;
+};
 
 }  // namespace zp::stlio

@@ -98,8 +98,11 @@ bool StlWriter::end_solid() {
     return out.good();
 }
 
-void StlWriter::close_stream() {
-    if (out.is_open()) out.close();
+bool StlWriter::close_stream() {
+    if (!out.is_open()) return out.good();
+    // The last buffered bytes reach the disk only here.
+    out.close();
+    return out.good();
 }
 
 }  // namespace zp

@@ -22,7 +22,8 @@ public:
     bool start_solid(std::string const& name);
     bool push_facet(float3 normal, float3 p1, float3 p2, float3 p3);
     bool end_solid();
-    void close_stream();
+    // False when the last bytes could not be written: the file is incomplete.
+    bool close_stream();
 
     uint32_t facetCount() const { return facets; }
     uint16_t solidCount() const { return solids; }

@@ -17,7 +17,7 @@ public:
     TempFile& operator=(TempFile const&) = delete;
 
     bool created() const { return !path.empty(); }
-    // Renames the file onto the target, readable like any file the user writes; the
+    // Renames the file onto the target, with the rights the umask gives new files; the
     // holder no longer removes it. False (and the file still removed later) on failure.
     bool moveTo(std::filesystem::path const& target);
 

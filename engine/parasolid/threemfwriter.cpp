@@ -1,10 +1,13 @@
 #include "engine/parasolid/threemfwriter.h"
 
+#include "engine/zipentryinfo.h"
+
 #include <minizip/zip.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 
@@ -99,8 +102,7 @@ bool zipFolder(fs::path const& folder, fs::path const& zipPath) {
         std::error_code typeError;
         if (!walk->is_regular_file(typeError)) continue;
         const std::string name = fs::weakly_canonical(walk->path()).lexically_relative(root).generic_string();
-        zip_fileinfo info;
-        std::memset(&info, 0, sizeof info);
+        zip_fileinfo info = zipEntryInfoAt(std::time(nullptr));
         if (zipOpenNewFileInZip4_64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 8, 0, -MAX_WBITS,
                                     DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 1) != ZIP_OK) {
             ok = false;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <random>
@@ -95,7 +96,20 @@ struct EntryFacts {
     int method;
     bool zip64Extra;
     std::string bytes;
+    std::time_t date;  // the entry's local date and time, -1 for none that exists
 };
+
+std::time_t entryDate(tm_unz const& date) {
+    std::tm local{};
+    local.tm_year = int(date.tm_year) - 1900;
+    local.tm_mon = int(date.tm_mon);
+    local.tm_mday = int(date.tm_mday);
+    local.tm_hour = int(date.tm_hour);
+    local.tm_min = int(date.tm_min);
+    local.tm_sec = int(date.tm_sec);
+    local.tm_isdst = -1;
+    return date.tm_mday == 0 ? std::time_t(-1) : std::mktime(&local);
+}
 
 std::map<std::string, EntryFacts> readZip(fs::path const& path) {
     std::map<std::string, EntryFacts> entries;
@@ -115,7 +129,7 @@ std::map<std::string, EntryFacts> readZip(fs::path const& path) {
         std::string bytes(info.uncompressed_size, '\0');
         if (!bytes.empty()) unzReadCurrentFile(zip, bytes.data(), unsigned(bytes.size()));
         EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK);
-        entries[name] = {int(info.compression_method), zip64, bytes};
+        entries[name] = {int(info.compression_method), zip64, bytes, entryDate(info.tmu_date)};
     }
     unzClose(zip);
     return entries;
@@ -147,9 +161,11 @@ protected:
     std::string id;
 };
 
-TEST_F(ProjectArchiveTest, ExportHoldsExactlyTheProjectFilesAsStoredZip64Entries) {
+TEST_F(ProjectArchiveTest, ExportHoldsExactlyTheProjectFilesAsStoredZip64EntriesDatedNow) {
     const auto archive = temp.path / "Bracket.mvl";
+    const std::time_t before = std::time(nullptr);
     EXPECT_FALSE(manager.exportProject(id, archive.string()));
+    const std::time_t after = std::time(nullptr);
     auto entries = readZip(archive);
     ASSERT_EQ(entries.size(), 3u);
     auto files = projectFiles(project->path);
@@ -158,6 +174,9 @@ TEST_F(ProjectArchiveTest, ExportHoldsExactlyTheProjectFilesAsStoredZip64Entries
         EXPECT_EQ(facts.method, 0);
         EXPECT_TRUE(facts.zip64Extra);
         EXPECT_EQ(facts.bytes, files.at(name));
+        // ZIP dates count in two-second steps.
+        EXPECT_GE(facts.date, before - 2);
+        EXPECT_LE(facts.date, after + 2);
     }
 }
 

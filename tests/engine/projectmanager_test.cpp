@@ -40,6 +40,14 @@ TEST(ProjectId, IdsAreUnpaddedLowerCaseHexAndDistinct) {
         EXPECT_FALSE(isProjectIdName(bad)) << bad;
 }
 
+TEST(ProjectId, FolderNamesOfProjectsAreOurIdsDuplicatesAndTheSample) {
+    for (auto good : {"0123456789abcdef", "ABCDEF0123456789ABCDEF0123456789", "sample-beta1"})
+        EXPECT_TRUE(isProjectFolderName(good)) << good;
+    for (auto bad : {"", "abc", "NotAnId", "0123456789ABCDEF", "ABCDEF0123456789ABCDEF012345678G", "sample-beta2",
+                     ".sample-beta1", "documents"})
+        EXPECT_FALSE(isProjectFolderName(bad)) << bad;
+}
+
 TEST(ProjectId, AnIdAlreadyOnDiskIsDrawnAgain) {
     TempFolder temp;
     fs::create_directory(temp.path / "aaaaaaaaaaaaaaaa");
@@ -131,8 +139,17 @@ TEST_F(ProjectManagerTest, DocumentForIdAcceptsOnlyProjectFoldersInDocuments) {
     EXPECT_EQ(withoutProperty->name, "");
 
     fs::create_directories(temp.path / "outside" / "aaaaaaaaaaaaaaaa");
-    fs::create_directory(documents() / "sample-beta1");
-    EXPECT_TRUE(manager.documentForId("sample-beta1")) << "a folder not named by our ids is a project too";
+    for (auto named : {"sample-beta1", "0123456789ABCDEF0123456789ABCDEF"}) {
+        fs::create_directory(documents() / named);
+        EXPECT_TRUE(manager.documentForId(named)) << "the sample and duplicates are named so: " << named;
+    }
+    // Folders named otherwise are not projects, whatever they hold.
+    for (auto other : {"abc", "NotAnId", "0123456789ABCDEF", "Mein Projekt"}) {
+        fs::create_directory(documents() / other);
+        std::ofstream(documents() / other / "property.json") << R"({"name":"Not a project"})";
+        EXPECT_FALSE(manager.documentForId(other)) << other;
+        EXPECT_FALSE(manager.documentForId((documents() / other).string())) << other;
+    }
     fs::create_directory(documents() / ".staging");
     std::ofstream(documents() / "bbbbbbbbbbbbbbbb") << "a file";
     fs::create_directory_symlink(project->path, documents() / "cccccccccccccccc");

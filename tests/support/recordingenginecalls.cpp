@@ -270,9 +270,9 @@ void RecordingEngineCalls::importMeshFromFileAndGuessUnit(std::string const& pat
 void RecordingEngineCalls::importMeshFromFile(std::string const& path, UnitLength unit) {
     calls.push_back("importMeshFromFile " + path + " " + std::to_string(int(unit)));
 }
-UnitLength RecordingEngineCalls::guessUnitFromStlFile(std::string const& path) {
-    calls.push_back("guessUnitFromStlFile " + path);
-    return guessedUnit;
+std::unique_ptr<zp::stlio::UnitGuess> RecordingEngineCalls::startStlUnitGuess(std::string const& path) {
+    calls.push_back("startStlUnitGuess " + path);
+    return zp::stlio::UnitGuess::settled(guessedUnit);
 }
 bool RecordingEngineCalls::containsFacetGeometry() {
     calls.push_back("containsFacetGeometry");

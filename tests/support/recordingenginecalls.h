@@ -120,7 +120,7 @@ public:
     bool importStepFile(std::string const& path) override;
     void importMeshFromFileAndGuessUnit(std::string const& path) override;
     void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
-    zp::UnitLength guessUnitFromStlFile(std::string const& path) override;
+    std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override;
     bool containsFacetGeometry() override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
     int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;

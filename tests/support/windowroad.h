@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
+#include "tests/support/waitfor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -28,17 +29,6 @@ inline void spin(int milliseconds) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Under load the engine's reports come late: wait for what a person would see.
-inline bool waitFor(std::function<bool()> const& ready, int milliseconds = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!ready()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 struct DocumentCounts {

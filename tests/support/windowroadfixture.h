@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/shell/morvelapp.h"
+#include "app/projects/projectfolders.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
@@ -33,7 +34,7 @@ protected:
         installQtMainQueue();
         StartupPlaces places;
         places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-        places.documentsFolder = home.filePath("Documents");
+        places.projectsRoot = projectsRoot();
         places.localeName = QStringLiteral("en_US");
         startApplication(engine, places);
         morvel = std::make_unique<MorvelApp>(engine, *places.resourceFolder);

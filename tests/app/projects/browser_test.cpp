@@ -37,7 +37,7 @@ protected:
         StoreFixture::SetUp();
         StartupPlaces places;
         places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-        places.documentsFolder = QFileInfo(store).path();
+        places.projectsRoot = QFileInfo(store).path();
         places.localeName = "en_US";
         startApplication(engine, places);
         scheme.setOverride(ColorScheme::Light);

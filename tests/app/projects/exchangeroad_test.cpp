@@ -104,7 +104,7 @@ protected:
         ASSERT_TRUE(exports.isValid());
         StartupPlaces places;
         places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-        places.documentsFolder = QFileInfo(store).path();
+        places.projectsRoot = QFileInfo(store).path();
         places.localeName = "en_US";
         startApplication(engine, places);
         UserSettings::standard().clear();

@@ -7,6 +7,7 @@
 #include "app/projects/segmentedpicker.h"
 #include "app/services/usersettings.h"
 #include "tests/support/recordingenginecalls.h"
+#include "tests/support/waitfor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,11 +42,11 @@ protected:
         EXPECT_TRUE(found) << name;
         return found;
     }
-    // Export pressed: the dialog closes, the step runs a turn later.
+    // Export pressed: the dialog closes, the step runs on the worker thread.
     void pressExport(ExportModal& modal) {
         QTest::mouseClick(modal.form()->exportButton(), Qt::LeftButton);
         EXPECT_FALSE(modal.isVisible());
-        QApplication::processEvents();
+        EXPECT_TRUE(zp::test::waitFor([this] { return !control.longOperationModal(); }));
     }
     void shot(QWidget& widget, QString const& name) {
         if (qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) return;

@@ -5,13 +5,20 @@
 #include "app/projects/exportsaveflow.h"
 #include "bridge/control/zephancontrol.h"
 #include "tests/support/recordingenginecalls.h"
+#include "tests/support/waitfor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -37,12 +44,14 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    // Publishes the export, answers the panel and returns what was printed.
+    // Publishes the export, answers the panel, waits for the copy and returns what was printed.
     std::string run(ExportableProject const& exported, std::optional<QString> destination) {
         control.setExportableProject(exported);
         EXPECT_TRUE(pending) << "no panel";
         testing::internal::CaptureStdout();
         if (pending) std::exchange(pending, nullptr)(destination);
+        EXPECT_TRUE(zp::test::waitFor([this] { return !control.exportableProject(); }));
+        EXPECT_FALSE(control.longOperationRunning());
         return testing::internal::GetCapturedStdout();
     }
 
@@ -82,6 +91,34 @@ TEST_F(SaveFlowTest, SavingCopiesTheBytesOverAnyFileThereAndRemovesTheTemporaryF
     EXPECT_FALSE(control.exportableProject());
     EXPECT_FALSE(control.filesErrorMessage());
     EXPECT_EQ(printed, "File exported successfully.\n");
+}
+
+// A stall probe: the copy reads a pipe that is fed only once the panel's answer has
+// returned, so a copy on the main thread would wait out the feeder's deadline first.
+TEST_F(SaveFlowTest, TheCopyLeavesTheWindowFreeAndKeepsItBusyUntilDone) {
+    const QString source = folder.filePath("E1.stl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    std::atomic<bool> answered{false}, fedLate{false};
+    std::thread feeder([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!answered && clock.elapsed() < 3000) QThread::msleep(1);
+        fedLate = !answered;
+        QFile pipe(source);
+        if (pipe.open(QIODevice::WriteOnly)) pipe.write("solid piped\n");
+    });
+    control.setExportableProject(ExportableProject{ExportableProject::Kind::stl, "Bracket", source});
+    ASSERT_TRUE(pending);
+    testing::internal::CaptureStdout();
+    std::exchange(pending, nullptr)(folder.filePath("Bracket.stl"));
+    answered = true;
+    EXPECT_TRUE(control.longOperationRunning()) << "the window is busy while the copy runs";
+    EXPECT_TRUE(zp::test::waitFor([this] { return !control.exportableProject(); }));
+    feeder.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File exported successfully.\n");
+    EXPECT_FALSE(fedLate) << "the copy held the main thread";
+    EXPECT_FALSE(control.longOperationRunning());
+    EXPECT_EQ(read(folder.filePath("Bracket.stl")), "solid piped\n");
 }
 
 TEST_F(SaveFlowTest, CancellingWritesNothingSaysNothingAndRemovesTheTemporaryFile) {

@@ -68,17 +68,17 @@ TEST(DuplicateName, CountsATrailingNumberUpElseAddsOne) {
 }
 
 TEST_F(FolderOperationsTest, DuplicatingTwiceGivesTwoCopiesNamedFromTheSource) {
-    const QString source = addProject("source", "Project", 3600);
+    const QString source = addProject("50c0ce50c0ce50c0", "Project", 3600);
     write(source + "/thumbnail.png", "png");
     Projects projects;
-    const Project project = *projects.find("source");
+    const Project project = *projects.find("50c0ce50c0ce50c0");
     duplicateProject(projects, project);
     duplicateProject(projects, project);
     ASSERT_EQ(projects.projects().size(), 3u);
     static const QRegularExpression upperHex("^[0-9A-F]{32}$");
     int copies = 0;
     for (auto const& p : projects.projects()) {
-        if (p.id == "source") continue;
+        if (p.id == "50c0ce50c0ce50c0") continue;
         ++copies;
         EXPECT_TRUE(upperHex.match(p.id).hasMatch()) << p.id.toStdString();
         EXPECT_EQ(p.name, "Project 1");
@@ -90,18 +90,19 @@ TEST_F(FolderOperationsTest, DuplicatingTwiceGivesTwoCopiesNamedFromTheSource) {
 }
 
 TEST_F(FolderOperationsTest, AFailedCopyLeavesNoPartialFolder) {
-    const QString source = addProject("source", "Project");
+    const QString source = addProject("50c0ce50c0ce50c0", "Project");
     // A pipe cannot be copied: the copy stops part way.
     ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/zz-pipe").constData(), 0600), 0);
     Projects projects;
-    const std::string printed = captured([&] { duplicateProject(projects, *projects.find("source")); });
+    const std::string printed = captured([&] { duplicateProject(projects, *projects.find("50c0ce50c0ce50c0")); });
     EXPECT_NE(printed.find("Failed to copy folder: "), std::string::npos) << printed;
-    EXPECT_EQ(QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"source"});
+    EXPECT_EQ(QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"50c0ce50c0ce50c0"});
 }
 
 TEST_F(FolderOperationsTest, MoveToBinLeavesAnArchiveAndItsInfoInTheTrash) {
-    // The user data folder does not exist yet: the Trash must still be the user's own.
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).removeRecursively();
+    // The Trash does not exist yet: it is made, and it is the user's own.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash").removeRecursively();
     const QString folder = engine.createNewProject("Bracket / v2").c_str();
     ASSERT_FALSE(folder.isEmpty());
     write(folder + "/database", "db");
@@ -124,6 +125,7 @@ TEST_F(FolderOperationsTest, MoveToBinLeavesAnArchiveAndItsInfoInTheTrash) {
 }
 
 TEST_F(FolderOperationsTest, MoveToBinWithoutASelectionOrAnUnknownOneDoesNothing) {
+    QDir(trashFolder()).removeRecursively();
     addProject("a1b2c3d4e5f60718", "Kept");
     Projects projects;
     for (std::optional<QString> selected : {std::optional<QString>(), std::optional<QString>("nothing-here")}) {
@@ -175,12 +177,12 @@ protected:
 };
 
 TEST_F(SampleProjectTest, TheBuiltSampleBecomesTheFirstTile) {
-    addProject("older", "Older", 60);
+    addProject("01de101de101de10", "Older", 60);
     Projects projects;
     const std::string printed = captured(
         [&] { addSampleProject(projects, QStringLiteral(MORVEL_BUILD_RESOURCE_DIR "/sample-beta1.zip")); });
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(storeEntries(), (QStringList{"older", "sample-beta1"}));
+    EXPECT_EQ(storeEntries(), (QStringList{"01de101de101de10", "sample-beta1"}));
     const auto shown = sortedNewestFirst(projects.projects());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown.front().id, "sample-beta1");

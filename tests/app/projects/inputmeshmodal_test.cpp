@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -69,7 +72,7 @@ TEST_F(MeshModalTest, ItOpensOnTheEnginesGuess) {
         engine.guessedUnit = guess;
         engine.clear();
         auto modal = open();
-        EXPECT_EQ(engine.calls, std::vector<std::string>{"guessUnitFromStlFile /data/scan.stl"});
+        EXPECT_EQ(engine.calls, std::vector<std::string>{"startStlUnitGuess /data/scan.stl"});
         EXPECT_EQ(modal->currentUnit(), guess);
         EXPECT_EQ(modal->unitPicker()->button(modal->unitPicker()->currentIndex())->text(), text);
         if (!qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS"))
@@ -96,6 +99,52 @@ TEST_F(MeshModalTest, ImportReadsInTheChosenUnitAndClosesOnlyAfterwards) {
     ASSERT_TRUE(spinUntil([&] { return !modal->isVisible(); }));
     EXPECT_EQ(modal->result(), QDialog::Accepted);
     EXPECT_EQ(engine.imports().size(), 1u) << "a second Import started a second read";
+}
+
+// Guesses from the file itself, as the program does.
+class ReadingEngine : public zp::test::RecordingEngineCalls {
+public:
+    std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override {
+        return std::make_unique<zp::stlio::UnitGuess>(path);
+    }
+};
+
+// A binary STL of that many triangles, all inside half a unit: its guess is metre.
+QString smallModelStl(QTemporaryDir const& folder, uint32_t triangles) {
+    const QString path = folder.filePath("scan.stl");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(80, ' ');
+    bytes.append(reinterpret_cast<const char*>(&triangles), 4);
+    QByteArray record(50, '\0');
+    const float half = 0.5f;
+    std::memcpy(record.data() + 12 + 12, &half, 4);
+    for (uint32_t i = 0; i < triangles; ++i) bytes.append(record);
+    file.write(bytes);
+    return path;
+}
+
+// A stall probe: a file of several slices is read over several turns of the main
+// queue, so a turn posted after the dialog showed runs before the guess is in.
+TEST(MeshModalGuess, ALargeFileIsReadInSlicesAndTheUsersOwnChoiceWins) {
+    QTemporaryDir folder;
+    const QString path = smallModelStl(folder, 4 * InputMeshModal::kGuessSliceBytes / 50);
+    ReadingEngine engine;
+    ZephanControl control{engine};
+    for (bool userPicks : {false, true}) {
+        SCOPED_TRACE(userPicks ? "the user picks feet first" : "the guess comes in");
+        InputMeshModal modal(control, path);
+        modal.show();
+        bool guessingWhenProbed = false;
+        QTimer::singleShot(0, &modal, [&] {
+            guessingWhenProbed = modal.guessing();
+            if (userPicks) QTest::mouseClick(modal.unitPicker()->button(4), Qt::LeftButton);
+        });
+        EXPECT_EQ(modal.currentUnit(), zp::UnitLength::Millimeter) << "millimetre until the guess is in";
+        ASSERT_TRUE(spinUntil([&] { return !modal.guessing(); }));
+        EXPECT_TRUE(guessingWhenProbed) << "the whole file was read in one turn";
+        EXPECT_EQ(modal.currentUnit(), userPicks ? zp::UnitLength::Foot : zp::UnitLength::Meter);
+    }
 }
 
 TEST_F(MeshModalTest, CancelImportsNothing) {

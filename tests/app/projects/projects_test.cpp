@@ -21,18 +21,25 @@ QStringList ids(std::vector<Project> const& projects) {
     return list;
 }
 
+// The program names project folders by its ids, duplicates by upper-case ids, and
+// the sample by its own name; any other folder in the store is not a project.
 TEST_F(ProjectListTest, ListsProjectFoldersNewestFirstWithUndatedOnesLast) {
-    addProject("old", "Old", 7200);
-    addProject("new", "New", 60);
-    addFolder("undated", R"({"name":"No database"})", std::nullopt);
-    addProject("middle", "Middle", 3600);
+    const QString old = "0123456789abcdef", copy = "ABCDEF0123456789ABCDEF0123456789",
+                  middle = "fedcba98765432100123456789abcdef";
+    addProject(old, "Old", 7200);
+    addProject(copy, "New", 60);
+    addFolder("sample-beta1", R"({"name":"No database"})", std::nullopt);
+    addProject(middle, "Middle", 3600);
     write(store + "/plain-file", "x");
-    addProject(".hidden", "Hidden", 10);
+    for (QString other : {".hidden", "abc", "NotAnId", "Mein Projekt ü 日本", "0123456789ABCDEF",
+                          "0123456789abcdef0123456789abcdef0"})
+        addProject(other, "Not a project", 10);
+    QFile::link(store + "/" + old, store + "/" + "aaaaaaaaaaaaaaaa");
 
     Projects projects;
     EXPECT_EQ(projects.projects().size(), 4u);
     const auto shown = sortedNewestFirst(projects.projects());
-    EXPECT_EQ(ids(shown), (QStringList{"new", "middle", "old", "undated"}));
+    EXPECT_EQ(ids(shown), (QStringList{copy, middle, old, "sample-beta1"}));
     EXPECT_EQ(shown.back().date, referenceDate());
     EXPECT_EQ(referenceDate().toString(Qt::ISODate), "2001-01-01T00:00:00Z");
     EXPECT_EQ(shown.front().name, "New");
@@ -51,7 +58,7 @@ TEST_F(ProjectListTest, EqualDatesKeepTheListingOrder) {
 }
 
 TEST_F(ProjectListTest, AMissingOrUnreadableStoreGivesAnEmptyList) {
-    addProject("p", "P");
+    addProject("0123456789abcdef", "P");
     Projects projects;
     ASSERT_EQ(projects.projects().size(), 1u);
     QDir(store).removeRecursively();
@@ -97,15 +104,6 @@ TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine
         }
         QDir(folder).removeRecursively();
     }
-}
-
-TEST_F(ProjectListTest, PathsWithSpacesAndNonAsciiAreListed) {
-    addProject("Mein Projekt ü 日本", "Größe", 5);
-    Projects projects;
-    ASSERT_EQ(projects.projects().size(), 1u);
-    EXPECT_EQ(projects.projects()[0].id, "Mein Projekt ü 日本");
-    EXPECT_EQ(projects.projects()[0].name, "Größe");
-    EXPECT_NE(projects.projects()[0].date, referenceDate());
 }
 
 TEST(DocumentPropertyEncoding, WritesTheOneKeyCompactly) {

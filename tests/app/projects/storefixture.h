@@ -1,4 +1,4 @@
-// A project store in the test's own HOME ("Documents/documents"), with helpers
+// A project store in the test's own HOME (the data folder's "documents"), with helpers
 // that make project folders by hand and read what the operations printed.
 #pragma once
 
@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         store = *projectsFolder();
         QDir(store).removeRecursively();
+        QFile::remove(store);  // a test may leave a file in its place
         ASSERT_TRUE(QDir().mkpath(store));
     }
 

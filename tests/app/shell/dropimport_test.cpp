@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,32 @@ TEST(DropImport, OnlyTheFirstFileOfAKnownKindIsCopiedAndItsFolderRemoved) {
     finish();
     EXPECT_FALSE(QDir(copyFolder).exists());
     EXPECT_TRUE(QFile::exists(stl));
+}
+
+// Others on the machine can neither list the folder nor read the copy, whatever the
+// original's rights; it lives in the user's cache folder, not the shared /tmp.
+TEST(DropImport, TheCopyIsPrivateToTheUser) {
+    Files files;
+    const QString stl = files.make("scan.stl");
+    QFile::setPermissions(stl, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther);
+    std::unique_ptr<QMimeData> data(urls({stl}));
+    QString imported;
+    std::function<void()> finish;
+    ASSERT_TRUE(importDroppedFile(data.get(), [&](QString const& path, std::function<void()> completion) {
+        imported = path;
+        finish = completion;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !imported.isEmpty(); }));
+    const QFileInfo copy(imported);
+    // The user's own rights, nothing for group and others: 0600 and 0700.
+    EXPECT_EQ(int(copy.permissions() & 0x0777), 0x0600);
+    const QFileInfo folder(copy.absolutePath());
+    EXPECT_EQ(int(folder.permissions() & 0x0777), 0x0700);
+    EXPECT_TRUE(imported.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/"))
+        << imported.toStdString();
+    finish();
+    EXPECT_FALSE(QFileInfo::exists(copy.absolutePath()));
 }
 
 TEST(DropImport, TwoDropsUseTwoFolders) {

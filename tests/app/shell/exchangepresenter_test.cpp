@@ -100,7 +100,7 @@ TEST_F(ExchangeWindowTest, ExportFromTheFileMenuEndsInTheChosenFile) {
     modal->chooseExport(ExportType::stl);
 
     QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
-    // The sheet is up before the engine writes, a turn later.
+    // The sheet is up before the engine writes, on the worker thread.
     LongOperationModalView* sheet = window->longOperationSheet();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->titleLabel()->text(), "Exporting Stl file...");
@@ -117,6 +117,7 @@ TEST_F(ExchangeWindowTest, ExportFromTheFileMenuEndsInTheChosenFile) {
     const QString temporary = control.exportableProject()->fileURL;
     const QString chosen = folder.filePath("Bracket.stl");
     std::exchange(saveAnswer, nullptr)(chosen);
+    ASSERT_TRUE(spinUntil([&] { return !control.exportableProject(); })) << "the copy runs on its own thread";
     QFile written(chosen);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "stl");

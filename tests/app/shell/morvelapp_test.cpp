@@ -50,7 +50,9 @@ TEST(MorvelApp, TheFeedAndTheChannelComeFromTheOnlineSettings) {
     const QByteArray feed = server.url().toEncoded();
     setenv("MORVEL_FEED_URL", feed.constData(), 1);
     setenv("MORVEL_VIDEO_CHANNEL_URL", "https://videos.test/morvel", 1);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(data);
     QDir().mkpath(documents);
     zp::test::RecordingEngineCalls engine;
     MorvelApp morvel(engine, std::nullopt);
@@ -59,8 +61,10 @@ TEST(MorvelApp, TheFeedAndTheChannelComeFromTheOnlineSettings) {
     QSignalSpy fetched(&morvel.control().appfeedManager(), &AppfeedManager::fetchEnded);
     morvel.window().show();
     ASSERT_TRUE(fetched.wait(5000));
-    EXPECT_EQ(morvel.control().appfeedManager().saveFile(), documents + "/appfeed.json");
-    EXPECT_TRUE(QFile::exists(documents + "/appfeed.json"));
+    // The cache is the program's own: it stays out of the user's Documents.
+    EXPECT_EQ(morvel.control().appfeedManager().saveFile(), data + "/appfeed.json");
+    EXPECT_TRUE(QFile::exists(data + "/appfeed.json"));
+    EXPECT_TRUE(QDir(documents).isEmpty());
     auto* browser = qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->tutorialsStrip()->cards().size(), 1u);

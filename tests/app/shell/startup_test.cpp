@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
     const QString documents = home.path() + "/Dökuments";
     RecordingEngineCalls engine;
     testing::internal::CaptureStdout();
-    startApplication(engine, {resources.path, documents, "en_US"});
+    startApplication(engine, {resources.path, documents, "en_US", std::nullopt});
     testing::internal::GetCapturedStdout();
     const std::string res = resources.path.toStdString();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{
@@ -52,6 +53,29 @@ TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
                             }));
     EXPECT_TRUE(QDir(documents).exists());
     EXPECT_TRUE(std::dynamic_pointer_cast<zp::QtBridge>(engine.installedBridge));
+}
+
+// The store is the program's own: in its data folder, never in the user's Documents,
+// and a store an earlier version left in Documents is moved there before the engine looks.
+TEST(Startup, TheStoreLivesInTheDataFolderAndAnOldOneMovesThere) {
+    const StartupPlaces places = currentStartupPlaces();
+    ASSERT_TRUE(places.projectsRoot && places.legacyRoot);
+    EXPECT_EQ(*places.projectsRoot, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_EQ(*places.legacyRoot, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString old = *places.legacyRoot + "/documents/0123456789abcdef";
+    QDir().mkpath(old);
+    QFile property(old + "/property.json");
+    ASSERT_TRUE(property.open(QIODevice::WriteOnly));
+    property.write(R"({"name":"Bracket"})");
+    property.close();
+    RecordingEngineCalls engine;
+    testing::internal::CaptureStdout();
+    const auto moved = startApplication(engine, {std::nullopt, places.projectsRoot, "en_US", places.legacyRoot});
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(QFile::exists(*places.projectsRoot + "/documents/0123456789abcdef/property.json"));
+    EXPECT_FALSE(QFile::exists(*places.legacyRoot + "/documents"));
+    EXPECT_EQ(engine.calls[1], "setDocumentsFolder " + places.projectsRoot->toStdString());
 }
 
 TEST(Startup, TheCatalogueLanguageIsThePickedOneWhenWeHaveIt) {
@@ -73,7 +97,7 @@ TEST(Startup, TheCatalogueLanguageIsThePickedOneWhenWeHaveIt) {
 TEST(Startup, MissingResourcesSkipTheirStepsAndStartUpGoesOn) {
     RecordingEngineCalls engine;
     testing::internal::CaptureStdout();
-    startApplication(engine, {std::nullopt, std::nullopt, "de"});
+    startApplication(engine, {std::nullopt, std::nullopt, "de", std::nullopt});
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"loadLocalization de ", "installBridge", "startEngine"}));
     EXPECT_NE(printed.find("Font file not found: Recursive-Black\n"), std::string::npos);

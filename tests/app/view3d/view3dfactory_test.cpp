@@ -3,6 +3,7 @@
 #include "tests/app/view3d/viewfixture.h"
 #include "tests/support/tempfolder.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -38,6 +39,25 @@ TEST_F(View3DFactory, ScreenshotRequestWritesTheThumbnailBeforeTheSendReturns) {
     QString const path = QString::fromStdString((folder.path / "thumbnail.png").string());
     control->requestScreenshot(path);
     EXPECT_EQ(QImage(path).size(), QSize(240, 150));
+}
+
+// A project left by a crash has no thumbnail: its first frame writes one, and a
+// thumbnail that is there is left for the close to write anew.
+TEST_F(View3DFactory, TheFirstFrameGivesAProjectWithoutThumbnailOne) {
+    zp::test::TempFolder folder;
+    for (bool there : {false, true}) {
+        QString const path = QString::fromStdString((folder.path / "thumbnail.png").string());
+        if (there) QImage(4, 4, QImage::Format_ARGB32).save(path);
+        engine.thumbnail = path.toStdString();
+        std::unique_ptr<RenderView> opened(
+            createView3D(nullptr, *control, settings, QStringLiteral(MORVEL_RESOURCE_DIR "/fontatlas.png")));
+        opened->resize(800, 500);
+        opened->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.get()));
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QTest::qWait(100);
+        EXPECT_EQ(QImage(path).size(), there ? QSize(4, 4) : QSize(240, 150)) << there;
+    }
 }
 
 TEST_F(View3DFactory, RightDragsTurnTheViewThroughTheCameraReceiver) {

@@ -1,15 +1,23 @@
 // The controller's export run and its steps over the recording engine: the
-// overlay first and the engine a turn later, a fresh UUID-named temporary file
-// per export, the written file published under the project's name, and a
-// failed write deleted and reported.
+// overlay first and the engine on the worker thread while the main queue turns, a
+// fresh UUID-named private temporary file per export, the written file published
+// under the project's name, and a failed write deleted and reported.
 #include "tests/bridge/control/controlfixture.h"
+#include "tests/support/waitfor.h"
+
+#include "engine/base/dispatch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
+
+#include <atomic>
 
 namespace {
 
@@ -21,8 +29,13 @@ protected:
     ~ExportFlowsTest() override {
         if (auto const& exported = control->exportableProject()) exported->removeFile();
     }
-    static void turn() { QApplication::processEvents(); }
+    // The export is over when the overlay is gone.
+    void finishExport() { EXPECT_TRUE(zp::test::waitFor([this] { return !control->longOperationModal(); })); }
 };
+
+// Rights as the file system holds them (owner, group, others), read for the user who runs.
+constexpr int kOwnerOnly = 0x0600;
+constexpr int kOwnerFolder = 0x0700;
 
 TEST_F(ExportFlowsTest, TheOverlayComesFirstAndTheEngineWritesInALaterTurn) {
     std::optional<QString> stepPath;
@@ -33,9 +46,13 @@ TEST_F(ExportFlowsTest, TheOverlayComesFirstAndTheEngineWritesInALaterTurn) {
     });
     EXPECT_EQ(control->longOperationModal(), (LongOperationModal{"Exporting Stl file...", std::nullopt}));
     EXPECT_FALSE(stepPath) << "the step ran inside runExport";
-    turn();
+    finishExport();
     ASSERT_TRUE(stepPath);
-    EXPECT_EQ(QFileInfo(*stepPath).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    // Private to the user: a folder of its own in the user's cache, the file 0600.
+    const QFileInfo folder(QFileInfo(*stepPath).absolutePath());
+    EXPECT_EQ(folder.absolutePath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tmp");
+    EXPECT_EQ(int(folder.permissions() & 0x0777), kOwnerFolder);
+    EXPECT_EQ(int(QFileInfo(*stepPath).permissions() & 0x0777), kOwnerOnly);
     const QString base = QFileInfo(*stepPath).completeBaseName();
     EXPECT_FALSE(QUuid::fromString(base).isNull()) << base.toStdString();
     EXPECT_TRUE(stepPath->endsWith(".stl"));
@@ -44,6 +61,31 @@ TEST_F(ExportFlowsTest, TheOverlayComesFirstAndTheEngineWritesInALaterTurn) {
     EXPECT_EQ(*control->exportableProject(), (ExportableProject{Kind::stl, "Bracket", *stepPath}));
     EXPECT_TRUE(QFile::exists(*stepPath)) << "the written file is left for the save panel";
     EXPECT_FALSE(control->filesErrorMessage());
+    control->exportableProject()->removeFile();
+    EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath())) << "the save panel's clean-up takes the folder too";
+}
+
+// A stall probe: while the engine writes, the main queue keeps turning (the window
+// paints and the spinner turns), and nothing else may start a file operation.
+TEST_F(ExportFlowsTest, TheMainQueueTurnsWhileTheEngineWrites) {
+    std::atomic<bool> probed{false};
+    std::atomic<bool> probedDuringTheWrite{false};
+    control->runExport("Exporting Stl file...", "stl", [&](QString const& path) {
+        zp::dispatchOnMainQueue([&] { probed = true; });
+        QElapsedTimer clock;
+        clock.start();
+        while (!probed && clock.elapsed() < 5000) QThread::msleep(1);
+        probedDuringTheWrite = probed.load();
+        return control->exportStl(path, zp::ExportOptions::STL{});
+    });
+    EXPECT_TRUE(control->longOperationRunning()) << "menus and views are shut while the engine is busy";
+    EXPECT_TRUE(control->isBusyWithFiles());
+    zp::test::waitFor([&] { return probed.load() || zp::drainMainQueue() > 0; });
+    finishExport();
+    EXPECT_TRUE(probedDuringTheWrite);
+    EXPECT_FALSE(control->longOperationRunning());
+    EXPECT_FALSE(control->isBusyWithFiles());
+    ASSERT_TRUE(control->exportableProject());
 }
 
 TEST_F(ExportFlowsTest, TwoExportsInARowWriteTwoFiles) {
@@ -53,7 +95,7 @@ TEST_F(ExportFlowsTest, TwoExportsInARowWriteTwoFiles) {
             paths << path;
             return control->exportParasolid(path, {true, true});
         });
-        turn();
+        finishExport();
         control->exportableProject()->removeFile();
     }
     ASSERT_EQ(paths.size(), 2);
@@ -70,9 +112,10 @@ TEST_F(ExportFlowsTest, AFailedWriteIsDeletedAndReportedAfterTheOverlayCloses) {
         written = path;
         return control->exportStl(path, zp::ExportOptions::STL{});
     });
-    turn();
+    finishExport();
     ASSERT_FALSE(written.isEmpty());
     EXPECT_FALSE(QFile::exists(written)) << "the partial file stays behind";
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).absolutePath())) << "its private folder too";
     EXPECT_FALSE(control->exportableProject());
     EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Export file error", "Impossible to export file "}));
     EXPECT_EQ(overlayWhenReported, false);

@@ -14,6 +14,7 @@
 #include "kernel/pkexchange.h"
 #include "kernel/psstep.h"
 #include "tests/support/commadecimallocale.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/kernelenginefixture.h"
 #include "tests/support/meshfixtures.h"
 #include "tests/support/tempfolder.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -215,6 +217,42 @@ TEST_F(FileExchangeTest, StlExportFollowsVisibilityAndUnitsAndFailsWithoutLeavin
         << "no side file is left behind";
 }
 
+// The disk fills at the file's last byte, the one that only the final flush writes:
+// every format reports the failure and leaves the target as it was.
+TEST_F(FileExchangeTest, AnExportThatCannotWriteItsLastByteFailsAndLeavesTheTargetAlone) {
+    addBox(0.01);
+    ExportOptions::STL text;
+    text.binaryFormat = false;
+    ExportOptions::Parasolid transmitText;
+    transmitText.binaryFormat = false;
+    struct Case {
+        const char* name;
+        std::function<int(std::string const&)> write;
+    };
+    const Case cases[] = {
+        {"a.stl", [&](std::string const& p) { return engine().exportFile(p, text); }},
+        {"b.stl", [&](std::string const& p) { return engine().exportFile(p, ExportOptions::STL{}); }},
+        {"c.3mf", [&](std::string const& p) { return engine().exportFile(p, ExportOptions::ThreeMF{}); }},
+        {"d.x_t", [&](std::string const& p) { return engine().exportFile(p, transmitText); }},
+        {"e.x_b", [&](std::string const& p) { return engine().exportFile(p, ExportOptions::Parasolid{}); }},
+        {"f.step", [&](std::string const& p) { return engine().exportFile(p, ExportOptions::Step{}); }},
+    };
+    for (auto const& c : cases) {
+        test::TempFolder side;
+        const auto whole = (side.path / c.name).string();
+        ASSERT_EQ(c.write(whole), 0) << c.name;
+        const auto size = fs::file_size(whole);
+        const auto target = (side.path / (std::string("old-") + c.name)).string();
+        std::ofstream(target) << "the user's earlier file";
+        {
+            test::FileSizeLimit full(size - 1);
+            EXPECT_NE(c.write(target), 0) << c.name;
+        }
+        EXPECT_EQ(fileBytes(target), "the user's earlier file") << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(side.path), fs::directory_iterator()), 2) << c.name;
+    }
+}
+
 std::map<std::string, std::string> zipEntries(std::string const& path) {
     std::map<std::string, std::string> entries;
     unzFile zip = unzOpen64(path.c_str());
@@ -256,6 +294,15 @@ TEST_F(FileExchangeTest, ThreeMFPackageHoldsOneObjectPerBodyWithSharedVertices) 
         ++vertices;
     EXPECT_EQ(vertices, 8u) << "corners shared by facets are one vertex";
     EXPECT_NE(entries.at("_rels/.rels").find("Target=\"/3D/3dmodel.model\" Id=\"rel0\""), std::string::npos);
+    unzFile zip = unzOpen64(path.c_str());
+    ASSERT_TRUE(zip);
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        ASSERT_EQ(unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+        EXPECT_GE(info.tmu_date.tm_year, 2024u) << "dated when written, not 1980-01-00";
+        EXPECT_NE(info.tmu_date.tm_mday, 0u);
+    }
+    unzClose(zip);
     for (auto const& entry : fs::directory_iterator(fs::temp_directory_path()))
         EXPECT_NE(entry.path().filename().string().rfind("morvel-3mf-", 0), 0u) << "the work folder is gone";
 }

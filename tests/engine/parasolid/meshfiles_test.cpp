@@ -179,6 +179,47 @@ TEST(MeshUnits, SmallModelsAreMetresAndLargerOnesMillimetres) {
         EXPECT_EQ(ParasolidMeshImporter::guessUnitFromFile(c.path), c.expected) << c.path;
 }
 
+// The guess read in slices of any size agrees with a whole read of every triangle,
+// text and binary, a text facet cut short (its missing corners at the origin) and
+// files that cannot be read.
+TEST(MeshUnits, TheGuessInSlicesAgreesWithAWholeRead) {
+    const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0.5 0 0\nvertex 2 0 0\nvertex 0 0.25 0\n"
+                              "endloop\nendfacet\n";
+    const std::string cases[] = {
+        binaryStl(test::boxCorners({0, 0, 0}, {0.5, 0.2, 0.1})),
+        binaryStl(test::boxCorners({-3, 0, 0}, {0.5, 0.2, 0.1})),
+        binaryStl(test::boxCorners({0, 0, 0}, {0.5, 0.2, 0.1}), 1000),
+        binaryStl({}),
+        "solid a\n" + facet + "endsolid a\n",
+        "solid a\nfacet normal 0 0 1\nouter loop\nvertex 0.5 0 0\nvertex 0.2 0 0\nvertex 0 0.5 0\nendloop\n",
+        "solid a\nfacet normal 0 0 1\nouter loop\nvertex 5 5 5\n",
+        std::string(30, 'x'),
+    };
+    for (auto const& bytes : cases) {
+        std::istringstream whole(bytes);
+        constexpr float big = std::numeric_limits<float>::max();
+        float low[3] = {big, big, big}, high[3] = {-big, -big, -big};
+        const int result = stlio::readStlFile(whole, [&](stlio::Triangle const& t) {
+            for (float3 p : t.corners) {
+                const float v[3] = {p.x, p.y, p.z};
+                for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], v[a]), high[a] = std::max(high[a], v[a]);
+            }
+        });
+        const float extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+        const UnitLength expected = result == 0 && extent < 1 ? UnitLength::Meter : UnitLength::Millimeter;
+        for (std::size_t slice : {std::size_t(1), std::size_t(7), std::size_t(50), std::size_t(1) << 20}) {
+            std::istringstream in(bytes);
+            stlio::UnitGuess guess(in);
+            int turns = 0;
+            while (guess.readOn(slice)) ++turns;
+            EXPECT_EQ(guess.unit(), expected) << slice << " " << bytes.substr(0, 20);
+            if (slice == 1 && result == 0 && bytes.rfind("solid", 0) == 0) {
+                EXPECT_GT(turns, 1);
+            }
+        }
+    }
+}
+
 TEST(ThreeMFText, CoordinatesAndAttributeValuesAreWrittenPlainly) {
     test::CommaDecimalLocale comma;
     const std::pair<float, const char*> numbers[] = {
