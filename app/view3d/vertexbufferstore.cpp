@@ -10,10 +10,10 @@ namespace view3d {
 
 namespace {
 
-// The engine's one OBJ reader; an empty answer means the file could not be read.
+// The engine's one OBJ reader. It answers an unreadable file with no groups, as an
+// empty one: either way there is no gizmo to show.
 std::optional<std::vector<GizmoMeshGroup>> readGizmoThroughEngine(std::string const& path) {
     std::vector<zp::MeshElementVertexGroup> const read = zp::Engine::shared().loadGizmoObjModel(path);
-    if (read.empty()) return std::nullopt;
     std::vector<GizmoMeshGroup> groups;
     groups.reserve(read.size());
     for (auto const& group : read) {
