@@ -9,6 +9,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme,
                          ViewFactory const& makeView, QWidget* parent)
     : QWidget(parent), engine_(engine), control_(control), scheme_(scheme) {
@@ -121,4 +123,22 @@ void ContentView::relayout() {
         overlay->raise();
     if (colorPicker_) colorPicker_->raise();
     placeValueField();
+    updateSafeArea();
+}
+
+void ContentView::updateSafeArea() {
+    // The side controls take a full-height column at their edge; the model is fitted
+    // and the gizmo placed beside it. The engine hears only real changes.
+    const QRect area = view_->rect();
+    QRect free = area;
+    if (!side_->isHidden() && !side_->geometry().isEmpty()) {
+        if (orientation_ == InterfaceOrientation::Left)
+            free.setLeft(std::min(side_->geometry().right() + 1, area.right()));
+        else
+            free.setRight(std::max(side_->geometry().left() - 1, area.left()));
+    }
+    if (free == safeArea_) return;
+    safeArea_ = free;
+    engine_.setViewPortSafeOffset({float(free.left()), float(free.top())});
+    emit safeAreaChanged(free);
 }

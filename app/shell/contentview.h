@@ -51,11 +51,19 @@ public:
     void refreshOrientation();
     InterfaceOrientation orientation() const { return orientation_; }
 
+    // The part of the 3D view that no side overlay covers, in the view's coordinates.
+    QRect safeArea() const { return safeArea_; }
+
+signals:
+    // Sent whenever the overlays move or resize the free part of the view.
+    void safeAreaChanged(QRect area);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout();
+    void updateSafeArea();
     void showValueField();
     void placeValueField();
     void updateColorPicker();
@@ -71,4 +79,5 @@ private:
     QPointer<InputKeypadContainer> valueField_;
     QPointer<ColorSelectView> colorPicker_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
+    QRect safeArea_;
 };

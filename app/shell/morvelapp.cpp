@@ -2,6 +2,7 @@
 
 #include "app/feedback/feedbackpresenter.h"
 #include "app/shell/assets.h"
+#include "app/shell/contentview.h"
 #include "app/shell/hexcolor.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/services/applicationupdater.h"
@@ -104,5 +105,13 @@ QWidget* MorvelApp::makeView(QWidget* parent) {
         return view3d::SelectionColors{c.contourHighlightColor, c.bodySelectedColor, c.edgeSelectedColor,
                                        c.contourSelectedColor};
     });
+    // The free part of the view places the gizmo; the content view tells the engine itself.
+    if (auto* content = qobject_cast<ContentView*>(parent)) {
+        auto safeArea = [view](QRect area) {
+            view->setSafeArea({float(area.left()), float(view->height() - area.bottom() - 1), float(area.width()),
+                               float(area.height())});
+        };
+        QObject::connect(content, &ContentView::safeAreaChanged, view, safeArea);
+    }
     return view;
 }

@@ -1,7 +1,6 @@
 // The store's update batches and the hover and selection passes.
 #include "app/view3d/vertexbufferstore.h"
 
-#include "app/view3d/gizmoobjreader.h"
 #include "engine/engine.h"
 
 #include <cassert>
@@ -9,8 +8,27 @@
 
 namespace view3d {
 
+namespace {
+
+// The engine's one OBJ reader. It answers an unreadable file with no groups, as an
+// empty one: either way there is no gizmo to show.
+std::optional<std::vector<GizmoMeshGroup>> readGizmoThroughEngine(std::string const& path) {
+    std::vector<zp::MeshElementVertexGroup> const read = zp::Engine::shared().loadGizmoObjModel(path);
+    std::vector<GizmoMeshGroup> groups;
+    groups.reserve(read.size());
+    for (auto const& group : read) {
+        GizmoMeshGroup converted{group.name, {}};
+        converted.vertices.reserve(group.vertices.size());
+        for (auto const& v : group.vertices) converted.vertices.push_back({v.position, v.normal, v.zephanId});
+        groups.push_back(std::move(converted));
+    }
+    return groups;
+}
+
+}  // namespace
+
 VertexBufferStore::VertexBufferStore()
-    : gridStep([] { return zp::Engine::shared().grid.step; }), gizmoReader(readGizmoObj) {
+    : gridStep([] { return zp::Engine::shared().grid.step; }), gizmoReader(readGizmoThroughEngine) {
     symbolsTexture = makeSymbolsTexture();
     symbolTextureWidth = 1.0f / (float(symbolsTexture.width()) / float(symbolsTexture.height()));
     textures = {symbolsTexture};

@@ -183,6 +183,38 @@ TEST_F(ZoomToFit, APointIsRecentredWithoutScaling) {
     EXPECT_NEAR(box->min.y, 0.0f, 1e-4f);
 }
 
+TEST_F(ZoomToFit, TheFittedBoxLiesInsideTheAreaNoPanelCovers) {
+    auto b = std::make_shared<ParasolidBodyElement>(0);
+    b->visibility = Element::Visible;
+    b->drawable->geometry->append(DrawablePolyline({3, 1, 1}, {}, 1, 0, {{-5, -1, -2}, {4, 6, 3}}));
+    document()->append(b);
+    struct Case {
+        float2 viewPort, inset;
+    };
+    for (Case c : {Case{{1000, 800}, {300, 0}}, Case{{1000, 800}, {0, 250}}, Case{{1200, 700}, {220, 140}},
+                   Case{{600, 900}, {0, 0}}}) {
+        SCOPED_TRACE(std::to_string(c.inset.x) + " " + std::to_string(c.inset.y));
+        engine().setViewPort(c.viewPort);
+        engine().setViewPortSafeOffset(c.inset);
+        engine().zoomToFit();
+        auto box = fittedBox();
+        ASSERT_TRUE(box);
+        // Clip space: x grows to the right, y upwards; the panels take the left and the top.
+        const float freeLeft = -1 + 2 * c.inset.x / c.viewPort.x, freeTop = 1 - 2 * c.inset.y / c.viewPort.y;
+        EXPECT_GE(box->min.x, freeLeft);
+        EXPECT_LE(box->max.x, 1.0f);
+        EXPECT_GE(box->min.y, -1.0f);
+        EXPECT_LE(box->max.y, freeTop);
+        // Centred in the free area, and filling it but for the margin along one side.
+        EXPECT_NEAR((box->min.x + box->max.x) / 2, (freeLeft + 1) / 2, 1e-3f);
+        EXPECT_NEAR((box->min.y + box->max.y) / 2, (freeTop - 1) / 2, 1e-3f);
+        const float fill = std::max(box->max.x - box->min.x, box->max.y - box->min.y);
+        const float freeWidth = (c.viewPort.x - c.inset.x) / c.viewPort.x;
+        const float freeHeight = (c.viewPort.y - c.inset.y) / c.viewPort.y;
+        EXPECT_NEAR(fill, 2 * (std::min(freeWidth, freeHeight) - 0.1f), 1e-3f);
+    }
+}
+
 TEST_F(ZoomToFit, NothingVisibleSendsNothing) {
     auto b = addBody(1);
     b->visibility = Element::Hidden;

@@ -175,6 +175,56 @@ TEST(ShellViews, OverlaysFollowTheOrientation) {
     QSettings().remove("interfaceOrientation");
 }
 
+TEST(ShellViews, TheAreaBesideTheSideControlsReachesTheEngineAndTheView) {
+    Shell shell;
+    shell.openProject();
+    ContentView& content = shell.content();
+    QSignalSpy areas(&content, &ContentView::safeAreaChanged);
+    auto lastOffset = [&] {
+        const auto sent = shell.engine.callsStartingWith("setViewPortSafeOffset");
+        return sent.empty() ? std::string() : sent.back();
+    };
+    auto offset = [](int left) {
+        return "setViewPortSafeOffset " + std::to_string(float(left)) + " " + std::to_string(0.0f);
+    };
+    // The project opens with the left orientation: each turn below moves the column.
+    for (int setting : {1, 0}) {
+        areas.clear();
+        QSettings().setValue("interfaceOrientation", setting);
+        content.refreshOrientation();
+        const QRect side = content.sideControls()->geometry();
+        const QRect view = content.view3d()->rect();
+        const QRect free = content.safeArea();
+        ASSERT_FALSE(side.isEmpty());
+        EXPECT_FALSE(free.intersects(side));
+        EXPECT_EQ(free.height(), view.height());
+        if (setting == 0) {
+            EXPECT_EQ(free.left(), side.right() + 1);
+            EXPECT_EQ(free.right(), view.right());
+            EXPECT_EQ(lastOffset(), offset(side.right() + 1));
+        } else {
+            EXPECT_EQ(free.left(), 0);
+            EXPECT_EQ(free.right(), side.left() - 1);
+            EXPECT_EQ(lastOffset(), offset(0));
+        }
+        ASSERT_FALSE(areas.isEmpty());
+        EXPECT_EQ(areas.last().at(0).toRect(), free);
+    }
+
+    // A resized window changes the free area: it goes out at once.
+    areas.clear();
+    shell.window->resize(1200, 900);
+    ASSERT_TRUE(waitUntil([&] { return !areas.isEmpty(); }));
+    EXPECT_EQ(content.safeArea().bottom(), content.view3d()->rect().bottom());
+    EXPECT_EQ(lastOffset(), offset(content.sideControls()->geometry().right() + 1));
+
+    // Nothing moved: nothing is sent again.
+    shell.engine.clear();
+    content.refreshOrientation();
+    EXPECT_FALSE(shell.engine.called("setViewPortSafeOffset"));
+    QSettings().remove("interfaceOrientation");
+}
+
 TEST(ShellViews, TopMessagesShowTheErrorAloneElseBothTexts) {
     Shell shell;
     shell.openProject();
@@ -213,6 +263,8 @@ TEST(ShellViews, ToolbarsSwitchTools) {
     named(content.sideControls(), ZPCommandKey::SketchRectangle)->click();
     shell.state.setSubMode(4);
     named(content.sideControls(), ZPCommandKey::Confirm)->click();
+    // The side controls' new width also moves the free area; that is told apart.
+    std::erase_if(shell.engine.calls, [](std::string const& call) { return call.starts_with("setViewPortSafeOffset"); });
     EXPECT_EQ(shell.engine.calls, (std::vector<std::string>{"setInputModeAndSubMode 1 14", "setSubMode 4",
                                                             "setInputModeAndSubMode 0 14"}));
     shell.engine.clear();
