@@ -14,7 +14,8 @@ namespace zp {
 // Every change of the history happens inside main-queue tasks, in the order the
 // calls were made. An add therefore never cuts off a command whose first run is
 // still waiting, adds may come from any thread, and the cursor a task sees is the
-// one all earlier calls left behind.
+// one all earlier calls left behind. runPendingSteps only takes the waiting work
+// out of turn on the main thread, oldest first, so the order stays.
 
 UndoManager::UndoManager(std::shared_ptr<AtomicDatabase> database) : database_(std::move(database)) {}
 
@@ -32,7 +33,7 @@ void UndoManager::addUndoOperations(std::vector<UndoRedo> const& operations) {
     // The append and its runs are posted as one unbroken run of tasks, so an add on
     // another thread can never slip its append in between and cut this one off.
     std::lock_guard posting(history_->postMutex);
-    dispatchOnMainQueue([weak, operations] {
+    post([weak, operations] {
         auto history = weak.lock();
         if (!history) return;
         std::lock_guard lock(history->mutex);
@@ -48,6 +49,38 @@ void UndoManager::undo() { postStep(false); }
 
 void UndoManager::redo() { postStep(true); }
 
+void UndoManager::post(std::function<void()> work) {
+    {
+        std::lock_guard lock(history_->waitingMutex);
+        history_->waiting.push_back(std::move(work));
+    }
+    std::weak_ptr<History> weak = history_;
+    dispatchOnMainQueue([weak] {
+        if (auto history = weak.lock()) runOldest(history);
+    });
+}
+
+void UndoManager::runOldest(std::shared_ptr<History> const& history) {
+    std::function<void()> work;
+    {
+        std::lock_guard lock(history->waitingMutex);
+        if (history->waiting.empty()) return;  // run early by runPendingSteps
+        work = std::move(history->waiting.front());
+        history->waiting.pop_front();
+    }
+    work();
+}
+
+void UndoManager::runPendingSteps() {
+    for (;;) {
+        {
+            std::lock_guard lock(history_->waitingMutex);
+            if (history_->waiting.empty()) return;
+        }
+        runOldest(history_);
+    }
+}
+
 std::size_t UndoManager::size() const {
     std::lock_guard lock(history_->mutex);
     return history_->entries.size();
@@ -61,7 +94,7 @@ std::size_t UndoManager::doneCount() const {
 void UndoManager::postStep(bool forward) {
     std::weak_ptr<History> weak = history_;
     auto database = database_;
-    dispatchOnMainQueue([weak, database, forward] {
+    post([weak, database, forward] {
         if (auto history = weak.lock()) runStep(history, database, forward);
     });
 }

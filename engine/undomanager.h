@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,9 @@ public:
     void addUndoOperations(std::vector<UndoRedo> const& operations);
     void undo();
     void redo();
+    // Runs now, in order, every step still waiting for its turn; the turns find them
+    // gone. Main thread: for callers that read the document right after a commit.
+    void runPendingSteps();
 
     // Commands in the history, and how many of them are done.
     std::size_t size() const;
@@ -45,8 +49,14 @@ private:
         std::vector<UndoRedo> entries;
         std::size_t cursor = 0;  // entries before it are done
         bool alive = true;
+        // What the posted turns are to run, oldest first: each turn runs the oldest.
+        std::mutex waitingMutex;
+        std::deque<std::function<void()>> waiting;
     };
 
+    // Queues the work and posts a turn for it.
+    void post(std::function<void()> work);
+    static void runOldest(std::shared_ptr<History> const& history);
     void postStep(bool forward);
     static void runStep(std::shared_ptr<History> const& history, std::shared_ptr<AtomicDatabase> const& database,
                         bool forward);
