@@ -35,7 +35,7 @@ void ZephanControl::showImportError() {
 }
 
 void ZephanControl::showUnreadableStl(QString const& path) {
-    QString description = localized("Impossible to import the file \"{}\": it is empty or cut short.");
+    QString description = localized("Impossible to import the file {}: it is empty or cut short.");
     description.replace(QStringLiteral("{}"), QFileInfo(path).fileName());
     setFilesErrorMessage(ErrorMessage{localized("Import"), description});
 }

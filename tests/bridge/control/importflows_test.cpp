@@ -210,7 +210,7 @@ TEST_F(ImportFlowsTest, AnStlFileWithoutAWholeFacetIsRefusedBeforeAnySheetOrProj
         EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"stlFileHoldsFacets " + path.toStdString()});
         EXPECT_FALSE(control->importMeshURL());
         EXPECT_EQ(control->filesErrorMessage(),
-                  (ErrorMessage{"Import", "Impossible to import the file \"cut.stl\": it is empty or cut short."}));
+                  (ErrorMessage{"Import", "Impossible to import the file cut.stl: it is empty or cut short."}));
         EXPECT_FALSE(control->longOperationRunning());
         EXPECT_EQ(control->isProjectPickerPresented(), browser);
     }
