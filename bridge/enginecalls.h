@@ -114,13 +114,19 @@ public:
     virtual bool openProjectStep1LoadFromDB(std::string const& id) = 0;
     virtual void openProjectStep2UpdateUI() = 0;
     virtual void closeProject() = 0;
+    // Closes the open project and deletes its folder: one made for an import that failed.
+    virtual void discardCurrentProject() = 0;
     virtual std::string thumbnailPath() = 0;
     virtual void renameCurrentProject(std::string const& name) = 0;
     // Rewrites the named project's "property.json"; an unknown id changes nothing.
     virtual void renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path; "" when the archive gave none.
     virtual std::string importProject(std::string const& archivePath) = 0;
-    // True when the import FAILED.
+    // Commits the active tool and applies its command, then installs the default tool,
+    // all before it returns: the imports call it before their worker reads the file.
+    virtual void finishActiveTool() = 0;
+    // True when the import FAILED. Run on a worker after finishActiveTool, they touch
+    // only the document and the kernel, each under its lock.
     virtual bool importParasolidFile(std::string const& path) = 0;
     // True when the import FAILED.
     virtual bool importStepFile(std::string const& path) = 0;
@@ -130,6 +136,8 @@ public:
     // Metre for a mesh smaller than 1 on every axis, else (and when unreadable) millimetre,
     // read a slice at a time through the guess.
     virtual std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) = 0;
+    // False for a file that is not STL, ends inside a facet or holds no facet.
+    virtual bool stlFileHoldsFacets(std::string const& path) = 0;
     // True when the model holds facet geometry (also when the question cannot be answered).
     virtual bool containsFacetGeometry() = 0;
     // True when the export FAILED.

@@ -131,6 +131,9 @@ std::string EngineForwarder::importProject(std::string const& archivePath) {
 }
 bool EngineForwarder::importParasolidFile(std::string const& path) { return engine().importParasolidFile(path); }
 bool EngineForwarder::importStepFile(std::string const& path) { return engine().importStepFile(path); }
+void EngineForwarder::finishActiveTool() { engine().finishActiveTool(); }
+void EngineForwarder::discardCurrentProject() { engine().discardCurrentProject(); }
+bool EngineForwarder::stlFileHoldsFacets(std::string const& path) { return engine().stlFileHoldsFacets(path); }
 void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
     engine().importMeshFromFileAndGuessUnit(path);
 }

@@ -76,6 +76,9 @@ public:
     std::string importProject(std::string const& archivePath) override;
     bool importParasolidFile(std::string const& path) override;
     bool importStepFile(std::string const& path) override;
+    void finishActiveTool() override;
+    void discardCurrentProject() override;
+    bool stlFileHoldsFacets(std::string const& path) override;
     void importMeshFromFileAndGuessUnit(std::string const& path) override;
     void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
     std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override;

@@ -111,6 +111,10 @@ public:
     void editSketch(ZephanId id);
     void elementClickedOnSidebar(ZephanId id, uint16_t modifiers);
     void enableUndo(bool enabled) { undoEnabled = enabled; }
+    // Commits the active tool, applies the command it recorded and installs the default
+    // tool, all before it returns, so what follows reads the model the commit made.
+    // Main thread.
+    void finishActiveTool();
     void undo();
     void redo();
 
@@ -151,21 +155,30 @@ public:
     // Ends the active tool in this project (its pending work is committed), then saves
     // the view and the units, closes the store and starts an empty document.
     void closeProject();
+    // Closes the store without saving anything, deletes the open project's folder and
+    // starts an empty document: for a project made for an import that failed.
+    void discardCurrentProject();
     std::string thumbnailPath();
     void renameProject(std::string const& id, std::string const& name);
     void renameCurrentProject(std::string const& name);
     // True when the export FAILED, false when the archive was written.
     bool exportProject(std::string const& id, std::string const& archivePath);
-    // The new project's folder path, or "" when the archive gave none. Not opened.
+    // The new project's folder path, or "" when the archive gave none or its database
+    // would not open (no folder is left then). Not opened.
     std::string importProject(std::string const& archivePath);
-    // True when the import FAILED.
+    // True when the import FAILED. They first end the active tool; after finishActiveTool
+    // on the main thread they may run on a worker, touching only the document and the
+    // kernel, each under its lock.
     bool importParasolidFile(std::string path);
     bool importStepFile(std::string path);
     // The file's solids as meshes named after the file, as one undoable command.
     void importMeshFromFile(std::string const& path, UnitLength const& unit);
     void importMeshFromFileAndGuessUnit(std::string const& path);
     UnitLength guessUnitFromStlFile(std::string path);
-    // 0 when the file was written, non-zero when the export failed.
+    // False for a file that is not STL, ends inside a facet or holds no facet.
+    bool stlFileHoldsFacets(std::string const& path) const;
+    // 0 when the file was written, non-zero when the export failed. The active tool is
+    // finished first (finishActiveTool), so a pending preview is in the file.
     int exportFile(std::string path, ExportOptions::Parasolid const& options);
     int exportFile(std::string path, ExportOptions::ThreeMF const& options);
     int exportFile(std::string path, ExportOptions::STL const& options);
@@ -217,6 +230,8 @@ private:
     Engine();
     // Makes a document the engine's, with a new history; the old history goes last.
     void installDocument(std::shared_ptr<AtomicDatabase> document);
+    // The default tool for an import: left alone when it is already active.
+    void leaveToolForImport();
     // Rebuilds viewWorkplane from the camera matrices.
     void updateViewWorkplane();
     // Makes the mode's tool and installs it; the current one is not committed.

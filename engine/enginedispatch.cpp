@@ -141,6 +141,17 @@ void Engine::confirm() {
     if (inputManager) inputManager->commitAndExit();
 }
 
+void Engine::finishActiveTool() {
+    // As a switch of tools would, but nothing is left for a later turn: the commit's
+    // command runs now, and with the tool finished the switch happens at once.
+    if (inputManager && !inputManager->finished) {
+        inputManager->commit();
+        inputManager->finished = true;
+    }
+    if (undoManager) undoManager->runWaitingSteps();
+    setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+}
+
 void Engine::keyPress(InputKey key, InputSubmode subMode) { inputManager->keyPressed(key, subMode); }
 
 void Engine::setValueToUniqueInput(int64_t inputId, double value) { inputManager->setInputValue(inputId, value); }

@@ -9,11 +9,14 @@
 #include "engine/parasolid/meshexport.h"
 #include "engine/parasolid/parasolidstep.h"
 #include "engine/parasolid/parasolidtransmitfiles.h"
+#include "engine/parasolid/stlio.h"
+#include "engine/sqlitedatabase.h"
 #include "engine/undomanager.h"
 
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -90,6 +93,13 @@ void Engine::openProjectStep2UpdateUI() {
     if (message) setUiMessage(message);
 }
 
+void Engine::discardCurrentProject() {
+    if (database) {
+        database->perform([](std::shared_ptr<Database> const& document) { document->storage->closeProject(true); });
+    }
+    clearDatabase();
+}
+
 void Engine::closeProject() {
     // Nothing of the tool may outlive its project: the next project's open steps would
     // hand it that project's document.
@@ -125,19 +135,34 @@ bool Engine::exportProject(std::string const& id, std::string const& archivePath
 }
 
 std::string Engine::importProject(std::string const& archivePath) {
-    auto project = projectManager.importProject(archivePath);
+    // The store's own open checks, before the copy counts as a project: a database that
+    // would never open must not become a tile the user cannot open.
+    auto opens = [](std::shared_ptr<Project> const& project) {
+        SqliteDatabase store;
+        store.openProject(project);
+        const bool connected = store.isConnected();
+        store.closeProject(false);
+        return connected;
+    };
+    auto project = projectManager.importProject(archivePath, opens);
     return project ? project->path : std::string();
 }
 
 // --- files ---------------------------------------------------------------------------
 
-bool Engine::importParasolidFile(std::string path) {
+void Engine::leaveToolForImport() {
+    // Ended on the main thread before a worker import: the tool is not touched from here.
+    if (inputMode == input_mode::Default && inputSubMode == input_submode::Default) return;
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+}
+
+bool Engine::importParasolidFile(std::string path) {
+    leaveToolForImport();
     return parasolid::importParasolidFile(path) != 0;
 }
 
 bool Engine::importStepFile(std::string path) {
-    setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+    leaveToolForImport();
     return parasolidstep::importFile(path) != 0;
 }
 
@@ -167,23 +192,28 @@ void Engine::importMeshFromFileAndGuessUnit(std::string const& path) {
 
 UnitLength Engine::guessUnitFromStlFile(std::string path) { return kernel->guessUnitFromMeshFile(path); }
 
+bool Engine::stlFileHoldsFacets(std::string const& path) const {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return in && stlio::holdsWholeFacets(in);
+}
+
 int Engine::exportFile(std::string path, ExportOptions::Parasolid const& options) {
-    setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+    finishActiveTool();
     return parasolid::exportParasolidFile(path, options) ? 1 : 0;
 }
 
 int Engine::exportFile(std::string path, ExportOptions::ThreeMF const& options) {
-    setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+    finishActiveTool();
     return parasolid::exportFile(path, options);
 }
 
 int Engine::exportFile(std::string path, ExportOptions::STL const& options) {
-    setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+    finishActiveTool();
     return parasolid::exportFile(path, options);
 }
 
 int Engine::exportFile(std::string path, ExportOptions::Step const& options) {
-    setInputModeAndSubMode(input_mode::Default, input_submode::Default);
+    finishActiveTool();
     return parasolidstep::exportFile(path, options);
 }
 

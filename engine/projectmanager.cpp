@@ -111,13 +111,14 @@ bool ProjectManager::exportProject(std::string const& id, std::string const& arc
     return !writeProjectArchive(project->path, archivePath);
 }
 
-std::shared_ptr<Project> ProjectManager::importProject(std::string const& archivePath) {
+std::shared_ptr<Project> ProjectManager::importProject(
+    std::string const& archivePath, std::function<bool(std::shared_ptr<Project> const&)> const& accept) {
     const auto previousDocumentId = currentDocumentId;
     auto project = createNewProject(fs::path(archivePath).stem().string());
     if (!project) return nullptr;
     if (extractProjectArchive(archivePath, project->path)) {
         loadDocProperty(project);
-        return project;
+        if (!accept || accept(project)) return project;
     }
     removeProjectFolder(project->path);
     // The failed project never existed as far as "defaults.json" is concerned.

@@ -5,6 +5,7 @@
 
 #include "engine/project.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,10 @@ public:
     bool renameProject(std::shared_ptr<Project> project, std::string const& name);
     // True when the export FAILED, false when the archive was written.
     bool exportProject(std::string const& id, std::string const& archivePath);
-    // The new project, or null with no folder left behind.
-    std::shared_ptr<Project> importProject(std::string const& archivePath);
+    // The new project, or null with no folder left behind. accept, when given, has the
+    // last word on the unpacked project.
+    std::shared_ptr<Project> importProject(std::string const& archivePath,
+                                           std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
 
     std::string rootFolder;
     std::string documentsFolder;

@@ -33,7 +33,12 @@ void InputKeypadField::followPanel() {
     const auto& panel = control_.inputPanelDefinition();
     auto field = panel ? panel->field(uniqueInputID_) : nullptr;
     if (!field) {
-        delete field_;
+        // Deleted later: the new panel may arrive from inside the field's own handler.
+        if (field_) {
+            field_->hide();
+            field_->deleteLater();
+            field_ = nullptr;
+        }
         return;
     }
     if (field_) {

@@ -1,6 +1,7 @@
 // The controller's import flows: a project archive becomes a new project; a model
 // file goes into a new project named after it or into the open one, its engine
-// import on the worker thread while the long-operation layer is up.
+// import on the worker thread while the long-operation layer is up. A failed import
+// leaves no project behind.
 #include "bridge/control/zephancontrol.h"
 
 #include "app/projects/importablefiletype.h"
@@ -33,6 +34,12 @@ void ZephanControl::showImportError() {
     setFilesErrorMessage(ErrorMessage{localized("Import"), localized("Impossible to import the file")});
 }
 
+void ZephanControl::showUnreadableStl(QString const& path) {
+    QString description = localized("Impossible to import the file {}: it is empty or cut short.");
+    description.replace(QStringLiteral("{}"), QFileInfo(path).fileName());
+    setFilesErrorMessage(ErrorMessage{localized("Import"), description});
+}
+
 void ZephanControl::importFile(QString const& path, std::function<void()> completion) {
     auto finish = [completion] {
         if (completion) completion();
@@ -58,6 +65,11 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
         return;
     }
     case ImportableKind::Stl: {
+        // Refused before the unit sheet or a new project: there would be nothing to import.
+        if (!engine_->stlFileHoldsFacets(path.toStdString())) {
+            showUnreadableStl(path);
+            return finish();
+        }
         // STL has no unit: into an open project the sheet asks for it, with the guess chosen.
         if (!isProjectPickerPresented_) {
             setImportMeshURL(ImportMesh{path, std::move(completion)});
@@ -112,10 +124,12 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
             return false;
         }
     } else {
-        // The engine's import ends the active tool on the worker thread: nothing may
-        // reach the tools meanwhile.
         setLongOperationRunning(true);
     }
+    // The tool is ended here, on the main thread, and its command applied before the
+    // file is read: the worker then touches only the document and the kernel, so the
+    // window may go on resizing and repainting meanwhile.
+    engine_->finishActiveTool();
     importing_ = true;
     startInBackground([this, file = path.toStdString(), importer = std::move(importer), newProject,
                        completion = std::move(completion)] {
@@ -123,7 +137,11 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         return std::function<void()>([this, imported, newProject, completion] {
             importing_ = false;
             if (!imported) showImportError();
-            if (newProject) {
+            if (!imported && newProject) {
+                // The project was made for the file alone: it goes with the failure.
+                engine_->discardCurrentProject();
+                setLongOperationRunning(false);
+            } else if (newProject) {
                 // Opened again, now with the imported bodies in its store.
                 openProject(*newProject);
             } else {

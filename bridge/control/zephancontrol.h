@@ -396,6 +396,8 @@ private:
     void startInBackground(std::function<std::function<void()>()> job);
     void importArchive(QString const& path, std::function<void()> completion);
     void showImportError();
+    // The STL file at path holds no whole facet.
+    void showUnreadableStl(QString const& path);
     std::string formatValue(int64_t formatterType, double modelValue) const;
     void moveFocus(int step);
 

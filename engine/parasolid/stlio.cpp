@@ -62,19 +62,29 @@ bool isAsciiStlFile(std::istream& in) {
 }
 
 int readAsciiStlFile(std::istream& in, TriangleCallback const& callback) {
+    constexpr int cutShort = 5;
     std::string line;
-    while (std::getline(in, line)) {
+    // A facet is open from its "facet normal" line to its "endfacet" line; a file that
+    // ends in between was cut short, and what it holds is not the whole model.
+    bool facetOpen = false;
+    auto readLine = [&] {
+        if (!std::getline(in, line)) return false;
+        if (line.find("endfacet") != std::string::npos) facetOpen = false;
+        return true;
+    };
+    while (readLine()) {
         if (line.find("facet normal") == std::string::npos) continue;
+        facetOpen = true;
         Triangle t;
         t.normal = readNumbers(line, 2);
-        std::getline(in, line);  // outer loop
+        if (!readLine()) return cutShort;  // outer loop
         for (auto& corner : t.corners) {
-            if (!std::getline(in, line)) line.clear();
+            if (!readLine()) return cutShort;
             corner = line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0};
         }
         callback(t);
     }
-    return 0;
+    return facetOpen ? cutShort : 0;
 }
 
 int readBinaryStlFile(std::istream& in, TriangleCallback const& callback) {
@@ -114,6 +124,11 @@ int readBinaryStlFile(std::istream& in, TriangleCallback const& callback) {
 
 int readStlFile(std::istream& in, TriangleCallback const& callback) {
     return isAsciiStlFile(in) ? readAsciiStlFile(in, callback) : readBinaryStlFile(in, callback);
+}
+
+bool holdsWholeFacets(std::istream& in) {
+    std::size_t facets = 0;
+    return readStlFile(in, [&](Triangle const&) { ++facets; }) == 0 && facets > 0;
 }
 
 UnitLength guessUnitFromStlFile(std::istream& in) {

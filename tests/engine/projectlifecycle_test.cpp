@@ -581,3 +581,64 @@ TEST_F(ProjectLifecycleTest, SketchesThatFailToImprintOpenWithoutFills) {
     EXPECT_EQ(bridge->permanent.polylines.size(), 12u);
     engine().closeProject();
 }
+
+namespace {
+
+std::vector<fs::path> projectFolders(fs::path const& documents) {
+    std::vector<fs::path> folders;
+    for (auto const& entry : fs::directory_iterator(documents))
+        if (entry.is_directory()) folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+TEST_F(ProjectLifecycleTest, AnArchiveWhoseDatabaseWouldNotOpenIsRefusedWithNoFolderLeft) {
+    const fs::path documents = root.path / "documents";
+    struct Case {
+        const char* what;
+        std::string database;  // the bytes of the archived database file
+    };
+    const Case cases[] = {
+        {"random bytes", std::string(4096, 'Z')},
+        {"a database cut short", ""},  // filled below from a real one
+    };
+    const std::string good = engine().createNewProject("Good");
+    ASSERT_TRUE(open(good));
+    engine().closeProject();
+    const std::string goodBytes = fileBytes(fs::path(good) / "database");
+    ASSERT_GT(goodBytes.size(), 1024u);
+
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.database.empty()) c.database = goodBytes.substr(0, goodBytes.size() / 2);
+        const std::string source = engine().createNewProject("Damaged");
+        std::ofstream(fs::path(source) / "database", std::ios::binary | std::ios::trunc) << c.database;
+        const auto archive = (root.path / "damaged.mvl").string();
+        ASSERT_FALSE(engine().exportProject(source, archive));
+        const auto before = projectFolders(documents);
+        EXPECT_TRUE(engine().importProject(archive).empty());
+        EXPECT_EQ(projectFolders(documents), before);
+    }
+    // A sound archive still comes in.
+    const auto archive = (root.path / "good.mvl").string();
+    ASSERT_FALSE(engine().exportProject(good, archive));
+    const std::string copy = engine().importProject(archive);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_TRUE(open(copy));
+}
+
+TEST_F(ProjectLifecycleTest, DiscardingTheOpenProjectRemovesItsFolderAndEmptiesTheDocument) {
+    const fs::path documents = root.path / "documents";
+    const std::string kept = engine().createNewProject("Kept");
+    const auto before = projectFolders(documents);
+    const std::string made = engine().createNewProject("part");
+    ASSERT_TRUE(openOnWorker(made));
+    engine().discardCurrentProject();
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(projectFolders(documents), before);
+    EXPECT_EQ(document()->doc(), nullptr);
+    EXPECT_FALSE(document()->storage->isConnected());
+    EXPECT_TRUE(fs::exists(kept));
+}
+
+}  // namespace

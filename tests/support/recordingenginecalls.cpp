@@ -264,6 +264,12 @@ bool RecordingEngineCalls::importStepFile(std::string const& path) {
     calls.push_back("importStepFile " + path);
     return importFails;
 }
+void RecordingEngineCalls::finishActiveTool() { calls.push_back("finishActiveTool"); }
+void RecordingEngineCalls::discardCurrentProject() { calls.push_back("discardCurrentProject"); }
+bool RecordingEngineCalls::stlFileHoldsFacets(std::string const& path) {
+    calls.push_back("stlFileHoldsFacets " + path);
+    return stlFacets;
+}
 void RecordingEngineCalls::importMeshFromFileAndGuessUnit(std::string const& path) {
     calls.push_back("importMeshFromFileAndGuessUnit " + path);
 }

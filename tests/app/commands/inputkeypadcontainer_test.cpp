@@ -2,7 +2,11 @@
 #include "app/view3d/viewmatrices.h"
 #include "tests/app/commands/valueentryfixture.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace valueentry::test;
 
@@ -112,4 +116,43 @@ TEST_F(KeypadContainerTest, TheBoxFollowsANewPanel) {
     // A panel without it leaves the box empty.
     control->showInputPanel(R"({"fields":[],"uniqueID":6})");
     EXPECT_EQ(container->inputField(), nullptr);
+}
+
+namespace {
+
+// A tool that answers a value with a new panel at once, before the field's handler returns.
+class AnsweringEngine : public zp::test::RecordingEngineCalls {
+public:
+    void setValueToUniqueInput(int64_t inputId, double modelValue) override {
+        RecordingEngineCalls::setValueToUniqueInput(inputId, modelValue);
+        if (answer) answer();
+    }
+    std::function<void()> answer;
+};
+
+}  // namespace
+
+TEST(KeypadFieldInsideItsOwnValue, APanelWithoutTheFieldLetsTheHandlerFinishBeforeTheFieldGoes) {
+    AnsweringEngine engine;
+    ZephanControl control(engine);
+    control.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":4})");
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    control.setShowKeyPadInputId(kLength);
+    InputKeypadField box(engine, control, kLength, grey(), &window);
+    QPointer<ZPInputField> field = box.inputField();
+    ASSERT_TRUE(field);
+    engine.answer = [&] { control.showInputPanel(R"({"fields":[],"uniqueID":5})"); };
+    QSignalSpy back(field.data(), &ZPInputField::focusToView);
+
+    field->setText("5");
+    QTest::keyClick(field.data(), Qt::Key_Return);
+    EXPECT_EQ(box.inputField(), nullptr) << "the box is empty at once";
+    ASSERT_TRUE(field) << "the field outlives its own handler";
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(back.count(), 1) << "the handler ran to its end";
+    EXPECT_FALSE(control.showKeyPadInputId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(field) << "and goes on a later turn";
 }

@@ -38,6 +38,12 @@ public:
         return openSucceeds;
     }
     void openProjectStep2UpdateUI() override { note("openProjectStep2UpdateUI"); }
+    void finishActiveTool() override { note("finishActiveTool"); }
+    void discardCurrentProject() override { note("discardCurrentProject"); }
+    bool stlFileHoldsFacets(std::string const& path) override {
+        note("stlFileHoldsFacets " + path);
+        return stlFacets;
+    }
     std::vector<std::string> callsNow() {
         std::lock_guard lock(mutex_);
         return calls;
@@ -106,13 +112,16 @@ TEST_F(ImportFlowsTest, WithTheBrowserShownAModelFileBecomesAProjectNamedAfterIt
         engine.clear();
         const QString path = file(row.file);
         import(path);
-        EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{
-                                         std::string("createNewProject ") + row.project,
-                                         "openProjectStep1LoadFromDB NEWID",
-                                         row.importCall + path.toStdString(),
-                                         "openProjectStep1LoadFromDB NEWID",
-                                         "openProjectStep2UpdateUI",
-                                     }));
+        std::vector<std::string> expected{
+            std::string("createNewProject ") + row.project,
+            "openProjectStep1LoadFromDB NEWID",
+            "finishActiveTool",
+            row.importCall + path.toStdString(),
+            "openProjectStep1LoadFromDB NEWID",
+            "openProjectStep2UpdateUI",
+        };
+        if (QString(row.file).endsWith(".stl")) expected.insert(expected.begin(), "stlFileHoldsFacets " + path.toStdString());
+        EXPECT_EQ(engine.callsNow(), expected);
         EXPECT_FALSE(control->isProjectPickerPresented());
         EXPECT_EQ(control->currentProject().id, "NEWID");
         EXPECT_FALSE(control->longOperationRunning());
@@ -127,7 +136,8 @@ TEST_F(ImportFlowsTest, WithAProjectOpenTheFileGoesIntoItUnderTheLongOperation) 
     QObject::connect(control.get(), &ZephanControl::longOperationRunningChanged, control.get(),
                      [&] { busy.push_back(control->longOperationRunning()); });
     import(path);
-    EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"importStepFile " + path.toStdString()});
+    // The tool is ended on the main thread before the worker reads the file.
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"finishActiveTool", "importStepFile " + path.toStdString()}));
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_FALSE(control->isProjectPickerPresented());
 }
@@ -139,7 +149,9 @@ TEST_F(ImportFlowsTest, AnStlFileIntoAnOpenProjectWaitsForTheMeshSheet) {
     control->importFile(path, [&] { done = true; });
     ASSERT_TRUE(control->importMeshURL());
     EXPECT_EQ(control->importMeshURL()->url, path);
-    EXPECT_TRUE(engine.callsNow().empty()) << "the unit is the sheet's to ask";
+    EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"stlFileHoldsFacets " + path.toStdString()})
+        << "the unit is the sheet's to ask";
+    engine.clear();
     EXPECT_FALSE(done) << "the file is still needed";
     control->importMeshURL()->finished();
     EXPECT_TRUE(done);
@@ -173,6 +185,34 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
         EXPECT_FALSE(control->longOperationRunning());
         EXPECT_FALSE(control->isBusyWithFiles());
+        EXPECT_EQ(control->isProjectPickerPresented(), row.browser) << "no project is opened or closed";
+        EXPECT_FALSE(engine.called("openProjectStep2UpdateUI"));
+    }
+    // The project made for the file goes with a failed import, and only that one.
+    EXPECT_TRUE(engine.called("discardCurrentProject"));
+    engine.clear();
+    engine.importFails = true;
+    control = std::make_unique<ZephanControl>(engine);
+    control->setIsProjectPickerPresented(false);
+    import(file("part.step"));
+    EXPECT_FALSE(engine.called("discardCurrentProject"));
+}
+
+TEST_F(ImportFlowsTest, AnStlFileWithoutAWholeFacetIsRefusedBeforeAnySheetOrProject) {
+    engine.stlFacets = false;
+    for (bool browser : {true, false}) {
+        SCOPED_TRACE(browser ? "browser" : "project open");
+        control = std::make_unique<ZephanControl>(engine);
+        control->setIsProjectPickerPresented(browser);
+        engine.clear();  // what the new controller's view told the engine
+        const QString path = file("cut.stl");
+        import(path);
+        EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"stlFileHoldsFacets " + path.toStdString()});
+        EXPECT_FALSE(control->importMeshURL());
+        EXPECT_EQ(control->filesErrorMessage(),
+                  (ErrorMessage{"Import", "Impossible to import the file cut.stl: it is empty or cut short."}));
+        EXPECT_FALSE(control->longOperationRunning());
+        EXPECT_EQ(control->isProjectPickerPresented(), browser);
     }
 }
 
@@ -213,7 +253,8 @@ TEST_F(ImportFlowsTest, OtherFilesMissingFilesAndFilesDuringAnImportAreIgnoredSi
     control->importFile(file("b.step"), [&] { second = true; });
     EXPECT_TRUE(second) << "an ignored file is let go at once";
     ASSERT_TRUE(spinUntil([&] { return first; }));
-    EXPECT_EQ(engine.callsNow().size(), 1u);
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"finishActiveTool", "importStepFile " +
+                                                                                    folder.filePath("a.step").toStdString()}));
 }
 
 TEST_F(ImportFlowsTest, TheOpenPanelListsEveryKindWithTheArchiveFirstOnlyInTheBrowser) {

@@ -342,6 +342,8 @@ TEST_F(FileExchangeTest, StlImportTable) {
         {"two cubes", writeFile("two cubes.stl", binaryStl(two)), UnitLength::Millimeter, 2, nullptr},
         {"NaN corners", writeFile("nan.stl", binaryStl(withNaN)), UnitLength::Millimeter, 1, nullptr},
         {"missing vertex", writeFile("text.stl", missingVertex), UnitLength::Millimeter, 1, nullptr},
+        {"text cut inside a facet", writeFile("cut.stl", missingVertex.substr(0, missingVertex.find("endloop"))),
+         UnitLength::Millimeter, 0, "STL file is corrupt"},
         {"count 0", writeFile("empty.stl", binaryStl({})), UnitLength::Millimeter, 0, "Impossible to import STL file"},
         {"count 3 in 149 bytes", writeFile("short.stl", binaryStl(cube).substr(0, 84 + 149)), UnitLength::Millimeter,
          0, "STL file is corrupt"},

@@ -105,6 +105,40 @@ TEST(StlReading, TextFilesAreReadInTheCLocaleAndKeepAMissingCornerAtTheOrigin) {
     EXPECT_FALSE(stlio::isAsciiStlFile(header));
 }
 
+TEST(StlReading, FilesCutShortOrWithoutAFacetAreToldApart) {
+    const std::string facet =
+        "facet normal 0 0 1\n outer loop\n  vertex 1.25 0 0\n  vertex 0 1 0\n  vertex 0 0 1\n endloop\nendfacet\n";
+    const std::string text = "solid part\n" + facet + facet + "endsolid part\n";
+    const std::string whole = binaryStl(test::boxCorners({0, 0, 0}, {1, 1, 1}));
+    const auto cutAfter = [&](std::string const& mark) { return text.substr(0, text.rfind(mark) + mark.size()); };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;   // the reader answers 0
+        bool facets; // and finds a whole facet
+    };
+    const Case cases[] = {
+        {"text, whole", text, true, true},
+        {"text, without its endsolid line", text.substr(0, text.rfind("endsolid")), true, true},
+        {"text, cut inside a number", text.substr(0, text.rfind("1.25") + 2), false, false},
+        {"text, cut after the last vertex", cutAfter("0 0 1\n"), false, false},
+        {"text, cut after endloop", cutAfter("endloop\n"), false, false},
+        {"text, cut after facet normal", cutAfter("facet normal 0 0 1\n"), false, false},
+        {"text, no facet", "solid part\nendsolid part\n", false, false},
+        {"binary, whole", whole, true, true},
+        {"binary, count 0", binaryStl({}), true, false},
+        {"binary, cut inside a record", whole.substr(0, whole.size() - 10), false, false},
+        {"no bytes at all", "", false, false},
+    };
+    for (auto const& c : cases) {
+        int result = -1;
+        readAll(c.bytes, &result);
+        EXPECT_EQ(result == 0, c.read) << c.what;
+        std::istringstream in(c.bytes);
+        EXPECT_EQ(stlio::holdsWholeFacets(in), c.facets) << c.what;
+    }
+}
+
 TEST(StlWriting, TextIsScientificWithAPointAndBinaryCountsEverySolid) {
     test::CommaDecimalLocale comma;
     test::TempFolder folder;

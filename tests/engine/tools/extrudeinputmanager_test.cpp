@@ -8,11 +8,13 @@
 #include "engine/undomanager.h"
 #include "tests/support/countingkernel.h"
 #include "tests/support/recordingstore.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/toolfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace zp {
@@ -132,6 +134,31 @@ TEST_F(ExtrudeToolTest, TheNewBodyIsWrittenAndDrawnOnceEachTimeItComes) {
     engine().redo();
     drainMainQueue();
     expectOnce();
+}
+
+TEST_F(ExtrudeToolTest, AnExportWithThePreviewPendingWritesTheCommittedBody) {
+    engine().setValueToUniqueInput(7, 0.01);
+    drainMainQueue();
+    test::TempFolder folder;
+    const auto path = folder.path / "pending.stl";
+    ExportOptions::STL options;
+    options.binaryFormat = true;
+    ASSERT_EQ(engine().exportFile(path.string(), options), 0);
+    // Binary STL: the triangle count follows the 80-byte header.
+    const std::string bytes = test::fileBytes(path);
+    ASSERT_GE(bytes.size(), 84u);
+    uint32_t triangles = 0;
+    std::memcpy(&triangles, bytes.data() + 80, 4);
+    EXPECT_EQ(triangles, 12u) << "the box the commit makes";
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(newBodies().size(), 1u);
+
+    // What the commit left on the queue does not run it a second time.
+    drainMainQueue();
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(engine().undoManager->size(), 1u);
+    EXPECT_EQ(engine().undoManager->doneCount(), 1u);
+    EXPECT_EQ(newBodies().size(), 1u);
 }
 
 TEST_F(ExtrudeToolTest, DistancesAndDraftsThatRecordNothing) {
