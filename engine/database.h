@@ -99,7 +99,10 @@ public:
     // Pushes every visible, not excluded element as one batch, then the element list.
     void rebuildGPUVertexBuffer(ElementExclusions const& exclusions = nullptr);
     void rebuildGPUTemporaryVertexBuffer();
-    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event) const;
+    // Whose lines an edge pick looks at: a sketch line lying on a body edge must not hide
+    // the edge from a tool that takes no sketch curves, nor the other way round.
+    enum class LineOwners { All, Sketches, NotSketches };
+    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event, LineOwners owners = LineOwners::All) const;
     std::optional<Picking::PickResult> pickFace(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickFacet(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickContour(TouchEvent const& event) const;
