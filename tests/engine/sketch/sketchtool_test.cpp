@@ -123,6 +123,23 @@ TEST_F(SketchToolTest, TypedWidthMovesTheCornerOnThePointersSide) {
     EXPECT_NEAR(third->startPoint.y, 0.001, 1e-12);
 }
 
+TEST_F(SketchToolTest, ALengthBeyondTheModelSpaceIsRefusedAndSaysSo) {
+    open(4);
+    click(0, 0);
+    move(-0.001, 0.001);
+    type(31, 999999.999);
+    EXPECT_EQ(toolBridge->errorMessage, "Larger than the 20 m model space");
+    EXPECT_NEAR(toolBridge->values[31], 0.001, 1e-12) << "the field shows the width in force";
+    type(31, 0.003);
+    EXPECT_EQ(toolBridge->errorMessage, std::nullopt);
+    click(-0.001, 0.001);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 4u);
+    auto third = std::dynamic_pointer_cast<Segment2D>(sketch()->geometries[2]);
+    ASSERT_TRUE(third);
+    EXPECT_NEAR(third->startPoint.x, -0.003, 1e-12);
+}
+
 TEST_F(SketchToolTest, PanelIsSentAgainOnlyWhenTheNumberOfFieldsChanges) {
     open(1);
     click(0, 0);
