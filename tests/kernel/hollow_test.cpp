@@ -31,15 +31,6 @@ protected:
         PK_MEMORY_free(blendFaces);
         PK_MEMORY_free(infos);
     }
-    static int hollow(int body, std::vector<int> open, double thickness) {
-        pkx::HollowOptions options;
-        options.n_open = int(open.size());
-        options.open_faces = open.data();
-        PK_TOPOL_local_r_t local;
-        const int code = PK_BODY_hollow_2(body, thickness, 1e-8, &options, nullptr, &local);
-        PK_TOPOL_local_r_f(&local);
-        return code;
-    }
     // OCCT's maker straight on the body's shape (millimetres inside), walls inwards, in
     // either of its modes; the volume in cubic metres when one gives a valid solid.
     static std::optional<double> occtHollowVolume(int body, int openFace, double thickness) {
