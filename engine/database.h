@@ -101,7 +101,10 @@ public:
     void rebuildGPUTemporaryVertexBuffer();
     // Empties the temporary drawable and pushes the empty temporary buffers.
     void clearTemporaryDrawables();
-    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event) const;
+    // Whose lines an edge pick looks at: a sketch line lying on a body edge must not hide
+    // the edge from a tool that takes no sketch curves, nor the other way round.
+    enum class LineOwners { All, Sketches, NotSketches };
+    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event, LineOwners owners = LineOwners::All) const;
     std::optional<Picking::PickResult> pickFace(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickFacet(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickContour(TouchEvent const& event) const;

@@ -159,7 +159,16 @@ DrawableGeometryStats Engine::drawableGeometryStats() {
 
 bool Engine::containsFacetGeometry() const { return parasolid.containsFacetGeometry(); }
 
-void Engine::setUiMessage(std::optional<std::string> message) { bridge->setUIErrorMessage(message); }
+void Engine::setUiMessage(std::optional<std::string> message) {
+    toolMessageShown = false;
+    bridge->setUIErrorMessage(message);
+}
+
+void Engine::setToolMessage(std::optional<std::string> refusal) {
+    if (!refusal && !toolMessageShown) return;
+    bridge->setUIErrorMessage(refusal);
+    toolMessageShown = refusal.has_value();
+}
 
 void Engine::setFontDefinitionFile(std::string const& path) { font->loadFontDefinition(path); }
 

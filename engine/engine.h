@@ -80,6 +80,10 @@ public:
     Workplane getVisibleWorkplane() const { return visibleWorkplane; }
     bool containsFacetGeometry() const;
     void setUiMessage(std::optional<std::string> message);
+    // A refusal of the active tool's operation, or none to take a shown refusal away. It
+    // lasts only while its cause does: a preview or commit that works, or another tool,
+    // ends it; messages of other causes are left alone.
+    void setToolMessage(std::optional<std::string> refusal);
     void setFontDefinitionFile(std::string const& path);
     // The orientation gizmo's groups in file order; empty when the file cannot be read.
     std::vector<MeshElementVertexGroup> loadGizmoObjModel(std::string const& path) const;
@@ -227,6 +231,8 @@ public:
     bool isPerspective = true;
 
 private:
+    bool toolMessageShown = false;
+
     Engine();
     // Makes a document the engine's, with a new history; the old history goes last.
     void installDocument(std::shared_ptr<AtomicDatabase> document);

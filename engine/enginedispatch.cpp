@@ -119,6 +119,8 @@ void Engine::startNewInputmanger(std::shared_ptr<InputManager> tool, InputMode m
     bridge->showColorPicker(false);
     bridge->highlightElements({});
     if (tool != inputManager) {
+        // A refusal shown when a tool ended stays until the user picks the next tool.
+        if (mode != input_mode::Default) setToolMessage(std::nullopt);
         if (inputManager) inputManager->deactivate();
         inputManager = std::move(tool);
         inputManager->activate();

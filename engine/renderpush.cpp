@@ -73,8 +73,13 @@ std::optional<Picking::PickResult> pickElements(std::vector<std::shared_ptr<Elem
 
 }  // namespace
 
-std::optional<Picking::PickResult> Database::pickEdge(TouchEvent const& event) const {
-    return pickElements<Element>(elements, [&](Element const& e) { return e.pickEdge(event); });
+std::optional<Picking::PickResult> Database::pickEdge(TouchEvent const& event, LineOwners owners) const {
+    return pickElements<Element>(elements, [&](Element const& e) -> std::optional<Picking::PickResult> {
+        const bool sketch = dynamic_cast<SketchElement const*>(&e) != nullptr;
+        if ((owners == LineOwners::Sketches && !sketch) || (owners == LineOwners::NotSketches && sketch))
+            return std::nullopt;
+        return e.pickEdge(event);
+    });
 }
 
 std::optional<Picking::PickResult> Database::pickFace(TouchEvent const& event) const {

@@ -10,6 +10,7 @@
 #include "kernel/pkedits.h"
 #include "kernel/units.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <TopExp_Explorer.hxx>
@@ -188,8 +189,13 @@ int setBlend(const char* function, BlendKind kind, int n, const int* edges, doub
         sets.push_back(BlendSet{kind, inside, in.tags});
         std::optional<PendingBlends> pending = applyBlends(in.body, sets);
         if (!pending) {
-            // A tenth of the size fitting tells a blend too large from a blend impossible.
-            const bool fitsSmaller = applyBlends(in.body, {BlendSet{kind, inside / 10, in.tags}}).has_value();
+            // A smaller size fitting tells a blend too large from a blend impossible: a tenth,
+            // and no more than a hundredth of the body, so a size far beyond the body still
+            // counts as too large.
+            Bnd_Box extent;
+            BRepBndLib::Add(in.body->topo->shape, extent, Standard_False);
+            const double probe = std::min(inside / 10, std::sqrt(extent.SquareExtent()) / 100);
+            const bool fitsSmaller = applyBlends(in.body, {BlendSet{kind, probe, in.tags}}).has_value();
             fail(fitsSmaller ? tooLarge : pkx::err::modelling_failure, "edges", 2, in.body->tag);
         }
         const std::vector<int> blended = pending->lastSetEdges;

@@ -172,6 +172,34 @@ bool oneValidSolid(const TopoDS_Shape& shape) {
            isValidShape(shape) && sizeOf(shape) > 0;
 }
 
+struct ThickSolid {
+    TopoDS_Shape shape;
+    BRepTools_History history;
+};
+
+// The body as a shell of the given wall with the open faces removed; empty unless the
+// result is one solid whose new faces are valid.
+std::optional<ThickSolid> thickSolid(const RecordPtr& body, const TopTools_ListOfShape& open, double wall, double tol,
+                                     bool intersectAll) {
+    BRepOffsetAPI_MakeThickSolid thick;
+    try {
+        thick.MakeThickSolidByJoin(body->topo->shape, open, wall, tol, BRepOffset_Skin, intersectAll, Standard_False,
+                                   GeomAbs_Arc);
+    } catch (const Standard_Failure&) {
+        return std::nullopt;  // so the other way still gets its try
+    }
+    if (!thick.IsDone()) return std::nullopt;
+    const TopoDS_Shape result = solidOf(thick.Shape());
+    TopTools_ListOfShape arguments;
+    arguments.Append(body->topo->shape);
+    BRepTools_History history(arguments, thick);
+    // The walls are new faces; the faces the hollow kept were checked when made.
+    if (result.IsNull() || lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More() ||
+        !changedFacesValid(result, {body}, history) || sizeOf(result) <= 0)
+        return std::nullopt;
+    return ThickSolid{result, std::move(history)};
+}
+
 void deleteFaces(const char* argument, int number, int n, const int* faces) {
     const FacesOfBody in = readFaces(n, faces, argument, number);
     if (in.body->bodyType != PK_BODY_type_solid_c) fail(pkx::err::wrong_class, argument, number, in.body->tag);
@@ -319,20 +347,13 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
             for (const TopoDS_Face& f : faces.faces) open.Append(f);
             openTags = faces.tags;
         }
-        BRepOffsetAPI_MakeThickSolid thick;
         // OCCT puts the walls outside for a positive offset; ours keeps the outer shape.
-        thick.MakeThickSolidByJoin(record->topo->shape, open, -units::lengthIn(offset),
-                                   std::max(units::lengthIn(tolerance), 1e-5), BRepOffset_Skin, Standard_False,
-                                   Standard_False, GeomAbs_Arc);
-        if (!thick.IsDone()) refuse(local, openTags, body);
-        const TopoDS_Shape result = solidOf(thick.Shape());
-        TopTools_ListOfShape arguments;
-        arguments.Append(record->topo->shape);
-        BRepTools_History history(arguments, thick);
-        // The walls are new faces; the faces the hollow kept were checked when made.
-        if (result.IsNull() || lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More() ||
-            !changedFacesValid(result, {record}, history) || sizeOf(result) <= 0)
-            refuse(local, openTags, body);
-        publishTransferred(TagTransfer({record}).transfer(result, history));
+        const double wall = -units::lengthIn(offset), tol = std::max(units::lengthIn(tolerance), 1e-5);
+        std::optional<ThickSolid> made = thickSolid(record, open, wall, tol, false);
+        // Intersecting every pair of offset faces, not only neighbours, finds walls that meet
+        // across a bevel or a round; it costs more, so it is the second try.
+        if (!made) made = thickSolid(record, open, wall, tol, true);
+        if (!made) refuse(local, openTags, body);
+        publishTransferred(TagTransfer({record}).transfer(made->shape, made->history));
     });
 }

@@ -13,7 +13,10 @@ ZPInputField::ZPInputField(EngineCalls& engine, ZephanControl& control,
     // The text is taken once, when the field is made; later values of the field do not
     // overwrite what the user is typing.
     if (inputTextField_) setText(inputTextField_->rawStringValue());
-    connect(this, &QLineEdit::textEdited, this, [this] { typedHere_ = edited_ = true; });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        typedHere_ = edited_ = true;
+        markInvalid(false);
+    });
     connect(&control_, &ZephanControl::keyPressed, this, &ZPInputField::takeForwardedKey);
 }
 
@@ -63,9 +66,9 @@ std::optional<double> ZPInputField::typedValue() const {
 }
 
 void ZPInputField::onTextChange() {
-    // Invalid text stays as typed, with the keypad open and the focus here.
+    // Invalid text stays as typed and marked, with the keypad open and the focus here.
     const auto value = typedValue();
-    if (!value) return;
+    if (!value) return markInvalid(true);
     engine_.setValueToUniqueInput(inputTextField_->uniqueInputID(), *value);
     control_.setShowKeyPadInputId(std::nullopt);
     emit focusToView();
@@ -75,6 +78,12 @@ void ZPInputField::onTextChange() {
 void ZPInputField::sendEditedValue() {
     if (!edited_) return;
     if (const auto value = typedValue()) engine_.setValueToUniqueInput(inputTextField_->uniqueInputID(), *value);
+}
+
+void ZPInputField::markInvalid(bool invalid) {
+    if (isMarkedInvalid() == invalid) return;
+    setProperty("invalid", invalid);
+    setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #d32f2f; border-radius: 3px; }") : QString());
 }
 
 void ZPInputField::onCancel() {
@@ -110,5 +119,6 @@ void ZPInputField::takeForwardedKey(const KeyEquivalent& key) {
     // field took the keyboard: what a fast typist already typed here goes after it.
     setText(typedHere_ ? QString(key.character) + text() : QString(key.character));
     edited_ = true;
+    markInvalid(false);
     setCursorPosition(int(text().size()));
 }

@@ -23,6 +23,8 @@ public:
                  QWidget* parent = nullptr);
 
     const std::shared_ptr<InputPanel::Field>& inputTextField() const { return inputTextField_; }
+    // Whether Return found the text to be no value of the field's kind.
+    bool isMarkedInvalid() const { return property("invalid").toBool(); }
     // A new panel with the same field: the typed text stays as it is.
     void setInputTextField(std::shared_ptr<InputPanel::Field> field) { inputTextField_ = std::move(field); }
 
@@ -46,6 +48,8 @@ private:
     // The typed value, when the text is one of the field's kind.
     std::optional<double> typedValue() const;
     void sendEditedValue();
+    // Marks text that is no value of the field, until the user edits it.
+    void markInvalid(bool invalid);
 
     EngineCalls& engine_;
     ZephanControl& control_;

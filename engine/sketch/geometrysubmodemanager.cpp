@@ -20,6 +20,7 @@
 #include "engine/undomanager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zp {
 
@@ -214,6 +215,14 @@ InputSubmode GeometrySubModeManager::keyPressed(InputKey key, InputSubmode submo
 void GeometrySubModeManager::updateValue(int64_t fieldId, double value) {
     if (points.placedCount() == 0) return InputSubModeManager::updateValue(fieldId, value);
     if (!generator) return;
+    // A length no sketch can hold is refused, and the fields show the values in force again.
+    if (auto field = generator->valueField(points, fieldId);
+        field && field->formatterType == FormatterType::Length && !(std::abs(value) <= kSketchModelSpace)) {
+        Engine::shared().setToolMessage(Localization::localized("Larger than the 20 m model space"));
+        refreshValueFields();
+        return;
+    }
+    Engine::shared().setToolMessage(std::nullopt);
     if (auto accepted = generator->setValue(points, fieldId, value); accepted && points.points.size() >= 2)
         points.setTypedValue(fieldId, *accepted);
     refreshValueFields();

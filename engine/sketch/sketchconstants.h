@@ -11,6 +11,9 @@ namespace zp {
 // Plane points closer than this are the same point.
 inline constexpr double kSketchSamePoint = 1e-8;
 
+// Metres a sketch can span: its regions are cut from a sheet of this size about its origin.
+inline constexpr double kSketchModelSpace = 20.0;
+
 // Carried by previews, guides and dimension graphics: nothing to pick or highlight.
 inline constexpr ZephanId kSketchNoEntity{uint8_t(255), 65535u, 65535u};
 

@@ -80,7 +80,7 @@ void BodyBooleanInputManager::pointerClick(TouchEvent const& event) {
         commit();
         return;
     }
-    Engine::shared().setUiMessage(std::nullopt);
+    Engine::shared().setToolMessage(std::nullopt);
     toggleBody(*body);
     updatePreview();
 }
@@ -169,7 +169,7 @@ void BodyBooleanInputManager::updatePreview() {
         document->rebuildGPUVertexBuffer(hidden);
         document->rebuildGPUTemporaryVertexBuffer();
     });
-    if (error) engine.setUiMessage(error);
+    engine.setToolMessage(error);
 }
 
 void BodyBooleanInputManager::cancel() { finished = true; }

@@ -50,10 +50,8 @@ std::optional<std::string> CommitFrame::preview(Operation const& operation, std:
         kernel->gotoPmark(startMark_);
         return result.error;
     });
-    if (error) {
-        engine.setUiMessage(*error);
-        return error;
-    }
+    engine.setToolMessage(error);
+    if (error) return error;
     if (color) drawn->setMeshElementTriangleColor(*color);
     preview_ = drawn;
     touched_.insert(leftOut.begin(), leftOut.end());
@@ -140,9 +138,10 @@ std::optional<std::string> CommitFrame::commit(Operation const& operation, Docum
     if (error) {
         // Nothing recorded: show the model as it is, not as the last preview had it.
         restoreDisplay();
-        engine.setUiMessage(*error);
+        engine.setToolMessage(*error);
         return error;
     }
+    engine.setToolMessage(std::nullopt);
     // A step that made and changed no body would only hide the tool's sketch.
     if (changedNothing) {
         restoreDisplay();

@@ -76,7 +76,7 @@ void ConvertMeshToBodyInputManager::selectionDidUpdate() {
     const bool converted = convert();
     // Ids that name no mesh any more leave the tool waiting for a selection that does.
     if (meshIds.empty()) return;
-    if (!converted) engine.setUiMessage(Localization::localized("Modelling operation impossible"));
+    if (!converted) engine.setToolMessage(Localization::localized("Modelling operation impossible"));
     finished = true;
     // Later: this may run while the engine is still installing the tool.
     std::weak_ptr<InputManager> weak = shared_from_this();
@@ -128,7 +128,7 @@ bool ConvertMeshToBodyInputManager::convert() {
         return false;
     }
     if (commitMark == 0) return false;
-    if (anyRefused) engine.setUiMessage(Localization::localized("Modelling operation impossible"));
+    if (anyRefused) engine.setToolMessage(Localization::localized("Modelling operation impossible"));
 
     const int start = commitFrame->startMark();
     auto doReplace = [kernel, commitMark, bodies, replaced](std::shared_ptr<Database> const& document) {

@@ -50,7 +50,7 @@ bool FaceDeleteInputManager::commit() {
     if (targets.empty()) {
         const auto message = Localization::localized("Modelling operation impossible");
         cancel();
-        Engine::shared().setUiMessage(message);
+        Engine::shared().setToolMessage(message);
         return false;
     }
     auto chosen = targets;

@@ -120,7 +120,7 @@ void FaceTaperInputManager::refuseHinge() {
     removeGizmo();
     if (commitFrame) commitFrame->restoreDisplay();
     hingeRefused = true;
-    Engine::shared().setUiMessage(Localization::localized("Modelling operation impossible"));
+    Engine::shared().setToolMessage(Localization::localized("Modelling operation impossible"));
 }
 
 void FaceTaperInputManager::selectionDidUpdate() {
@@ -153,7 +153,7 @@ void FaceTaperInputManager::selectionDidUpdate() {
     if (!hinge) return refuseHinge();
     if (hingeRefused) {
         hingeRefused = false;
-        engine.setUiMessage(std::nullopt);
+        engine.setToolMessage(std::nullopt);
     }
     pullDirection = hinge->pullDirection;
     if (gizmo) {

@@ -216,6 +216,13 @@ CommitFrame::Operation FilletChamferInputManager::editing(double value, bool sto
     const bool corners = isFillet() && bridge.isOptionIconActive(kSetbackCornersOptionId);
     const bool tangentChain = isFillet() && bridge.isOptionIconActive(kFollowTangentEdgesOptionId);
     const bool chamfer = !isFillet();
+    // A negative size makes no blend: say why instead of passing the kernel's failure on.
+    if (value < 0)
+        return [](std::shared_ptr<Database> const&) {
+            BooleanOperationResult result;
+            result.error = Localization::localized("Negative values are not allowed");
+            return result;
+        };
     if (editingBlends) {
         return [targets = blendTargets, value, stopAtRefusal](std::shared_ptr<Database> const&) {
             BooleanOperationResult result;

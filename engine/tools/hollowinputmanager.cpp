@@ -1,5 +1,4 @@
-// Unlike the other tools, every preview result reaches the error line, so a good
-// thickness clears the message an earlier one left.
+// The hollow tool: faces to leave open, one wall thickness for every body they belong to.
 #include "engine/tools/hollowinputmanager.h"
 
 #include "engine/engine.h"
@@ -60,10 +59,9 @@ void HollowInputManager::updateValue(int64_t, double value) {
     if (std::abs(value) < kZeroSize || !commitFrame || targets.empty()) return;
     clickCommits = true;
     hoverSuspended = true;
-    // A refusal is shown by the frame and keeps the last good preview on screen.
-    if (commitFrame->preview(hollowing(targets, value), std::nullopt, false)) return;
-    Engine::shared().setUiMessage(std::nullopt);
-    size = value;
+    // A refusal is shown by the frame and keeps the last good shell on screen; the arrow
+    // and its label still follow the value, as the field does.
+    if (!commitFrame->preview(hollowing(targets, value), std::nullopt, false)) size = value;
     updateTemporaryDrawables();
 }
 

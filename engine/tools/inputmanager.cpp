@@ -30,7 +30,7 @@ void InputManager::commitAndExit() {
     const bool committed = commit();
     finished = true;
     auto& engine = Engine::shared();
-    if (committed) engine.bridge->setUIErrorMessage(std::nullopt);
+    if (committed) engine.setUiMessage(std::nullopt);
     engine.setInputModeAndSubMode(input_mode::Default, input_submode::Default);
 }
 
@@ -39,7 +39,7 @@ void InputManager::cancelAndExit() {
     cancel();
     finished = true;
     auto& engine = Engine::shared();
-    engine.bridge->setUIErrorMessage(std::nullopt);
+    engine.setUiMessage(std::nullopt);
     if (engine.database) {
         engine.database->perform([](std::shared_ptr<Database> const& document) {
             document->clearTemporaryDrawables();

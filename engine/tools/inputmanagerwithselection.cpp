@@ -21,10 +21,15 @@ using Type = ZephanId::Type;
 using Pick = std::optional<Picking::PickResult> (Database::*)(TouchEvent const&) const;
 
 // One kind's pick, under the document lock for that pick alone.
-std::optional<PickHit> pickOne(std::shared_ptr<AtomicDatabase> const& database, Pick pick, TouchEvent const& event) {
-    auto hit = database->perform([&](std::shared_ptr<Database> const& document) { return ((*document).*pick)(event); });
+template <class Ask>
+std::optional<PickHit> pickOne(std::shared_ptr<AtomicDatabase> const& database, Ask const& ask) {
+    auto hit = database->perform([&](std::shared_ptr<Database> const& document) { return ask(*document); });
     if (!hit) return std::nullopt;
     return PickHit{hit->zephanId, hit->rayParameter};
+}
+
+std::optional<PickHit> pickOne(std::shared_ptr<AtomicDatabase> const& database, Pick pick, TouchEvent const& event) {
+    return pickOne(database, [&](Database const& document) { return (document.*pick)(event); });
 }
 
 ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> const& database,
@@ -34,7 +39,13 @@ ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> 
     const bool bodies = filter.has(F::Multiple | F::Body);
     PickHits hits;
     if (filter.has(F::Axis)) hits.axis = pickOne(database, &Database::pickAxis, event);
-    if (filter.hasAny(F::SketchCurve | F::Edge) || bodies) hits.polyline = pickOne(database, &Database::pickEdge, event);
+    const bool sketchLines = filter.has(F::SketchCurve), otherLines = filter.has(F::Edge) || bodies;
+    if (sketchLines || otherLines) {
+        const auto owners = !otherLines  ? Database::LineOwners::Sketches
+                            : !sketchLines ? Database::LineOwners::NotSketches
+                                           : Database::LineOwners::All;
+        hits.polyline = pickOne(database, [&](Database const& document) { return document.pickEdge(event, owners); });
+    }
     if (filter.hasAny(F::Mesh | F::MeshFacet)) hits.meshFacet = pickOne(database, &Database::pickFacet, event);
     if (filter.hasAny(F::Face | F::Edge | F::Plane) || bodies) hits.face = pickOne(database, &Database::pickFace, event);
     if (filter.has(F::Contour)) hits.contour = pickOne(database, &Database::pickContour, event);

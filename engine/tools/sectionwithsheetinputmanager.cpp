@@ -225,7 +225,7 @@ void SectionWithSheetInputManager::updatePreview() {
     clickCommits = true;
     hoverSuspended = true;
     previewBodies = std::make_shared<std::set<std::shared_ptr<Element>>>();
-    engine.setUiMessage(std::nullopt);
+    engine.setToolMessage(std::nullopt);
     if (cutterKind == Kind::None || !commitFrame || !engine.database) return;
     if (cutterKind == Kind::SketchCurve && sketchCurves.empty()) return;
 
@@ -270,7 +270,7 @@ void SectionWithSheetInputManager::updatePreview() {
         }
         kernel->gotoPmark(commitFrame->startMark());
     });
-    if (error) engine.setUiMessage(error);
+    engine.setToolMessage(error);
     showPreview();
 }
 

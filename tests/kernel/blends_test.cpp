@@ -111,6 +111,8 @@ TEST_F(BlendTest, BlendsThatDoNotFitAreToldApartAndChangeNothing) {
     } cases[] = {
         {"fillet of 60 mm along a 50 mm side", big, bigEdge, 0.06, false, pkx::err::radius_too_large},
         {"chamfer of 60 mm on a 50 mm box", small, smallEdge, 0.06, true, pkx::err::chamfer_too_large},
+        {"fillet of 99999 mm, far beyond the body", big, bigEdge, 99.999, false, pkx::err::radius_too_large},
+        {"chamfer of 99999 mm, far beyond the body", small, smallEdge, 99.999, true, pkx::err::chamfer_too_large},
         {"fillet below the tolerance", big, bigEdge, 5e-9, false, pkx::err::bad_argument},
     };
     for (const Case& c : cases) {

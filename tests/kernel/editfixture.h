@@ -50,6 +50,16 @@ protected:
         EXPECT_EQ(PK_EDGE_ask_geometry(edge, false, &curve, &cls, ends, nullptr, &sense), 0);
         return {(ends[0][0] + ends[1][0]) / 2, (ends[0][1] + ends[1][1]) / 2, (ends[0][2] + ends[1][2]) / 2};
     }
+    // Hollows the body with the faces left open; the call's error code.
+    static int hollow(int body, std::vector<int> open, double thickness) {
+        pkx::HollowOptions options;
+        options.n_open = int(open.size());
+        options.open_faces = open.data();
+        PK_TOPOL_local_r_t local;
+        const int code = PK_BODY_hollow_2(body, thickness, 1e-8, &options, nullptr, &local);
+        PK_TOPOL_local_r_f(&local);
+        return code;
+    }
     static bool valid(int body) {
         int n = 0;
         pkx::Fault* faults = nullptr;

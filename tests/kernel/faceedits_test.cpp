@@ -32,15 +32,6 @@ protected:
         PK_ENTITY_delete(1, &transf);
         return code;
     }
-    static int hollow(int body, std::vector<int> open, double thickness) {
-        pkx::HollowOptions options;
-        options.n_open = int(open.size());
-        options.open_faces = open.data();
-        PK_TOPOL_local_r_t local;
-        const int code = PK_BODY_hollow_2(body, thickness, 1e-8, &options, nullptr, &local);
-        PK_TOPOL_local_r_f(&local);
-        return code;
-    }
 };
 
 TEST_F(FaceEditTest, AnOffsetTopFaceAddsItsAreaTimesTheDistanceAndKeepsItsTag) {

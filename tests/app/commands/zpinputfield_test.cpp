@@ -70,12 +70,17 @@ TEST_F(ZPInputFieldTest, ReturnSendsValidValuesInModelUnitsAndClosesTheKeypad) {
             EXPECT_NEAR(call[2].toDouble(), *c.sent, 1e-12);
             EXPECT_FALSE(control->showKeyPadInputId());
             EXPECT_EQ(back.count(), 1);
+            EXPECT_FALSE(field->isMarkedInvalid());
         } else {
             EXPECT_TRUE(engine.calls.empty());
             EXPECT_EQ(control->showKeyPadInputId(), c.id);
             EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
             EXPECT_TRUE(field->hasFocus());
             EXPECT_EQ(back.count(), 0);
+            // Marked, so Return is not silent; the next edit takes the mark away.
+            EXPECT_TRUE(field->isMarkedInvalid());
+            QTest::keyClicks(field.get(), "1");
+            EXPECT_FALSE(field->isMarkedInvalid());
         }
     }
 }

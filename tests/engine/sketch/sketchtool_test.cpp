@@ -112,7 +112,12 @@ TEST_F(SketchToolTest, TypedWidthMovesTheCornerOnThePointersSide) {
     click(0, 0);
     move(-0.001, 0.001);
     EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{31, 32}));
+    // A width no sketch can hold is refused and says so; the field shows the width in force.
+    type(31, 999999.999);
+    EXPECT_EQ(toolBridge->errorMessage, "Larger than the 20 m model space");
+    EXPECT_NEAR(toolBridge->values[31], 0.001, 1e-12);
     type(31, 0.003);
+    EXPECT_EQ(toolBridge->errorMessage, std::nullopt);
     move(-0.0012, 0.0011);  // the typed width survives pointer moves
     click(-0.001, 0.001);
     settle();

@@ -227,5 +227,40 @@ TEST_F(BodyBooleanToolTest, ToolsTouchingNothingAreRefusedAndRecordNothing) {
     EXPECT_EQ(lastError(), "setUIErrorMessage \"Impossible Boolean Operation\"");
 }
 
+// A refusal lasts as long as what caused it: a preview that works, a commit or the next
+// tool takes it away.
+TEST_F(BodyBooleanToolTest, ARefusalGoesWithTheStateThatCausedIt) {
+    const std::string refused = "setUIErrorMessage \"Impossible Boolean Operation\"";
+    start(20);
+    pickA();
+    pickC();
+    ASSERT_EQ(lastError(), refused);
+    engine().setInputModeAndSubMode(input_mode::BodyBoolean, 19);
+    EXPECT_EQ(lastError(), refused) << "A minus C is refused too";
+    pickC();
+    pickB();
+    EXPECT_EQ(lastError(), "setUIErrorMessage none") << "A minus B works";
+    pickB();
+    pickC();
+    ASSERT_EQ(lastError(), refused);
+    pickC();
+    pickB();
+    clickNothing();
+    ASSERT_EQ(engine().undoManager->size(), 1u);
+    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+
+    // Left refused, the tool's message stays after it ends, until the user picks the next tool.
+    start(20);
+    pickA();
+    pickC();
+    engine().confirm();
+    drainMainQueue();
+    ASSERT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(lastError(), refused);
+    engine().setInputModeAndSubMode(input_mode::Hollow, 0);
+    drainMainQueue();
+    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+}
+
 }  // namespace
 }  // namespace zp

@@ -181,14 +181,21 @@ TEST_F(FilletChamferToolTest, EdgesOfTwoCubesChangeBothInOneCommand) {
     EXPECT_NEAR(volume(other->bodyTag), kCube, 1e-12);
 }
 
-TEST_F(FilletChamferToolTest, ANegativeTypedSizeReachesTheKernelAsTyped) {
+TEST_F(FilletChamferToolTest, SizesOutOfReachSayWhichLimit) {
     start();
     select({frontTopEdge(cube)});
-    type(1, -2 * kMillimetre);
-    // Neither turned nor dropped by the tool: the kernel itself refuses a negative radius.
-    EXPECT_EQ(tool()->previewRuns, 1);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
-    EXPECT_EQ(tool()->size, 0);
+    const struct {
+        double size;
+        const char* message;
+    } cases[] = {
+        {-2 * kMillimetre, "Negative values are not allowed"},
+        {99999 * kMillimetre, "Radius too large"},
+    };
+    for (auto const& c : cases) {
+        type(1, c.size);
+        EXPECT_EQ(lastError(), "setUIErrorMessage \"" + std::string(c.message) + "\"") << c.size;
+        EXPECT_EQ(tool()->size, 0);
+    }
 }
 
 TEST_F(FilletChamferToolTest, DeselectingEverythingBeforeAPreviewRemovesTheHandleAndThePanel) {

@@ -45,7 +45,7 @@ TEST_F(HollowToolTest, TheTopFaceOpensAShellThatUndoesAndRedoes) {
     EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);  // the preview leaves the model alone
     EXPECT_TRUE(previewShows(cube));
     EXPECT_FALSE(permanentShows(cube));
-    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+    EXPECT_EQ(lastError(), "") << "nothing to say, nothing to take away";
 
     pressReturn();
     EXPECT_EQ(engine().inputMode, input_mode::Default);
@@ -65,10 +65,15 @@ TEST_F(HollowToolTest, ATooThickWallKeepsThePreviewUntilAGoodOneClearsTheMessage
     select({face(cube, {0, 0, 1})});
     type(10, 0.001);
     const auto shell = bridge->temporary.triangles.size();
+    ASSERT_EQ(bridge->temporary.tooltips.size(), 1u);
+    const float3 labelAtGood = bridge->temporary.tooltips.back().position;
     type(10, 0.015);
     EXPECT_EQ(lastError(), kImpossible);
     EXPECT_EQ(tool()->size, 0.001);
     EXPECT_EQ(bridge->temporary.triangles.size(), shell);
+    // The arrow and its label follow the typed value, as the field does.
+    ASSERT_EQ(bridge->temporary.tooltips.size(), 1u);
+    EXPECT_GT(simd::length(bridge->temporary.tooltips.back().position - labelAtGood), 0.01f);
     type(10, 0.002);
     EXPECT_EQ(lastError(), "setUIErrorMessage none");
     pressReturn();
@@ -147,6 +152,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, HollowNothingRecordedTest,
                                            HollowNothingCase{"ARefusedFirstValue", 0.015, false, false},
                                            HollowNothingCase{"AKernelFailureAtCommit", 0.001, true, true}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(HollowToolTest, ABlockWithARoundAndABevelledTopOpensOnItsSide) {
+    // 10 mm, one vertical edge rounded by 1 mm, the top's edges bevelled by 0.5 mm.
+    auto block = addBox({0.05, 0, 0}, {0.01, 0.01, 0.01});
+    filletEdge(block, edge(block, [](double3 p) { return std::abs(p.x - 0.06) < 1e-9 && std::abs(p.y - 0.01) < 1e-9; }),
+               0.001);
+    engine().database->perform([&](std::shared_ptr<Database> const&) {
+        KernelHold hold;
+        std::vector<ZephanId> topEdges;
+        const ZephanId top = face(block, {0, 0, 1});
+        for (int e : parasolid::faceEdges(int(top.topologyId)))
+            topEdges.emplace_back(ZephanId::Type::Edge, block->zephanId.elementId, uint32_t(e));
+        EXPECT_FALSE(block->blendOrChamferBody(topEdges, true, 0.0005, false, false));
+    });
+    const double solid = volume(block->bodyTag);
+    start();
+    select({face(block, {0, -1, 0})});
+    type(10, 0.0005);
+    EXPECT_NE(lastError(), kImpossible);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_LT(volume(block->bodyTag), solid / 2);
+}
 
 }  // namespace
 }  // namespace zp

@@ -238,5 +238,41 @@ TEST_F(ToolsWithSelection, AnEqualHoverChangesNothingAndTheNewestWins) {
     EXPECT_EQ(tool->hovered, onTop.rectangle);
 }
 
+// The sketch a block was extruded from stays where the block's edges are: a tool that
+// takes edges must still get the edge, and one that takes sketch curves the curve.
+class AnEdgeOnASketchLine : public test::ToolFixture {
+protected:
+    void SetUp() override {
+        ToolFixture::SetUp();
+        // The sketch first, so that it comes first among equally near lines.
+        sketch = addRectangleAndCircleSketch(0.02, {0, 0}, {0.02, 0.02}, {0.1, 0.1}, 0.004);
+        box = addBox({0, 0, 0}, {0.02, 0.02, 0.02});
+        engine().setInputModeAndSubMode(0, 14);
+        drainMainQueue();
+    }
+    RectangleAndCircle sketch;
+    std::shared_ptr<ParasolidBodyElement> box;
+};
+
+TEST_F(AnEdgeOnASketchLine, ThePickTakesTheLineOfTheKindTheToolTakes) {
+    const struct {
+        const char* what;
+        uint16_t filter;
+        Type type;
+        uint32_t element;
+    } cases[] = {
+        {"faces and edges", F::Multiple | F::Face | F::Edge, Type::Edge, box->zephanId.elementId},
+        {"sketch curves", F::SketchCurve, Type::SketchGeometry, sketch.sketch->zephanId.elementId},
+    };
+    for (auto const& c : cases) {
+        auto tool = std::make_shared<PickingTool>(c.filter);
+        engine().startNewInputmanger(tool, 2);
+        tool->pointerMoved(downAt(0.02 - kPickTolerance / 4, 0.01));
+        settle(*tool);
+        EXPECT_EQ(tool->hovered.type, uint8_t(c.type)) << c.what << ": " << tool->hovered.toStorageKey();
+        EXPECT_EQ(tool->hovered.elementId, c.element) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zp

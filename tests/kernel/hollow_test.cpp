@@ -1,0 +1,87 @@
+// Hollowing an ordinary modelled part: a 10 mm block with one rounded vertical edge
+// and the edges of one face bevelled, opened on a side. Wherever OCCT's own
+// thick-solid maker hollows the same shape, the layer hollows it too, to the same volume.
+#include "kernel/bodytopology.h"
+#include "kernel/session.h"
+#include "tests/kernel/editfixture.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <GProp_GProps.hxx>
+
+#include <optional>
+
+namespace kerneltest {
+namespace {
+
+class HollowTest : public EditTest {
+protected:
+    static void blend(int body, std::vector<int> edges, double size, bool chamfer) {
+        int n = 0, *out = nullptr;
+        ASSERT_EQ(chamfer ? PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), size, size, nullptr, nullptr, &n,
+                                                      &out)
+                          : PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), size, nullptr, &n, &out),
+                  0);
+        PK_MEMORY_free(out);
+        int n_faces = 0, fault = 0, *blendFaces = nullptr;
+        pkx::BlendInfo* infos = nullptr;
+        ASSERT_EQ(PK_BODY_fix_blends(body, nullptr, &n_faces, &blendFaces, &infos, &fault), 0);
+        EXPECT_EQ(fault, pkx::token::fix_blends_ok);
+        PK_MEMORY_free(blendFaces);
+        PK_MEMORY_free(infos);
+    }
+    // OCCT's maker straight on the body's shape (millimetres inside), walls inwards, in
+    // either of its modes; the volume in cubic metres when one gives a valid solid.
+    static std::optional<double> occtHollowVolume(int body, int openFace, double thickness) {
+        const TopoDS_Shape shape = mk::Session::get().resolve(body)->top->topo->shape;
+        TopTools_ListOfShape open;
+        open.Append(mk::faceShape(*mk::Session::get().resolve(openFace)));
+        for (bool intersectAll : {false, true}) {
+            try {
+                BRepOffsetAPI_MakeThickSolid thick;
+                thick.MakeThickSolidByJoin(shape, open, -thickness * 1000, 1e-5, BRepOffset_Skin, intersectAll,
+                                           Standard_False, GeomAbs_Arc);
+                if (!thick.IsDone() || !BRepCheck_Analyzer(thick.Shape()).IsValid()) continue;
+                GProp_GProps props;
+                BRepGProp::VolumeProperties(thick.Shape(), props);
+                return props.Mass() * 1e-9;
+            } catch (const Standard_Failure&) {
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(HollowTest, ARoundedAndBevelledBlockHollowsWhereverOcctCan) {
+    struct Case {
+        const char* bevelled;
+        Point near;
+    } cases[] = {{"the open side", {0.005, 0, 0.005}}, {"the top, which meets the round", {0.005, 0.005, 0.01}}};
+    int madeByOcct = 0;
+    for (const Case& c : cases)
+        for (double thickness : {0.0002, 0.0005, 0.001}) {
+            SCOPED_TRACE(std::string(c.bevelled) + " " + std::to_string(thickness));
+            const int start = mark();
+            const int block = box(0.01, 0.01, 0.01);
+            const int right = faceNear(block, {0.01, 0.005, 0.005});
+            const int back = faceNear(block, {0.005, 0.01, 0.005});
+            const int front = faceNear(block, {0.005, 0, 0.005});
+            blend(block, {commonEdge(right, back)}, 0.001, false);
+            blend(block, faceEdges(faceNear(block, c.near)), 0.0005, true);
+            const std::optional<double> expected = occtHollowVolume(block, front, thickness);
+            if (expected) {
+                ++madeByOcct;
+                ASSERT_EQ(hollow(block, {front}, thickness), 0);
+                EXPECT_NEAR(amount(block), *expected, 1e-12);
+                EXPECT_TRUE(valid(block));
+            } else {
+                EXPECT_NE(hollow(block, {front}, thickness), 0);
+            }
+            go(start);
+        }
+    EXPECT_EQ(madeByOcct, 4) << "walls as thick as the round cannot be made";
+}
+
+}  // namespace
+}  // namespace kerneltest
