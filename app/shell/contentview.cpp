@@ -93,7 +93,10 @@ void ContentView::relayout() {
     side_->adjustSize();
     const QSize sideSize = side_->sizeHint();
     const int sideX = left ? kEdgeMargin : area.width() - kEdgeMargin - sideSize.width();
-    side_->setGeometry(sideX, (area.height() - sideSize.height()) / 2, sideSize.width(), sideSize.height());
+    // Centred on the tool's column; the options hang below it, inside the view where it fits.
+    int sideY = (area.height() - side_->columnHeight()) / 2;
+    sideY = std::max(std::min(sideY, area.height() - kEdgeMargin - sideSize.height()), kEdgeMargin);
+    side_->setGeometry(sideX, sideY, sideSize.width(), sideSize.height());
 
     const QSize infoSize = infoBar_->sizeHint();
     const int infoX = left ? area.width() - kEdgeMargin - infoSize.width() : kEdgeMargin;

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class BarOnSideControlsView;
 class ColorSelectView;
 class TopMessages;
 
@@ -65,7 +66,7 @@ private:
     ColorSchemeWatcher& scheme_;
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
-    QWidget* side_ = nullptr;
+    BarOnSideControlsView* side_ = nullptr;
     InfoView* infoBar_ = nullptr;
     GeometryInfoView* geometryInfo_ = nullptr;
     QPointer<InputKeypadContainer> valueField_;

@@ -151,3 +151,49 @@ TEST_F(TranslateSubModeTest, ArrowDragsContinueInTenthsOfTheGridStepAndCancelRes
     EXPECT_TRUE(sketch()->hiddenGeometryIds.empty());
     EXPECT_NEAR(segment(id)->startPoint.x, 0, 1e-12);
 }
+
+TEST_F(TranslateSubModeTest, ARegionsFillMovesWithItDuringAnArrowDrag) {
+    engine().setSubMode(4);
+    click(0, 0);
+    click(0.004, 0.003);
+    settle();
+    ASSERT_EQ(sketch()->contours.size(), 1u);
+    engine().grid.step = 0.01;
+    translate({sketch()->contours[0].id});
+    auto s = sub();
+    s->overlayDirty = true;
+    s->redraw();
+    std::optional<double> grip;
+    for (int mm = 2; mm <= 40 && !grip; ++mm) {
+        TouchEvent e;
+        e.rayOrigin = {0.001 * mm, 0, 1};
+        e.rayDirection = {0, 0, -1};
+        e.pickTolerance = 0.002;
+        if (s->hitHandle(e) == 1) grip = 0.001 * mm;
+    }
+    ASSERT_TRUE(grip);
+    engine().pointerDragStart(TouchEvent::Source::Pointer, {float(*grip), 0, 1}, {0, 0, -1}, 0, 0.002f);
+    dragTo(*grip + 0.005, 0);
+    ASSERT_NEAR(s->handles[0].value, 0.005, 1e-9);
+
+    auto fills = [](std::shared_ptr<AtomicDrawableGeometry> const& drawable) {
+        std::lock_guard lock(drawable->mutex);
+        return *drawable->geometry->meshContourTriangles;
+    };
+    EXPECT_TRUE(fills(sketch()->drawable).empty()) << "no fill left at the old place";
+    const auto moved = fills(document()->temporaryDrawables);
+    ASSERT_FALSE(moved.empty());
+    float lowest = INFINITY, highest = -INFINITY;
+    for (auto const& t : moved)
+        for (float3 p : {t.p0, t.p1, t.p2}) {
+            lowest = std::min(lowest, p.x);
+            highest = std::max(highest, p.x);
+        }
+    EXPECT_NEAR(lowest, 0.005, 1e-6);
+    EXPECT_NEAR(highest, 0.009, 1e-6);
+
+    key(InputKey::Escape);
+    settle();
+    EXPECT_FALSE(fills(sketch()->drawable).empty()) << "cancelled: the fill is back";
+    EXPECT_TRUE(fills(document()->temporaryDrawables).empty());
+}

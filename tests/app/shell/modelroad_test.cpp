@@ -1,0 +1,191 @@
+// The modelling tools as a person meets them in the window, with synthesised input on
+// the real GL view and engine: a block, one of its edges filleted, one face's edges
+// chamfered, the block hollowed through that face, a plane turned about one of its
+// edges, a plane at 30 degrees about another, and a sketch on its top face.
+#include "app/shell/contentview.h"
+#include "app/shell/mainview.h"
+#include "app/toolbar/dropdownmenu.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidqueries.h"
+#include "engine/sketch/planeelement.h"
+#include "engine/sketch/sketchelement.h"
+#include "engine/sketch/sketchinputmanager.h"
+#include "tests/support/windowroadfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace zp::test;
+using zp::float3;
+
+struct Block {
+    int body = 0;
+    uint32_t elementId = 0;
+    float3 min, max;
+};
+
+std::optional<Block> theBlock() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        std::optional<Block> found;
+        for (auto const& element : document->elements)
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
+                if (auto box = document->elementVisibleBoundingBox(body->zephanId, zp::float4x4::identity()))
+                    found = Block{body->bodyTag, body->zephanId.elementId, box->min, box->max};
+        return found;
+    });
+}
+
+std::size_t faceCount() {
+    auto block = theBlock();
+    return block ? zp::parasolid::bodyFaces(block->body).size() : 0;
+}
+
+std::size_t planeCount() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        std::size_t planes = 0;
+        for (auto const& element : document->elements)
+            if (std::dynamic_pointer_cast<zp::PlaneElement>(element)) ++planes;
+        return planes;
+    });
+}
+
+class ModelRoad : public WindowRoadTest {
+protected:
+    // A row of one of the window toolbar's menus.
+    void choose(QString const& menuName, ZPCommandKey key) {
+        auto* menu = morvel->window().findChild<zpDropDownMenuCommand*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        menu->click();
+        ASSERT_TRUE(waitFor([&] { return menu->popover() && menu->popover()->isVisible(); }));
+        auto* row = menu->popover()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+        ASSERT_NE(row, nullptr) << ZPCommand::command(key).tooltip.toStdString();
+        row->click();
+        spin(200);
+    }
+    // Hovers the model point until the view highlights an entity of the type, then clicks it.
+    ::testing::AssertionResult pick(float3 world, zp::ZephanId::Type type, QPoint nudge = {}) {
+        auto& control = morvel->control();
+        const QPoint at = viewPointOf(control, world) + nudge;
+        auto hovered = [&] {
+            auto const& id = control.highlightedElementForContextMenu();
+            return id && id->type == uint8_t(type);
+        };
+        if (!moveUntil(view, at, hovered))
+            return ::testing::AssertionFailure() << "nothing of type " << int(type) << " under " << at.x() << ","
+                                                 << at.y();
+        clickAt(view, at);
+        return ::testing::AssertionSuccess();
+    }
+    // Types a value into the tool's focused field, sends it, and commits the tool with Return.
+    ::testing::AssertionResult typeAndCommit(QString const& value, std::function<bool()> const& done) {
+        ZPInputField* field = typeInView(view, morvel->window(), value);
+        if (!field) return ::testing::AssertionFailure() << "typing opened no value field";
+        QTest::keyClick(field, Qt::Key_Return);
+        spin(500);
+        if (!pressUntil(view, Qt::Key_Return, done)) return ::testing::AssertionFailure() << "Return did not commit";
+        return ::testing::AssertionSuccess();
+    }
+    void shoot(char const* name) { keep(morvel->window().grab().toImage(), name); }
+    bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
+};
+
+TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
+    auto& control = morvel->control();
+
+    // A rectangle in the new project's sketch, extruded 10 mm.
+    QPoint const corner = view->rect().center() + QPoint(-100, 40);
+    QPoint const opposite = corner + QPoint(200, -100);
+    auto* rectangle = morvel->window().findChild<QAbstractButton*>(
+        ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
+    ASSERT_NE(rectangle, nullptr);
+    rectangle->click();
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    clickAt(view, opposite);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    ASSERT_TRUE(typeAndCommit("10 mm", [] { return documentCounts().bodies == 1u; }));
+    ASSERT_TRUE(inDefaultTool());
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    ASSERT_NEAR(block->max.z - block->min.z, 0.010f, 1e-5f);
+    ASSERT_EQ(faceCount(), 6u);
+    shoot("model-1-block.png");
+
+    // Which corner the camera looks at: its two side faces and their far edges are in view.
+    const zp::float4x4 cameraToWorld = simd::inverse(control.viewParameters().viewMatrices().viewMatrix);
+    const float3 eye = cameraToWorld[3].xyz();
+    const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
+    const float farX = nearX == block->min.x ? block->max.x : block->min.x;
+    const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
+    const float midX = (block->min.x + block->max.x) / 2, midY = (block->min.y + block->max.y) / 2;
+    const float top = block->max.z, midZ = (block->min.z + block->max.z) / 2;
+
+    // Fillet 1 mm on the vertical edge at the far end of the near y side.
+    ASSERT_TRUE(pick({farX, nearY, midZ}, zp::ZephanId::Type::Edge));
+    choose("Modelling", ZPCommandKey::Fillet);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Fillet; }));
+    ASSERT_TRUE(typeAndCommit("1 mm", [] { return faceCount() == 7u; })) << "the fillet was not made";
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-2-fillet.png");
+
+    // Chamfer 0.5 mm on the edges of the near x side face.
+    ASSERT_TRUE(pick({nearX, midY, midZ}, zp::ZephanId::Type::Face));
+    choose("Modelling", ZPCommandKey::Chamfer);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Chamfer; }));
+    ASSERT_TRUE(typeAndCommit("0.5 mm", [] { return faceCount() == 11u; })) << "the chamfer was not made";
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-3-chamfer.png");
+
+    // Hollow 0.5 mm with that face taken away.
+    ASSERT_TRUE(pick({nearX, midY, midZ}, zp::ZephanId::Type::Face));
+    choose("Modelling", ZPCommandKey::Hollow);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Hollow; }));
+    ASSERT_TRUE(typeAndCommit("0.5 mm", [] { return faceCount() > 11u; })) << "the block was not hollowed";
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-4-hollow.png");
+
+    // A plane from the top face turned 30 degrees about the top edge of the near y side.
+    choose("Construction", ZPCommandKey::RotatePlane);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::RotatePlane; }));
+    ASSERT_TRUE(pick({midX, midY, top}, zp::ZephanId::Type::Face));
+    ASSERT_TRUE(pick({midX, nearY, top}, zp::ZephanId::Type::Edge));
+    ASSERT_TRUE(typeAndCommit("30", [] { return planeCount() == 1u; })) << "no turned plane";
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-5-rotated-plane.png");
+
+    // A plane at 30 degrees about the top edge of the near x side.
+    choose("Construction", ZPCommandKey::PlaneAtAngle);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::PlaneAtAngle; }));
+    ASSERT_TRUE(pick({nearX, midY, top}, zp::ZephanId::Type::Edge));
+    ASSERT_TRUE(typeAndCommit("30", [] { return planeCount() == 2u; })) << "no plane at an angle";
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-6-plane-at-angle.png");
+
+    // The sketch tool, then a click on the top face: the sketch lies on the face.
+    auto* sketchButton = morvel->window().findChild<QAbstractButton*>(ZPCommand::command(ZPCommandKey::Sketch).tooltip);
+    ASSERT_NE(sketchButton, nullptr);
+    sketchButton->click();
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
+    clickAt(view, viewPointOf(control, {midX, midY, top}));
+    auto sketchOnTop = [&] {
+        auto tool = std::dynamic_pointer_cast<zp::SketchInputManager>(zp::Engine::shared().inputManager);
+        return tool && tool->faceTag != 0 && std::abs(tool->sketch->workplane->origin.z - top) < 1e-5;
+    };
+    ASSERT_TRUE(waitFor(sketchOnTop)) << "the sketch is not on the top face";
+    spin(500);
+    shoot("model-7-sketch-on-top.png");
+}
+
+}  // namespace
