@@ -8,6 +8,7 @@
 #include "app/commands/geometryinfoview.h"
 #include "app/commands/infoview.h"
 #include "app/shell/colorscheme.h"
+#include "app/toolbar/sidecontrolsbar.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
@@ -16,7 +17,6 @@
 
 #include <functional>
 
-class BarOnSideControlsView;
 class ColorSelectView;
 class TopMessages;
 

@@ -37,8 +37,8 @@ double4x4 uniformScale(double s) {
 
 // The signs for a label frame's x and y axes that make it read left to right and
 // upright as the camera sees it: a half turn when its x axis points left on screen
-// (or straight down), then a mirror when its y axis still points down (the plane seen
-// from behind).
+// (or straight down), then a mirror when the text would still show mirrored (the
+// plane seen from behind).
 double2 uprightTurn(double4x4 const& frame) {
     const float4x4 view = Engine::shared().viewMatrix;
     auto onScreen = [&](double4 axis) {
@@ -49,7 +49,8 @@ double2 uprightTurn(double4x4 const& frame) {
     const float2 x = onScreen(frame[0]);
     constexpr float kLevel = 1e-6f;
     if (x.x < -kLevel || (std::abs(x.x) <= kLevel && x.y < 0)) turn = {-1, -1};
-    if (onScreen(frame[1] * turn.y).y < 0) turn.y = -turn.y;
+    const float2 readingDirection = x * float(turn.x), up = onScreen(frame[1] * turn.y);
+    if (readingDirection.x * up.y - readingDirection.y * up.x < 0) turn.y = -turn.y;
     return turn;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/polyline2d.h"
 #include "engine/sketch/geometrysubmodemanager.h"
+#include "engine/sketch/sketchconstants.h"
 #include "engine/sketch/sketchcurvegenerators.h"
 #include "engine/sketch/sketchnurbsgenerators.h"
 #include "engine/sketch/sketchpolylinegenerator.h"

@@ -68,7 +68,8 @@ TEST_F(SketchPlacement, AClickOnATopFaceMovesTheUntouchedSketchOntoIt) {
         leave();
         // The face sketch holds the boundary: it stays for the next tool.
         ASSERT_EQ(sketchesInDocument().size(), 1u);
-        engine().deleteElements(std::vector<ZephanId>{sketchesInDocument().front()->zephanId});
+        const ZephanId faceSketch = sketchesInDocument().front()->zephanId;
+        engine().deleteElements(&faceSketch, 1);
         settle();
     }
 }
