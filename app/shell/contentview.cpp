@@ -119,8 +119,8 @@ void ContentView::relayout() {
         const int pickerX = left ? area.width() - kColorPickerMargin - pickerSize.width() : kColorPickerMargin;
         colorPicker_->setGeometry(pickerX, kColorPickerMargin, pickerSize.width(), pickerSize.height());
     }
-    for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_), static_cast<QWidget*>(side_),
-                             static_cast<QWidget*>(infoBar_)})
+    for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_),
+                             static_cast<QWidget*>(side_), static_cast<QWidget*>(infoBar_)})
         overlay->raise();
     if (colorPicker_) colorPicker_->raise();
     placeValueField();

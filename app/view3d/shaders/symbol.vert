@@ -12,14 +12,14 @@ void main() {
     vec2 spread = vec2((corner & 1) == 1 ? 1.0 : -1.0, corner < 2 ? 1.0 : -1.0);
     vec4 p = u.projectionViewModelMatrix * vec4(position, 1.0);
     vec2 viewport = max(u.viewport, vec2(1.0));
-    vec2 half = vec2(size) / (viewport * 0.5);
+    vec2 extent = vec2(size) / (viewport * 0.5);
     if (keepInside != 0) {
         // A label stays whole in the view, however far off its anchor lies.
         vec2 centre = p.w > 1e-6 ? p.xy / p.w : sign(p.xy + vec2(1e-9)) * 1e6;
-        centre = clamp(centre, -1.0 + half, 1.0 - half);
-        gl_Position = vec4(centre + spread * half, 0.0, 1.0);
+        centre = clamp(centre, -1.0 + extent, 1.0 - extent);
+        gl_Position = vec4(centre + spread * extent, 0.0, 1.0);
     } else {
-        p.xy += spread * half * p.w;
+        p.xy += spread * extent * p.w;
         gl_Position = p;
     }
     vTextureCoordinate = textureCoordinate;

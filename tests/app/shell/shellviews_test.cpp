@@ -179,6 +179,8 @@ TEST(ShellViews, OverlaysFollowTheOrientation) {
 TEST(ShellViews, ToolButtonsKeepTheirPlacesWhenOptionsComeAndGo) {
     Shell shell;
     shell.openProject();
+    // Tall enough for the sketch's column and its options below it.
+    shell.window->resize(1000, 900);
     ContentView& content = shell.content();
     auto placeOf = [&](ZPCommandKey key) -> std::optional<QRect> {
         auto* button = content.sideControls()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
