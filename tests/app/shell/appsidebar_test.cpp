@@ -353,14 +353,15 @@ TEST_F(AppSideBarTest, RenameInPlaceReachesTheEngineOnReturnOnly) {
 TEST_F(AppSideBarTest, ARenamedRowIsNotLeftHighlighted) {
     AppSideBarRow* bodyRow = rowOf(body);
     ASSERT_NE(bodyRow, nullptr);
+    // The row was entered; then the pointer went off to the menu's entry and on, while
+    // the menu held it: the row never heard it leave.
+    QCursor::setPos(sidebar->mapToGlobal(QPoint(sidebar->width() + 300, sidebar->height() + 300)));
+    QApplication::processEvents();
     const QPointF inside = bodyRow->rect().center();
-    QCursor::setPos(bodyRow->mapToGlobal(inside.toPoint()));
     QEnterEvent enter(inside, inside, bodyRow->mapToGlobal(inside));
     QApplication::sendEvent(bodyRow, &enter);
     ASSERT_TRUE(bodyRow->background()) << "hovered";
     choose(body, "Rename");
-    // The pointer went off to the menu's entry and on; the row never heard it leave.
-    QCursor::setPos(sidebar->mapToGlobal(QPoint(sidebar->width() + 300, sidebar->height() + 300)));
     bodyRow->renameField()->selectAll();
     QTest::keyClicks(bodyRow->renameField(), "Arm");
     QTest::keyClick(bodyRow->renameField(), Qt::Key_Return);
