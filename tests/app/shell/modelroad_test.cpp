@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,19 +72,28 @@ protected:
         row->click();
         spin(200);
     }
-    // Hovers the model point until the view highlights an entity of the type, then clicks it.
-    ::testing::AssertionResult pick(float3 world, zp::ZephanId::Type type, QPoint nudge = {}) {
+    // Hovers the model point until the view highlights an entity of the type, then clicks
+    // there until the selection holds one.
+    ::testing::AssertionResult pick(float3 world, zp::ZephanId::Type type) {
         auto& control = morvel->control();
-        const QPoint at = viewPointOf(control, world) + nudge;
+        const QPoint at = viewPointOf(control, world);
         auto hovered = [&] {
             auto const& id = control.highlightedElementForContextMenu();
             return id && id->type == uint8_t(type);
         };
-        if (!moveUntil(view, at, hovered))
-            return ::testing::AssertionFailure() << "nothing of type " << int(type) << " under " << at.x() << ","
-                                                 << at.y();
-        clickAt(view, at);
-        return ::testing::AssertionSuccess();
+        auto selected = [&] {
+            auto const& ids = control.activeSelectedIds();
+            return std::any_of(ids.begin(), ids.end(), [&](auto const& id) { return id.type == uint8_t(type); });
+        };
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QPoint here = at + QPoint(attempt % 2, 0);
+            hoverTo(view, here);
+            if (!waitFor(hovered, hoverPatience(attempt))) continue;
+            clickAt(view, here);
+            if (waitFor(selected, hoverPatience(attempt))) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "nothing of type " << int(type) << " picked at " << at.x() << ","
+                                             << at.y();
     }
     // Types a value into the tool's focused field, sends it, and commits the tool with Return.
     ::testing::AssertionResult typeAndCommit(QString const& value, std::function<bool()> const& done) {
@@ -94,7 +104,11 @@ protected:
         if (!pressUntil(view, Qt::Key_Return, done)) return ::testing::AssertionFailure() << "Return did not commit";
         return ::testing::AssertionSuccess();
     }
-    void shoot(char const* name) { keep(morvel->window().grab().toImage(), name); }
+    // What the person sees once the change is drawn and the bars have followed.
+    void shoot(char const* name) {
+        spin(800);
+        keep(morvel->window().grab().toImage(), name);
+    }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
 };
 
@@ -110,6 +124,13 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
     rectangle->click();
     ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
     clickAt(view, corner);
+    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
+    ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
+    QTest::keyClicks(field, "10 mm");
+    QTest::keyClick(field, Qt::Key_Return);
     clickAt(view, opposite);
     ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
     choose("Modelling", ZPCommandKey::Extrude);
@@ -120,11 +141,14 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
     auto block = theBlock();
     ASSERT_TRUE(block);
     ASSERT_NEAR(block->max.z - block->min.z, 0.010f, 1e-5f);
+    ASSERT_NEAR(block->max.x - block->min.x, 0.020f, 1e-5f);
+    ASSERT_NEAR(block->max.y - block->min.y, 0.010f, 1e-5f);
     ASSERT_EQ(faceCount(), 6u);
     shoot("model-1-block.png");
 
     // Which corner the camera looks at: its two side faces and their far edges are in view.
-    const zp::float4x4 cameraToWorld = simd::inverse(control.viewParameters().viewMatrices().viewMatrix);
+    auto const matrices = control.viewParameters().viewMatrices();
+    const zp::float4x4 cameraToWorld = simd::inverse(matrices.viewMatrix * matrices.modelMatrix);
     const float3 eye = cameraToWorld[3].xyz();
     const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
     const float farX = nearX == block->min.x ? block->max.x : block->min.x;
@@ -173,8 +197,10 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
     ASSERT_TRUE(inDefaultTool());
     shoot("model-6-plane-at-angle.png");
 
-    // The sketch tool, then a click on the top face: the sketch lies on the face.
-    auto* sketchButton = morvel->window().findChild<QAbstractButton*>(ZPCommand::command(ZPCommandKey::Sketch).tooltip);
+    // Nothing selected, the sketch tool, then a click on the top face: the sketch lies on the face.
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
+    auto* sketchButton =
+        morvel->window().findChild<QAbstractButton*>(ZPCommand::command(ZPCommandKey::Sketch).tooltip);
     ASSERT_NE(sketchButton, nullptr);
     sketchButton->click();
     ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
@@ -186,6 +212,8 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
     ASSERT_TRUE(waitFor(sketchOnTop)) << "the sketch is not on the top face";
     spin(500);
     shoot("model-7-sketch-on-top.png");
+    ASSERT_TRUE(inDefaultTool());
+    EXPECT_GT(documentCounts().curves, 4u + 3u) << "the top face's outline is kept with its sketch";
 }
 
 }  // namespace
