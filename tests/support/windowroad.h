@@ -10,6 +10,7 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -182,6 +183,14 @@ inline ZPInputField* typeInView(QWidget* view, QWidget& window, QString const& t
     if (!waitFor([&] { return (field = openValueField(window)) && field->text() == text.left(1); })) return nullptr;
     QTest::keyClicks(field, text.mid(1));
     return field;
+}
+
+// Clicks the window's button of a command (toolbars name their buttons by their commands).
+inline bool clickCommandButton(QWidget& window, ZPCommandKey key) {
+    auto* button = window.findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+    if (!button) return false;
+    button->click();
+    return true;
 }
 
 // Where a model point shows in the view, in the view's own points.

@@ -118,10 +118,7 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
     // A rectangle in the new project's sketch, extruded 10 mm.
     QPoint const corner = view->rect().center() + QPoint(-100, 40);
     QPoint const opposite = corner + QPoint(200, -100);
-    auto* rectangle = morvel->window().findChild<QAbstractButton*>(
-        ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
-    ASSERT_NE(rectangle, nullptr);
-    rectangle->click();
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
     ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
     clickAt(view, corner);
     ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
@@ -156,29 +153,34 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
     const float midX = (block->min.x + block->max.x) / 2, midY = (block->min.y + block->max.y) / 2;
     const float top = block->max.z, midZ = (block->min.z + block->max.z) / 2;
 
-    // Fillet 1 mm on the vertical edge at the far end of the near y side.
-    ASSERT_TRUE(pick({farX, nearY, midZ}, zp::ZephanId::Type::Edge));
-    choose("Modelling", ZPCommandKey::Fillet);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Fillet; }));
-    ASSERT_TRUE(typeAndCommit("1 mm", [] { return faceCount() == 7u; })) << "the fillet was not made";
-    ASSERT_TRUE(inDefaultTool());
-    shoot("model-2-fillet.png");
-
-    // Chamfer 0.5 mm on the edges of the near x side face.
-    ASSERT_TRUE(pick({nearX, midY, midZ}, zp::ZephanId::Type::Face));
-    choose("Modelling", ZPCommandKey::Chamfer);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Chamfer; }));
-    ASSERT_TRUE(typeAndCommit("0.5 mm", [] { return faceCount() == 11u; })) << "the chamfer was not made";
-    ASSERT_TRUE(inDefaultTool());
-    shoot("model-3-chamfer.png");
-
-    // Hollow 0.5 mm with that face taken away.
-    ASSERT_TRUE(pick({nearX, midY, midZ}, zp::ZephanId::Type::Face));
-    choose("Modelling", ZPCommandKey::Hollow);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Hollow; }));
-    ASSERT_TRUE(typeAndCommit("0.5 mm", [] { return faceCount() > 11u; })) << "the block was not hollowed";
-    ASSERT_TRUE(inDefaultTool());
-    shoot("model-4-hollow.png");
+    // Fillet 1 mm on the vertical edge at the far end of the near y side; chamfer 0.5 mm on
+    // the edges of the near x side face; hollow 0.5 mm with that face taken away.
+    struct Edit {
+        float3 at;
+        zp::ZephanId::Type what;
+        ZPCommandKey command;
+        zp::InputMode mode;
+        char const* value;
+        std::function<bool()> done;
+        char const* shot;
+    };
+    const Edit edits[] = {
+        {{farX, nearY, midZ}, zp::ZephanId::Type::Edge, ZPCommandKey::Fillet, zp::input_mode::Fillet, "1 mm",
+         [] { return faceCount() == 7u; }, "model-2-fillet.png"},
+        {{nearX, midY, midZ}, zp::ZephanId::Type::Face, ZPCommandKey::Chamfer, zp::input_mode::Chamfer, "0.5 mm",
+         [] { return faceCount() == 11u; }, "model-3-chamfer.png"},
+        {{nearX, midY, midZ}, zp::ZephanId::Type::Face, ZPCommandKey::Hollow, zp::input_mode::Hollow, "0.5 mm",
+         [] { return faceCount() > 11u; }, "model-4-hollow.png"},
+    };
+    for (Edit const& edit : edits) {
+        SCOPED_TRACE(edit.shot);
+        ASSERT_TRUE(pick(edit.at, edit.what));
+        choose("Modelling", edit.command);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == edit.mode; }));
+        ASSERT_TRUE(typeAndCommit(edit.value, edit.done)) << "the body did not change";
+        ASSERT_TRUE(inDefaultTool());
+        shoot(edit.shot);
+    }
 
     // A plane from the top face turned 30 degrees about the top edge of the near y side.
     choose("Construction", ZPCommandKey::RotatePlane);
@@ -199,10 +201,7 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
 
     // Nothing selected, the sketch tool, then a click on the top face: the sketch lies on the face.
     ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
-    auto* sketchButton =
-        morvel->window().findChild<QAbstractButton*>(ZPCommand::command(ZPCommandKey::Sketch).tooltip);
-    ASSERT_NE(sketchButton, nullptr);
-    sketchButton->click();
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
     ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
     clickAt(view, viewPointOf(control, {midX, midY, top}));
     auto sketchOnTop = [&] {

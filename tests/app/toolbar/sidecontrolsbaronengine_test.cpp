@@ -8,10 +8,10 @@
 #include "bridge/qtbridge.h"
 #include "engine/engine.h"
 #include "tests/support/toolfixture.h"
+#include "tests/support/windowroad.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,12 +20,8 @@
 
 namespace {
 
-bool waitUntil(std::function<bool()> const& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using zp::test::spin;
+using zp::test::waitFor;
 
 class SketchBarOnTheEngine : public zp::test::ToolFixture {
 protected:
@@ -46,10 +42,10 @@ TEST_F(SketchBarOnTheEngine, EachToggleTakesOneClickWhereItWasShown) {
     auto button = [&](ZPCommandKey key) {
         return content.sideControls()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
     };
-    ASSERT_TRUE(waitUntil([&] { return control.mode() == 1 && button(ZPCommandKey::SketchTranslate); }));
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 1 && button(ZPCommandKey::SketchTranslate); }));
     // Where each toggle shows in the default sub-mode, its option included.
-    ASSERT_TRUE(waitUntil([&] { return !control.optionIconsToogle().isEmpty(); }));
-    waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(waitFor([&] { return !control.optionIconsToogle().isEmpty(); }));
+    spin(100);
     std::map<ZPCommandKey, QPoint> shown;
     for (auto key : {ZPCommandKey::SketchTrim, ZPCommandKey::SketchTranslate, ZPCommandKey::SketchOffset,
                      ZPCommandKey::SketchRectangle})
@@ -70,9 +66,9 @@ TEST_F(SketchBarOnTheEngine, EachToggleTakesOneClickWhereItWasShown) {
     for (auto [key, subMode] : steps) {
         SCOPED_TRACE(subMode);
         clickWhereShown(key);
-        EXPECT_TRUE(waitUntil([&] { return control.subMode() == subMode; }));
+        EXPECT_TRUE(waitFor([&] { return control.subMode() == subMode; }));
         EXPECT_EQ(engine().inputSubMode, subMode);
-        waitUntil([] { return false; }, 100);  // the bar takes the sub-mode's options
+        spin(100);  // the bar takes the sub-mode's options
     }
 }
 
