@@ -55,7 +55,7 @@ std::shared_ptr<InputManager> SketchInputManager::create() {
     auto& engine = Engine::shared();
     // A sketch made here is appended by its command a turn later: until then the document lacks it.
     bool made = false;
-    auto open = [&](auto find) {
+    auto findOrMake = [&](auto find) {
         return engine.database->perform([&](std::shared_ptr<Database> const& document) {
             auto sketch = find(*document);
             made = document->findElementById(sketch->zephanId) != sketch;
@@ -72,7 +72,7 @@ std::shared_ptr<InputManager> SketchInputManager::create() {
     };
     if (engine.selection && !engine.selection->empty()) {
         if (auto plane = engine.selection->plane(); plane && plane->workplane) {
-            auto sketch = open([&](Database& document) {
+            auto sketch = findOrMake([&](Database& document) {
                 return document.findLatestSketchOrCreateSketchFromWorkplane(plane->workplane);
             });
             // A plane element is hidden; a face id names no element, so nothing is.
@@ -84,7 +84,7 @@ std::shared_ptr<InputManager> SketchInputManager::create() {
         }
         if (auto single = engine.selection->singleSketchElement()) return createForSketch(single, 0);
     }
-    auto sketch = open([](Database& document) { return document.findLatestSketchOrCreateANewOne(); });
+    auto sketch = findOrMake([](Database& document) { return document.findLatestSketchOrCreateANewOne(); });
     return remember(createForSketch(sketch, 0), std::nullopt);
 }
 

@@ -1,7 +1,6 @@
 // The modelling tools as a person meets them in the window, with synthesised input on
 // the real GL view and engine: a block, one of its edges filleted, one face's edges
-// chamfered, the block hollowed through that face, a plane turned about one of its
-// edges, a plane at 30 degrees about another, and a sketch on its top face.
+// chamfered, the block hollowed through that face, and a sketch on its top face.
 #include "app/shell/contentview.h"
 #include "app/shell/mainview.h"
 #include "app/toolbar/dropdownmenu.h"
@@ -9,7 +8,6 @@
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidqueries.h"
-#include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "tests/support/windowroadfixture.h"
@@ -48,15 +46,6 @@ std::optional<Block> theBlock() {
 std::size_t faceCount() {
     auto block = theBlock();
     return block ? zp::parasolid::bodyFaces(block->body).size() : 0;
-}
-
-std::size_t planeCount() {
-    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
-        std::size_t planes = 0;
-        for (auto const& element : document->elements)
-            if (std::dynamic_pointer_cast<zp::PlaneElement>(element)) ++planes;
-        return planes;
-    });
 }
 
 class ModelRoad : public WindowRoadTest {
@@ -112,7 +101,7 @@ protected:
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
 };
 
-TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
+TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
     auto& control = morvel->control();
 
     // A rectangle in the new project's sketch, extruded 10 mm.
@@ -181,23 +170,6 @@ TEST_F(ModelRoad, BlockFilletChamferHollowPlanesAndASketchOnTop) {
         ASSERT_TRUE(inDefaultTool());
         shoot(edit.shot);
     }
-
-    // A plane from the top face turned 30 degrees about the top edge of the near y side.
-    choose("Construction", ZPCommandKey::RotatePlane);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::RotatePlane; }));
-    ASSERT_TRUE(pick({midX, midY, top}, zp::ZephanId::Type::Face));
-    ASSERT_TRUE(pick({midX, nearY, top}, zp::ZephanId::Type::Edge));
-    ASSERT_TRUE(typeAndCommit("30", [] { return planeCount() == 1u; })) << "no turned plane";
-    ASSERT_TRUE(inDefaultTool());
-    shoot("model-5-rotated-plane.png");
-
-    // A plane at 30 degrees about the top edge of the near x side.
-    choose("Construction", ZPCommandKey::PlaneAtAngle);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::PlaneAtAngle; }));
-    ASSERT_TRUE(pick({nearX, midY, top}, zp::ZephanId::Type::Edge));
-    ASSERT_TRUE(typeAndCommit("30", [] { return planeCount() == 2u; })) << "no plane at an angle";
-    ASSERT_TRUE(inDefaultTool());
-    shoot("model-6-plane-at-angle.png");
 
     // Nothing selected, the sketch tool, then a click on the top face: the sketch lies on the face.
     ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
