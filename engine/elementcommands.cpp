@@ -155,12 +155,14 @@ void Engine::deleteFaces(std::vector<ZephanId> const& ids) {
     });
 }
 
-void Engine::createSketchOnFace(ZephanId id) {
+void Engine::createSketchOnFace(ZephanId id, InputSubmode subMode) {
     if (id.type != uint8_t(ZephanId::Type::Face)) return;
     const int face = int(id.topologyId);
     if (kernel->isFacePlanar(face) || kernel->isEntityFacetOrMixed(face)) {
+        // An open sketch is left first: only a new sketch tool takes its plane from the selection.
+        if (inputMode == input_mode::Sketch) setInputModeAndSubMode(input_mode::Default, input_submode::Default);
         selection->select(id, false);
-        setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
+        setInputModeAndSubMode(input_mode::Sketch, subMode);
     } else {
         setUiMessage(Localization::localized("Face not planar"));
     }

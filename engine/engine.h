@@ -132,7 +132,8 @@ public:
     void setColorToParasolidBody(ZephanId const& id, float3 const& rgb);
     void deleteElements(ZephanId const* ids, std::size_t count);
     void deleteFaces(std::vector<ZephanId> const& ids);
-    void createSketchOnFace(ZephanId id);
+    // Starts the sketch tool on a planar face, in the given sub-mode.
+    void createSketchOnFace(ZephanId id, InputSubmode subMode = input_submode::Default);
 
     // --- camera and work plane --------------------------------------------------------
     // The box of what is to be fitted, after mapping it through the given matrix.

@@ -92,7 +92,7 @@ CreatedInputManager Engine::createInputManager(InputMode mode) {
     case input_mode::ProjectOnPlane: {
         // Started from the sketch tool, the tool projects into the sketch being edited.
         auto current = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
-        return {ProjectInputManager::create(current ? current->sketch : nullptr), ZephanId{}};
+        return {ProjectInputManager::create(current ? current->handOverSketch() : nullptr), ZephanId{}};
     }
     case input_mode::OffsetPlane: return {OffsetPlaneInputManager::create(), ZephanId{}};
     case input_mode::RotatePlane: return {RotatePlaneInputManager::create(), ZephanId{}};

@@ -24,16 +24,41 @@ UndoManager::~UndoManager() {
     history_->alive = false;
 }
 
-void UndoManager::addUndoOperation(Closure redo, Closure undo) {
-    addUndoOperations({UndoRedo{std::move(undo), std::move(redo)}});
+UndoManager::Ticket UndoManager::addUndoOperation(Closure redo, Closure undo) {
+    return addUndoOperations({UndoRedo{std::move(undo), std::move(redo)}});
 }
 
-void UndoManager::addUndoOperations(std::vector<UndoRedo> const& operations) {
+UndoManager::Ticket UndoManager::addUndoOperations(std::vector<UndoRedo> const& given) {
     // The append and its runs are queued as one unbroken run, so an add on another
     // thread can never slip its append in between and cut this one off.
     std::lock_guard posting(history_->postMutex);
+    auto operations = given;
+    for (auto& operation : operations) operation.ticket = ++history_->lastTicket;
     post(Waiting{Waiting::Kind::Append, operations, true});
     for (std::size_t i = 0; i < operations.size(); ++i) post(Waiting{});
+    return history_->lastTicket;
+}
+
+UndoManager::Ticket UndoManager::latestTicket() const {
+    std::lock_guard posting(history_->postMutex);
+    return history_->lastTicket;
+}
+
+std::optional<UndoManager::Ticket> UndoManager::lastDoneTicket() const {
+    std::lock_guard lock(history_->mutex);
+    if (history_->cursor == 0) return std::nullopt;
+    return history_->entries[history_->cursor - 1].ticket;
+}
+
+void UndoManager::forgetIfLastDone(Ticket ticket) {
+    std::weak_ptr<History> weak = history_;
+    dispatchOnMainQueue([weak, ticket] {
+        auto history = weak.lock();
+        if (!history) return;
+        std::lock_guard lock(history->mutex);
+        if (!history->alive || history->cursor == 0 || history->entries[history->cursor - 1].ticket != ticket) return;
+        history->entries.resize(--history->cursor);
+    });
 }
 
 void UndoManager::undo() {

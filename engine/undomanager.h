@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zp {
@@ -18,9 +20,12 @@ class AtomicDatabase;
 class UndoManager {
 public:
     using Closure = std::function<void(std::shared_ptr<Database>)>;
+    // Names one added command for as long as it stays in the history.
+    using Ticket = std::uint64_t;
     struct UndoRedo {
         Closure undo;
         Closure redo;
+        Ticket ticket = 0;
     };
 
     explicit UndoManager(std::shared_ptr<AtomicDatabase> database);
@@ -29,8 +34,16 @@ public:
     UndoManager& operator=(const UndoManager&) = delete;
 
     // Drops the undone tail, appends the command and posts its first run.
-    void addUndoOperation(Closure redo, Closure undo);
-    void addUndoOperations(std::vector<UndoRedo> const& operations);
+    Ticket addUndoOperation(Closure redo, Closure undo);
+    // Returns the ticket of the last command added (of none: the latest ticket so far).
+    Ticket addUndoOperations(std::vector<UndoRedo> const& operations);
+    // The ticket of the command added last, by any caller.
+    Ticket latestTicket() const;
+    // The ticket of the last done command; none when nothing is done.
+    std::optional<Ticket> lastDoneTicket() const;
+    // Posts the removal of a command that left nothing worth keeping: when it is still the
+    // last done one, it and the undone tail leave the history without running a closure.
+    void forgetIfLastDone(Ticket ticket);
     void undo();
     void redo();
     // Runs now, in order, every add, undo and redo still waiting for its turn of the
@@ -56,6 +69,7 @@ private:
         std::vector<UndoRedo> entries;
         std::size_t cursor = 0;  // entries before it are done
         bool alive = true;
+        Ticket lastTicket = 0;  // under postMutex
         // Posted and not yet run, oldest first: each posted task runs the oldest.
         std::deque<Waiting> waiting;
     };

@@ -6,6 +6,7 @@
 #include "app/view3d/contextmenuicons.h"
 #include "engine/localization.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -118,6 +119,13 @@ void AppSideBar::setHoveredId(zp::ZephanId id) {
         if (r->item()->zephanId().elementId == before || r->item()->zephanId().elementId == id.elementId) r->update();
 }
 
+void AppSideBar::hoverWhereThePointerIs() {
+    zp::ZephanId under{0, 0, 0};
+    for (AppSideBarRow* r : std::as_const(rows_))
+        if (r->isVisible() && r->rect().contains(r->mapFromGlobal(QCursor::pos()))) under = r->item()->zephanId();
+    setHoveredId(under);
+}
+
 void AppSideBar::toggleVisibility(Item const& item) {
     engine_.setVisibilityToElements({item->zephanId()}, item->visibilityMode() == 1 ? 0 : 1);
 }
@@ -167,6 +175,7 @@ void AppSideBar::submitRename(Item const& item) {
     renamingId_ = 0;
     isRenaming_ = false;
     restyleRows();
+    hoverWhereThePointerIs();
 }
 
 void AppSideBar::dropColor(Item const& item, zp::float3 rgb) { engine_.setColorToParasolidBody(item->zephanId(), rgb); }

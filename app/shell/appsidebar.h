@@ -46,6 +46,9 @@ public:
     // --- the rows' actions --------------------------------------------------------------
     void select(Item const& item, bool extend);
     void setHoveredId(zp::ZephanId id);
+    // The row under the pointer as it is now: a menu or a rename field took the pointer's
+    // moves meanwhile, so the rows missed their leave.
+    void hoverWhereThePointerIs();
     void toggleVisibility(Item const& item);
     void showAll();
     void hideOthers(Item const& item);

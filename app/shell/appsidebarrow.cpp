@@ -171,8 +171,11 @@ void AppSideBarRow::leaveEvent(QEvent*) { sidebar_.setHoveredId({0, 0, 0}); }
 
 void AppSideBarRow::contextMenuEvent(QContextMenuEvent* event) {
     if (isRenaming()) return;
-    auto menu = sidebar_.contextMenu(item_);
+    // The chosen entry may remove this row: only the list is touched afterwards.
+    AppSideBar& sidebar = sidebar_;
+    auto menu = sidebar.contextMenu(item_);
     menu->exec(event->globalPos());
+    sidebar.hoverWhereThePointerIs();
 }
 
 void AppSideBarRow::dragEnterEvent(QDragEnterEvent* event) {

@@ -95,7 +95,10 @@ void ContentView::relayout() {
     side_->adjustSize();
     const QSize sideSize = side_->sizeHint();
     const int sideX = left ? kEdgeMargin : area.width() - kEdgeMargin - sideSize.width();
-    side_->setGeometry(sideX, (area.height() - sideSize.height()) / 2, sideSize.width(), sideSize.height());
+    // Centred on the tool's column; the options hang below it, inside the view where it fits.
+    int sideY = (area.height() - side_->columnHeight()) / 2;
+    sideY = std::max(std::min(sideY, area.height() - kEdgeMargin - sideSize.height()), kEdgeMargin);
+    side_->setGeometry(sideX, sideY, sideSize.width(), sideSize.height());
 
     const QSize infoSize = infoBar_->sizeHint();
     const int infoX = left ? area.width() - kEdgeMargin - infoSize.width() : kEdgeMargin;
@@ -118,8 +121,8 @@ void ContentView::relayout() {
         const int pickerX = left ? area.width() - kColorPickerMargin - pickerSize.width() : kColorPickerMargin;
         colorPicker_->setGeometry(pickerX, kColorPickerMargin, pickerSize.width(), pickerSize.height());
     }
-    for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_), side_,
-                             static_cast<QWidget*>(infoBar_)})
+    for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_),
+                             static_cast<QWidget*>(side_), static_cast<QWidget*>(infoBar_)})
         overlay->raise();
     if (colorPicker_) colorPicker_->raise();
     placeValueField();

@@ -8,6 +8,7 @@
 #include "app/commands/geometryinfoview.h"
 #include "app/commands/infoview.h"
 #include "app/shell/colorscheme.h"
+#include "app/toolbar/sidecontrolsbar.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
@@ -73,7 +74,7 @@ private:
     ColorSchemeWatcher& scheme_;
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
-    QWidget* side_ = nullptr;
+    BarOnSideControlsView* side_ = nullptr;
     InfoView* infoBar_ = nullptr;
     GeometryInfoView* geometryInfo_ = nullptr;
     QPointer<InputKeypadContainer> valueField_;

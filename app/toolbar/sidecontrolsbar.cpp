@@ -27,6 +27,13 @@ BarOnSideControlsView::BarOnSideControlsView(ZephanControl& control, ColorScheme
 
 std::vector<QWidget*> BarOnSideControlsView::controls() const { return order_; }
 
+int BarOnSideControlsView::columnHeight() const {
+    if (contentCount_ == 0) return height();
+    int column = 2 * kPadding;
+    for (std::size_t i = 0; i < contentCount_ && i < order_.size(); ++i) column += order_[i]->sizeHint().height();
+    return column;
+}
+
 void BarOnSideControlsView::scheduleRefresh() {
     if (refreshPending_) return;
     refreshPending_ = true;
@@ -58,6 +65,7 @@ void BarOnSideControlsView::refresh() {
     std::vector<Slot> wanted;
     for (auto const& item : sideBarContent(control_.mode(), control_.currentSelection()))
         wanted.push_back({item.id, [this, item] { return make(item); }});
+    const std::size_t contentCount = wanted.size();
     for (auto const& option : control_.optionIconsToogle()) {
         // An option is the same control for as long as the engine keeps the same object.
         wanted.push_back({QStringLiteral("option:%1").arg(quintptr(option.get()), 0, 16), [this, option] {
@@ -85,6 +93,7 @@ void BarOnSideControlsView::refresh() {
     }
     byId_ = std::move(kept);
     order_ = std::move(order);
+    contentCount_ = contentCount;
 
     while (column_->count() > 0) delete column_->takeAt(0);
     for (QWidget* widget : order_) {

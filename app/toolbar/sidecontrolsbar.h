@@ -24,6 +24,9 @@ public:
 
     // The controls in their order, content first, then the options.
     std::vector<QWidget*> controls() const;
+    // The height of the tool's own column, options left out: the holder centres on it,
+    // so options coming and going while a tool runs move no button.
+    int columnHeight() const;
     // Rebuilds now instead of a turn later.
     void refresh();
 
@@ -43,5 +46,6 @@ private:
     QVBoxLayout* column_;
     std::map<QString, QWidget*> byId_;
     std::vector<QWidget*> order_;
+    std::size_t contentCount_ = 0;
     bool refreshPending_ = false;
 };

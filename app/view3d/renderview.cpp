@@ -364,6 +364,8 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
         programs.program(Pipeline::Symbols)->setUniformValue("spriteTexture", 0);
         gl->glBindVertexArray(b.symbols.vertexArray);
         for (auto const& batch : s.spriteBatches) {
+            // Index 0 is the sheet of point markers; the others are labels.
+            programs.program(Pipeline::Symbols)->setUniformValue("keepInside", batch.textureIndex != 0 ? 1 : 0);
             gl->glBindTexture(GL_TEXTURE_2D, b.texture(s.textures[std::size_t(batch.textureIndex)]));
             gl->glMultiDrawArrays(GL_TRIANGLE_STRIP, batch.firsts.data(), batch.counts.data(),
                                   GLsizei(batch.firsts.size()));

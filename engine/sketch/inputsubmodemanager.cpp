@@ -272,6 +272,7 @@ void InputSubModeManager::redraw() {
             into.append(dimensions);
             into.append(symbols);
             into.append(overlayNow);
+            into.append(previewFills);
             into.append(polylines);
         }
         document->rebuildGPUTemporaryVertexBuffer();

@@ -137,6 +137,8 @@ public:
     std::optional<KeyPoint> hoveredKeyPoint;
     std::unordered_set<std::shared_ptr<Geometry2D>> editedCurves;
     std::unordered_set<std::shared_ptr<Geometry2D>> editedPreviews;
+    // Fills of whole regions moved with the previews, in world coordinates.
+    std::vector<MeshContourTriangle> previewFills;
     std::shared_ptr<DrawableGeometry> dimensionOverlay = std::make_shared<DrawableGeometry>();
     std::optional<SketchSnap> snap;
     double3 lastPickPoint;

@@ -75,8 +75,11 @@ public:
     void setEditing(bool editing);
     void updateContours() const;
     void updateContourPoints() const;
-    // Appends the region fills to a drawable whose lock the caller holds.
+    // Appends the region fills to a drawable whose lock the caller holds. While editing,
+    // a region bounded by a hidden curve is left out: the curve is being moved.
     void fillContours(DrawableGeometry& into) const;
+    // Whether every curve of the region is in the set (a curve's id in its sketch-curve type).
+    static bool boundedOnlyBy(Contour const& contour, std::set<ZephanId, ZephanIdOrder> const& ids);
 
     // --- measurement ----------------------------------------------------------------
     std::optional<GeometryInfo> measureCurve(ZephanId const& id) const;

@@ -34,6 +34,27 @@ template <class F> void forEachContourCurve(Contour const& contour, F&& f) {
         for (auto const& curve : loop) f(curve);
 }
 
+// The curves that bound a region: its boundary and its holes.
+template <class F> void forEachBoundingCurve(Contour const& contour, F&& f) {
+    for (auto const& curve : contour.curves) f(curve);
+    for (auto const& loop : contour.loops)
+        for (auto const& curve : loop) f(curve);
+}
+
+// A region's piece carries its curve's id under another type.
+ZephanId asSketchCurveId(ZephanId id) {
+    id.type = uint8_t(ZephanId::Type::SketchGeometry);
+    return id;
+}
+
+bool touchesAny(Contour const& contour, std::set<ZephanId, ZephanIdOrder> const& ids) {
+    bool any = false;
+    forEachBoundingCurve(contour, [&](std::shared_ptr<Geometry2D> const& curve) {
+        if (ids.contains(asSketchCurveId(curve->zephanId))) any = true;
+    });
+    return any;
+}
+
 }  // namespace
 
 void SketchElement::clearContours() { emptyContours(); }
@@ -98,9 +119,19 @@ void SketchElement::fillContours(DrawableGeometry& into) const {
     auto place = [&](float2 p) {
         return simd::convert<float>((workplane->toWorld * double4(double(p.x), double(p.y), 0, 1)).xyz());
     };
-    for (Contour const& contour : contours)
+    for (Contour const& contour : contours) {
+        if (isEditing && !hiddenGeometryIds.empty() && touchesAny(contour, hiddenGeometryIds)) continue;
         for (ContourTesselatorMeshTriangle const& t : contour.triangles)
             into.append(MeshContourTriangle{place(t.p0), place(t.p1), place(t.p2), color, contour.id});
+    }
+}
+
+bool SketchElement::boundedOnlyBy(Contour const& contour, std::set<ZephanId, ZephanIdOrder> const& ids) {
+    bool all = !contour.curves.empty();
+    forEachBoundingCurve(contour, [&](std::shared_ptr<Geometry2D> const& curve) {
+        if (!ids.contains(asSketchCurveId(curve->zephanId))) all = false;
+    });
+    return all;
 }
 
 void SketchElement::generateVertexBuffers(bool) {

@@ -37,21 +37,31 @@ double4x4 uniformScale(double s) {
     return m;
 }
 
-// A half turn about the text's own x axis: flipped text still reads left to right.
-double4x4 flipAboutX() {
-    double4x4 m = double4x4::identity();
-    m[1] = {0, -1, 0, 0};
-    m[2] = {0, 0, -1, 0};
-    return m;
+// The signs for a label frame's x and y axes that make it read left to right and
+// upright as the camera sees it: a half turn when its x axis points left on screen
+// (or straight down), then a mirror when the text would still show mirrored (the
+// plane seen from behind).
+double2 uprightTurn(double4x4 const& frame) {
+    const float4x4 view = Engine::shared().viewMatrix;
+    auto onScreen = [&](double4 axis) {
+        const float4 v = view * simd::convert<float>(axis);
+        return float2{v.x, v.y};
+    };
+    double2 turn{1, 1};
+    const float2 x = onScreen(frame[0]);
+    constexpr float kLevel = 1e-6f;
+    if (x.x < -kLevel || (std::abs(x.x) <= kLevel && x.y < 0)) turn = {-1, -1};
+    const float2 readingDirection = x * float(turn.x), up = onScreen(frame[1] * turn.y);
+    if (readingDirection.x * up.y - readingDirection.y * up.x < 0) turn.y = -turn.y;
+    return turn;
 }
 
-// Whether the camera looks at the workplane's front side.
-bool seenFromFront(double4x4 const& toWorld) {
-    const Engine& engine = Engine::shared();
-    const float4x4 inverseView = simd::inverse(engine.viewMatrix);
-    const double3 camera = simd::convert<double>(inverseView[3].xyz());
-    const double3 normal = toWorld[2].xyz(), origin = toWorld[3].xyz();
-    return simd::dot(normal, camera - origin) > 0;
+double4x4 axisSigns(double2 turn) {
+    double4x4 m = double4x4::identity();
+    m[0].x = turn.x;
+    m[1].y = turn.y;
+    m[2].z = turn.x * turn.y;
+    return m;
 }
 
 struct FieldCaption {
@@ -138,22 +148,26 @@ std::optional<Text2D> SketchElementGenerator::valueLabelText(SketchInputPoints c
                                                              bool acrossDirection) const {
     auto field = valueField(points, fieldId);
     if (!field) return std::nullopt;
-    const bool front = seenFromFront(toWorld);
+    // Laid out as seen from the front with the plane's y axis up: the text stands on the
+    // side away from what it measures (across a direction, beside it).
     double angle = field->angle;
-    int32_t anchor = front ? 0 : 3;
+    int32_t anchor = 0;
     if (acrossDirection) {
         angle = field->angle >= 0 ? field->angle - kHalfPi : field->angle + kHalfPi;
-        anchor = ((field->angle < 0 && front) || (field->angle >= 0 && !front)) ? 3 : 0;
+        anchor = field->angle < 0 ? 3 : 0;
     }
-    double4x4 local = placement(field->position, angle);
-    if (!front) local = local * flipAboutX();
-    local = local * uniformScale(labelScale());
+    const double4x4 placed = placement(field->position, angle);
+    const double2 turn = uprightTurn(toWorld * placed);
+    // Turned over, the text would reach back across its line: it hangs from its place instead.
+    if (turn.y < 0) anchor = anchor == 0 ? 3 : 0;
+    const double4x4 local = placed * axisSigns(turn) * uniformScale(labelScale());
     Text2D text;
     text.text = Formatter::formatValue(field->formatterType, field->value);
     text.anchor = anchor;
     text.size = Engine::shared().sketchTextSize();
     text.transform = simd::convert<float>(local);
     text.color = Engine::shared().configuration.sketchTextColor;
+    text.turn = turn;
     return text;
 }
 
@@ -183,14 +197,17 @@ std::shared_ptr<std::vector<MeshTextVertex>> SketchElementGenerator::makeAngleLa
 std::shared_ptr<BaseBoundingBox<double2>> SketchElementGenerator::valueLabelBounds(SketchInputPoints const& points,
                                                                                   double4x4 const& toWorld,
                                                                                   int64_t fieldId) const {
-    auto glyphs = makeValueLabel(points, toWorld, fieldId);
+    auto text = valueLabelText(points, toWorld, fieldId, false);
+    auto glyphs = layOut(text, toWorld);
     // A label without glyphs has nothing to hit.
     if (!glyphs || glyphs->empty()) return nullptr;
     constexpr double inf = std::numeric_limits<double>::infinity();
     auto box = std::make_shared<BaseBoundingBox<double2>>(BaseBoundingBox<double2>{{inf, inf}, {-inf, -inf}});
+    // In the field's frame: the glyphs as the turn placed them.
     for (MeshTextVertex const& v : *glyphs) {
-        box->min = {std::min(box->min.x, double(v.position.x)), std::min(box->min.y, double(v.position.y))};
-        box->max = {std::max(box->max.x, double(v.position.x)), std::max(box->max.y, double(v.position.y))};
+        const double2 p{double(v.position.x) * text->turn.x, double(v.position.y) * text->turn.y};
+        box->min = {std::min(box->min.x, p.x), std::min(box->min.y, p.y)};
+        box->max = {std::max(box->max.x, p.x), std::max(box->max.y, p.y)};
     }
     return box;
 }

@@ -13,6 +13,7 @@
 #include "engine/sketch/sameshape.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/tools/selection.h"
+#include "engine/undomanager.h"
 
 namespace zp {
 
@@ -52,22 +53,39 @@ std::shared_ptr<InputManager> SketchInputManager::createForSketch(std::shared_pt
 
 std::shared_ptr<InputManager> SketchInputManager::create() {
     auto& engine = Engine::shared();
+    // A sketch made here is appended by its command a turn later: until then the document lacks it.
+    bool made = false;
+    auto findOrMake = [&](auto find) {
+        return engine.database->perform([&](std::shared_ptr<Database> const& document) {
+            auto sketch = find(*document);
+            made = document->findElementById(sketch->zephanId) != sketch;
+            return sketch;
+        });
+    };
+    auto remember = [&](std::shared_ptr<InputManager> const& tool, std::optional<ZephanId> plane) {
+        auto sketchTool = std::static_pointer_cast<SketchInputManager>(tool);
+        if (made && engine.undoManager) {
+            sketchTool->creation = engine.undoManager->latestTicket();
+            sketchTool->hiddenPlane = plane;
+        }
+        return tool;
+    };
     if (engine.selection && !engine.selection->empty()) {
         if (auto plane = engine.selection->plane(); plane && plane->workplane) {
-            auto sketch = engine.database->perform([&](std::shared_ptr<Database> const& document) {
-                return document->findLatestSketchOrCreateSketchFromWorkplane(plane->workplane);
+            auto sketch = findOrMake([&](Database& document) {
+                return document.findLatestSketchOrCreateSketchFromWorkplane(plane->workplane);
             });
             // A plane element is hidden; a face id names no element, so nothing is.
             engine.setVisibilityToElements(std::vector<ZephanId>{plane->id}, Element::Hidden);
             engine.selection->clear();
             const bool onFace = plane->id.type == uint8_t(ZephanId::Type::Face);
-            return createForSketch(sketch, onFace ? int32_t(plane->id.topologyId) : 0);
+            return remember(createForSketch(sketch, onFace ? int32_t(plane->id.topologyId) : 0),
+                            onFace ? std::nullopt : std::optional<ZephanId>(plane->id));
         }
         if (auto single = engine.selection->singleSketchElement()) return createForSketch(single, 0);
     }
-    auto sketch = engine.database->perform(
-        [](std::shared_ptr<Database> const& document) { return document->findLatestSketchOrCreateANewOne(); });
-    return createForSketch(sketch, 0);
+    auto sketch = findOrMake([](Database& document) { return document.findLatestSketchOrCreateANewOne(); });
+    return remember(createForSketch(sketch, 0), std::nullopt);
 }
 
 InputSubmode SketchInputManager::setSubMode(InputSubmode code) {
@@ -140,6 +158,7 @@ void SketchInputManager::adoptFaceBoundary() {
 
 void SketchInputManager::deactivate() {
     sketch->setEditing(false);
+    dropWhenLeftEmpty();
     Engine::shared().database->perform([](std::shared_ptr<Database> const& document) {
         document->rebuildGPUVertexBuffer();
         {
@@ -157,7 +176,13 @@ void SketchInputManager::configureUndo() { Engine::shared().enableUndo(true); }
 // Each holds the sub-mode while it runs: a sub-mode may ask for its own replacement.
 
 void SketchInputManager::pointerClick(TouchEvent const& event) {
+    auto keepAlive = shared_from_this();
     InputManager::pointerClick(event);
+    if (auto face = faceToStartOn(event)) {
+        // The switch replaces this tool: nothing of it is touched afterwards.
+        Engine::shared().createSketchOnFace(*face, Engine::shared().inputSubMode);
+        return;
+    }
     if (auto sub = currentSubMode) sub->pointerClick(event);
 }
 

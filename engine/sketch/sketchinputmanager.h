@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -53,12 +54,25 @@ public:
     // One symbol per key point of the sketch (sprite 6 for middles, 5 otherwise).
     std::vector<MeshSymbolVertex> keyPointSymbols() const;
 
+    // The sketch for another tool that goes on working in it: kept even when left empty.
+    std::shared_ptr<SketchElement> handOverSketch();
+
     std::shared_ptr<SketchElement> sketch;
     std::shared_ptr<InputSubModeManager> currentSubMode;
 
 private:
     // Takes the face's boundary curves into the sketch, leaving out those it holds already.
     void adoptFaceBoundary();
+    // The body face a click lands on before the sketch plane, while nothing is drawn yet.
+    std::optional<ZephanId> faceToStartOn(TouchEvent const& event) const;
+    // A sketch this tool made and nothing was drawn in leaves with the tool, history and all.
+    void dropWhenLeftEmpty();
+
+    // The command that made the sketch for this tool; none for a sketch that was there.
+    std::optional<uint64_t> creation;
+    // The plane element hidden for the sketch made on it.
+    std::optional<ZephanId> hiddenPlane;
+    bool sketchHandedOver = false;
 
 public:
     int32_t faceTag = 0;

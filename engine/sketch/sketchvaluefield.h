@@ -28,6 +28,8 @@ struct Text2D {
     float size = 0;
     float4x4 transform;  // placement in the plane, before the workplane matrix
     float4 color;
+    // The signs the layout's x and y axes took so that the text reads upright on screen.
+    double2 turn{1, 1};
 };
 
 }  // namespace zp

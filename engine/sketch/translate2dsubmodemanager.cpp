@@ -116,7 +116,21 @@ void Translate2dSubModeManager::rebuildPreviews() {
     previewTransform = workplane.toWorld * planeTransform * workplane.toLocal;
     editedPreviews.clear();
     for (auto const& curve : editedCurves) editedPreviews.insert(curve->transformClone(planeTransform));
+    rebuildPreviewFills();
     redraw();
+}
+
+void Translate2dSubModeManager::rebuildPreviewFills() {
+    previewFills.clear();
+    std::set<ZephanId, ZephanIdOrder> moved;
+    for (auto const& curve : editedCurves) moved.insert(curve->zephanId);
+    const float4x4 place = simd::convert<float>(previewTransform * workplane.toWorld);
+    auto at = [&](float2 p) { return (place * float4(p.x, p.y, 0, 1)).xyz(); };
+    const float4 color = Engine::shared().configuration.contourColor;
+    for (Contour const& contour : sketch->contours)
+        if (SketchElement::boundedOnlyBy(contour, moved))
+            for (ContourTesselatorMeshTriangle const& t : contour.triangles)
+                previewFills.push_back(MeshContourTriangle{at(t.p0), at(t.p1), at(t.p2), color, kSketchNoEntity});
 }
 
 // --- handles -------------------------------------------------------------------------------------------
@@ -356,6 +370,7 @@ InputSubmode Translate2dSubModeManager::cancel() {
     showHiddenSketchCurves(sketch);
     editedCurves.clear();
     editedPreviews.clear();
+    previewFills.clear();
     bridge().setUIMessage(std::nullopt, std::nullopt);
     bridge().setUIErrorMessage(std::nullopt);
     return input_submode::Default;

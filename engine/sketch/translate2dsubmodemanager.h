@@ -46,6 +46,8 @@ public:
     // The snapped distance along an arrow's axis from the gizmo origin, less the grab offset.
     std::optional<double> arrowDistance(int32_t handle, TouchEvent const& event) const;
     void rebuildPreviews();
+    // The fills of regions whose every bounding curve moves, placed where the move takes them.
+    void rebuildPreviewFills();
     void updateDatabase();
 
     std::array<Handle, 3> handles{Handle{kXField}, Handle{kYField}, Handle{kOriginHandleId}};

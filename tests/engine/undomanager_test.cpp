@@ -85,6 +85,31 @@ TEST_F(UndoManagerTest, AListOfCommandsRunsInOrderOneTaskEach) {
     EXPECT_EQ(history().doneCount(), 2u);
 }
 
+TEST_F(UndoManagerTest, ACommandIsForgottenOnlyWhileItIsTheLastDone) {
+    auto [redoA, undoA] = command(log, "a");
+    const auto a = history().addUndoOperation(redoA, undoA);
+    auto [redoB, undoB] = command(log, "b");
+    const auto b = history().addUndoOperation(redoB, undoB);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(history().latestTicket(), b);
+    drainMainQueue();
+    EXPECT_EQ(history().lastDoneTicket(), b);
+    history().forgetIfLastDone(a);  // not the last done: kept
+    drainMainQueue();
+    EXPECT_EQ(history().size(), 2u);
+
+    history().undo();
+    drainMainQueue();
+    EXPECT_EQ(history().lastDoneTicket(), a);
+    history().forgetIfLastDone(a);  // goes with the undone tail, running nothing
+    drainMainQueue();
+    EXPECT_EQ(history().size(), 0u);
+    EXPECT_EQ(history().lastDoneTicket(), std::nullopt);
+    history().redo();
+    drainMainQueue();
+    EXPECT_EQ(*log, (Log{"do a", "do b", "undo b"}));
+}
+
 TEST_F(UndoManagerTest, TwoCommandsAddedInOneTurnAreBothDone) {
     add("a");
     history().undo();  // posted before b: undoes a before b is added

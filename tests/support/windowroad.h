@@ -2,6 +2,8 @@
 // GL view: waits that follow what a person would see, clicks, arrow drags, hover.
 #pragma once
 
+#include "app/commands/inputkeypadcontainer.h"
+#include "app/commands/zpinputfield.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
@@ -9,6 +11,7 @@
 #include "engine/sketch/sketchelement.h"
 #include "tests/support/waitfor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -152,6 +155,37 @@ inline void dragUp(QWidget* view, QPoint from, int distance) {
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
     spin(500);
+}
+
+// The value field of the open keypad; keypads that just closed linger hidden until deleted.
+inline ZPInputField* openValueField(QWidget& window) {
+    for (auto* field : window.findChildren<ZPInputField*>())
+        if (field->isVisible()) return field;
+    return nullptr;
+}
+
+// The first digit typed in the view opens the focused field's keypad; the rest goes
+// into its field. The field is left open for the caller.
+inline ZPInputField* typeInView(QWidget* view, QWidget& window, QString const& text) {
+    QTest::keyClick(view, text.front().toLatin1());
+    ZPInputField* field = nullptr;
+    // The opening digit reaches the field a turn later.
+    if (!waitFor([&] { return (field = openValueField(window)) && field->text() == text.left(1); })) return nullptr;
+    QTest::keyClicks(field, text.mid(1));
+    return field;
+}
+
+// Clicks the window's button of a command (toolbars name their buttons by their commands).
+inline bool clickCommandButton(QWidget& window, ZPCommandKey key) {
+    auto* button = window.findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+    if (!button) return false;
+    button->click();
+    return true;
+}
+
+// Where a model point shows in the view, in the view's own points.
+inline QPoint viewPointOf(ZephanControl const& control, float3 world) {
+    return InputKeypadContainer::anchorPoint(world, control.viewParameters().viewMatrices()).toPoint();
 }
 
 inline int grey(QImage const& image, QPoint at) {

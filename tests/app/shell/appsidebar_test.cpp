@@ -14,6 +14,7 @@
 #include "tests/support/toolfixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -347,6 +348,32 @@ TEST_F(AppSideBarTest, RenameInPlaceReachesTheEngineOnReturnOnly) {
     EXPECT_TRUE(rowOf(sketch)->isRenaming());
     EXPECT_NE(plane->name(), "Floor");
     keep(*sidebar, "sidebar-renaming.png");
+}
+
+TEST_F(AppSideBarTest, ARenamedRowIsNotLeftHighlighted) {
+    AppSideBarRow* bodyRow = rowOf(body);
+    ASSERT_NE(bodyRow, nullptr);
+    // The row was entered; then the pointer went off to the menu's entry and on, while
+    // the menu held it: the row never heard it leave.
+    QCursor::setPos(sidebar->mapToGlobal(QPoint(sidebar->width() + 300, sidebar->height() + 300)));
+    QApplication::processEvents();
+    const QPointF inside = bodyRow->rect().center();
+    QEnterEvent enter(inside, inside, bodyRow->mapToGlobal(inside));
+    QApplication::sendEvent(bodyRow, &enter);
+    ASSERT_TRUE(bodyRow->background()) << "hovered";
+    choose(body, "Rename");
+    bodyRow->renameField()->selectAll();
+    QTest::keyClicks(bodyRow->renameField(), "Arm");
+    QTest::keyClick(bodyRow->renameField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(rowOf(body)->background()) << "no highlight left on the renamed row";
+
+    // Renamed with the pointer still on it, the row shows its hover.
+    choose(body, "Rename");
+    QCursor::setPos(rowOf(body)->mapToGlobal(inside.toPoint()));
+    QTest::keyClick(rowOf(body)->renameField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(rowOf(body)->background());
 }
 
 TEST_F(AppSideBarTest, AColourDroppedOnABodyRowRecoloursItUndoably) {

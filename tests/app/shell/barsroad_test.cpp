@@ -42,11 +42,7 @@ TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheCon
     spin(1500);  // the turn and the switch to the orthographic camera animate
     QPoint const corner = view->rect().center();
     QPoint const opposite = corner + QPoint(140, -70);
-    // The sketch toolbar's button, named by its command.
-    auto* rectangle = morvel->window().findChild<QAbstractButton*>(
-        ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip);
-    ASSERT_NE(rectangle, nullptr);
-    rectangle->click();
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
     ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
     clickAt(view, corner);
     clickAt(view, opposite);

@@ -2,7 +2,6 @@
 // and the real engine: a new project, a rectangle in its sketch with typed sizes,
 // an extrusion by a typed distance, and the shaded body on screen.
 #include "app/commands/inputpanel.h"
-#include "app/commands/zpinputfield.h"
 #include "app/shell/appsidebar.h"
 #include "app/toolbar/commandtoggles.h"
 #include "app/toolbar/dropdownmenu.h"
@@ -21,24 +20,6 @@
 namespace {
 
 using namespace zp::test;
-
-// The value field of the open keypad; keypads that just closed linger hidden until deleted.
-ZPInputField* openValueField(QWidget& window) {
-    for (auto* field : window.findChildren<ZPInputField*>())
-        if (field->isVisible()) return field;
-    return nullptr;
-}
-
-// The first digit typed in the view opens the focused field's keypad; the rest goes
-// into its field. The field is left open for the caller.
-ZPInputField* typeInView(QWidget* view, QWidget& window, QString const& text) {
-    QTest::keyClick(view, text.front().toLatin1());
-    ZPInputField* field = nullptr;
-    // The opening digit reaches the field a turn later.
-    if (!waitFor([&] { return (field = openValueField(window)) && field->text() == text.left(1); })) return nullptr;
-    QTest::keyClicks(field, text.mid(1));
-    return field;
-}
 
 double sketchLength() {
     return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {

@@ -7,6 +7,7 @@
 #include "app/shell/mainwindow.h"
 #include "app/shell/topmessages.h"
 #include "app/toolbar/dropdownmenu.h"
+#include "app/toolbar/optiontoggle.h"
 #include "app/toolbar/toolbarcontrols.h"
 #include "tests/support/recordingenginecalls.h"
 
@@ -223,6 +224,40 @@ TEST(ShellViews, TheAreaBesideTheSideControlsReachesTheEngineAndTheView) {
     content.refreshOrientation();
     EXPECT_FALSE(shell.engine.called("setViewPortSafeOffset"));
     QSettings().remove("interfaceOrientation");
+}
+
+TEST(ShellViews, ToolButtonsKeepTheirPlacesWhenOptionsComeAndGo) {
+    Shell shell;
+    shell.openProject();
+    // Tall enough for the sketch's column and its options below it.
+    shell.window->resize(1000, 900);
+    ContentView& content = shell.content();
+    auto placeOf = [&](ZPCommandKey key) -> std::optional<QRect> {
+        auto* button = content.sideControls()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+        if (!button || !button->isVisible()) return std::nullopt;
+        return QRect(button->mapTo(&content, QPoint(0, 0)), button->size());
+    };
+    struct Case {
+        int mode;
+        int subMode;
+        ZPCommandKey button;
+    };
+    for (Case c : {Case{2, 17, ZPCommandKey::ExtrudeSubtract}, Case{1, 9, ZPCommandKey::SketchTranslate}}) {
+        SCOPED_TRACE(c.mode);
+        shell.state.setMode(c.mode);
+        shell.state.setSubMode(c.subMode);
+        shell.state.showOptionsIcons({});
+        ASSERT_TRUE(waitUntil([&] { return placeOf(c.button).has_value(); }));
+        waitUntil([] { return false; }, 50);
+        const QRect before = *placeOf(c.button);
+        // A region picked, a sub-mode with options: options join below the tool's buttons.
+        shell.state.showOptionsIcons({std::make_shared<OptionIconsToogle>("Symmetric", "booliean-extrude-symetric", 3),
+                                      std::make_shared<OptionIconsToogle>("Copy", "copy-element", 4)});
+        ASSERT_TRUE(waitUntil([&] { return content.sideControls()->findChild<zpOptionToogleItem*>() != nullptr; }));
+        waitUntil([] { return false; }, 50);
+        EXPECT_EQ(placeOf(c.button), before);
+        EXPECT_LE(content.sideControls()->geometry().bottom(), content.height() - ContentView::kEdgeMargin);
+    }
 }
 
 TEST(ShellViews, TopMessagesShowTheErrorAloneElseBothTexts) {

@@ -122,6 +122,26 @@ TEST_F(RenderFrames, GlyphsShowAtlasPixelsAndSpritesTakeTheirSize) {
     EXPECT_NEAR(white, expectedWidth - 2, 3);
 }
 
+TEST_F(RenderFrames, ALabelAnchoredOutsideTheViewIsDrawnWholeAtItsEdge) {
+    view->setBackgroundColor({0, 0, 0, 1});
+    store->beginUpdatingBuffers();
+    // Far beyond the bottom-left corner, as a radius of 99999 puts it; a point marker there stays unseen.
+    store->tooltip({-5000, -3000, 0}, QStringLiteral("99999.00 mm"));
+    store->symbol({{-5000, -3000, 0}, 5});
+    store->endUpdatingBuffers();
+    QImage const image = frame(QStringLiteral("label-beyond-the-view"));
+
+    QImage const& texture = store->textures.back();
+    QRect lit;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).value() > 200) lit |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(lit.isEmpty()) << "the label is drawn";
+    EXPECT_NEAR(lit.width(), texture.width() / 2 - 2, 3) << "whole, not cut by the view's edge";
+    EXPECT_LE(lit.left(), 2) << "at the left edge";
+    EXPECT_GE(lit.bottom(), image.height() - 3) << "at the bottom edge";
+}
+
 TEST_F(RenderFrames, BackgroundFollowsTheScheme) {
     for (ColorScheme scheme : {ColorScheme::Dark, ColorScheme::Light}) {
         float4 const c = builtInThemeColor("mvlBackground", scheme);

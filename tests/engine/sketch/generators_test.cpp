@@ -6,12 +6,14 @@
 #include "engine/geometry2d/nurbs2d.h"
 #include "engine/geometry2d/polyline2d.h"
 #include "engine/sketch/geometrysubmodemanager.h"
+#include "engine/sketch/sketchconstants.h"
 #include "engine/sketch/sketchcurvegenerators.h"
 #include "engine/sketch/sketchnurbsgenerators.h"
 #include "engine/sketch/sketchpolylinegenerator.h"
 #include "engine/sketch/sketchrectanglegenerator.h"
 #include "tests/engine/sketch/sketchtesting.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -343,6 +345,9 @@ TEST_F(GeneratorTest, LabelsFacingAwayAreFlippedAndAnchoredBelow) {
     ASSERT_TRUE(front);
     EXPECT_EQ(front->anchor, 0);
     EXPECT_NEAR(front->transform[1].y, labelScale(), 1e-5);
+    // From behind: the camera turned over about its x axis.
+    view[1] = {0, -1, 0, 0};
+    view[2] = {0, 0, -1, 0};
     view[3] = {0, 0, 10, 1};
     engine().viewMatrix = view;
     auto back = line.valueLabelText(points, xy(), 29, false);
@@ -362,4 +367,59 @@ TEST_F(GeneratorTest, LabelsFacingAwayAreFlippedAndAnchoredBelow) {
     EXPECT_FALSE(line.makeValueLabel(points, xy(), 30));
     EXPECT_FALSE(line.makeAngleLabel(points, xy(), 30));
     EXPECT_FALSE(line.valueLabelBounds(points, xy(), 30));
+}
+
+TEST_F(GeneratorTest, LengthLabelsReadUprightAndStandClearOfTheirLine) {
+    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
+    SketchPolylineGenerator line;
+    // Camera turns about its own axes: top down, upside down, a quarter turn, from behind.
+    auto rotation = [](float2 x, float2 y, float z) {
+        float4x4 m = float4x4::identity();
+        m[0] = {x.x, y.x, 0, 0};
+        m[1] = {x.y, y.y, 0, 0};
+        m[2] = {0, 0, z, 0};
+        return m;
+    };
+    const std::pair<char const*, float4x4> views[] = {
+        {"top", rotation({1, 0}, {0, 1}, 1)},
+        {"upside down", rotation({-1, 0}, {0, -1}, 1)},
+        {"quarter turn", rotation({0, 1}, {-1, 0}, 1)},
+        {"from behind", rotation({1, 0}, {0, -1}, -1)},
+    };
+    const std::pair<double2, double2> lines[] = {
+        {{0, 0}, {0.02, 0}},      {{0.02, 0}, {0, 0}},         {{0, 0}, {0, 0.02}},
+        {{0, 0.02}, {0, 0}},      {{0.01, 0.01}, {-0.01, -0.005}}, {{-0.01, 0.01}, {0.01, -0.01}},
+    };
+    for (auto const& [name, view] : views)
+        for (auto const& [from, to] : lines) {
+            SCOPED_TRACE(::testing::Message() << name << " (" << from.x << "," << from.y << ")->(" << to.x << ","
+                                              << to.y << ")");
+            engine().viewMatrix = view;
+            auto points = input({from, to});
+            auto field = line.valueField(points, sketch_field::Length);
+            auto glyphs = line.makeValueLabel(points, xy(), sketch_field::Length);
+            ASSERT_TRUE(field && glyphs);
+            ASSERT_GE(glyphs->size(), 4u);
+            const double2 along = simd::normalize(to - from);
+            auto side = [&](double2 p) { return along.x * (p.y - from.y) - along.y * (p.x - from.x); };
+            const double labelSide = side(field->position) > 0 ? 1 : -1;
+            double nearest = INFINITY;
+            for (std::size_t g = 0; g + 3 < glyphs->size(); g += 4) {
+                // Corners: top-left, top-right, bottom-left, bottom-right.
+                std::array<float2, 4> screen;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    MeshTextVertex const& v = (*glyphs)[g + k];
+                    const float4 inPlane = v.transformation * float4(v.position.x, v.position.y, 0, 1);
+                    nearest = std::min(nearest, side({inPlane.x, inPlane.y}) * labelSide);
+                    const float4 seen = view * inPlane;
+                    screen[k] = {seen.x, seen.y};
+                }
+                const float2 reading = screen[1] - screen[0], up = screen[0] - screen[2];
+                const float level = 1e-4f * simd::length(reading);
+                EXPECT_TRUE(reading.x > level || (std::abs(reading.x) <= level && reading.y > 0))
+                    << "reads left to right (or upwards)";
+                EXPECT_GT(reading.x * up.y - reading.y * up.x, 0) << "upright, not mirrored";
+            }
+            EXPECT_GT(nearest, 10 * t()) << "clear of the line and of its dimension line";
+        }
 }

@@ -51,7 +51,8 @@ TEST_F(SketchToolTest, NothingSelectedOpensANewSketchOnWorldXY) {
     EXPECT_TRUE(engine().undoEnabled);
     EXPECT_TRUE(std::dynamic_pointer_cast<GeometrySubModeManager>(tool()->currentSubMode));
 
-    // Opening again edits the same, last sketch.
+    // Opening again edits the same, last sketch once something is drawn in it.
+    s->addGeometry(s->assignId(std::make_shared<Segment2D>(double2{0, 0}, double2{0.002, 0})));
     engine().setInputModeAndSubMode(0, 14);
     open(1);
     EXPECT_EQ(sketch(), s);
@@ -421,6 +422,7 @@ TEST_F(SketchToolTest, ASelectedPlaneGetsTheSketchAndIsHidden) {
     EXPECT_EQ(document()->elements.back(), s);
 
     // The same plane again: the last element is its sketch, which is reused.
+    s->addGeometry(s->assignId(std::make_shared<Segment2D>(double2{0, 0}, double2{0.002, 0})));
     engine().setInputModeAndSubMode(0, 14);
     engine().selection->select(plane->zephanId, false);
     open(14);

@@ -31,6 +31,28 @@ protected:
     std::shared_ptr<Translate2dSubModeManager> sub() {
         return std::dynamic_pointer_cast<Translate2dSubModeManager>(tool()->currentSubMode);
     }
+    // A 4 x 3 mm rectangle from the origin, drawn with the tool: one region.
+    void drawRectangleRegion() {
+        engine().setSubMode(4);
+        click(0, 0);
+        click(0.004, 0.003);
+        settle();
+    }
+    // A press on the x arrow's shaft, a whole number of millimetres from the gizmo; where.
+    std::optional<double> pressOnXArrow(Translate2dSubModeManager& s) {
+        s.overlayDirty = true;
+        s.redraw();
+        for (int mm = 2; mm <= 40; ++mm) {
+            TouchEvent e;
+            e.rayOrigin = {0.001 * mm, 0, 1};
+            e.rayDirection = {0, 0, -1};
+            e.pickTolerance = 0.002;
+            if (s.hitHandle(e) != 1) continue;
+            engine().pointerDragStart(TouchEvent::Source::Pointer, {float(0.001 * mm), 0, 1}, {0, 0, -1}, 0, 0.002f);
+            return 0.001 * mm;
+        }
+        return std::nullopt;
+    }
     std::shared_ptr<Segment2D> segment(ZephanId const& id) {
         return std::dynamic_pointer_cast<Segment2D>(sketch()->geometryWithId(id));
     }
@@ -92,10 +114,7 @@ TEST_F(TranslateSubModeTest, WithCopyOnTheOriginalsStayAndOneUndoRevertsBoth) {
 }
 
 TEST_F(TranslateSubModeTest, ARegionMovesAllItsCurves) {
-    engine().setSubMode(4);
-    click(0, 0);
-    click(0.004, 0.003);
-    settle();
+    drawRectangleRegion();
     ASSERT_EQ(sketch()->contours.size(), 1u);
     translate({sketch()->contours[0].id});
     EXPECT_EQ(sub()->editedCurves.size(), 4u);
@@ -116,19 +135,8 @@ TEST_F(TranslateSubModeTest, ArrowDragsContinueInTenthsOfTheGridStepAndCancelRes
     engine().viewPortMatrix = viewPort;
     translate({id});
     auto s = sub();
-    s->overlayDirty = true;
-    s->redraw();
-    // A grip on the x arrow's shaft, a whole number of millimetres from the gizmo.
-    std::optional<double> grip;
-    for (int mm = 2; mm <= 40 && !grip; ++mm) {
-        TouchEvent e;
-        e.rayOrigin = {0.001 * mm, 0, 1};
-        e.rayDirection = {0, 0, -1};
-        e.pickTolerance = 0.002;
-        if (s->hitHandle(e) == 1) grip = 0.001 * mm;
-    }
+    const std::optional<double> grip = pressOnXArrow(*s);
     ASSERT_TRUE(grip);
-    engine().pointerDragStart(TouchEvent::Source::Pointer, {float(*grip), 0, 1}, {0, 0, -1}, 0, 0.002f);
     EXPECT_EQ(s->activeHandle, 1);
     // The held curve leaves the view while the arrow is dragged.
     EXPECT_FALSE(sketch()->hiddenGeometryIds.empty());
@@ -150,4 +158,37 @@ TEST_F(TranslateSubModeTest, ArrowDragsContinueInTenthsOfTheGridStepAndCancelRes
     EXPECT_EQ(engine().inputSubMode, 14);
     EXPECT_TRUE(sketch()->hiddenGeometryIds.empty());
     EXPECT_NEAR(segment(id)->startPoint.x, 0, 1e-12);
+}
+
+TEST_F(TranslateSubModeTest, ARegionsFillMovesWithItDuringAnArrowDrag) {
+    drawRectangleRegion();
+    ASSERT_EQ(sketch()->contours.size(), 1u);
+    engine().grid.step = 0.01;
+    translate({sketch()->contours[0].id});
+    auto s = sub();
+    const std::optional<double> grip = pressOnXArrow(*s);
+    ASSERT_TRUE(grip);
+    dragTo(*grip + 0.005, 0);
+    ASSERT_NEAR(s->handles[0].value, 0.005, 1e-9);
+
+    auto fills = [](std::shared_ptr<AtomicDrawableGeometry> const& drawable) {
+        std::lock_guard lock(drawable->mutex);
+        return *drawable->geometry->meshContourTriangles;
+    };
+    EXPECT_TRUE(fills(sketch()->drawable).empty()) << "no fill left at the old place";
+    const auto moved = fills(document()->temporaryDrawables);
+    ASSERT_FALSE(moved.empty());
+    float lowest = INFINITY, highest = -INFINITY;
+    for (auto const& t : moved)
+        for (float3 p : {t.p0, t.p1, t.p2}) {
+            lowest = std::min(lowest, p.x);
+            highest = std::max(highest, p.x);
+        }
+    EXPECT_NEAR(lowest, 0.005, 1e-6);
+    EXPECT_NEAR(highest, 0.009, 1e-6);
+
+    key(InputKey::Escape);
+    settle();
+    EXPECT_FALSE(fills(sketch()->drawable).empty()) << "cancelled: the fill is back";
+    EXPECT_TRUE(fills(document()->temporaryDrawables).empty());
 }

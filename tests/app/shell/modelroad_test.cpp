@@ -1,0 +1,190 @@
+// The modelling tools as a person meets them in the window, with synthesised input on
+// the real GL view and engine: a block, one of its edges filleted, one face's edges
+// chamfered, the block hollowed through that face, and a sketch on its top face.
+#include "app/shell/contentview.h"
+#include "app/shell/mainview.h"
+#include "app/toolbar/dropdownmenu.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidqueries.h"
+#include "engine/sketch/sketchelement.h"
+#include "engine/sketch/sketchinputmanager.h"
+#include "tests/support/windowroadfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace zp::test;
+using zp::float3;
+
+struct Block {
+    int body = 0;
+    uint32_t elementId = 0;
+    float3 min, max;
+};
+
+std::optional<Block> theBlock() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        std::optional<Block> found;
+        for (auto const& element : document->elements)
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
+                if (auto box = document->elementVisibleBoundingBox(body->zephanId, zp::float4x4::identity()))
+                    found = Block{body->bodyTag, body->zephanId.elementId, box->min, box->max};
+        return found;
+    });
+}
+
+std::size_t faceCount() {
+    auto block = theBlock();
+    return block ? zp::parasolid::bodyFaces(block->body).size() : 0;
+}
+
+class ModelRoad : public WindowRoadTest {
+protected:
+    // A row of one of the window toolbar's menus.
+    void choose(QString const& menuName, ZPCommandKey key) {
+        auto* menu = morvel->window().findChild<zpDropDownMenuCommand*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        menu->click();
+        ASSERT_TRUE(waitFor([&] { return menu->popover() && menu->popover()->isVisible(); }));
+        auto* row = menu->popover()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+        ASSERT_NE(row, nullptr) << ZPCommand::command(key).tooltip.toStdString();
+        row->click();
+        spin(200);
+    }
+    // Hovers the model point until the view highlights an entity of the type, then clicks
+    // there until the selection holds one.
+    ::testing::AssertionResult pick(float3 world, zp::ZephanId::Type type) {
+        auto& control = morvel->control();
+        const QPoint at = viewPointOf(control, world);
+        auto hovered = [&] {
+            auto const& id = control.highlightedElementForContextMenu();
+            return id && id->type == uint8_t(type);
+        };
+        auto selected = [&] {
+            auto const& ids = control.activeSelectedIds();
+            return std::any_of(ids.begin(), ids.end(), [&](auto const& id) { return id.type == uint8_t(type); });
+        };
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QPoint here = at + QPoint(attempt % 2, 0);
+            hoverTo(view, here);
+            if (!waitFor(hovered, hoverPatience(attempt))) continue;
+            clickAt(view, here);
+            if (waitFor(selected, hoverPatience(attempt))) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "nothing of type " << int(type) << " picked at " << at.x() << ","
+                                             << at.y();
+    }
+    // Types a value into the tool's focused field, sends it, and commits the tool with Return.
+    ::testing::AssertionResult typeAndCommit(QString const& value, std::function<bool()> const& done) {
+        ZPInputField* field = typeInView(view, morvel->window(), value);
+        if (!field) return ::testing::AssertionFailure() << "typing opened no value field";
+        QTest::keyClick(field, Qt::Key_Return);
+        spin(500);
+        if (!pressUntil(view, Qt::Key_Return, done)) return ::testing::AssertionFailure() << "Return did not commit";
+        return ::testing::AssertionSuccess();
+    }
+    // What the person sees once the change is drawn and the bars have followed.
+    void shoot(char const* name) {
+        spin(800);
+        keep(morvel->window().grab().toImage(), name);
+    }
+    bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
+};
+
+TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
+    auto& control = morvel->control();
+
+    // A rectangle in the new project's sketch, extruded 10 mm.
+    QPoint const corner = view->rect().center() + QPoint(-100, 40);
+    QPoint const opposite = corner + QPoint(200, -100);
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
+    ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
+    QTest::keyClicks(field, "10 mm");
+    QTest::keyClick(field, Qt::Key_Return);
+    clickAt(view, opposite);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    ASSERT_TRUE(typeAndCommit("10 mm", [] { return documentCounts().bodies == 1u; }));
+    ASSERT_TRUE(inDefaultTool());
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    ASSERT_NEAR(block->max.z - block->min.z, 0.010f, 1e-5f);
+    ASSERT_NEAR(block->max.x - block->min.x, 0.020f, 1e-5f);
+    ASSERT_NEAR(block->max.y - block->min.y, 0.010f, 1e-5f);
+    ASSERT_EQ(faceCount(), 6u);
+    shoot("model-1-block.png");
+
+    // Which corner the camera looks at: its two side faces and their far edges are in view.
+    auto const matrices = control.viewParameters().viewMatrices();
+    const zp::float4x4 cameraToWorld = simd::inverse(matrices.viewMatrix * matrices.modelMatrix);
+    const float3 eye = cameraToWorld[3].xyz();
+    const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
+    const float farX = nearX == block->min.x ? block->max.x : block->min.x;
+    const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
+    const float midX = (block->min.x + block->max.x) / 2, midY = (block->min.y + block->max.y) / 2;
+    const float top = block->max.z, midZ = (block->min.z + block->max.z) / 2;
+
+    // Fillet 1 mm on the vertical edge at the far end of the near y side; chamfer 0.5 mm on
+    // the edges of the near x side face; hollow 0.5 mm with that face taken away.
+    struct Edit {
+        float3 at;
+        zp::ZephanId::Type what;
+        ZPCommandKey command;
+        zp::InputMode mode;
+        char const* value;
+        std::function<bool()> done;
+        char const* shot;
+    };
+    const Edit edits[] = {
+        {{farX, nearY, midZ}, zp::ZephanId::Type::Edge, ZPCommandKey::Fillet, zp::input_mode::Fillet, "1 mm",
+         [] { return faceCount() == 7u; }, "model-2-fillet.png"},
+        {{nearX, midY, midZ}, zp::ZephanId::Type::Face, ZPCommandKey::Chamfer, zp::input_mode::Chamfer, "0.5 mm",
+         [] { return faceCount() == 11u; }, "model-3-chamfer.png"},
+        {{nearX, midY, midZ}, zp::ZephanId::Type::Face, ZPCommandKey::Hollow, zp::input_mode::Hollow, "0.5 mm",
+         [] { return faceCount() > 11u; }, "model-4-hollow.png"},
+    };
+    for (Edit const& edit : edits) {
+        SCOPED_TRACE(edit.shot);
+        ASSERT_TRUE(pick(edit.at, edit.what));
+        choose("Modelling", edit.command);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == edit.mode; }));
+        ASSERT_TRUE(typeAndCommit(edit.value, edit.done)) << "the body did not change";
+        ASSERT_TRUE(inDefaultTool());
+        shoot(edit.shot);
+    }
+
+    // Nothing selected, the sketch tool, then a click on the top face: the sketch lies on the face.
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
+    clickAt(view, viewPointOf(control, {midX, midY, top}));
+    auto sketchOnTop = [&] {
+        auto tool = std::dynamic_pointer_cast<zp::SketchInputManager>(zp::Engine::shared().inputManager);
+        return tool && tool->faceTag != 0 && std::abs(tool->sketch->workplane->origin.z - top) < 1e-5;
+    };
+    ASSERT_TRUE(waitFor(sketchOnTop)) << "the sketch is not on the top face";
+    spin(500);
+    shoot("model-7-sketch-on-top.png");
+    ASSERT_TRUE(inDefaultTool());
+    EXPECT_GT(documentCounts().curves, 4u + 3u) << "the top face's outline is kept with its sketch";
+}
+
+}  // namespace
