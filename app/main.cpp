@@ -9,13 +9,13 @@
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
+#include "engine/base/log.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     if (!relaunched && instance.forwardToRunning(handedOver)) return 0;
 
     if (!canCreateCoreGlContext()) {
-        std::printf("Morvel needs an OpenGL 3.3 core profile context, and this display offers none.\n");
+        zp::warningLine("Morvel needs an OpenGL 3.3 core profile context, and this display offers none.");
         return 1;
     }
 

@@ -15,7 +15,13 @@ struct FeedbackService {
     QString serviceToken;
     QString revision;
     std::function<QJsonObject()> deviceDescription;
+
+    // A build without a usable API address sends no report at all.
+    bool canSend() const;
 };
+
+// What the form says, and a submission ends with, when the build cannot send.
+inline constexpr char feedbackNotInThisBuild[] = "Feedback cannot be sent from this build.";
 
 struct OnlineSettings;
 

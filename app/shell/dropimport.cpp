@@ -1,21 +1,18 @@
 #include "app/shell/dropimport.h"
 
 #include "bridge/qtmainqueue.h"
+#include "engine/base/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
-#include <cstdio>
 #include <thread>
 
 namespace {
 
-void printLine(QString const& text) {
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
+void printLine(QString const& text) { ::zp::logLine(::zp::LogLayer::app, text.toStdString()); }
 
 void removeFolder(QString const& folder) {
     if (!QDir(folder).removeRecursively())

@@ -182,7 +182,7 @@ TEST_F(FeedbackViewModelTest, TheServersAnswerBecomesTheState) {
     }
 }
 
-TEST_F(FeedbackViewModelTest, NoConnectionOrNoAddressEndsInTheLookedUpFallback) {
+TEST_F(FeedbackViewModelTest, NoConnectionEndsInTheLookedUpFallback) {
     type("Export fails");
     server.close();
     std::optional<bool> answered;
@@ -191,17 +191,23 @@ TEST_F(FeedbackViewModelTest, NoConnectionOrNoAddressEndsInTheLookedUpFallback) 
     EXPECT_EQ(answered, false);
     EXPECT_EQ(model.state(), State::failure(unexpected));
     EXPECT_FALSE(model.hasSubmitTask());
+}
 
-    gathered = 0;
-    FeedbackService off = service();
-    off.api = QUrl();
-    FeedbackViewModel switchedOff(off);
-    switchedOff.setFeedback({"Export fails", "", "", FeedbackType::other});
-    answered.reset();
-    switchedOff.submit(account(), recordInto(answered));
-    EXPECT_EQ(answered, false);
-    EXPECT_EQ(switchedOff.state(), State::failure(unexpected));
-    EXPECT_EQ(gathered, 0) << "nothing was built";
+TEST_F(FeedbackViewModelTest, ABuildWithoutAFeedbackServerSaysSoAndSendsNothing) {
+    for (const char* api : {"", "http://api.example.test"}) {
+        gathered = 0;
+        FeedbackService off = service();
+        off.api = QUrl(api);
+        FeedbackViewModel switchedOff(off);
+        EXPECT_FALSE(switchedOff.canSend()) << api;
+        switchedOff.setFeedback({"Export fails", "", "", FeedbackType::other});
+        std::optional<bool> answered;
+        switchedOff.submit(account(), recordInto(answered));
+        EXPECT_EQ(answered, false) << api;
+        EXPECT_EQ(switchedOff.state(), State::failure("Feedback cannot be sent from this build.")) << api;
+        EXPECT_EQ(gathered, 0) << "nothing was built";
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(FeedbackViewModelTest, EditsMadeWhileTheTokensRefreshAreSent) {

@@ -1,0 +1,30 @@
+// Turns the diagnostics of some layers on for one scope, as MORVEL_DEBUG does for
+// the program, and gives back whatever was set before.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace zp::test {
+
+class DebugLog {
+public:
+    explicit DebugLog(const char* layers = "all") {
+        if (const char* before = std::getenv("MORVEL_DEBUG")) before_ = before;
+        ::setenv("MORVEL_DEBUG", layers, 1);
+    }
+    ~DebugLog() {
+        if (before_)
+            ::setenv("MORVEL_DEBUG", before_->c_str(), 1);
+        else
+            ::unsetenv("MORVEL_DEBUG");
+    }
+    DebugLog(DebugLog const&) = delete;
+    DebugLog& operator=(DebugLog const&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+}  // namespace zp::test
