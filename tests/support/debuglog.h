@@ -1,6 +1,9 @@
 // Turns the diagnostics of some layers on for one scope, as MORVEL_DEBUG does for
-// the program, and gives back whatever was set before.
+// the program, and gives back whatever was set before. CapturedDiagnostics also
+// keeps what is written to standard error meanwhile.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -25,6 +28,26 @@ public:
 
 private:
     std::optional<std::string> before_;
+};
+
+class CapturedDiagnostics {
+public:
+    explicit CapturedDiagnostics(const char* layers) : log_(layers) { testing::internal::CaptureStderr(); }
+    ~CapturedDiagnostics() {
+        if (!ended_) testing::internal::GetCapturedStderr();
+    }
+    CapturedDiagnostics(CapturedDiagnostics const&) = delete;
+    CapturedDiagnostics& operator=(CapturedDiagnostics const&) = delete;
+
+    // What was written since the start; the capture ends here.
+    std::string text() {
+        ended_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    DebugLog log_;
+    bool ended_ = false;
 };
 
 }  // namespace zp::test

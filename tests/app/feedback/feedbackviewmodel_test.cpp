@@ -5,6 +5,7 @@
 // nothing afterwards.
 #include "app/feedback/feedbackviewmodel.h"
 #include "tests/app/feedback/printfeedbackstate.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QApplication>
@@ -171,10 +172,10 @@ TEST_F(FeedbackViewModelTest, TheServersAnswerBecomesTheState) {
     for (Row const& row : rows) server.reply(row.reply);
     for (Row const& row : rows) {
         std::optional<bool> answered;
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         model.sendFeedback(std::nullopt, "user", recordInto(answered));
         const bool ended = waitUntil([&] { return answered.has_value(); });
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = diagnostics.text();
         ASSERT_TRUE(ended);
         EXPECT_EQ(answered, true) << "an answer arrived";
         EXPECT_EQ(model.state(), row.state);

@@ -4,6 +4,7 @@
 // file goes and the published value is cleared.
 #include "app/projects/exportsaveflow.h"
 #include "bridge/control/zephancontrol.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QDir>
@@ -41,9 +42,9 @@ protected:
     std::string run(ExportableProject const& exported, std::optional<QString> destination) {
         control.setExportableProject(exported);
         EXPECT_TRUE(pending) << "no panel";
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         if (pending) std::exchange(pending, nullptr)(destination);
-        return testing::internal::GetCapturedStdout();
+        return diagnostics.text();
     }
 
     QTemporaryDir folder;
