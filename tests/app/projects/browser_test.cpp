@@ -129,8 +129,7 @@ TEST_F(BrowserTest, AtTheDefaultWindowSizeAddSampleIsInSightAndWorks) {
     shot("browser-welcome-default-size");
 
     QTest::mouseClick(add, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tile("sample-beta1") != nullptr; }));
-    EXPECT_TRUE(tile("sample-beta1")->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return tile("sample-beta1") && tile("sample-beta1")->isVisible(); }));
 }
 
 TEST_F(BrowserTest, NewProjectOpensUntitledAndLeavesTheBrowser) {
