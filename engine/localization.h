@@ -23,6 +23,10 @@ private:
 // The shared table's text for a key: what every user-visible text goes through.
 inline std::string localized(std::string key) { return LocalizationManager::shared()->messageForKey(std::move(key)); }
 
+// Marks an English key kept in a table and looked up later: the catalogue check
+// finds the keys of the sources by these calls and by the lookups themselves.
+constexpr const char* textKey(const char* english) { return english; }
+
 // Every "%@" of the catalogue becomes the "{}" the engine writes placeholders with.
 std::string withEnginePlaceholders(std::string text);
 

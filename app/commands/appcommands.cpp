@@ -28,7 +28,7 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
         return added;
     };
 
-    file_ = bar.addMenu(QStringLiteral("File"));
+    file_ = bar.addMenu(translated("File"));
     file_->setObjectName(QStringLiteral("fileMenu"));
     gate(entry(K::NewProject, file_), Needs::idle);
     file_->addSeparator();
@@ -38,14 +38,14 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
     gate(entry(K::Import, file_), Needs::idle);
     gate(entry(K::Export, file_), Needs::project);
 
-    edit_ = bar.addMenu(QStringLiteral("Edit"));
+    edit_ = bar.addMenu(translated("Edit"));
     edit_->setObjectName(QStringLiteral("editMenu"));
     gate(menuOf(CommandMenu::Undo, edit_), Needs::project);
 
-    view_ = bar.addMenu(QStringLiteral("View"));
+    view_ = bar.addMenu(translated("View"));
     view_->setObjectName(QStringLiteral("viewMenu"));
     gate(menuOf(CommandMenu::View, view_), Needs::project);
-    showColors_ = view_->addAction(QStringLiteral("Show Colors"));
+    showColors_ = view_->addAction(translated("Show Colors"));
     showColors_->setObjectName(QStringLiteral("ShowColors"));
     showColors_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(showColors_, &QAction::triggered, this, &AppCommands::showColorPanel);
@@ -65,7 +65,7 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
     gate(menuOf(CommandMenu::Transform, transform_), Needs::project);
     gated_.emplace_back(transform_->menuAction(), Needs::project);
 
-    help_ = bar.addMenu(QStringLiteral("Help"));
+    help_ = bar.addMenu(translated("Help"));
     help_->setObjectName(QStringLiteral("helpMenu"));
     // The closing divider stays.
     help_->setSeparatorsCollapsible(false);

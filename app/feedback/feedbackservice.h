@@ -4,6 +4,8 @@
 // for every report.
 #pragma once
 
+#include "engine/localization.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
@@ -21,7 +23,7 @@ struct FeedbackService {
 };
 
 // What the form says, and a submission ends with, when the build cannot send.
-inline constexpr char feedbackNotInThisBuild[] = "Feedback cannot be sent from this build.";
+inline constexpr const char* feedbackNotInThisBuild = Localization::textKey("Feedback cannot be sent from this build.");
 
 struct OnlineSettings;
 

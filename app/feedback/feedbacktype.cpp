@@ -9,13 +9,13 @@ std::optional<FeedbackType> feedbackTypeFromRaw(int raw) {
 }
 
 QString feedbackTypeTitle(FeedbackType type) {
-    const char* key = "Other";
+    const char* key = Localization::textKey("Other");
     switch (type) {
-        case FeedbackType::other: key = "Other"; break;
-        case FeedbackType::unexpected: key = "Unexpected Behavior"; break;
-        case FeedbackType::crash: key = "Application Crash"; break;
-        case FeedbackType::slow: key = "Application is Slow"; break;
-        case FeedbackType::suggestion: key = "Suggestion"; break;
+        case FeedbackType::other: key = Localization::textKey("Other"); break;
+        case FeedbackType::unexpected: key = Localization::textKey("Unexpected Behavior"); break;
+        case FeedbackType::crash: key = Localization::textKey("Application Crash"); break;
+        case FeedbackType::slow: key = Localization::textKey("Application is Slow"); break;
+        case FeedbackType::suggestion: key = Localization::textKey("Suggestion"); break;
     }
     return QString::fromStdString(Localization::localized(key));
 }

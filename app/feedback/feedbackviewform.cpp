@@ -17,6 +17,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 QLabel* bodyText(const char* key, QWidget* parent) {
@@ -67,29 +69,29 @@ FeedbackViewForm::FeedbackViewForm(FeedbackViewModel& model, std::function<void(
         unavailable->setObjectName(QStringLiteral("feedbackUnavailable"));
         form->addWidget(unavailable);
     }
-    QGroupBox* report = section("Feedback", sections);
-    report->layout()->addWidget(bodyText("Please enter your email address so we can respond to you.", report));
+    QGroupBox* report = section(textKey("Feedback"), sections);
+    report->layout()->addWidget(bodyText(textKey("Please enter your email address so we can respond to you."), report));
     email_ = new QLineEdit(report);
     email_->setObjectName(QStringLiteral("email"));
     report->layout()->addWidget(email_);
-    report->layout()->addWidget(bodyText("Provide a clear and descriptive title for your feedback.", report));
+    report->layout()->addWidget(bodyText(textKey("Provide a clear and descriptive title for your feedback."), report));
     title_ = new QLineEdit(report);
     title_->setObjectName(QStringLiteral("title"));
     report->layout()->addWidget(title_);
-    report->layout()->addWidget(captionText("Example: Unable to export STEP files", report));
+    report->layout()->addWidget(captionText(textKey("Example: Unable to export STEP files"), report));
     form->addWidget(report);
 
     QGroupBox* kind = section(nullptr, sections);
-    kind->layout()->addWidget(bodyText("Issue type", kind));
+    kind->layout()->addWidget(bodyText(textKey("Issue type"), kind));
     type_ = new QComboBox(kind);
     type_->setObjectName(QStringLiteral("issueType"));
     for (FeedbackType type : allFeedbackTypes) type_->addItem(feedbackTypeTitle(type), int(type));
     kind->layout()->addWidget(type_);
     form->addWidget(kind);
 
-    QGroupBox* details = section("Description", sections);
+    QGroupBox* details = section(textKey("Description"), sections);
     details->layout()->addWidget(
-        bodyText("Please describe the issue and what steps we can take to reproduce it", details));
+        bodyText(textKey("Please describe the issue and what steps we can take to reproduce it"), details));
     description_ = new QPlainTextEdit(details);
     description_->setObjectName(QStringLiteral("description"));
     description_->setFixedHeight(150);
@@ -97,9 +99,9 @@ FeedbackViewForm::FeedbackViewForm(FeedbackViewModel& model, std::function<void(
     description_->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { padding: 4px; border: 1px solid rgba(128, 128, 128, 51); border-radius: 6px; }"));
     details->layout()->addWidget(description_);
-    details->layout()->addWidget(captionText("Please include:\n- A clear description of the problem\n"
+    details->layout()->addWidget(captionText(textKey("Please include:\n- A clear description of the problem\n"
                                              "- Step-by-step instructions to reproduce the issue (if possible)\n"
-                                             "- The result you expected\n- The result you actually observed",
+                                             "- The result you expected\n- The result you actually observed"),
                                              details));
     form->addWidget(details);
     form->addStretch(1);

@@ -1,10 +1,13 @@
 #include "app/projects/exportchoices.h"
 
 #include "app/services/usersettings.h"
+#include "engine/localization.h"
 
 #include <array>
 
 namespace {
+
+using Localization::textKey;
 
 // The stored raw value when it names a case, else the fallback.
 int storedCase(UserSettings const& settings, const char* key, int count, int fallback) {
@@ -15,14 +18,15 @@ int storedCase(UserSettings const& settings, const char* key, int count, int fal
 }  // namespace
 
 const char* pickerText(ExportType type) {
-    static constexpr std::array<const char*, exportTypeCount> texts = {"Morvel", "STL", "3MF", "Parasolid", "STEP"};
+    static constexpr std::array<const char*, exportTypeCount> texts = {
+        textKey("Morvel"), textKey("STL"), textKey("3MF"), textKey("Parasolid"), textKey("STEP")};
     return texts[std::size_t(type)];
 }
 
 const char* progressTitle(ExportType type) {
     static constexpr std::array<const char*, exportTypeCount> titles = {
-        "Exporting Morvel file...", "Exporting Stl file...", "Exporting 3MF file...", "Exporting Parasolid file...",
-        "Exporting Step file..."};
+        textKey("Exporting Morvel file..."), textKey("Exporting Stl file..."), textKey("Exporting 3MF file..."),
+        textKey("Exporting Parasolid file..."), textKey("Exporting Step file...")};
     return titles[std::size_t(type)];
 }
 
@@ -36,7 +40,8 @@ void storeExportType(UserSettings& settings, ExportType type) {
 }
 
 const char* qualityText(QualityOption quality) {
-    static constexpr std::array<const char*, qualityOptionCount> texts = {"Low", "Medium", "High", "Custom"};
+    static constexpr std::array<const char*, qualityOptionCount> texts = {textKey("Low"), textKey("Medium"),
+                                                                          textKey("High"), textKey("Custom")};
     return texts[std::size_t(quality)];
 }
 
@@ -56,13 +61,13 @@ zp::ExportOptions::Tolerance toleranceAtExport(QualityOption quality, double cus
 }
 
 const char* unitsText(UnitsOption units) {
-    static constexpr std::array<const char*, unitsOptionCount> texts = {"Millimeter", "Centimeter", "Meter", "Inch",
-                                                                        "Foot"};
+    static constexpr std::array<const char*, unitsOptionCount> texts = {
+        textKey("Millimeter"), textKey("Centimeter"), textKey("Meter"), textKey("Inch"), textKey("Foot")};
     return texts[std::size_t(units)];
 }
 
 zp::UnitLength unitLength(UnitsOption units) { return zp::UnitLength(int(units) + 1); }
 
 const char* fileFormatText(FileFormatOption format) {
-    return format == FileFormatOption::binary ? "Binary" : "ASCII";
+    return format == FileFormatOption::binary ? textKey("Binary") : textKey("ASCII");
 }

@@ -48,23 +48,23 @@ void ExportProjectView::finish(ExportableProject const& exported, std::optional<
 std::optional<QString> ExportProjectView::copyExport(QString const& from, QString const& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        return QStringLiteral("The exported file could not be read: %1").arg(source.errorString());
+        return localized("The exported file could not be read: %1").arg(source.errorString());
     // Written beside the destination and renamed over it: a failed copy leaves
     // whatever was there untouched.
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
-        return QStringLiteral("\"%1\" could not be written: %2").arg(to, target.errorString());
+        return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
     while (!source.atEnd()) {
         const QByteArray block = source.read(1 << 20);
         if (block.isEmpty() && source.error() != QFileDevice::NoError) {
             target.cancelWriting();
-            return QStringLiteral("The exported file could not be read: %1").arg(source.errorString());
+            return localized("The exported file could not be read: %1").arg(source.errorString());
         }
         if (target.write(block) != block.size()) {
             target.cancelWriting();
-            return QStringLiteral("\"%1\" could not be written: %2").arg(to, target.errorString());
+            return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
         }
     }
-    if (!target.commit()) return QStringLiteral("\"%1\" could not be written: %2").arg(to, target.errorString());
+    if (!target.commit()) return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
     return std::nullopt;
 }

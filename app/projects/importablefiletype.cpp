@@ -1,6 +1,8 @@
 #include "app/projects/importablefiletype.h"
 
 #include "app/projects/printline.h"
+#include "bridge/localizedtext.h"
+#include "engine/localization.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,14 +31,14 @@ QStringList importableExtensions(ImportableKind kind) {
 QString importableNameFilter(ImportableKind kind) {
     const char* description = "";
     switch (kind) {
-    case ImportableKind::Project: description = "Morvel Project"; break;
-    case ImportableKind::Parasolid: description = "Parasolid"; break;
-    case ImportableKind::Stl: description = "STL"; break;
-    case ImportableKind::Step: description = "STEP"; break;
+    case ImportableKind::Project: description = Localization::textKey("Morvel Project"); break;
+    case ImportableKind::Parasolid: description = Localization::textKey("Parasolid"); break;
+    case ImportableKind::Stl: description = Localization::textKey("STL"); break;
+    case ImportableKind::Step: description = Localization::textKey("STEP"); break;
     }
     QStringList patterns;
     for (auto const& extension : importableExtensions(kind)) patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(description), patterns.join(QLatin1Char(' ')));
+    return QStringLiteral("%1 (%2)").arg(localizedText(description), patterns.join(QLatin1Char(' ')));
 }
 
 std::optional<ImportableKind> importableKind(QString const& fileName) {

@@ -13,10 +13,12 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 // The picker's entries in order, millimetre first: entry i is unit code i + 1.
-constexpr const char* kUnitKeys[] = {"mm", "cm", "m", "in", "ft"};
+constexpr const char* kUnitKeys[] = {textKey("mm"), textKey("cm"), textKey("m"), textKey("in"), textKey("ft")};
 
 }  // namespace
 

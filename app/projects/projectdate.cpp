@@ -6,6 +6,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString counted(qint64 count, const char* one, const char* many) {
     if (count == 1) return QString::fromStdString(Localization::localized(one));
     return QString::fromStdString(Localization::localized(many)).replace(QStringLiteral("{}"), QString::number(count));
@@ -18,8 +20,8 @@ QString projectDateText(QDateTime const& date, QDateTime const& now) {
     const qint64 elapsed = date.secsTo(now);
     if (elapsed < kDay) {
         const qint64 seconds = std::max<qint64>(elapsed, 60);
-        if (seconds < 3600) return counted(seconds / 60, "1 minute ago", "{} minutes ago");
-        return counted(seconds / 3600, "1 hour ago", "{} hours ago");
+        if (seconds < 3600) return counted(seconds / 60, textKey("1 minute ago"), textKey("{} minutes ago"));
+        return counted(seconds / 3600, textKey("1 hour ago"), textKey("{} hours ago"));
     }
     return QLocale().toString(date.toLocalTime(), QLocale::ShortFormat);
 }

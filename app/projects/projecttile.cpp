@@ -11,6 +11,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 constexpr int kPillTop = 158;
@@ -97,17 +99,17 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
         });
         return action;
     };
-    entry("Open", [this](Project const& p) {
+    entry(textKey("Open"), [this](Project const& p) {
         if (state_.actions.open) state_.actions.open(p);
     });
-    entry("Export", [this](Project const& p) {
+    entry(textKey("Export"), [this](Project const& p) {
         if (state_.actions.exportProject) state_.actions.exportProject(p);
     });
     menu->addSeparator();
-    entry("Duplicate", [this](Project const& p) {
+    entry(textKey("Duplicate"), [this](Project const& p) {
         if (state_.actions.duplicate) state_.actions.duplicate(p);
     });
-    entry("Rename", [this](Project const& p) {
+    entry(textKey("Rename"), [this](Project const& p) {
         if (state_.actions.rename) state_.actions.rename(p);
     });
     QAction* bin = menu->addAction(localized("Move to Bin"));

@@ -87,7 +87,8 @@ WelcomeToMorvelView::WelcomeToMorvelView(BrowserState& state, Actions actions, Q
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     auto* instruction = new QWidget(this);
-    instruction->setFixedWidth(550);
+    // At least the panel's width, and wider for a language that writes the sentence longer.
+    instruction->setMinimumWidth(550);
     auto* row = new QHBoxLayout(instruction);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);

@@ -1,11 +1,11 @@
 #include "app/services/checkforupdatesview.h"
 
 #include "app/services/updater.h"
+#include "bridge/localizedtext.h"
 
 CheckForUpdatesView::CheckForUpdatesView(Updater& updater, QObject* parent)
     : QAction(parent), updater_(updater), model_(new CheckForUpdatesViewModel(this)) {
-    // Looked up in the program's own translations, not in the engine's string table.
-    setText(tr("Check for Updates…"));
+    setText(localizedText("Check for Updates…"));
     setObjectName(QStringLiteral("checkForUpdates"));
     setMenuRole(QAction::ApplicationSpecificRole);
     connect(model_, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this, &QAction::setEnabled);

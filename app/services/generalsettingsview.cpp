@@ -15,6 +15,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString translated(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 }  // namespace
@@ -28,26 +30,28 @@ GeneralSettingsView::GeneralSettingsView(UserSettings& settings, std::function<v
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setVerticalSpacing(15);
 
-    language_ = addPicker("Language", "languagePicker");
+    language_ = addPicker(textKey("Language"), "languagePicker");
     // The names are each language's own, never translated.
     for (auto language : languages::all) language_->addItem(languages::name(language), int(language));
     language_->setCurrentIndex(int(languages::systemLanguage(settings_)));
     // Only the user's choice asks; setting the row from code does not.
     connect(language_, &QComboBox::activated, this, &GeneralSettingsView::askToChangeLanguage);
 
-    panOrbit_ = addPicker("Pan, Orbit", "panOrbitPicker");
-    bind(panOrbit_, settingskeys::panZoomOrb, {"Orbit with shift", "Pan with shift"});
-    rotation_ = addPicker("Rotation", "rotationPicker");
-    bind(rotation_, settingskeys::rotationMode, {"Free", "Keep Horizon Level"});
-    measurement_ = addPicker("Measurement system", "measurementSystemPicker");
-    bind(measurement_, settingskeys::measurementSystem, {"Metric", "Imperial"});
-    orientation_ = addPicker("Interface Orientation", "interfaceOrientationPicker");
-    bind(orientation_, settingskeys::interfaceOrientation, {"Icons on left", "Icons on right"});
-    noCrashReports_ = addToggle("Don't send anonymous crash reports and errors", settingskeys::dontSendAnonymousCrash,
-                                {"Report are only sent when app crash.", "This help us to improve the app."});
-    noFeedback_ = addToggle("Don't send anonymous feedback", settingskeys::dontSendAnonymousFeedback,
-                            {"Anonymous usage statistics help us prioritize features.",
-                             "No personal data is being transmitted."});
+    panOrbit_ = addPicker(textKey("Pan, Orbit"), "panOrbitPicker");
+    bind(panOrbit_, settingskeys::panZoomOrb, {textKey("Orbit with shift"), textKey("Pan with shift")});
+    rotation_ = addPicker(textKey("Rotation"), "rotationPicker");
+    bind(rotation_, settingskeys::rotationMode, {textKey("Free"), textKey("Keep Horizon Level")});
+    measurement_ = addPicker(textKey("Measurement system"), "measurementSystemPicker");
+    bind(measurement_, settingskeys::measurementSystem, {textKey("Metric"), textKey("Imperial")});
+    orientation_ = addPicker(textKey("Interface Orientation"), "interfaceOrientationPicker");
+    bind(orientation_, settingskeys::interfaceOrientation, {textKey("Icons on left"), textKey("Icons on right")});
+    noCrashReports_ = addToggle(textKey("Don't send anonymous crash reports and errors"),
+                                settingskeys::dontSendAnonymousCrash,
+                                {textKey("Report are only sent when app crash."),
+                                 textKey("This help us to improve the app.")});
+    noFeedback_ = addToggle(textKey("Don't send anonymous feedback"), settingskeys::dontSendAnonymousFeedback,
+                            {textKey("Anonymous usage statistics help us prioritize features."),
+                             textKey("No personal data is being transmitted.")});
 
     showStored();
     connect(&settings_, &UserSettings::changed, this, &GeneralSettingsView::showStored);
@@ -92,6 +96,8 @@ QCheckBox* GeneralSettingsView::addToggle(const char* titleKey, const char* key,
     grey.setColor(QPalette::WindowText, Assets::color("mvlSystemGrey", dark ? ColorScheme::Dark : ColorScheme::Light));
     for (const char* noteKey : noteKeys) {
         auto* note = new QLabel(translated(noteKey), group);
+        // The frame is fixed: a language that writes the note longer takes two lines.
+        note->setWordWrap(true);
         QFont footnote = note->font();
         footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
         note->setFont(footnote);

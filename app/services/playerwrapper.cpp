@@ -1,4 +1,5 @@
 #include "app/services/playerwrapper.h"
+#include "bridge/localizedtext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,7 +136,7 @@ void PlayerWrapper::showEvent(QShowEvent* event) {
 void PlayerWrapper::showState() {
     const bool playing = player_.playbackState() == QMediaPlayer::PlayingState;
     play_->setIcon(playerIcon(playing ? PlayerSymbol::pause : PlayerSymbol::play));
-    play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    play_->setToolTip(localizedText(playing ? "Pause" : "Play"));
 }
 
 void PlayerWrapper::showPosition() {

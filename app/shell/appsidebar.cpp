@@ -15,6 +15,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString translated(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 bool sameId(zp::ZephanId a, zp::ZephanId b) {
@@ -178,14 +180,15 @@ std::unique_ptr<QMenu> AppSideBar::contextMenu(Item const& item) {
     auto entry = [&](QIcon const& icon, const char* title, std::function<void()> action) {
         connect(menu->addAction(icon, translated(title)), &QAction::triggered, this, std::move(action));
     };
-    entry(shellSymbolIcon(visible ? ShellSymbol::eyeSlash : ShellSymbol::eye, ink), visible ? "Hide" : "Show",
+    entry(shellSymbolIcon(visible ? ShellSymbol::eyeSlash : ShellSymbol::eye, ink),
+          visible ? textKey("Hide") : textKey("Show"),
           [this, item] { toggleVisibility(item); });
-    entry(contextMenuIcon(ContextMenuIcon::showAll), "Show All", [this] { showAll(); });
-    entry(contextMenuIcon(ContextMenuIcon::hideOthers), "Hide Others", [this, item] { hideOthers(item); });
-    entry(contextMenuIcon(ContextMenuIcon::zoomToElement), "Zoom to fit", [this, item] { zoomToFit(item); });
+    entry(contextMenuIcon(ContextMenuIcon::showAll), textKey("Show All"), [this] { showAll(); });
+    entry(contextMenuIcon(ContextMenuIcon::hideOthers), textKey("Hide Others"), [this, item] { hideOthers(item); });
+    entry(contextMenuIcon(ContextMenuIcon::zoomToElement), textKey("Zoom to fit"), [this, item] { zoomToFit(item); });
     menu->addSeparator();
     menu->addSeparator();
-    entry(shellSymbolIcon(ShellSymbol::trash, ink), "Delete", [this, item] { deleteFrom(item); });
-    entry(shellSymbolIcon(ShellSymbol::pencil, ink), "Rename", [this, item] { requestRename(item); });
+    entry(shellSymbolIcon(ShellSymbol::trash, ink), textKey("Delete"), [this, item] { deleteFrom(item); });
+    entry(shellSymbolIcon(ShellSymbol::pencil, ink), textKey("Rename"), [this, item] { requestRename(item); });
     return menu;
 }

@@ -5,6 +5,7 @@
 #include "app/shell/submitfeedbackbutton.h"
 #include "app/toolbar/commandbuttons.h"
 #include "app/toolbar/toolbarcontrols.h"
+#include "bridge/localizedtext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setIcon(chevronBackwardIcon(palette().color(QPalette::WindowText)));
     back_->setIconSize(QSize(20, 20));
-    back_->setToolTip(QStringLiteral("Back"));
+    back_->setToolTip(localizedText("Back"));
     back_->setAutoRaise(true);
     row->addWidget(back_);
     row->addWidget(title_);

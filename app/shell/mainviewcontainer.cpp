@@ -3,6 +3,7 @@
 #include "app/shell/assets.h"
 #include "app/shell/dropimport.h"
 #include "app/shell/enginesettings.h"
+#include "bridge/localizedtext.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -67,10 +68,10 @@ BrowserPlaceholder::BrowserPlaceholder(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ProjectBrowser"));
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
-    auto* title = new QLabel(QStringLiteral("Projects"), this);
+    auto* title = new QLabel(localizedText("Projects"), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* create = new QPushButton(QStringLiteral("New Project"), this);
+    auto* create = new QPushButton(localizedText("New Project"), this);
     create->setObjectName(QStringLiteral("newProject"));
     column->addWidget(create, 0, Qt::AlignCenter);
     column->addStretch(1);

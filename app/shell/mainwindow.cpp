@@ -11,6 +11,7 @@
 #include "app/services/renderingpanels.h"
 #include "app/services/settingswindow.h"
 #include "app/shell/enginesettings.h"
+#include "bridge/localizedtext.h"
 #include "engine/localization.h"
 
 #include <QAction>
@@ -34,11 +35,11 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
 
     application_ = menuBar()->addMenu(QStringLiteral("Morvel"));
     QMenu* application = application_;
-    about_ = application->addAction(QStringLiteral("About Morvel"));
+    about_ = application->addAction(localizedText("About Morvel"));
     about_->setObjectName(QStringLiteral("aboutAction"));
     about_->setMenuRole(QAction::AboutRole);
     connect(about_, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, QStringLiteral("About Morvel"),
+        QMessageBox::about(this, localizedText("About Morvel"),
                            QStringLiteral("Morvel %1\n%2").arg(QCoreApplication::applicationVersion(), aboutCredits()));
     });
     application->addSeparator();
@@ -58,7 +59,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
         connect(rendering, &QAction::triggered, this, &MainWindow::showRenderingPanels);
     }
     application->addSeparator();
-    QAction* quit = application->addAction(QStringLiteral("Quit Morvel"));
+    QAction* quit = application->addAction(localizedText("Quit Morvel"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);

@@ -18,6 +18,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString translated(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 constexpr qreal kColumnWidth = qreal(PredefinedColorsView::kWidth) / PredefinedColorsView::kColumns;
@@ -189,12 +191,13 @@ void PredefinedColorsView::openPopover(PresetColors const& entry, QRect anchor) 
         column->addWidget(b, 0, Qt::AlignLeading);
         return b;
     };
-    QToolButton* remove = button(ShellSymbol::trash, "Delete", "popoverDelete");
+    QToolButton* remove = button(ShellSymbol::trash, textKey("Delete"), "popoverDelete");
     auto* divider = new QFrame(popover);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
-    QToolButton* restore = button(ShellSymbol::arrowCounterclockwise, "Restore Predefined Palette", "popoverRestore");
+    QToolButton* restore =
+        button(ShellSymbol::arrowCounterclockwise, textKey("Restore Predefined Palette"), "popoverRestore");
     connect(remove, &QToolButton::clicked, this, [this, entry] {
         deleteEntry(entry);
         closePopover();

@@ -1,6 +1,7 @@
 #include "app/shell/startup.h"
 
 #include "app/services/languages.h"
+#include "app/shell/interfacelanguage.h"
 #include "app/shell/resourcelocator.h"
 #include "bridge/qtbridge.h"
 #include "engine/base/log.h"
@@ -32,6 +33,7 @@ void startApplication(EngineCalls& engine, StartupPlaces const& places) {
     auto const& resources = places.resourceFolder;
     engine.loadLocalization(utf8(places.localeName),
                             utf8(resourceFile(resources, QStringLiteral("zephan.xcstrings")).value_or(QString())));
+    applyInterfaceLanguage(places.localeName);
     if (auto atlas = resourceFile(resources, QStringLiteral("fontdefinition.json")))
         engine.setFontDefinitionFile(utf8(*atlas));
     if (resources) engine.setResourcePaths(utf8(*resources), utf8(*resources + QStringLiteral("/schema")));

@@ -8,6 +8,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 using K = ZPCommandKey;
 
 std::vector<ZPCommand> commandsOf(std::initializer_list<K> keys) {
@@ -33,13 +35,13 @@ ToolbarControls::ToolbarControls(ZephanControl& control, ColorSchemeWatcher& sch
         std::vector<ZPCommand> commands;
     };
     const Group groups[] = {
-        {"main-modelling", "Modelling",
+        {"main-modelling", textKey("Modelling"),
          commandsOf({K::Extrude, K::Revolve, K::Fillet, K::Chamfer, K::BodyBoolean, K::Hollow, K::SplitBody,
                      K::TaperFace, K::DeleteFace, K::ConvertMeshToBody})},
-        {"main-transform", "Transform",
+        {"main-transform", textKey("Transform"),
          commandsOf({K::TransformMove, K::TransformRotate, K::TransformUniformScale, K::Mirror, K::MoveFace,
                      K::AlignFace})},
-        {"main-construction", "Construction",
+        {"main-construction", textKey("Construction"),
          commandsOf({K::OffsetPlane, K::RotatePlane, K::PlaneAtAngle, K::ProjectOnPlane})},
     };
     for (auto const& group : groups) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using Localization::textKey;
+
 QString translated(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
 bool isSketchKind(uint8_t type) {
@@ -30,21 +32,21 @@ std::unique_ptr<QMenu> ViewContextMenuHandler::menu(std::optional<zp::ZephanId> 
         QAction* action = menu->addAction(contextMenuIcon(icon), translated(title));
         connect(action, &QAction::triggered, this, slot);
     };
-    add("Show All", ContextMenuIcon::showAll, &ViewContextMenuHandler::showAll);
+    add(textKey("Show All"), ContextMenuIcon::showAll, &ViewContextMenuHandler::showAll);
     if (id) {
-        add("Hide", ContextMenuIcon::hide, &ViewContextMenuHandler::hide);
-        add("Hide Others", ContextMenuIcon::hideOthers, &ViewContextMenuHandler::hideOthers);
-        add("Zoom To Element", ContextMenuIcon::zoomToElement, &ViewContextMenuHandler::zoomTo);
+        add(textKey("Hide"), ContextMenuIcon::hide, &ViewContextMenuHandler::hide);
+        add(textKey("Hide Others"), ContextMenuIcon::hideOthers, &ViewContextMenuHandler::hideOthers);
+        add(textKey("Zoom To Element"), ContextMenuIcon::zoomToElement, &ViewContextMenuHandler::zoomTo);
         if (isSketchKind(id->type)) {
             menu->addSeparator();
-            add("Edit Sketch", ContextMenuIcon::sketch, &ViewContextMenuHandler::editSketch);
+            add(textKey("Edit Sketch"), ContextMenuIcon::sketch, &ViewContextMenuHandler::editSketch);
         } else if (id->type == faceType) {
             menu->addSeparator();
-            add("Create Sketch On Face", ContextMenuIcon::sketch, &ViewContextMenuHandler::sketchOnFace);
+            add(textKey("Create Sketch On Face"), ContextMenuIcon::sketch, &ViewContextMenuHandler::sketchOnFace);
         }
     }
     menu->addSeparator();
-    add("Zoom To Fit Content", ContextMenuIcon::zoomToFitContent, &ViewContextMenuHandler::zoomToFitContent);
+    add(textKey("Zoom To Fit Content"), ContextMenuIcon::zoomToFitContent, &ViewContextMenuHandler::zoomToFitContent);
     return menu;
 }
 

@@ -1,8 +1,13 @@
 #include "bridge/control/exportableproject.h"
 
+#include "bridge/localizedtext.h"
+#include "engine/localization.h"
+
 #include <QFile>
 
 namespace {
+
+using Localization::textKey;
 
 struct FileType {
     const char* extension;
@@ -12,12 +17,12 @@ struct FileType {
 FileType fileTypeOf(ExportableProject::Kind kind) {
     using K = ExportableProject::Kind;
     switch (kind) {
-    case K::morvel: return {"mvl", "Morvel Project"};
-    case K::step: return {"step", "STEP"};
-    case K::parasolidText: return {"x_t", "Parasolid Text"};
-    case K::parasolidBinary: return {"x_b", "Parasolid Binary"};
-    case K::stl: return {"stl", "STL"};
-    case K::threemf: return {"3mf", "3MF"};
+    case K::morvel: return {"mvl", textKey("Morvel Project")};
+    case K::step: return {"step", textKey("STEP")};
+    case K::parasolidText: return {"x_t", textKey("Parasolid Text")};
+    case K::parasolidBinary: return {"x_b", textKey("Parasolid Binary")};
+    case K::stl: return {"stl", textKey("STL")};
+    case K::threemf: return {"3mf", textKey("3MF")};
     }
     return {"", ""};
 }
@@ -28,7 +33,7 @@ QString ExportableProject::contentType() const { return QString::fromLatin1(file
 
 QString ExportableProject::nameFilter() const {
     const FileType type = fileTypeOf(kind);
-    return QStringLiteral("%1 (*.%2)").arg(QLatin1String(type.description), QLatin1String(type.extension));
+    return QStringLiteral("%1 (*.%2)").arg(localizedText(type.description), QLatin1String(type.extension));
 }
 
 void ExportableProject::removeFile() const {

@@ -1,5 +1,6 @@
 // The engine's kernel operations on the real kernel session.
 #include "engine/parasolid/kernelservices.h"
+#include "engine/localization.h"
 
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
@@ -23,7 +24,7 @@ void KernelServices::deleteBody(int bodyTag) {
 
 std::optional<std::string> KernelServices::deleteFaces(int, std::vector<int> const& faceTags) {
     if (faceTags.empty()) return std::nullopt;
-    if (!parasolid::deleteFaces(faceTags)) return std::string("Modelling operation impossible");
+    if (!parasolid::deleteFaces(faceTags)) return std::string(Localization::textKey("Modelling operation impossible"));
     return std::nullopt;
 }
 

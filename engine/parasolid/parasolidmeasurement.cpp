@@ -13,6 +13,8 @@ namespace zp {
 
 namespace {
 
+using Localization::textKey;
+
 // The localised text with its one placeholder filled; the value alone is what copying gives.
 GeometryInfo info(std::string const& key, std::string const& value) {
     std::string text = Localization::localized(key);
@@ -83,11 +85,11 @@ std::optional<GeometryInfo> measureEdge(int edge) {
     auto g = edgeGeometry(edge);
     if (!g) return std::nullopt;
     if (isLine(g->curveClass))
-        return info("Length: {}", Formatter::formatLengthFromMeters(distance(g->start, g->end)));
+        return info(textKey("Length: {}"), Formatter::formatLengthFromMeters(distance(g->start, g->end)));
     if (g->curveClass == pkx::cls::circle) {
         auto c = circle(g->curve);
         if (!c) return std::nullopt;
-        return info("Radius: {}", Formatter::formatLengthFromMeters(c->radius));
+        return info(textKey("Radius: {}"), Formatter::formatLengthFromMeters(c->radius));
     }
     return std::nullopt;
 }
@@ -113,12 +115,12 @@ std::optional<GeometryInfo> measureEdges(int first, int second) {
     if (!(la > 0) || !(lb > 0)) return std::nullopt;
     const double c = std::min(dot(dA, dB) / (la * lb), 1.0);
     if (c < 1 && 1 - std::abs(c) >= 1.1920928955078125e-7 && c > -1)
-        return info("Edges angle {}", Formatter::formatAngleFromRadians(std::acos(c)));
+        return info(textKey("Edges angle {}"), Formatter::formatAngleFromRadians(std::acos(c)));
     // A full circle's chord is empty: its reference direction gives the lines instead.
     double3 u = b->start - b->end;
     if (length(u) < 1e-300) u = dB;
     u = normalize(u);
-    return info("Parallel edges : distance {}",
+    return info(textKey("Parallel edges : distance {}"),
                 Formatter::formatLengthFromMeters(distanceBetweenParallelLines(a->start, b->start, u)));
 }
 
@@ -136,10 +138,10 @@ std::optional<GeometryInfo> measureFaces(int first, int second) {
     const double3 nA = vec(pa.basis_set.axis) * (a->orientation ? 1.0 : -1.0);
     const double3 nB = vec(pb.basis_set.axis) * (b->orientation ? 1.0 : -1.0);
     const double angle = std::acos(std::clamp(dot(nA, nB), -1.0, 1.0));
-    if (angle > 1e-11) return info("Faces angle {}", Formatter::formatAngleFromRadians(angle));
+    if (angle > 1e-11) return info(textKey("Faces angle {}"), Formatter::formatAngleFromRadians(angle));
     if (length(nA) == 0) return std::nullopt;
     const double gap = std::abs(dot(nA, vec(pb.basis_set.location)) - dot(nA, vec(pa.basis_set.location)));
-    return info("Parallel faces : distance {}", Formatter::formatLengthFromMeters(gap));
+    return info(textKey("Parallel faces : distance {}"), Formatter::formatLengthFromMeters(gap));
 }
 
 std::optional<double> faceArea(int face) {
@@ -164,7 +166,7 @@ std::optional<GeometryInfo> measureFace(int face) {
     if (s->surfClass == pkx::cls::cyl) {
         pkx::CylSf cyl;
         if (PK_CYL_ask(s->surf, &cyl) != 0) return std::nullopt;
-        return info("Cylindrical face: radius {}", Formatter::formatLengthFromMeters(cyl.radius));
+        return info(textKey("Cylindrical face: radius {}"), Formatter::formatLengthFromMeters(cyl.radius));
     }
     return area("Area {}");
 }

@@ -18,6 +18,8 @@ namespace zp {
 
 namespace {
 
+using Localization::textKey;
+
 constexpr double kHalfPi = std::numbers::pi / 2;
 
 double4x4 placement(double2 position, double angle) {
@@ -59,15 +61,15 @@ struct FieldCaption {
 };
 
 constexpr FieldCaption kCaptions[] = {
-    {sketch_field::Length, "Length", FormatterType::Length},
-    {sketch_field::Angle, "Angle", FormatterType::Angle},
-    {sketch_field::Width, "Width", FormatterType::Length},
-    {sketch_field::Height, "Height", FormatterType::Length},
-    {sketch_field::Diameter, "Diameter", FormatterType::Length},
-    {sketch_field::FirstAxis, "First Axis", FormatterType::Length},
-    {sketch_field::SecondAxis, "Second Axis", FormatterType::Length},
-    {sketch_field::ArcAngle, "Angle", FormatterType::Angle},
-    {sketch_field::Radius, "Radius", FormatterType::Length},
+    {sketch_field::Length, textKey("Length"), FormatterType::Length},
+    {sketch_field::Angle, textKey("Angle"), FormatterType::Angle},
+    {sketch_field::Width, textKey("Width"), FormatterType::Length},
+    {sketch_field::Height, textKey("Height"), FormatterType::Length},
+    {sketch_field::Diameter, textKey("Diameter"), FormatterType::Length},
+    {sketch_field::FirstAxis, textKey("First Axis"), FormatterType::Length},
+    {sketch_field::SecondAxis, textKey("Second Axis"), FormatterType::Length},
+    {sketch_field::ArcAngle, textKey("Angle"), FormatterType::Angle},
+    {sketch_field::Radius, textKey("Radius"), FormatterType::Length},
 };
 
 }  // namespace

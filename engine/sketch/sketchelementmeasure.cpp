@@ -14,6 +14,8 @@ namespace zp {
 
 namespace {
 
+using Localization::textKey;
+
 // The key's "{}" replaced by the value; the value alone is what gets copied.
 GeometryInfo measurement(std::string const& key, std::string const& value) {
     std::string sentence = Localization::localized(key);
@@ -33,11 +35,11 @@ std::optional<GeometryInfo> SketchElement::measureCurve(ZephanId const& id) cons
     auto curve = geometryWithId(id);
     if (!curve) return std::nullopt;
     if (auto circle = std::dynamic_pointer_cast<Circle2D>(curve))
-        return measurement("Circle : diameter {}", Formatter::formatLengthFromMeters(2 * circle->radius));
+        return measurement(textKey("Circle : diameter {}"), Formatter::formatLengthFromMeters(2 * circle->radius));
     if (auto arc = std::dynamic_pointer_cast<Arc2D>(curve))
-        return measurement("Arc : radius {}", Formatter::formatLengthFromMeters(arc->radius));
+        return measurement(textKey("Arc : radius {}"), Formatter::formatLengthFromMeters(arc->radius));
     if (auto segment = std::dynamic_pointer_cast<Segment2D>(curve))
-        return measurement("Segment : {}",
+        return measurement(textKey("Segment : {}"),
                            Formatter::formatLengthFromMeters(simd::distance(segment->startPoint, segment->endPoint)));
     return std::nullopt;
 }
@@ -52,11 +54,11 @@ std::optional<GeometryInfo> SketchElement::measureCurves(ZephanId const& first, 
     if (lengths == 0) return std::nullopt;
     const double c = simd::dot(A, B) / lengths;
     if (c > -1 && c < 1)
-        return measurement("Segments angle {}", Formatter::formatAngleFromRadians(std::acos(c)));
+        return measurement(textKey("Segments angle {}"), Formatter::formatAngleFromRadians(std::acos(c)));
     auto in3D = [](double2 p) { return double3{p.x, p.y, 0}; };
     const double3 u = simd::normalize(in3D(b->startPoint - b->endPoint));
     const double distance = distanceBetweenParallelLines(in3D(a->startPoint), in3D(b->startPoint), u);
-    return measurement("Parallel segments : distance {}", Formatter::formatLengthFromMeters(distance));
+    return measurement(textKey("Parallel segments : distance {}"), Formatter::formatLengthFromMeters(distance));
 }
 
 }  // namespace zp

@@ -171,7 +171,9 @@ TEST(SdfFont, GeneratedAtlasHasRealGlyphsForDimensionTexts) {
             if (g.unicode == unit) return unit == u' ' || (g.planeBounds && g.atlasBounds);
         return false;
     };
-    for (std::u16string text : {u"12.50 mm", u"90\u00b0", u"\u00b13 \u00d7 2\u00b2 \u00b5m\u00b3", u"Senza titolo \u00e8"}) {
+    // Every unit the formatter writes, in either decimal form, whatever the interface language.
+    for (std::u16string text : {u"12.50 mm", u"90\u00b0", u"\u00b13 \u00d7 2\u00b2 \u00b5m\u00b3",
+                                u"Senza titolo \u00e8", u"-0123456789,5 cm m in ft \" ' rad 1.5x"}) {
         for (char16_t unit : text) EXPECT_TRUE(hasGlyph(unit)) << int(unit);
     }
     EXPECT_EQ(layout(font, "12.50 mm").size(), 7u * 4);  // seven visible characters
