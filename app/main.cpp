@@ -9,6 +9,7 @@
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
+#include "engine/base/log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (!relaunched && instance.forwardToRunning(handedOver)) return 0;
 
     if (!canCreateCoreGlContext()) {
-        std::printf("Morvel needs an OpenGL 3.3 core profile context, and this display offers none.\n");
+        zp::warningLine("Morvel needs an OpenGL 3.3 core profile context, and this display offers none.");
         return 1;
     }
 

@@ -1,10 +1,11 @@
 #include "engine/localization.h"
 
+#include "engine/base/log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
 #include <fstream>
-#include <iostream>
 
 namespace Localization {
 
@@ -27,7 +28,7 @@ void LocalizationManager::loadMessages(std::string localeIdentifier, std::string
     try {
         catalog = nlohmann::json::parse(file);
     } catch (nlohmann::json::parse_error const& error) {
-        std::cerr << "Error: JSON parse error: " << error.what() << std::endl;
+        ::zp::logLine(::zp::LogLayer::engine, std::string("Error: JSON parse error: ") + error.what());
         return;
     }
     // A malformed entry ends the load; what was read before it stays.

@@ -1,11 +1,11 @@
 #include "engine/sdffont.h"
 
+#include "engine/base/log.h"
 #include "engine/drawablegeometry.h"
 
 #include <utf8.h>
 
 #include <fstream>
-#include <iostream>
 #include <limits>
 
 namespace Sdffont {
@@ -56,7 +56,7 @@ static void from_json(const json& j, Glyph& g) {
 void Font::loadFontDefinition(std::string const& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::cerr << "Error: Could not open file: " << path << '\n';
+        ::zp::logLine(::zp::LogLayer::engine, "Error: Could not open file: " + path);
         return;
     }
     try {
@@ -72,7 +72,7 @@ void Font::loadFontDefinition(std::string const& path) {
         for (const auto& k : kerning) d.kerning.push_back(k);
         definition_ = std::move(d);
     } catch (const json::exception& e) {
-        std::cerr << "Error: JSON parse error: " << e.what() << '\n';
+        ::zp::logLine(::zp::LogLayer::engine, std::string("Error: JSON parse error: ") + e.what());
     } catch (...) {
     }
 }

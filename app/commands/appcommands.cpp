@@ -70,6 +70,8 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
     // The closing divider stays.
     help_->setSeparatorsCollapsible(false);
     menuOf(CommandMenu::Help, help_);
+    connect(&control_.appfeedManager(), &AppfeedManager::appfeedChanged, this, &AppCommands::showGettingStarted);
+    showGettingStarted();
 
     connect(&control_, &ZephanControl::isProjectPickerPresentedChanged, this, &AppCommands::refresh);
     connect(&control_, &ZephanControl::modeChanged, this, &AppCommands::refresh);
@@ -104,6 +106,15 @@ bool AppCommands::allows(Needs needs) const {
 void AppCommands::refresh() {
     // Every action is switched itself: a disabled menu alone would leave its shortcuts live.
     for (auto const& [action, needs] : gated_) action->setEnabled(allows(needs));
+}
+
+void AppCommands::showGettingStarted() {
+    // Without a feed there is no video to play: the entry says so instead of opening an empty sheet.
+    CommandEntry* gettingStarted = entry(ZPCommandKey::GettingStarted);
+    const bool available = control_.appfeedManager().tutorialTip(QStringLiteral("default"), QString()).has_value();
+    gettingStarted->setEnabled(available);
+    gettingStarted->setText(available ? ZPCommand::command(ZPCommandKey::GettingStarted).tooltip
+                                      : translated("Getting Started with Morvel (no tutorial available)"));
 }
 
 QColorDialog* AppCommands::colorPanel() const { return colorPanel_.data(); }

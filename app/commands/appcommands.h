@@ -43,6 +43,7 @@ private:
     void gate(CommandEntry* entry, Needs needs) { gate(QList<CommandEntry*>{entry}, needs); }
     bool allows(Needs needs) const;
     void refresh();
+    void showGettingStarted();
     void showColorPanel();
 
     ZephanControl& control_;

@@ -3,14 +3,13 @@
 
 #include "app/view3d/viewmatrices.h"
 #include "bridge/control/zephancontrol.h"
+#include "engine/base/log.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 // --- the compact form -------------------------------------------------------------------------
 
@@ -108,8 +107,7 @@ QPointF InputKeypadContainer::anchorPoint() const {
     const auto& positions = control_.positionsForInputFields();
     const auto found = positions.find(uniqueInputID_);
     if (found == positions.end()) {
-        std::printf("No positionfor inputfield\n");
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::app, "No positionfor inputfield");
         return {width() / 2.0, height() / 2.0};
     }
     return anchorPoint(found->second, control_.viewParameters().viewMatrices());

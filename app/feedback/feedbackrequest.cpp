@@ -1,11 +1,12 @@
 #include "app/feedback/feedbackrequest.h"
 
+#include "app/services/serviceaddress.h"
+
 namespace {
 
 std::optional<QUrl> endpoint(QUrl const& base, QString const& name) {
-    if (!base.isValid() || base.host().isEmpty()) return std::nullopt;
-    const QString scheme = base.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) return std::nullopt;
+    // The report carries a bearer token: never in the clear.
+    if (!isSecureServiceAddress(base)) return std::nullopt;
     QUrl url = base;
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/'))) path.chop(1);

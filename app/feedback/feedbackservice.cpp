@@ -2,6 +2,9 @@
 
 #include "app/services/devicesysteminfo.h"
 #include "app/services/onlinesettings.h"
+#include "app/services/serviceaddress.h"
+
+bool FeedbackService::canSend() const { return isSecureServiceAddress(api); }
 
 FeedbackService feedbackServiceFrom(OnlineSettings const& settings, QString revision) {
     FeedbackService service;

@@ -4,6 +4,8 @@
 // for every report.
 #pragma once
 
+#include "engine/localization.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
@@ -15,7 +17,13 @@ struct FeedbackService {
     QString serviceToken;
     QString revision;
     std::function<QJsonObject()> deviceDescription;
+
+    // A build without a usable API address sends no report at all.
+    bool canSend() const;
 };
+
+// What the form says, and a submission ends with, when the build cannot send.
+inline constexpr const char* feedbackNotInThisBuild = Localization::textKey("Feedback cannot be sent from this build.");
 
 struct OnlineSettings;
 

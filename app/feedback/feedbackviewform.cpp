@@ -64,6 +64,11 @@ FeedbackViewForm::FeedbackViewForm(FeedbackViewModel& model, std::function<void(
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(12);
 
+    if (!model_.canSend()) {
+        QLabel* unavailable = bodyText(feedbackNotInThisBuild, sections);
+        unavailable->setObjectName(QStringLiteral("feedbackUnavailable"));
+        form->addWidget(unavailable);
+    }
     QGroupBox* report = section(textKey("Feedback"), sections);
     report->layout()->addWidget(bodyText(textKey("Please enter your email address so we can respond to you."), report));
     email_ = new QLineEdit(report);
@@ -166,5 +171,5 @@ void FeedbackViewForm::showFeedback() {
 void FeedbackViewForm::showState() {
     const bool loading = model_.state().kind == FeedbackState::Kind::loading;
     submit_->setText(localized(loading ? "Submitting..." : "Submit Feedback"));
-    submit_->setEnabled(!loading);
+    submit_->setEnabled(!loading && model_.canSend());
 }

@@ -1,6 +1,7 @@
 // The fields and buttons of the feedback form: e-mail and title, the kind of
 // issue, the description, then Cancel (Escape) and the submit button (Return),
-// which reads "Submitting..." and is disabled while a submission loads. Edits go
+// which reads "Submitting..." and is disabled while a submission loads. A build
+// that cannot send feedback says so above the fields and offers no submit. Edits go
 // straight into the model's report; the form checks nothing itself.
 #pragma once
 

@@ -57,6 +57,11 @@ void FeedbackViewModel::cancel() {
 void FeedbackViewModel::submit(FeedbackAccount const& account, Done done) {
     const quint64 task = begin();
     setState(State::loading());
+    if (!service_.canSend()) {
+        task_ = 0;
+        setState(State::failure(localized(feedbackNotInThisBuild)));
+        return finish(done, false);
+    }
     if (feedback_.title.isEmpty()) {
         task_ = 0;
         setState(State::failure(localized("Please enter a title")));

@@ -33,6 +33,8 @@ public:
     const FeedbackModel& feedback() const { return feedback_; }
     void setFeedback(FeedbackModel feedback);
     const State& state() const { return state_; }
+    // False in a build without a feedback server: submitting then says so.
+    bool canSend() const { return service_.canSend(); }
     // Whether a submission is running.
     bool hasSubmitTask() const { return task_ != 0; }
 

@@ -1,9 +1,5 @@
 #include "app/projects/printline.h"
 
-#include <cstdio>
+#include "engine/base/log.h"
 
-void printLine(QString const& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void printLine(QString const& line) { ::zp::logLine(::zp::LogLayer::app, line.toStdString()); }

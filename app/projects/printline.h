@@ -1,5 +1,4 @@
-// The diagnostics of the project folders: one line each on standard output,
-// flushed at once so that they interleave with the engine's own lines.
+// The diagnostics of the project folders: one line each in the app layer's log.
 #pragma once
 
 #include <QString>

@@ -66,7 +66,11 @@ WelcomeToMorvelView::WelcomeToMorvelView(BrowserState& state, Actions actions, Q
     const QColor foreground = colorOf(state, "mvlForeground");
     auto* column = new QVBoxLayout(this);
     column->setSpacing(40);
-    column->setContentsMargins(0, 100, 0, 40);
+    column->setContentsMargins(0, 0, 0, 0);
+    // 100 points above the icon (this space and the layout's 40) when there is room;
+    // a short window takes them first, so that the buttons stay in sight without
+    // scrolling at the default window size.
+    column->addSpacerItem(new QSpacerItem(0, 60, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(documentBrowserIcon(colorOf(state, "AccentColor"), 180));

@@ -2,6 +2,7 @@
 #include "app/services/analytics.h"
 
 #include "app/services/analyticspayload.h"
+#include "app/services/serviceaddress.h"
 #include "app/services/serviceline.h"
 #include "app/services/usersettings.h"
 
@@ -20,8 +21,7 @@ QUrl Analytics::eventAddress() const {
     QString text = base_.toString(QUrl::FullyEncoded);
     while (text.endsWith(u'/')) text.chop(1);
     const QUrl url(text + QStringLiteral("/api/event"), QUrl::StrictMode);
-    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
-    return url.isValid() && web && !url.host().isEmpty() ? url : QUrl();
+    return isSecureServiceAddress(url) ? url : QUrl();
 }
 
 void Analytics::send(const QString& event, const QString& userId) {

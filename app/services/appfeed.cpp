@@ -1,6 +1,8 @@
 // Start-up load, the one fetch, apply and the tutorial look-up of the feed.
 #include "app/services/appfeed.h"
 
+#include "engine/base/log.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,14 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <cstdio>
-
 namespace {
 
-void printLine(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+void printLine(const QString& line) { ::zp::logLine(::zp::LogLayer::app, line.toStdString()); }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

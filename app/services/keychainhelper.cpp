@@ -1,12 +1,12 @@
 // The keychain's error lines: prefix, status, the store's message.
 #include "app/services/keychainhelper.h"
 
-#include <cstdio>
+#include "engine/base/log.h"
 
 void printKeychainFailure(const char* prefix, const KeychainFailure& failure) {
+    if (failure.alreadyReported) return;
     const QString message = failure.message.isEmpty() ? QStringLiteral("Unknown error") : failure.message;
-    std::printf("%s%d %s\n", prefix, failure.status, message.toUtf8().constData());
-    std::fflush(stdout);
+    zp::warningLine(QStringLiteral("%1%2 %3").arg(QString::fromUtf8(prefix)).arg(failure.status).arg(message).toStdString());
 }
 
 void KeychainHelper::save(const QByteArray& bytes, const QString& service, const QString& account) {

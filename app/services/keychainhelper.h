@@ -1,6 +1,6 @@
 // Save, load and delete small byte values by (service, account). Never fails towards
-// its caller: a store's failure is printed as one line and the operation then stored,
-// read or deleted nothing. Values are never printed. Main thread only.
+// its caller: a store's failure is one line on standard error and the operation then
+// stored, read or deleted nothing. Values are never printed. Main thread only.
 #pragma once
 
 #include "app/services/keychainstore.h"
@@ -10,8 +10,8 @@
 
 #include <optional>
 
-// One error line: the prefix, the status in decimal, a space, the store's message
-// (or "Unknown error").
+// One error line on standard error: the prefix, the status in decimal, a space, the
+// store's message (or "Unknown error"); nothing for a failure already told.
 void printKeychainFailure(const char* prefix, const KeychainFailure& failure);
 
 class KeychainHelper {

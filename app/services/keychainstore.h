@@ -13,6 +13,9 @@
 struct KeychainFailure {
     int status = 0;
     QString message;  // empty when the store has no text for the status
+    // The store told this failure before (a keychain that cannot be reached fails
+    // every read alike): it is not printed again.
+    bool alreadyReported = false;
 };
 
 // A load's answer: the bytes, nothing (no such item), or a failure.

@@ -1,6 +1,8 @@
 // Form posts to the token endpoint and the reading of its answer (RFC 6749 §5).
 #include "app/services/oauthtokenclient.h"
 
+#include "app/services/serviceaddress.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -29,6 +31,14 @@ void OAuthTokenClient::refresh(const QString& refreshToken, Done done) {
 }
 
 void OAuthTokenClient::post(Form form, Done done) {
+    // Codes, grants and the tokens they bring never travel in the clear. The answer
+    // comes later, as a transfer's would.
+    if (!isSecureServiceAddress(tokenEndpoint_)) {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(std::nullopt, QStringLiteral("The sign-in server's address is not https.")); },
+            Qt::QueuedConnection);
+        return;
+    }
     form.append({QStringLiteral("client_id"), clientId_});
     QNetworkRequest request(tokenEndpoint_);
     request.setTransferTimeout(60000);

@@ -1,6 +1,9 @@
 // Build settings first, then the environment's overrides.
 #include "app/services/onlinesettings.h"
 
+#include "app/services/serviceaddress.h"
+#include "engine/base/log.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -13,7 +16,14 @@ QString setting(const char* name, const char* built) {
 
 QUrl address(const char* name, const char* built) {
     const QUrl url(setting(name, built), QUrl::StrictMode);
-    return url.isValid() && !url.isRelative() ? url : QUrl();
+    if (!url.isValid() || url.isRelative()) return QUrl();
+    if (!isSecureServiceAddress(url)) {
+        zp::warningLine(QStringLiteral("%1 refused: only https is used (plain http only to this computer): %2")
+                            .arg(QString::fromLatin1(name), url.toString(QUrl::RemoveUserInfo))
+                            .toStdString());
+        return QUrl();
+    }
+    return url;
 }
 
 }  // namespace

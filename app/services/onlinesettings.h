@@ -2,7 +2,8 @@
 // the OAuth client are build settings (CMake cache variables), each overridable at
 // run time by the environment variable of the same name. The bearer token of the
 // anonymous requests is never compiled in: it comes from MORVEL_SERVICE_TOKEN only.
-// An empty address switches its service off (nothing is sent).
+// An empty address switches its service off (nothing is sent), and so does one that
+// is not https (plain http is taken only for this computer, as test servers are).
 #pragma once
 
 #include <QString>

@@ -47,10 +47,16 @@ void QtKeychainStore::preload(const std::vector<Item>& items, std::function<void
 
 KeychainLoad QtKeychainStore::load(const QString& service, const QString& account) {
     const auto found = items_.find({service, account});
-    if (found == items_.end())
-        return {std::nullopt, KeychainFailure{int(QKeychain::OtherError),
-                                              QStringLiteral("The item was not read at start.")}};
-    return found->second;
+    KeychainLoad answer = found != items_.end()
+                              ? found->second
+                              : KeychainLoad{std::nullopt, KeychainFailure{int(QKeychain::OtherError),
+                                                                           QStringLiteral("The item was not read at start.")}};
+    // A keychain that cannot be reached fails every read alike: one line says so.
+    if (answer.failure) {
+        answer.failure->alreadyReported = loadFailureTold_;
+        loadFailureTold_ = true;
+    }
+    return answer;
 }
 
 std::optional<KeychainFailure> QtKeychainStore::save(const QString& service, const QString& account,

@@ -26,10 +26,12 @@ public:
 
     std::optional<KeychainFailure> save(const QString& service, const QString& account,
                                         const QByteArray& bytes) override;
-    // Answers for preloaded items only; any other is a failure.
+    // Answers for preloaded items only; any other is a failure. Only the first failed
+    // read is reported: the others share its cause.
     KeychainLoad load(const QString& service, const QString& account) override;
     std::optional<KeychainFailure> remove(const QString& service, const QString& account) override;
 
 private:
     std::map<Item, KeychainLoad> items_;
+    bool loadFailureTold_ = false;
 };

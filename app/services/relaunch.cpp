@@ -1,10 +1,10 @@
 // The language change's restart.
 #include "app/services/relaunch.h"
 
+#include "engine/base/log.h"
+
 #include <QCoreApplication>
 #include <QProcess>
-
-#include <cstdio>
 
 Relauncher programRelauncher() {
     Relauncher r;
@@ -25,8 +25,7 @@ void relaunchWithLanguage(const QString& code, UserSettings& settings, const Rel
     settings.sync();
     // Quitting without a successor would close Morvel for good.
     if (!relauncher.launch || !relauncher.launch()) {
-        std::printf("Failed to start Morvel again: the new language applies at the next start\n");
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::app, "Failed to start Morvel again: the new language applies at the next start");
         return;
     }
     if (relauncher.quit) relauncher.quit();

@@ -1,8 +1,5 @@
 #include "app/services/serviceline.h"
 
-#include <cstdio>
+#include "engine/base/log.h"
 
-void printServiceLine(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+void printServiceLine(const QString& line) { ::zp::logLine(::zp::LogLayer::app, line.toStdString()); }

@@ -1,5 +1,5 @@
-// The online services' diagnostics: one line on standard output each, flushed at
-// once. Never handed a token.
+// The online services' diagnostics: one line each in the app layer's log. Never
+// handed a token.
 #pragma once
 
 #include <QString>

@@ -2,6 +2,7 @@
 #include "app/services/userid.h"
 
 #include "app/services/keychainhelper.h"
+#include "app/services/usersettings.h"
 
 #include <QStringDecoder>
 #include <QUuid>
@@ -20,10 +21,17 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 
 }  // namespace
 
-UserId::UserId(KeychainStore& keychain) {
-    KeychainHelper helper(keychain);
-    if (auto stored = helper.load(service, account)) {
-        if (auto text = strictUtf8(*stored)) {
+UserId::UserId() : UserId(KeychainStore::installed(), UserSettings::standard()) {}
+
+UserId::UserId(KeychainStore& keychain, UserSettings& settings) {
+    KeychainLoad stored = keychain.load(service, account);
+    if (stored.failure) {
+        printKeychainFailure("🔴 Keychain load error: ", *stored.failure);
+        useSettings(settings);
+        return;
+    }
+    if (stored.bytes) {
+        if (auto text = strictUtf8(*stored.bytes)) {
             userId_ = *text;
             return;
         }
@@ -31,9 +39,25 @@ UserId::UserId(KeychainStore& keychain) {
         userId_ = makeIdentifier();
         return;
     }
+    // Kept in the settings by a run that had no keychain: still the same user.
+    const QString kept = settings.text(QString::fromLatin1(settingskeys::anonymousUserId));
+    if (!kept.isEmpty()) {
+        userId_ = kept;
+        return;
+    }
     userId_ = makeIdentifier();
     newUser_ = true;
-    helper.save(userId_.toUtf8(), service, account);
+    KeychainHelper(keychain).save(userId_.toUtf8(), service, account);
+}
+
+void UserId::useSettings(UserSettings& settings) {
+    const QString key = QString::fromLatin1(settingskeys::anonymousUserId);
+    userId_ = settings.text(key);
+    if (!userId_.isEmpty()) return;
+    userId_ = makeIdentifier();
+    newUser_ = true;
+    settings.setValue(key, userId_);
+    settings.sync();
 }
 
 QString UserId::makeIdentifier() {

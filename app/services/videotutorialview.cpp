@@ -20,10 +20,6 @@ VideoTutorialView::VideoTutorialView(ZephanControl& control, ColorSchemeWatcher&
     auto* inner = new QVBoxLayout(content_);
     inner->setContentsMargins(0, 0, 0, 0);
     close_->setObjectName(QStringLiteral("closeVideo"));
-    // The video surface is a window of its own: only another window stays above it.
-    close_->setAttribute(Qt::WA_NativeWindow);
-    close_->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    close_->setMask(QRegion(close_->rect(), QRegion::Ellipse));
     connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
@@ -49,6 +45,11 @@ void VideoTutorialView::chooseVideo() {
         player_ = new QMediaPlayer(this);
         player_->setAudioOutput(new QAudioOutput(player_));
         player_->setSource(tip->item.url);
+        // The video surface is a native window that covers any widget floated over it,
+        // and a native button would make the sheet's widgets native too, which then fail
+        // to draw beside the window's GL view. The button keeps its corner in a band
+        // above the picture instead.
+        layout->setContentsMargins(0, close_->height() + 2 * kCloseInset, 0, 0);
         playerView_ = new PlayerWrapper(*player_, content_);
         layout->addWidget(playerView_, 0, Qt::AlignCenter);
         playerView_->show();

@@ -1,6 +1,7 @@
 // The video sheet: plays the tutorial that the controller offers when the sheet
 // comes on screen, or says "Video Not Found"; a round close button sits in the
-// top-right corner above the video. Each sheet has its own player.
+// top-right corner, over the text or in a band above the video. Each sheet has
+// its own player.
 #pragma once
 
 #include "app/shell/colorscheme.h"

@@ -1,11 +1,11 @@
 #include "app/shell/assets.h"
 
+#include "engine/base/log.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -72,7 +72,7 @@ QColor color(std::string_view name, ColorScheme scheme) {
     auto const& table = catalogue();
     auto found = table.find(std::string(name));
     if (found == table.end()) {
-        std::printf("Colour missing from the catalogue: %.*s\n", int(name.size()), name.data());
+        ::zp::logLine(::zp::LogLayer::app, "Colour missing from the catalogue: " + std::string(name));
         return QColor(255, 0, 255);
     }
     return scheme == ColorScheme::Dark ? found->second.dark : found->second.light;

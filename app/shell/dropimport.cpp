@@ -2,20 +2,17 @@
 
 #include "bridge/privatetemporaryfolder.h"
 #include "bridge/qtmainqueue.h"
+#include "engine/base/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <thread>
 
 namespace {
 
-void printLine(QString const& text) {
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
+void printLine(QString const& text) { ::zp::logLine(::zp::LogLayer::app, text.toStdString()); }
 
 void removeFolder(QString const& folder) {
     if (!QDir(folder).removeRecursively())

@@ -1,11 +1,12 @@
 #include "app/shell/singleinstance.h"
 
+#include "engine/base/log.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -70,8 +71,7 @@ void SingleInstance::accept() {
         connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
             buffer->append(socket->readAll());
             if (buffer->size() > kMaxMessageBytes) {
-                std::printf("Dropped an over-long message from another launch\n");
-                std::fflush(stdout);
+                ::zp::logLine(::zp::LogLayer::app, "Dropped an over-long message from another launch");
                 buffer->clear();
                 socket->abort();
             }
@@ -83,8 +83,7 @@ void SingleInstance::accept() {
             if (auto arguments = decode(*buffer))
                 emit argumentsReceived(*arguments);
             else {
-                std::printf("Dropped a malformed message from another launch\n");
-                std::fflush(stdout);
+                ::zp::logLine(::zp::LogLayer::app, "Dropped a malformed message from another launch");
             }
         });
     }

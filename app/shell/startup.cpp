@@ -5,6 +5,7 @@
 #include "app/shell/interfacelanguage.h"
 #include "app/shell/resourcelocator.h"
 #include "bridge/qtbridge.h"
+#include "engine/base/log.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -56,11 +57,11 @@ void registerFonts(std::optional<QString> const& resourceFolder) {
         const QString fileName = QString::fromLatin1(name) + QStringLiteral(".ttf");
         auto path = resourceFile(resourceFolder, fileName);
         if (!path) {
-            std::printf("Font file not found: %s\n", name);
+            ::zp::logLine(::zp::LogLayer::app, std::string("Font file not found: ") + name);
             continue;
         }
         // Qt gives no reason for a refused font.
-        if (QFontDatabase::addApplicationFont(*path) < 0) std::printf("Failed to register font: Unknown error\n");
+        if (QFontDatabase::addApplicationFont(*path) < 0) ::zp::logLine(::zp::LogLayer::app, "Failed to register font: Unknown error");
     }
     std::fflush(stdout);
 }

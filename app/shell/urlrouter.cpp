@@ -1,5 +1,7 @@
 #include "app/shell/urlrouter.h"
 
+#include "engine/base/log.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,8 +10,7 @@
 namespace {
 
 void ignore(QUrl const& url, const char* why) {
-    std::printf("Ignored %s: %s\n", why, url.toString().toUtf8().constData());
-    std::fflush(stdout);
+    ::zp::logLine(::zp::LogLayer::app, std::string("Ignored ") + why + ": " + url.toString().toStdString());
 }
 
 }  // namespace

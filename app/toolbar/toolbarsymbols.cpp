@@ -1,12 +1,12 @@
 #include "app/toolbar/toolbarsymbols.h"
 
+#include "engine/base/log.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
-
-#include <cstdio>
 
 namespace toolbar_symbols {
 
@@ -31,8 +31,7 @@ QPixmap placeholder(QString const& name, QSize size, QColor const& primary, qrea
     static QSet<QString> reported;
     if (!reported.contains(name)) {
         reported.insert(name);
-        std::printf("Toolbar image not found: %s\n", qPrintable(name));
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::app, "Toolbar image not found: " + name.toStdString());
     }
     QPixmap pixmap(size * pixelRatio);
     pixmap.setDevicePixelRatio(pixelRatio);

@@ -2,11 +2,11 @@
 // vertex and fragment source, and binding its uniform blocks.
 #include "app/view3d/glshaderprograms.h"
 
+#include "engine/base/log.h"
+
 #include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-
-#include <cstdio>
 
 namespace view3d {
 
@@ -51,7 +51,7 @@ bool ShaderPrograms::build() {
             QString log = program->log();
             if (vertex.isEmpty() || fragment.isEmpty()) log = QStringLiteral("missing source of ") + base;
             error = std::string(description.vertexFunction) + ": " + log.toStdString();
-            std::printf("Unable to compile render pipeline state: %s\n", error.c_str());
+            ::zp::logLine(::zp::LogLayer::app, "Unable to compile render pipeline state: " + error);
             return false;
         }
         GLuint const id = program->programId();

@@ -2,6 +2,8 @@
 // with its ray test.
 #include "app/view3d/vertexbufferstore.h"
 
+#include "engine/base/log.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -71,12 +73,12 @@ void VertexBufferStore::loadGizmo(ColorScheme scheme) {
     std::string const path = resourceDirectory + "/Gizmo.obj";
     std::error_code ignored;
     if (resourceDirectory.empty() || !std::filesystem::is_regular_file(path, ignored)) {
-        std::puts("No Gizmo.obj found in resouces");
+        ::zp::logLine(::zp::LogLayer::app, "No Gizmo.obj found in resouces");
         return;
     }
     auto groups = gizmoReader ? gizmoReader(path) : std::nullopt;
     if (!groups) {
-        std::printf("Unable to read the gizmo mesh %s\n", path.c_str());
+        ::zp::logLine(::zp::LogLayer::app, "Unable to read the gizmo mesh " + path);
         return;
     }
 

@@ -7,6 +7,7 @@
 #include "app/projects/importablefiletype.h"
 #include "bridge/enginecalls.h"
 #include "bridge/utf8text.h"
+#include "engine/base/log.h"
 #include "engine/localization.h"
 
 #include <QFileInfo>
@@ -17,10 +18,7 @@ namespace {
 
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
-void printLine(QString const& text) {
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
+void printLine(QString const& text) { ::zp::logLine(::zp::LogLayer::bridge, text.toStdString()); }
 
 // The file's name up to its first full stop, empty parts skipped: "part.final.step" is "part".
 QString projectNameFor(QString const& path) {

@@ -5,6 +5,7 @@
 #include "app/projects/projectfolders.h"
 #include "bridge/enginecalls.h"
 #include "bridge/utf8text.h"
+#include "engine/base/log.h"
 #include "engine/localization.h"
 
 #include <QMetaObject>
@@ -83,8 +84,7 @@ void ZephanControl::closeCurrentProject() {
     if (auto path = decodeUtf8(engine_->thumbnailPath())) {
         requestScreenshot(*path);
     } else {
-        std::printf("Thumbnail skipped: its path is not valid UTF-8\n");
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::bridge, "Thumbnail skipped: its path is not valid UTF-8");
     }
     engine_->closeProject();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.

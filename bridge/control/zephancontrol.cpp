@@ -8,11 +8,11 @@
 #include "bridge/bridgerelay.h"
 #include "bridge/enginecalls.h"
 #include "bridge/measurementformat.h"
+#include "engine/base/log.h"
 
 #include <QLocale>
 
 #include <array>
-#include <cstdio>
 
 ZephanControl::ZephanControl(EngineCalls& engine, QObject* parent)
     : ZephanControl(engine, UserSettings::standard(), parent) {}
@@ -127,8 +127,7 @@ void ZephanControl::showInputPanel(QString const& json) {
     auto panel = InputPanel::Panel::decode(std::string_view(text.constData(), std::size_t(text.size())),
                                            [this](int64_t type, double v) { return formatValue(type, v); }, &error);
     if (!panel) {
-        std::printf("\n%s\n%s\n", text.constData(), error.c_str());
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::bridge, "\n" + text.toStdString() + "\n" + error);
         return;
     }
     setInputPanelDefinition(std::move(panel));

@@ -2,10 +2,11 @@
 // every index checked against the arrays the reader filled.
 #include "engine/manipulator/gizmomeshmanager.h"
 
+#include "engine/base/log.h"
+
 #include <tiny_obj_loader.h>
 
 #include <cstddef>
-#include <iostream>
 
 namespace zp {
 
@@ -62,8 +63,8 @@ std::vector<MeshElementVertexGroup> loadGizmoMeshDefinition(std::string const& p
             offset = end;
         }
         if (skipped > 0)
-            std::cout << path << ": skipped " << skipped << " faces of group " << shape.name
-                      << " that are no triangles or name missing vertices\n";
+            ::zp::logLine(::zp::LogLayer::engine, path + ": skipped " + std::to_string(skipped) + " faces of group " +
+                                                      shape.name + " that are no triangles or name missing vertices");
         groups.push_back(std::move(group));
     }
     return groups;

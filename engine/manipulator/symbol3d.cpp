@@ -2,6 +2,7 @@
 // accessor checked against its buffer before a byte is read, one read per file.
 #include "engine/manipulator/symbol3d.h"
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
 #include "engine/manipulator/gizmomeshmanager.h"
 
@@ -9,7 +10,6 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -206,10 +206,10 @@ std::shared_ptr<Symbol3D> loadGizmoSymbol3D(std::string const& name, float2 offs
         tinygltf::TinyGLTF loader;
         std::string error, warning;
         const bool loaded = loader.LoadBinaryFromFile(&model, &error, &warning, path);
-        if (!warning.empty()) std::cout << "Warn: " << warning << "\n";
-        if (!error.empty()) std::cerr << "Err: " << error << "\n";
+        if (!warning.empty()) ::zp::logLine(::zp::LogLayer::engine, "Warn: " + warning);
+        if (!error.empty()) ::zp::logLine(::zp::LogLayer::engine, "Err: " + error);
         if (!loaded) {
-            std::cerr << "Failed to load .glb file\n";
+            ::zp::logLine(::zp::LogLayer::engine, "Failed to load .glb file");
             return symbol;
         }
         std::vector<OverlappedMeshTriangle> triangles;
@@ -218,19 +218,19 @@ std::shared_ptr<Symbol3D> loadGizmoSymbol3D(std::string const& name, float2 offs
                 if (primitive.mode != TINYGLTF_MODE_TRIANGLES) continue;
                 std::string fault;
                 if (!appendPrimitive(model, primitive, offset, triangles, fault))
-                    std::cerr << path << ": skipped a primitive: " << fault << "\n";
+                    ::zp::logLine(::zp::LogLayer::engine, path + ": skipped a primitive: " + fault);
             }
         // Nothing usable counts as a failed load: the next request reads the file again.
         if (triangles.empty()) {
-            std::cerr << path << ": no triangles\n";
+            ::zp::logLine(::zp::LogLayer::engine, path + ": no triangles");
             return symbol;
         }
         *symbol->triangles = std::move(triangles);
     } catch (std::exception const& e) {
-        std::cerr << path << ": " << e.what() << "\n";
+        ::zp::logLine(::zp::LogLayer::engine, path + ": " + e.what());
         return std::make_shared<Symbol3D>();
     } catch (...) {
-        std::cerr << path << ": unreadable mesh\n";
+        ::zp::logLine(::zp::LogLayer::engine, path + ": unreadable mesh");
         return std::make_shared<Symbol3D>();
     }
     cache.emplace(key, symbol);

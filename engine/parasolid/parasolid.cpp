@@ -2,12 +2,15 @@
 // marks, and the body change lists of going to a mark.
 #include "engine/parasolid/parasolid.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/parasolid/deltastore.h"
 #include "engine/parasolid/frustrum.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidrendering.h"
 #include "kernel/pk.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,8 +122,7 @@ void Parasolid::start() {
 void Parasolid::stop() {
     int code = PK_SESSION_stop();
     if (code != 0) {
-        std::printf("PK_SESSION_stop error : %d\n", code);
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::kernel, fmt::format("PK_SESSION_stop error : {}", code));
     }
 }
 

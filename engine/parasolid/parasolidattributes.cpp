@@ -1,10 +1,13 @@
 // Body colours, element identities and facet questions on kernel entities.
 #include "engine/parasolid/parasolidattributes.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "kernel/pk.h"
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <unordered_set>
@@ -66,8 +69,7 @@ void setEntityZephanId(int entity, ZephanId const& id) {
         logError(__FILE__, __LINE__);
         int entityClass = 0;
         PK_ENTITY_ask_class(entity, &entityClass);
-        std::printf("CLASS %d edgeTag %d\n", entityClass, entity);
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::kernel, fmt::format("CLASS {} edgeTag {}", entityClass, entity));
         return;
     }
     const int values[3] = {int(id.type), int(id.elementId), int(id.topologyId)};
@@ -127,11 +129,11 @@ std::vector<int> dumpBodyAttributes(int body, bool verbose) {
     bool disjoint = false;
     int components = 0;
     if (PK_BODY_is_disjoint(body, &disjoint, &components) == 0) {
-        std::printf("DISJOINT : %s\n", disjoint ? "true" : "false");
-        if (disjoint) std::printf("DISJOINT components : %d\n", components);
+        ::zp::logLine(::zp::LogLayer::kernel, fmt::format("DISJOINT : {}", disjoint ? "true" : "false"));
+        if (disjoint) ::zp::logLine(::zp::LogLayer::kernel, fmt::format("DISJOINT components : {}", components));
     }
-    if (hasFacetGeometry(body)) std::printf("MIXED/FACET: 1\n");
-    std::printf("Attribute ---------------- \n");
+    if (hasFacetGeometry(body)) ::zp::logLine(::zp::LogLayer::kernel, "MIXED/FACET: 1");
+    ::zp::logLine(::zp::LogLayer::kernel, "Attribute ---------------- ");
     std::vector<int> result;
     int n = 0;
     int* attdefs = nullptr;
@@ -143,10 +145,10 @@ std::vector<int> dumpBodyAttributes(int body, bool verbose) {
             if (PK_ATTDEF_ask_2(attdefs[i], &record) != 0) continue;
             ScopeGuard releaseRecord([&] { PKX_ATTDEF_record_f(&record); });
             if (!verbose) continue;
-            std::printf("Attribute name: %s\n", record.name);
-            std::printf("Attribute class: %d\n", record.attdef_class);
-            for (int k = 0; k < record.n_owner_types; ++k) std::printf("Owner: %d\n", record.owner_types[k]);
-            for (int k = 0; k < record.n_owner_types_2; ++k) std::printf("Owner: %d\n", record.owner_types_2[k]);
+            ::zp::logLine(::zp::LogLayer::kernel, fmt::format("Attribute name: {}", record.name));
+            ::zp::logLine(::zp::LogLayer::kernel, fmt::format("Attribute class: {}", record.attdef_class));
+            for (int k = 0; k < record.n_owner_types; ++k) ::zp::logLine(::zp::LogLayer::kernel, fmt::format("Owner: {}", record.owner_types[k]));
+            for (int k = 0; k < record.n_owner_types_2; ++k) ::zp::logLine(::zp::LogLayer::kernel, fmt::format("Owner: {}", record.owner_types_2[k]));
         }
     }
     std::fflush(stdout);

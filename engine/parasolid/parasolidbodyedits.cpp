@@ -3,6 +3,7 @@
 // start mark before each call.
 #include "engine/parasolid/parasolidelement.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/localization.h"
 #include "engine/parasolid/localstatus.h"
@@ -37,9 +38,7 @@ std::vector<int> tagsOf(std::vector<ZephanId> const& ids) {
 }
 
 void print(std::string const& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    ::zp::logLine(::zp::LogLayer::kernel, line);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/parasolid/parasolidcurves.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/geometry3d/arc3d.h"
 #include "engine/geometry3d/circle3d.h"
@@ -8,6 +9,8 @@
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "kernel/pk.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,8 +177,7 @@ std::shared_ptr<std::vector<LoopTagType>> otherFaceLoops(int face, int leftOutLo
             return nullptr;
         }
         if (type < pkx::token::loop_wire || type > pkx::token::loop_inner) {
-            std::printf("LOOOP ERRORRRRRRR!!!!!!! %d\n", type);
-            std::fflush(stdout);
+            ::zp::logLine(::zp::LogLayer::kernel, fmt::format("LOOOP ERRORRRRRRR!!!!!!! {}", type));
             continue;
         }
         int owner = 0;

@@ -1,6 +1,7 @@
 #include "engine/parasolid/parasolidelement.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/base64.h"
 #include "engine/engine.h"
@@ -12,6 +13,8 @@
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/parasolid/transformation.h"
 #include "kernel/pk.h"
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <mutex>
@@ -66,8 +69,7 @@ std::string ParasolidBodyElement::transmitToString() const {
     pkx::MemoryBlock* blocks = nullptr;
     const int code = PK_PART_transmit_b(1, &bodyTag, &options, &blocks);
     if (code != 0) {
-        std::printf("parasolid save error %d\n", code);
-        std::fflush(stdout);
+        ::zp::logLine(::zp::LogLayer::kernel, fmt::format("parasolid save error {}", code));
         return {};
     }
     ScopeGuard release([&] { PK_MEMORY_block_f(&blocks); });

@@ -2,6 +2,7 @@
 // combines the tools with each target by the boolean mode and the clash test.
 #include "engine/parasolid/parasolidextrude.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
 #include "engine/localization.h"
@@ -47,9 +48,7 @@ bool translate(int body, double3 by) {
 }
 
 void print(std::string const& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    ::zp::logLine(::zp::LogLayer::kernel, line);
 }
 
 // Drafts the lateral faces about their edges on the sketch plane; the direction is the

@@ -1,6 +1,7 @@
 // Local face edits and blend queries, one kernel call each.
 #include "engine/parasolid/parasolidfaceedits.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/parasolid/localstatus.h"
 #include "engine/parasolid/parasolidattributes.h"
@@ -168,7 +169,7 @@ bool editBlends(std::vector<int> const& faces, double radius) {
         return false;
     }
     if (!statusOk(local)) {
-        std::printf("%s\n", fmt::format("editBlends status {}", localStatusName(local.status)).c_str());
+        ::zp::logLine(::zp::LogLayer::kernel, fmt::format("editBlends status {}", localStatusName(local.status)));
         return false;
     }
     pkx::SimplifyOptions simplify;

@@ -17,6 +17,8 @@ std::string lastErrorText() {
     return fmt::format("{} -> {}:{} {}{}", error.function, error.token, error.code, argument, severity);
 }
 
-void logError(const std::string& sourcePath, int line) { logLine(sourcePath, line, lastErrorText()); }
+void logError(const std::string& sourcePath, int line) {
+    if (logEnabled(LogLayer::kernel)) logLine(LogLayer::kernel, sourcePath, line, lastErrorText());
+}
 
 }  // namespace zp::parasolid

@@ -5,7 +5,7 @@
 
 namespace zp::parasolid {
 
-// Prints "{file}:{line} - {lastErrorText()}" with the last component of the path.
+// Logs "{file}:{line} - {lastErrorText()}" (kernel layer) with the last component of the path.
 void logError(const std::string& sourcePath, int line);
 // "no-error", or "{function} -> {token}:{code} {argument part}{severity}".
 std::string lastErrorText();

@@ -1,5 +1,6 @@
 #include "engine/parasolid/parasolidmeshimporter.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/meshelement.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <limits>
 
 namespace zp::ParasolidMeshImporter {
@@ -191,10 +191,10 @@ std::vector<std::shared_ptr<ParasolidBodyElement>> convertMeshToBody(std::shared
 UnitLength guessUnitFromObjFile(std::string const& path) {
     tinyobj::ObjReader reader;
     if (!reader.ParseFromFile(path)) {
-        if (!reader.Error().empty()) std::cerr << "TinyObjReader: " << reader.Error();
+        if (!reader.Error().empty()) ::zp::logLine(::zp::LogLayer::engine, "TinyObjReader: " + reader.Error());
         return UnitLength::Millimeter;
     }
-    if (!reader.Warning().empty()) std::cout << "TinyObjReader: " << reader.Warning();
+    if (!reader.Warning().empty()) ::zp::logLine(::zp::LogLayer::engine, "TinyObjReader: " + reader.Warning());
     auto const& vertices = reader.GetAttrib().vertices;
     float low[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                     std::numeric_limits<float>::max()};

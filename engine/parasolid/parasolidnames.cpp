@@ -1,6 +1,7 @@
 // Entity names and kernel diagnostics on standard output.
 #include "engine/parasolid/parasolidnames.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidlog.h"
@@ -18,9 +19,7 @@ namespace {
 const Parasolid& session() { return Engine::shared().parasolid; }
 
 void print(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    ::zp::logLine(::zp::LogLayer::kernel, line);
 }
 
 std::string bodyTypeName(int type) {

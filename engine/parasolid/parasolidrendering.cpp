@@ -2,6 +2,7 @@
 // render calls, and the segment function that turns kernel output into records.
 #include "engine/parasolid/parasolidrendering.h"
 
+#include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
@@ -27,10 +28,7 @@ constexpr double kDefaultAngle = M_PI / 30;
 constexpr double kDefaultChord = 1e-4;
 constexpr double kTwoPi = 6.283185307179586;
 
-void say(std::string const& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+void say(std::string const& line) { ::zp::logLine(::zp::LogLayer::kernel, line); }
 
 double settingOr(double value, double fallback) { return std::isfinite(value) && value > 0 ? value : fallback; }
 

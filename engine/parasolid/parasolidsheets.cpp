@@ -12,6 +12,8 @@
 #include "engine/parasolid/sketchcurveconversion.h"
 #include "kernel/pk.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -66,7 +68,7 @@ std::optional<int> finishSheet(int face, bool extend, double distance) {
             logError(__FILE__, __LINE__);
             return std::nullopt;
         }
-        std::printf("loopType %d\n", type);
+        ::zp::logLine(::zp::LogLayer::kernel, fmt::format("loopType {}", type));
         switch (type) {
             case pkx::token::loop_outer:
             case pkx::token::loop_winding:

@@ -1,5 +1,6 @@
 #include "engine/localization.h"
 
+#include "tests/support/debuglog.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,9 @@ TEST(Localization, MissingOrEmptyCatalogueLeavesTableEmptyAndSilent) {
     for (std::string const& path : {std::string(), (temp.path / "missing.xcstrings").string(),
                                     writeCatalog(temp, "{}"), writeCatalog(temp, R"({"strings": {}})")}) {
         LocalizationManager table;
-        testing::internal::CaptureStderr();
+        zp::test::CapturedDiagnostics diagnostics("engine");
         table.loadMessages("it_IT", path);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(diagnostics.text(), "");
         EXPECT_EQ(table.messageForKey("Untitled"), "Untitled");
     }
 }
@@ -64,9 +65,9 @@ TEST(Localization, MissingOrEmptyCatalogueLeavesTableEmptyAndSilent) {
 TEST(Localization, TextThatIsNotJsonPrintsOneLine) {
     TempFolder temp;
     LocalizationManager table;
-    testing::internal::CaptureStderr();
+    zp::test::CapturedDiagnostics diagnostics("engine");
     table.loadMessages("it_IT", writeCatalog(temp, "not a catalogue"));
-    std::string output = testing::internal::GetCapturedStderr();
+    std::string output = diagnostics.text();
     EXPECT_EQ(output.rfind("Error: JSON parse error: ", 0), 0u) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1);
     EXPECT_EQ(table.messageForKey("Untitled"), "Untitled");
@@ -75,13 +76,13 @@ TEST(Localization, TextThatIsNotJsonPrintsOneLine) {
 TEST(Localization, MalformedEntryStopsTheLoadSilentlyKeepingEarlierTexts) {
     TempFolder temp;
     LocalizationManager table;
-    testing::internal::CaptureStderr();
+    zp::test::CapturedDiagnostics diagnostics("engine");
     table.loadMessages("it_IT", writeCatalog(temp, R"({"strings": {
         "a": {"localizations": {"it": {"stringUnit": {"value": "A"}}}},
         "b": {"localizations": {"it": {"stringUnit": {"value": "B"}}}},
         "c": {"localizations": {"it": {"stringUnit": {"value": 3}}}},
         "d": {"localizations": {"it": {"stringUnit": {"value": "D"}}}}}})"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(diagnostics.text(), "");
     EXPECT_EQ(table.messageForKey("a"), "A");
     EXPECT_EQ(table.messageForKey("b"), "B");
     EXPECT_EQ(table.messageForKey("c"), "c");

@@ -6,6 +6,7 @@
 #include "engine/sketch/sketchelement.h"
 #include "engine/sqlitedatabase.h"
 #include "engine/undomanager.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/enginefixture.h"
 #include "tests/support/fakekernel.h"
 #include "tests/support/faultyvfs.h"
@@ -560,9 +561,9 @@ TEST_F(ProjectLifecycleTest, SketchesThatFailToImprintOpenWithoutFills) {
     const Workplane flat = Workplane::fromAxes(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}, double3{0, 0, 0});
     storeElements(path, {square(1, flat), square(2, good), square(3, flat)});
 
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     const bool opened = open(path);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = diagnostics.text();
     ASSERT_TRUE(opened);
     ASSERT_EQ(document()->elements.size(), 3u);
     std::size_t contourLines = 0;

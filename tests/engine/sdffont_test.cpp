@@ -1,6 +1,7 @@
 #include "engine/sdffont.h"
 
 #include "engine/drawablegeometry.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -141,12 +142,12 @@ TEST(SdfFont, FailedLoadsKeepThePreviousDefinition) {
     TempFile notJson("{ this is not json");
     TempFile wrongType(std::string(kFixture).replace(std::string(kFixture).find("\"size\": 32.5"), 12, "\"size\": \"x\""));
 
-    testing::internal::CaptureStderr();
+    zp::test::CapturedDiagnostics diagnostics("engine");
     font.loadFontDefinition(broken.path());
     font.loadFontDefinition(notJson.path());
     font.loadFontDefinition(wrongType.path());
     font.loadFontDefinition("/nonexistent/fontdefinition.json");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = diagnostics.text();
 
     EXPECT_NE(err.find("Error: JSON parse error: "), std::string::npos);
     EXPECT_NE(err.find("kerning"), std::string::npos);

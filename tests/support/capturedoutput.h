@@ -1,5 +1,5 @@
-// The process's standard output kept in a file while alive and readable at any
-// time: a test can wait for a line that another thread or a later turn prints.
+// The process's standard output (or error) kept in a file while alive and readable at
+// any time: a test can wait for a line that another thread or a later turn prints.
 #pragma once
 
 #include <cstdio>
@@ -12,16 +12,16 @@ namespace zp::test {
 
 class CapturedOutput {
 public:
-    CapturedOutput() {
-        std::fflush(stdout);
+    explicit CapturedOutput(int fd = STDOUT_FILENO) : fd_(fd), stream_(fd == STDERR_FILENO ? stderr : stdout) {
+        std::fflush(stream_);
         file_ = std::tmpfile();
-        saved_ = ::dup(STDOUT_FILENO);
-        if (!file_ || saved_ < 0 || ::dup2(::fileno(file_), STDOUT_FILENO) < 0)
-            throw std::runtime_error("standard output cannot be captured");
+        saved_ = ::dup(fd_);
+        if (!file_ || saved_ < 0 || ::dup2(::fileno(file_), fd_) < 0)
+            throw std::runtime_error("the output cannot be captured");
     }
     ~CapturedOutput() {
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
+        std::fflush(stream_);
+        ::dup2(saved_, fd_);
         ::close(saved_);
         std::fclose(file_);
     }
@@ -30,7 +30,7 @@ public:
 
     // Everything printed so far.
     std::string text() const {
-        std::fflush(stdout);
+        std::fflush(stream_);
         std::string all;
         char buffer[4096];
         for (off_t at = 0;;) {
@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    int fd_;
+    std::FILE* stream_;
     std::FILE* file_ = nullptr;
     int saved_ = -1;
 };

@@ -2,6 +2,7 @@
 // open project, the active tool and a long operation allow; shortcuts that fire
 // only when allowed; and what choosing an entry asks of the engine.
 #include "app/commands/appcommands.h"
+#include "app/services/appfeed.h"
 #include "bridge/control/zephancontrol.h"
 #include "tests/support/recordingenginecalls.h"
 
@@ -33,9 +34,20 @@ QStringList describe(QMenu* menu) {
     return lines;
 }
 
+// The feed's getting-started video, as a feed with tutorials offers it.
+DownloadedAppfeedItem gettingStartedVideo() {
+    DownloadedAppfeedItem video;
+    video.id = "getting-started";
+    video.title = "Getting started";
+    video.tutorialurl = QUrl("https://video.test/start.mp4");
+    video.mode = "default";
+    return video;
+}
+
 class AppCommandsTest : public ::testing::Test {
 protected:
     AppCommandsTest() {
+        control.appfeedManager().apply({gettingStartedVideo()});
         auto* centre = new QWidget(&window);
         centre->setFocusPolicy(Qt::StrongFocus);
         window.setCentralWidget(centre);
@@ -249,6 +261,19 @@ TEST_F(AppCommandsTest, ShowColorsBringsUpOneSharedPanel) {
     EXPECT_EQ(commands->colorPanel(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(window.findChildren<QColorDialog*>().size(), 1);
+}
+
+TEST_F(AppCommandsTest, WithoutAFeedGettingStartedSaysThereIsNoTutorial) {
+    CommandEntry* gettingStarted = commands->entry(K::GettingStarted);
+    control.appfeedManager().apply({});
+    EXPECT_FALSE(gettingStarted->isEnabled());
+    EXPECT_EQ(gettingStarted->text(), "Getting Started with Morvel (no tutorial available)");
+    gettingStarted->trigger();
+    EXPECT_FALSE(control.isPresentingVideoTutorials()) << "no empty video sheet";
+
+    control.appfeedManager().apply({gettingStartedVideo()});
+    EXPECT_TRUE(gettingStarted->isEnabled());
+    EXPECT_EQ(gettingStarted->text(), "Getting Started with Morvel");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the body is not JSON.
 #include "app/feedback/feedbackanswer.h"
 #include "tests/app/feedback/printfeedbackstate.h"
+#include "tests/support/debuglog.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,17 @@ TEST(FeedbackAnswer, StatusAndBodyGiveTheState) {
         {0, R"({"message":"not HTTP"})", FeedbackState::failure("not HTTP")},
     };
     for (Row const& row : rows) {
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         EXPECT_EQ(feedbackStateForAnswer(row.status, row.body), row.state) << row.status << " " << row.body.data();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "valid JSON prints nothing";
+        EXPECT_EQ(diagnostics.text(), "") << "valid JSON prints nothing";
     }
 }
 
 TEST(FeedbackAnswer, ABodyThatIsNotJsonPrintsWhyAndFallsBack) {
     for (const char* body : {"<html><body>Internal Server Error</body></html>", "", "{\"message\":"}) {
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         EXPECT_EQ(feedbackStateForAnswer(500, body), FeedbackState::failure(fallback));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = diagnostics.text();
         EXPECT_EQ(printed.rfind("Failed to parse JSON: ", 0), 0u) << printed;
         EXPECT_GT(printed.size(), std::string("Failed to parse JSON: \n").size()) << "with the reason";
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "one line";

@@ -1,6 +1,7 @@
 // Where a report goes and with which credential: signed in to "/feedback" with the
 // user's token, anonymous to "/feedback_email" with the configured one, under any
-// base path; no request at all from an address that is off or unusable.
+// base path; no request at all from an address that is off, unusable or plain
+// http to another computer (the token would travel in the clear).
 #include "app/feedback/feedbackrequest.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST(FeedbackRequest, TheTokenChoosesTheEndpointUnderAnyBasePath) {
         {"https://api.example.test/v2/", QString("t"), "https://api.example.test/v2/feedback", "Bearer t"},
         {"http://127.0.0.1:8080/base", std::nullopt, "http://127.0.0.1:8080/base/feedback_email",
          "Bearer c2VydmljZS10b2tlbi1vZi10aGlydHkyYg=="},
+        {"http://localhost:8080", QString("t"), "http://localhost:8080/feedback", "Bearer t"},
+        {"http://[::1]:8080", QString("t"), "http://[::1]:8080/feedback", "Bearer t"},
         // A present token counts whatever it holds.
         {"https://api.example.test", QString(""), "https://api.example.test/feedback", "Bearer "},
     };
@@ -45,7 +48,9 @@ TEST(FeedbackRequest, TheTokenChoosesTheEndpointUnderAnyBasePath) {
 }
 
 TEST(FeedbackRequest, NoRequestFromAnAddressThatIsOffOrUnusable) {
-    for (const char* base : {"", "api.example.test", "ftp://api.example.test", "file:///tmp/feedback", "https://"}) {
+    for (const char* base : {"", "api.example.test", "ftp://api.example.test", "file:///tmp/feedback", "https://",
+                             "http://api.example.test", "http://10.0.0.5:8080", "http://127.0.0.1.example.test",
+                             "http://localhost.example.test"}) {
         EXPECT_FALSE(feedbackRequest(service(base), std::nullopt)) << base;
         EXPECT_FALSE(feedbackRequest(service(base), QString("user-token"))) << base;
     }

@@ -185,3 +185,26 @@ TEST_F(FeedbackViewTest, AServersMessageIsShownAsWrittenAndOkThenSubmitSendsTheS
 }
 
 }  // namespace
+
+TEST(FeedbackViewWithoutServer, TheFormSaysItCannotSendAndOffersNoSubmit) {
+    zp::test::RecordingEngineCalls engine;
+    ZephanControl control{engine};
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    FeedbackService service;  // no API address in this build
+    service.deviceDescription = [] { return QJsonObject{}; };
+    auto* view = new FeedbackView(control, service, &window);
+    view->open();
+    QApplication::processEvents();
+    auto* unavailable = view->findChild<QLabel*>("feedbackUnavailable");
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_TRUE(unavailable->isVisible());
+    EXPECT_EQ(unavailable->text(), "Feedback cannot be sent from this build.");
+    EXPECT_FALSE(view->form()->submitButton()->isEnabled());
+    QTest::keyClicks(view->form()->titleField(), "Export fails");
+    QTest::keyClick(view->form()->titleField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewModel().state(), FeedbackState::idle()) << "Return submits nothing either";
+    saveShot(view, "feedback-unavailable");
+}

@@ -5,6 +5,7 @@
 // nothing afterwards.
 #include "app/feedback/feedbackviewmodel.h"
 #include "tests/app/feedback/printfeedbackstate.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QApplication>
@@ -171,10 +172,10 @@ TEST_F(FeedbackViewModelTest, TheServersAnswerBecomesTheState) {
     for (Row const& row : rows) server.reply(row.reply);
     for (Row const& row : rows) {
         std::optional<bool> answered;
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         model.sendFeedback(std::nullopt, "user", recordInto(answered));
         const bool ended = waitUntil([&] { return answered.has_value(); });
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = diagnostics.text();
         ASSERT_TRUE(ended);
         EXPECT_EQ(answered, true) << "an answer arrived";
         EXPECT_EQ(model.state(), row.state);
@@ -182,7 +183,7 @@ TEST_F(FeedbackViewModelTest, TheServersAnswerBecomesTheState) {
     }
 }
 
-TEST_F(FeedbackViewModelTest, NoConnectionOrNoAddressEndsInTheLookedUpFallback) {
+TEST_F(FeedbackViewModelTest, NoConnectionEndsInTheLookedUpFallback) {
     type("Export fails");
     server.close();
     std::optional<bool> answered;
@@ -191,17 +192,23 @@ TEST_F(FeedbackViewModelTest, NoConnectionOrNoAddressEndsInTheLookedUpFallback) 
     EXPECT_EQ(answered, false);
     EXPECT_EQ(model.state(), State::failure(unexpected));
     EXPECT_FALSE(model.hasSubmitTask());
+}
 
-    gathered = 0;
-    FeedbackService off = service();
-    off.api = QUrl();
-    FeedbackViewModel switchedOff(off);
-    switchedOff.setFeedback({"Export fails", "", "", FeedbackType::other});
-    answered.reset();
-    switchedOff.submit(account(), recordInto(answered));
-    EXPECT_EQ(answered, false);
-    EXPECT_EQ(switchedOff.state(), State::failure(unexpected));
-    EXPECT_EQ(gathered, 0) << "nothing was built";
+TEST_F(FeedbackViewModelTest, ABuildWithoutAFeedbackServerSaysSoAndSendsNothing) {
+    for (const char* api : {"", "http://api.example.test"}) {
+        gathered = 0;
+        FeedbackService off = service();
+        off.api = QUrl(api);
+        FeedbackViewModel switchedOff(off);
+        EXPECT_FALSE(switchedOff.canSend()) << api;
+        switchedOff.setFeedback({"Export fails", "", "", FeedbackType::other});
+        std::optional<bool> answered;
+        switchedOff.submit(account(), recordInto(answered));
+        EXPECT_EQ(answered, false) << api;
+        EXPECT_EQ(switchedOff.state(), State::failure("Feedback cannot be sent from this build.")) << api;
+        EXPECT_EQ(gathered, 0) << "nothing was built";
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(FeedbackViewModelTest, EditsMadeWhileTheTokensRefreshAreSent) {

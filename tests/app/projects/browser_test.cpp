@@ -7,12 +7,14 @@
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/welcomeview.h"
+#include "app/services/appfeed.h"
 #include "app/shell/assets.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
 #include "tests/app/projects/storefixture.h"
+#include "tests/support/debuglog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +48,8 @@ protected:
         window.reset();
         engine.resetBridge();
     }
-    void show() {
+    // The window's own size when none is given.
+    void show(std::optional<QSize> size = QSize(1000, 760)) {
         MainViewContainer::Parts parts;
         parts.makeView = [](QWidget* parent) { return new QWidget(parent); };
         parts.makeBrowser = [this](QWidget* parent) {
@@ -56,7 +59,7 @@ protected:
             return new ProjectPickerBrowser(engine, control, std::move(places), parent);
         };
         window = std::make_unique<MainWindow>(engine, control, scheme, std::move(parts));
-        window->resize(1000, 760);
+        if (size) window->resize(*size);
         window->show();
         QApplication::processEvents();
     }
@@ -103,6 +106,30 @@ TEST_F(BrowserTest, AnEmptyStoreWelcomesAndTheSampleBringsTheGrid) {
     ASSERT_TRUE(tile("sample-beta1"));
     EXPECT_TRUE(tile("sample-beta1")->isVisible());
     shot("browser-sample");
+}
+
+TEST_F(BrowserTest, AtTheDefaultWindowSizeAddSampleIsInSightAndWorks) {
+    // A feed with news makes the strip as tall as it gets.
+    DownloadedAppfeedItem news;
+    news.id = "n1";
+    news.title = "News";
+    news.summary = "Something new";
+    news.url = QUrl("https://news.test/1");
+    control.appfeedManager().apply({news});
+    show(std::nullopt);
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+    ASSERT_TRUE(browser()->welcome());
+    QPushButton* add = browser()->welcome()->addSampleButton();
+    QWidget* viewport = add->parentWidget();
+    while (viewport && viewport->objectName() != "qt_scrollarea_viewport") viewport = viewport->parentWidget();
+    ASSERT_TRUE(viewport);
+    const QRect seen(add->mapTo(viewport, QPoint(0, 0)), add->size());
+    EXPECT_TRUE(viewport->rect().contains(seen)) << "button at " << seen.y() << ".." << seen.bottom()
+                                                 << " in a viewport " << viewport->height() << " high";
+    shot("browser-welcome-default-size");
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return tile("sample-beta1") && tile("sample-beta1")->isVisible(); }));
 }
 
 TEST_F(BrowserTest, NewProjectOpensUntitledAndLeavesTheBrowser) {
@@ -200,9 +227,9 @@ TEST_F(BrowserTest, MoveToBinAsksThenTrashesAndTheWelcomePanelReturns) {
     EXPECT_TRUE(QFileInfo::exists(store + "/" + id));
 
     menuEntry(tile(id), "Move to Bin");
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     browser()->deleteConfirmation()->findChild<QPushButton*>("confirmDelete")->click();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = diagnostics.text();
     EXPECT_NE(printed.find("Successfully moved folder to trash: " + (store + "/" + id).toStdString()),
               std::string::npos)
         << printed;

@@ -4,6 +4,7 @@
 // file goes and the published value is cleared.
 #include "app/projects/exportsaveflow.h"
 #include "bridge/control/zephancontrol.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/recordingenginecalls.h"
 #include "tests/support/waitfor.h"
 
@@ -48,11 +49,11 @@ protected:
     std::string run(ExportableProject const& exported, std::optional<QString> destination) {
         control.setExportableProject(exported);
         EXPECT_TRUE(pending) << "no panel";
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         if (pending) std::exchange(pending, nullptr)(destination);
         EXPECT_TRUE(zp::test::waitFor([this] { return !control.exportableProject(); }));
         EXPECT_FALSE(control.longOperationRunning());
-        return testing::internal::GetCapturedStdout();
+        return diagnostics.text();
     }
 
     QTemporaryDir folder;
@@ -109,13 +110,13 @@ TEST_F(SaveFlowTest, TheCopyLeavesTheWindowFreeAndKeepsItBusyUntilDone) {
     });
     control.setExportableProject(ExportableProject{ExportableProject::Kind::stl, "Bracket", source});
     ASSERT_TRUE(pending);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     std::exchange(pending, nullptr)(folder.filePath("Bracket.stl"));
     answered = true;
     EXPECT_TRUE(control.longOperationRunning()) << "the window is busy while the copy runs";
     EXPECT_TRUE(zp::test::waitFor([this] { return !control.exportableProject(); }));
     feeder.join();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "File exported successfully.\n");
+    EXPECT_EQ(diagnostics.text(), "File exported successfully.\n");
     EXPECT_FALSE(fedLate) << "the copy held the main thread";
     EXPECT_FALSE(control.longOperationRunning());
     EXPECT_EQ(read(folder.filePath("Bracket.stl")), "solid piped\n");

@@ -6,6 +6,7 @@
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
 #include "tests/app/projects/storefixture.h"
+#include "tests/support/debuglog.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,9 +27,9 @@ protected:
         engine.setDocumentsFolder(QFileInfo(store).path().toStdString());
     }
     std::string captured(std::function<void()> const& run) {
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         run();
-        return testing::internal::GetCapturedStdout();
+        return diagnostics.text();
     }
     EngineForwarder engine;
 };

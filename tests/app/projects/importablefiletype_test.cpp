@@ -1,6 +1,7 @@
 // Which files are taken from outside, by extension with letter case ignored, and
 // what a missing file gives.
 #include "app/projects/importablefiletype.h"
+#include "tests/support/debuglog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,10 +30,10 @@ TEST(ImportableFileType, OnlyAnExistingReadableFileIsImportable) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_EQ(importableFileType(there), ImportableKind::Step);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     EXPECT_EQ(importableFileType(folder.filePath("gone.step")), std::nullopt);
     EXPECT_EQ(importableFileType(folder.path()), std::nullopt) << "a folder";
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = diagnostics.text();
     EXPECT_EQ(printed.rfind("MorvelFileUtis .init error: ", 0), 0u) << printed;
 }
 

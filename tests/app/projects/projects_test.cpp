@@ -4,6 +4,7 @@
 #include "app/projects/projectdate.h"
 #include "app/projects/projects.h"
 #include "tests/app/projects/storefixture.h"
+#include "tests/support/debuglog.h"
 
 #include <QTimeZone>
 
@@ -89,9 +90,9 @@ TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine
     for (auto const& c : cases) {
         const QString folder = addFolder("case", c.content);
         if (c.content.isNull()) QFile::remove(folder + "/property.json");
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         const Project project = projectFromFolder(folder);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = diagnostics.text();
         EXPECT_EQ(project.name, c.expectedName) << c.content.constData();
         if (c.expectedLine.empty()) {
             EXPECT_EQ(printed, "") << c.content.constData();

@@ -2,6 +2,7 @@
 // answer is reported.
 #include "app/services/analytics.h"
 #include "app/services/usersettings.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QJsonDocument>
@@ -21,6 +22,8 @@ using zp::test::LocalHttpServer;
 
 class AnalyticsEvents : public ::testing::Test {
 protected:
+    // The lines checked here are the app layer's diagnostics: switched on.
+    zp::test::DebugLog debugLog{"app"};
     QTemporaryDir folder;
     UserSettings settings{std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat)};
     LocalHttpServer server;
@@ -34,10 +37,10 @@ protected:
     // Sends one event and waits until its request has ended; returns what was printed.
     std::string sendAndWait(Analytics& analytics, const QString& event, const QString& user) {
         QSignalSpy ended(&analytics, &Analytics::requestEnded);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         analytics.send(event, user);
         const bool done = ended.wait(10000);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(done);
         return printed;
     }
@@ -120,12 +123,12 @@ TEST_F(AnalyticsEvents, OptingOutSendsNothingFromTheNextEventOn) {
     Analytics analytics(online(), settings);
     settings.setValue(settingskeys::dontSendAnonymousFeedback, true);
     QSignalSpy ended(&analytics, &Analytics::requestEnded);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     analytics.sendUserActivation("ANON_A");
     settings.setValue(settingskeys::dontSendAnonymousFeedback, false);
     analytics.sendAppActivation("ANON_A");
     ASSERT_TRUE(ended.wait(10000));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.front().front(), "app_activation");
     ASSERT_EQ(server.requests().size(), 1);
@@ -151,9 +154,9 @@ TEST_F(AnalyticsEvents, EventAddresses) {
 TEST_F(AnalyticsEvents, NoServerNoTokenNoHeader) {
     // Off: nothing is sent and nothing printed.
     Analytics off(OnlineSettings{}, settings);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     off.sendAppActivation("ANON_A");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     server.reply({200, "{}"});
     Analytics tokenless(online(""), settings);

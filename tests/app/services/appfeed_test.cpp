@@ -3,6 +3,7 @@
 // tutorial look-up.
 #include "app/services/appfeed.h"
 
+#include "tests/support/debuglog.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QDir>
@@ -58,9 +59,9 @@ QStringList tutorialTitles(const AppfeedManager& feed) {
 struct FeedRun {
     FeedRun(AppfeedManager::Places places) : feed(std::move(places)) {
         QSignalSpy ended(&feed, &AppfeedManager::fetchEnded);
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         const bool done = ended.wait(10000);
-        printed = QString::fromStdString(testing::internal::GetCapturedStdout());
+        printed = QString::fromStdString(diagnostics.text());
         EXPECT_TRUE(done);
     }
     AppfeedManager feed;

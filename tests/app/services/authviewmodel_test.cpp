@@ -3,6 +3,7 @@
 #include "app/services/authviewmodel.h"
 #include "app/services/memorykeychainstore.h"
 #include "tests/app/services/unsignedjwt.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QSignalSpy>
@@ -22,6 +23,8 @@ const QString clientId = "k3v9q2m8x1c7b4n6z0p5w8r2t1";
 
 class SignIn : public ::testing::Test {
 protected:
+    // The lines checked here are the app layer's diagnostics: switched on.
+    zp::test::DebugLog debugLog{"app"};
     MemoryKeychainStore keychain;
     LocalHttpServer server;
 
@@ -114,11 +117,11 @@ TEST_F(SignIn, AnExpiringTokenIsRefreshedOnceForEveryoneAsking) {
 TEST_F(SignIn, AFailedRefreshKeepsTheTokensButSignsOut) {
     store(-10, unsignedJwt({{"email", "ada@example.com"}}));
     server.reply({400, R"({"error":"invalid_grant","error_description":"The refresh token has expired."})"});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     AuthViewModel auth(keychain, online());
     EXPECT_TRUE(auth.isLoggedIn());
     ASSERT_TRUE(waitFor([&] { return !auth.isLoggedIn(); }));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "Failed to refresh token: The refresh token has expired.\n");
     EXPECT_EQ(auth.accessToken(), "access-1");
     EXPECT_EQ(auth.userEmail(), "ada@example.com");
@@ -146,10 +149,10 @@ TEST_F(SignIn, RefreshFailuresWithoutADescription) {
         store(0, std::nullopt);
         OnlineSettings s = online();
         s.signIn = endpoint.url("");
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         AuthViewModel auth(keychain, s);
         const bool ended = waitFor([&] { return !auth.isLoggedIn(); });
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended);
         EXPECT_EQ(printed.rfind(c.prefix, 0), 0u) << printed;
     }
@@ -179,33 +182,33 @@ TEST_F(SignIn, EmailClaimsThatAreNoText) {
 
 TEST_F(SignIn, WithoutARefreshTokenOrServerTheRefreshFails) {
     store(0, std::nullopt, std::nullopt);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     AuthViewModel noRefreshToken(keychain, online());
     EXPECT_FALSE(noRefreshToken.isLoggedIn());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to refresh token: No refresh token is available.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to refresh token: No refresh token is available.\n");
 
     // The sign-in service off: no request and nothing printed.
     store(0, std::nullopt);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     AuthViewModel off(keychain, OnlineSettings{});
     EXPECT_FALSE(off.isLoggedIn());
     EXPECT_EQ(off.accessToken(), "access-1");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(SignIn, AnUnreadableStoredSignInStaysStoredAndSignedOut) {
     keychain.save(service, account, "\x01\x02 not an archive");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     AuthViewModel auth(keychain, online());
-    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Failed to unarchive authState: ", 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Failed to unarchive authState: ", 0), 0u);
     EXPECT_FALSE(auth.isLoggedIn());
     EXPECT_TRUE(keychain.load(service, account).bytes.has_value());
     // An empty archive holds no sign-in and says nothing.
     keychain.save(service, account, "{}");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     AuthViewModel empty(keychain, online());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(empty.isLoggedIn());
 }
 
@@ -334,10 +337,10 @@ TEST_F(SignInFlow, AFailedSignInLeavesThePreviousOneAsItWas) {
         model.signIn();
         const QByteArray before = *keychain.load(service, account).bytes;
         QPointer<AuthorizationFlow> flow = model.currentAuthorizationFlow();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_TRUE(model.resumeAuthorizationFlow(redirect(c.query(*flow))));
         EXPECT_TRUE(waitFor([&] { return flow.isNull(); }));  // an ended flow goes
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
         EXPECT_TRUE(model.isLoggedIn());
         EXPECT_EQ(model.userEmail(), "before@example.com");
         EXPECT_EQ(keychain.load(service, account).bytes, before);
@@ -350,9 +353,9 @@ TEST_F(SignInFlow, NoPresenterOrBrowserNoSheet) {
     EXPECT_EQ(model.currentAuthorizationFlow(), nullptr);
 
     model.setPresenter([](const QUrl&) { return false; });
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     model.signIn();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Auth error: The sign-in page could not be opened.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Auth error: The sign-in page could not be opened.\n");
     EXPECT_FALSE(model.isLoggedIn());
 }
 

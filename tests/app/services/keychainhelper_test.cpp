@@ -1,5 +1,5 @@
-// Saving, loading and deleting through the keychain helper, and the lines it prints
-// when the store fails.
+// Saving, loading and deleting through the keychain helper, and the lines it writes
+// to standard error when the store fails.
 #include "app/services/keychainhelper.h"
 #include "app/services/memorykeychainstore.h"
 #include "tests/app/services/failingkeychainstore.h"
@@ -13,7 +13,7 @@ namespace {
 TEST(KeychainHelper, SavesReplacesAndDeletesItemsByServiceAndAccount) {
     MemoryKeychainStore store;
     KeychainHelper keychain(store);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(keychain.load("com.morvel.userId", "user"), std::nullopt);
     keychain.remove("com.morvel.userId", "user");  // never saved: no complaint
 
@@ -32,7 +32,7 @@ TEST(KeychainHelper, SavesReplacesAndDeletesItemsByServiceAndAccount) {
     keychain.remove("com.morvel.userId", "user");
     EXPECT_EQ(keychain.load("com.morvel.userId", "user"), std::nullopt);
     EXPECT_EQ(keychain.load("com.morvel.userId", "admin"), QByteArray("other account"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(KeychainHelper, EmptyBytesAreAValueNotNothing) {
@@ -44,7 +44,7 @@ TEST(KeychainHelper, EmptyBytesAreAValueNotNothing) {
     EXPECT_TRUE(loaded->isEmpty());
 }
 
-TEST(KeychainHelper, AFailurePrintsOneLineAndDoesNothing) {
+TEST(KeychainHelper, AFailureIsOneLineOnStandardErrorAndDoesNothing) {
     struct Case {
         const char* operation;
         KeychainFailure failure;
@@ -60,6 +60,7 @@ TEST(KeychainHelper, AFailurePrintsOneLineAndDoesNothing) {
         FailingKeychainStore store(c.failure);
         KeychainHelper keychain(store);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const std::string operation = c.operation;
         if (operation == "save") {
             keychain.save("secret", "s", "a");
@@ -68,7 +69,8 @@ TEST(KeychainHelper, AFailurePrintsOneLineAndDoesNothing) {
         } else {
             keychain.remove("s", "a");
         }
-        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.operation;
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed, c.line) << c.operation;
         EXPECT_EQ(printed.find("secret"), std::string::npos);
     }

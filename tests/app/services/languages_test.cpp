@@ -1,6 +1,7 @@
 // The language table, the picked language and the language of the run.
 #include "app/services/languages.h"
 #include "app/services/relaunch.h"
+#include "tests/support/debuglog.h"
 
 #include <QLocale>
 #include <QSettings>
@@ -84,9 +85,9 @@ TEST_F(LanguagesTest, RestartStoresTheCodeAndQuitsOnlyOnceTheNewInstanceRuns) {
             return started;
         };
         relauncher.quit = [&] { steps.push_back("quit"); };
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         relaunchWithLanguage("ja", settings, relauncher);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = diagnostics.text();
         EXPECT_EQ(settings.texts("AppleLanguages"), QStringList{"ja"});
         EXPECT_EQ(languages::pickedCode(settings), QString("ja"));
         if (started) {

@@ -1,9 +1,22 @@
-// The desktop keychain's start-up copy, without touching the keychain itself:
-// only preloaded items can be read.
+// The desktop keychain's start-up copy: only preloaded items can be read, and a
+// desktop without any keychain service costs one line and keeps one user.
 #include "app/services/keychainhelper.h"
 #include "app/services/qtkeychainstore.h"
+#include "app/services/userid.h"
+#include "app/services/usersettings.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -15,10 +28,69 @@ TEST(QtKeychainStore, ItemsThatWereNotPreloadedAreFailuresNotAbsences) {
     const KeychainLoad answer = store.load("com.morvel.userId", "user");
     EXPECT_FALSE(answer.bytes.has_value());
     ASSERT_TRUE(answer.failure.has_value());
-    // Through the helper: a printed line and nothing, so the identifier is not replaced unseen.
-    testing::internal::CaptureStdout();
+    // Through the helper: nothing, so the identifier is not replaced unseen.
     EXPECT_EQ(KeychainHelper(store).load("com.morvel.userId", "user"), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("🔴 Keychain load error: ", 0), 0u);
+}
+
+// A session bus that is not there: neither the Secret Service nor KWallet answers.
+class NoKeychainService : public ::testing::Test {
+protected:
+    NoKeychainService() {
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) savedBus_ = bus;
+        setenv("DBUS_SESSION_BUS_ADDRESS", qPrintable("unix:path=" + folder.filePath("no-bus")), 1);
+    }
+    ~NoKeychainService() override {
+        if (savedBus_)
+            setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    struct Start {
+        QString userId;
+        bool newUser = false;
+        std::string out;
+        std::string err;
+    };
+    // One start as the program makes it: preload, the identifier, then the sign-in's read.
+    Start start() {
+        QtKeychainStore store;
+        bool preloaded = false;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        store.preload({{"com.morvel.userId", "user"}, {"com.morvel.auth", "authState"}}, [&] { preloaded = true; });
+        const bool ended = QTest::qWaitFor([&] { return preloaded; }, 30000);
+        UserSettings settings{std::make_unique<QSettings>(folder.filePath("Morvel.conf"), QSettings::IniFormat)};
+        const UserId user(store, settings);
+        const auto signIn = KeychainHelper(store).load("com.morvel.auth", "authState");
+        Start s{user.userId(), user.newUser(), testing::internal::GetCapturedStdout(),
+                testing::internal::GetCapturedStderr()};
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(signIn.has_value());
+        return s;
+    }
+
+    QTemporaryDir folder;
+
+private:
+    std::optional<std::string> savedBus_;
+};
+
+TEST_F(NoKeychainService, EachStartSaysSoOnceAndTheUserStaysTheSame) {
+    const Start first = start();
+    EXPECT_TRUE(first.newUser);
+    EXPECT_EQ(first.out, "") << "nothing on standard output";
+    EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
+    EXPECT_EQ(first.err.rfind("🔴 Keychain load error: ", 0), 0u) << first.err;
+
+    const Start second = start();
+    EXPECT_EQ(second.userId, first.userId);
+    EXPECT_FALSE(second.newUser) << "no second user_activation";
+    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+
+    // The identifier is no secret; nothing else went into the settings file.
+    QSettings file(folder.filePath("Morvel.conf"), QSettings::IniFormat);
+    EXPECT_EQ(file.allKeys(), QStringList{settingskeys::anonymousUserId});
 }
 
 }  // namespace

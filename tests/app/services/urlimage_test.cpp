@@ -4,6 +4,7 @@
 #include "app/services/remoteimageloader.h"
 #include "app/services/urlimage.h"
 
+#include "tests/support/debuglog.h"
 #include "tests/support/localhttpserver.h"
 
 #include <QBuffer>
@@ -90,9 +91,9 @@ TEST(URLImage, FailuresLeaveTheIndicatorAndPrintNothing) {
     local.write(stripesPng({Qt::red}));
     local.close();
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("app");
         Shown shown(c.url, loader);
-        EXPECT_TRUE(testing::internal::GetCapturedStdout().empty()) << c.what;
+        EXPECT_TRUE(diagnostics.text().empty()) << c.what;
         EXPECT_FALSE(shown.view.loadedImage()) << c.what;
         EXPECT_FALSE(shown.view.isLoading()) << c.what;
         // The indicator: something drawn at the centre, nothing at the corners.

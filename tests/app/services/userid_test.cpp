@@ -1,12 +1,18 @@
 // The anonymous identifier across runs: made and stored once, read back later, and
-// what happens when the keychain holds something odd or refuses the save.
+// what happens when the keychain holds something odd, refuses the save or cannot be
+// used at all.
 #include "app/services/memorykeychainstore.h"
 #include "app/services/userid.h"
+#include "app/services/usersettings.h"
 #include "tests/app/services/failingkeychainstore.h"
 
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -14,36 +20,43 @@ const QString service = "com.morvel.userId";
 const QString account = "user";
 const QRegularExpression anonymousForm("^ANON_[0-9A-F]{32}$");
 
-TEST(UserId, TheFirstRunMakesAndStoresTheIdentifierLaterRunsReadIt) {
+class UserIdTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    UserSettings settings{std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat)};
+};
+
+TEST_F(UserIdTest, TheFirstRunMakesAndStoresTheIdentifierLaterRunsReadIt) {
     MemoryKeychainStore keychain;
-    const UserId first(keychain);
+    const UserId first(keychain, settings);
     EXPECT_TRUE(anonymousForm.match(first.userId()).hasMatch()) << first.userId().toStdString();
     EXPECT_TRUE(first.newUser());
     EXPECT_EQ(keychain.load(service, account).bytes, first.userId().toUtf8());
     EXPECT_EQ(keychain.load(service, account).bytes->size(), 37);
 
-    const UserId second(keychain);
+    const UserId second(keychain, settings);
     EXPECT_EQ(second.userId(), first.userId());
     EXPECT_FALSE(second.newUser());
     EXPECT_EQ(keychain.itemCount(), 1u);
+    EXPECT_FALSE(settings.contains(settingskeys::anonymousUserId)) << "the keychain holds it";
 }
 
-TEST(UserId, AnyStoredTextIsUsedAsItStands) {
+TEST_F(UserIdTest, AnyStoredTextIsUsedAsItStands) {
     for (const QByteArray& stored : {QByteArray("legacy-identifier"), QByteArray(""), QByteArray("ANON_ä/ß")}) {
         MemoryKeychainStore keychain;
         keychain.save(service, account, stored);
-        const UserId user(keychain);
+        const UserId user(keychain, settings);
         EXPECT_EQ(user.userId(), QString::fromUtf8(stored));
         EXPECT_FALSE(user.newUser());
     }
 }
 
-TEST(UserId, UnreadableBytesGiveAnUnstoredIdentifierPerRun) {
+TEST_F(UserIdTest, UnreadableBytesGiveAnUnstoredIdentifierPerRun) {
     for (const QByteArray& stored : {QByteArray("\xff\xfe"), QByteArray("ANON_\xc3"), QByteArray("\xed\xa0\x80")}) {
         MemoryKeychainStore keychain;
         keychain.save(service, account, stored);
-        const UserId first(keychain);
-        const UserId second(keychain);
+        const UserId first(keychain, settings);
+        const UserId second(keychain, settings);
         EXPECT_TRUE(anonymousForm.match(first.userId()).hasMatch());
         EXPECT_FALSE(first.newUser());
         EXPECT_NE(first.userId(), second.userId());
@@ -51,19 +64,52 @@ TEST(UserId, UnreadableBytesGiveAnUnstoredIdentifierPerRun) {
     }
 }
 
-TEST(UserId, ARefusedSaveStillGivesANewUserThisRun) {
-    FailingKeychainStore keychain({-34018, "A required entitlement isn't present."});
+TEST_F(UserIdTest, ARefusedSaveStillGivesANewUserThisRun) {
+    FailingKeychainStore keychain({-34018, "A required entitlement isn't present."}, std::nullopt, false);
     testing::internal::CaptureStdout();
-    const UserId first(keychain);
-    const UserId second(keychain);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
+    const UserId first(keychain, settings);
+    const UserId second(keychain, settings);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(first.newUser());
     EXPECT_TRUE(anonymousForm.match(first.userId()).hasMatch());
     EXPECT_NE(first.userId(), second.userId());
     EXPECT_EQ(keychain.saves, 2);
-    EXPECT_NE(printed.find("🔴 Keychain load error: -34018 "), std::string::npos) << printed;
-    EXPECT_NE(printed.find("🔴 Keychain save error: -34018 "), std::string::npos) << printed;
-    EXPECT_EQ(printed.find(first.userId().toStdString()), std::string::npos);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "🔴 Keychain save error: -34018 A required entitlement isn't present.\n"
+                   "🔴 Keychain save error: -34018 A required entitlement isn't present.\n");
+}
+
+TEST_F(UserIdTest, WithoutAKeychainTheSettingsKeepOneUser) {
+    FailingKeychainStore keychain({7, ""});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const UserId first(keychain, settings);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(first.newUser());
+    EXPECT_TRUE(anonymousForm.match(first.userId()).hasMatch());
+    EXPECT_EQ(keychain.saves, 0) << "not offered to a keychain that cannot be read";
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "🔴 Keychain load error: 7 Unknown error\n");
+    EXPECT_EQ(err.find(first.userId().toStdString()), std::string::npos);
+
+    // The next start reads the settings file afresh.
+    UserSettings reopened{std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat)};
+    testing::internal::CaptureStderr();
+    const UserId second(keychain, reopened);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.userId(), first.userId());
+    EXPECT_FALSE(second.newUser()) << "no second user_activation";
+}
+
+TEST_F(UserIdTest, AnIdentifierKeptInTheSettingsStaysWhenAKeychainAppears) {
+    settings.setValue(settingskeys::anonymousUserId, "ANON_0123456789ABCDEF0123456789ABCDEF");
+    MemoryKeychainStore keychain;
+    const UserId user(keychain, settings);
+    EXPECT_EQ(user.userId(), "ANON_0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_FALSE(user.newUser());
 }
 
 }  // namespace

@@ -84,6 +84,13 @@ TEST(VideoTutorialView, TheRoundCloseButtonSitsTopRightAndCloses) {
         EXPECT_EQ(view.width() - 1 - close.right(), 4);
         EXPECT_EQ(close.size(), QSize(35, 35)) << "a 15-point symbol with 10 points around it";
         EXPECT_TRUE(view.closeButton()->isVisible());
+        EXPECT_FALSE(view.closeButton()->testAttribute(Qt::WA_NativeWindow))
+            << "a native button makes the sheet native, and it then breaks the window's GL drawing";
+        if (view.playerView()) {
+            const QRect picture(view.playerView()->videoWidget()->mapTo(&view, QPoint(0, 0)),
+                                view.playerView()->videoWidget()->size());
+            EXPECT_FALSE(picture.intersects(close)) << "the video surface would cover it";
+        }
 
         // Held down, the disc is the thicker material.
         const QColor regular = view.closeButton()->materialColor();

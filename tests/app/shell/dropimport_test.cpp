@@ -1,6 +1,7 @@
 // Dropped files: the first one only, copied to a fresh folder that goes away after the import.
 #include "app/shell/dropimport.h"
 #include "tests/support/capturedoutput.h"
+#include "tests/support/debuglog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +118,8 @@ TEST(DropImport, OtherDropsAreRefused) {
 TEST(DropImport, AnUnreadableFileImportsNothing) {
     std::unique_ptr<QMimeData> gone(urls({"/nonexistent/folder/a.stl"}));
     bool called = false;
-    std::optional<zp::test::CapturedOutput> printed(std::in_place);
+    const zp::test::DebugLog debugLog("app");
+    std::optional<zp::test::CapturedOutput> printed(std::in_place, STDERR_FILENO);
     const bool started =
         importDroppedFile(gone.get(), [&](QString const&, std::function<void()>) { called = true; });
     // The copy runs on a thread of its own: its printed failure is what shows.

@@ -9,6 +9,7 @@
 #include "app/toolbar/dropdownmenu.h"
 #include "app/toolbar/optiontoggle.h"
 #include "app/toolbar/toolbarcontrols.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
@@ -129,9 +130,9 @@ TEST(ShellViews, AThumbnailPathThatIsNotUtf8IsSkippedButTheProjectCloses) {
     shell.engine.thumbnail = "/tmp/\xff\xfe/thumbnail.png";
     shell.openProject();
     shell.engine.clear();
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("bridge");
     MainView::closeProject(shell.engine, shell.state);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Thumbnail skipped"), std::string::npos);
+    EXPECT_NE(diagnostics.text().find("Thumbnail skipped"), std::string::npos);
     EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"closeProject"});
 }
 

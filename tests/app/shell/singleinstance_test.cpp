@@ -1,6 +1,7 @@
 // The hand-over from a later launch to the running program.
 #include "app/shell/singleinstance.h"
 #include "tests/support/capturedoutput.h"
+#include "tests/support/debuglog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,7 +43,8 @@ TEST(SingleInstance, MalformedAndOverLongMessagesAreDropped) {
     SingleInstance running(name);
     ASSERT_TRUE(running.listen());
     QSignalSpy received(&running, &SingleInstance::argumentsReceived);
-    std::optional<zp::test::CapturedOutput> printed(std::in_place);
+    const zp::test::DebugLog debugLog("app");
+    std::optional<zp::test::CapturedOutput> printed(std::in_place, STDERR_FILENO);
     std::vector<bool> dropped;
     struct Case {
         QByteArray message;

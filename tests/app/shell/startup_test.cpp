@@ -2,6 +2,7 @@
 #include "app/services/usersettings.h"
 #include "app/shell/startup.h"
 #include "bridge/qtbridge.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QDir>
@@ -39,9 +40,9 @@ TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
     QTemporaryDir home;
     const QString documents = home.path() + "/Dökuments";
     RecordingEngineCalls engine;
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     startApplication(engine, {resources.path, documents, "en_US", std::nullopt});
-    testing::internal::GetCapturedStdout();
+    diagnostics.text();
     const std::string res = resources.path.toStdString();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{
                                 "loadLocalization en_US " + res + "/zephan.xcstrings",
@@ -69,9 +70,9 @@ TEST(Startup, TheStoreLivesInTheDataFolderAndAnOldOneMovesThere) {
     property.write(R"({"name":"Bracket"})");
     property.close();
     RecordingEngineCalls engine;
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     const auto moved = startApplication(engine, {std::nullopt, places.projectsRoot, "en_US", places.legacyRoot});
-    testing::internal::GetCapturedStdout();
+    diagnostics.text();
     ASSERT_TRUE(moved);
     EXPECT_TRUE(QFile::exists(*places.projectsRoot + "/documents/0123456789abcdef/property.json"));
     EXPECT_FALSE(QFile::exists(*places.legacyRoot + "/documents"));
@@ -96,9 +97,9 @@ TEST(Startup, TheCatalogueLanguageIsThePickedOneWhenWeHaveIt) {
 
 TEST(Startup, MissingResourcesSkipTheirStepsAndStartUpGoesOn) {
     RecordingEngineCalls engine;
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     startApplication(engine, {std::nullopt, std::nullopt, "de", std::nullopt});
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = diagnostics.text();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"loadLocalization de ", "installBridge", "startEngine"}));
     EXPECT_NE(printed.find("Font file not found: Recursive-Black\n"), std::string::npos);
 }
@@ -108,9 +109,9 @@ TEST(Startup, AMissingFontIsNamedOnceAndTheOthersRegister) {
     for (const char* name : kFontNames)
         if (std::string(name) != "Recursive-Light") resources.addFont(name);
     resources.add("Recursive-Light.otf", "not a font either");
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     registerFonts(resources.path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Font file not found: Recursive-Light\n");
+    EXPECT_EQ(diagnostics.text(), "Font file not found: Recursive-Light\n");
 }
 
 TEST(Startup, ACorruptFontIsReportedAndTheNextOneTried) {
@@ -118,9 +119,9 @@ TEST(Startup, ACorruptFontIsReportedAndTheNextOneTried) {
     for (const char* name : kFontNames) resources.addFont(name);
     QFile::remove(resources.path + "/Recursive-Bold.ttf");
     resources.add("Recursive-Bold.ttf", "garbage");
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     registerFonts(resources.path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to register font: Unknown error\n");
+    EXPECT_EQ(diagnostics.text(), "Failed to register font: Unknown error\n");
 }
 
 }  // namespace

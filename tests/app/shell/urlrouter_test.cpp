@@ -1,5 +1,6 @@
 // What reaches the import from outside, and when.
 #include "app/shell/urlrouter.h"
+#include "tests/support/debuglog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,14 +26,14 @@ TEST(UrlRouter, OnlyExistingLocalFilesAreImported) {
     QFile(part).open(QIODevice::WriteOnly);
     Routed r;
     r.router.windowContentAppeared();
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     r.router.route(QUrl::fromLocalFile(part));
     r.router.routeArgument("part one.stp", folder.path());
     r.router.routeArgument(part, "/");
     r.router.route(QUrl("https://example.com" + part));
     r.router.route(QUrl::fromLocalFile(folder.filePath("missing.stp")));
     r.router.route(QUrl::fromLocalFile(folder.path()));  // a folder is no file
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = diagnostics.text();
     EXPECT_EQ(r.imported, (QStringList{part, part, part}));
     EXPECT_NE(printed.find("Ignored URL: https://example.com"), std::string::npos);
     EXPECT_NE(printed.find("Ignored missing file: "), std::string::npos);

@@ -1,4 +1,5 @@
 #include "tests/app/view3d/storefixture.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/tempfolder.h"
 
 #include <fstream>
@@ -140,9 +141,9 @@ TEST_F(GizmoStore, MissingUnreadableOrEmptyFiles) {
 
     zp::test::TempFolder folder;
     store->setResourceDirectory(folder.path.string());
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("app");
     store->loadGizmo(ColorScheme::Light);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No Gizmo.obj found in resouces\n");
+    EXPECT_EQ(diagnostics.text(), "No Gizmo.obj found in resouces\n");
     EXPECT_EQ(store->gizmoMeshBuffer.indexes.size(), 9u) << "a missing file keeps the gizmo";
 
     std::filesystem::create_directory(folder.path / "Gizmo.obj");  // cannot be read as a file

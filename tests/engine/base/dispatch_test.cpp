@@ -1,4 +1,5 @@
 #include "engine/base/dispatch.h"
+#include "tests/support/debuglog.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,9 @@ TEST(MainQueue, ThrowingTaskIsLoggedAndLaterTasksStillRun) {
     dispatchOnMainQueue([] { throw std::runtime_error("boom"); });
     dispatchOnMainQueue([] { throw 42; });
     dispatchOnMainQueue([&] { ran = true; });
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine");
     drainMainQueue();
-    auto out = testing::internal::GetCapturedStdout();
+    auto out = diagnostics.text();
     EXPECT_TRUE(ran);
     EXPECT_NE(out.find("dispatch.cpp:"), std::string::npos);
     EXPECT_NE(out.find("boom"), std::string::npos);

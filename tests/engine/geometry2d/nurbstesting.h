@@ -6,6 +6,7 @@
 #include "engine/geometry2d/nurbs2d.h"
 #include "kernel/pk.h"
 #include "tests/engine/geometry2d/curvetesting.h"
+#include "tests/support/debuglog.h"
 
 #include <string>
 
@@ -30,9 +31,9 @@ protected:
 
     // Runs f and returns what it printed.
     template <class F> static std::string printed(F&& f) {
-        ::testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("engine,kernel");
         f();
-        return ::testing::internal::GetCapturedStdout();
+        return diagnostics.text();
     }
 
     // The open cubic through (0,0), (1,2), (2,-1), (3,1), (4,0) with knots 0..1.

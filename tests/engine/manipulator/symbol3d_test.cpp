@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/manipulator/gizmomeshmanager.h"
 #include "tests/engine/manipulator/glbbuilder.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/tempfolder.h"
 
 #include <gmock/gmock.h>
@@ -104,10 +105,10 @@ TEST_F(Symbol3DTest, ReadsEachNameAndOffsetOnceAndSharesTheSymbol) {
 }
 
 TEST_F(Symbol3DTest, AFailedLoadIsReportedEveryTimeAndRetried) {
-    ::testing::internal::CaptureStderr();
+    zp::test::CapturedDiagnostics diagnostics("engine");
     auto missing = loadGizmoSymbol3D("late", {0, 0});
     auto again = loadGizmoSymbol3D("late", {0, 0});
-    const std::string messages = ::testing::internal::GetCapturedStderr();
+    const std::string messages = diagnostics.text();
     EXPECT_TRUE(missing->triangles->empty());
     EXPECT_NE(missing, again);
     const auto first = messages.find("Failed to load .glb file");
@@ -153,9 +154,9 @@ TEST_F(Symbol3DTest, BrokenFilesGiveEmptyUncachedSymbols) {
         auto glb = square();
         c.spoil(glb);
         glb.write(file(c.name), c.cutBinaryBy);
-        ::testing::internal::CaptureStderr();
+        zp::test::CapturedDiagnostics diagnostics("engine");
         auto symbol = loadGizmoSymbol3D(c.name, {0, 0});
-        const std::string messages = ::testing::internal::GetCapturedStderr();
+        const std::string messages = diagnostics.text();
         EXPECT_TRUE(symbol->triangles->empty()) << c.name;
         EXPECT_FALSE(messages.empty()) << c.name;
 
@@ -171,9 +172,9 @@ TEST_F(Symbol3DTest, ABadPrimitiveIsSkippedAndTheRestKept) {
     broken["indices"] = glb.addAccessor(std::vector<uint32_t>{0, 1, 9}, 5125, "SCALAR", 3);
     glb.gltf["meshes"][0]["primitives"].push_back(broken);
     glb.write(file("partly"));
-    ::testing::internal::CaptureStderr();
+    zp::test::CapturedDiagnostics diagnostics("engine");
     auto symbol = loadGizmoSymbol3D("partly", {0, 0});
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("index out of range"));
+    EXPECT_THAT(diagnostics.text(), HasSubstr("index out of range"));
     EXPECT_EQ(symbol->triangles->size(), 2u);
     EXPECT_EQ(loadGizmoSymbol3D("partly", {0, 0}), symbol);
 }

@@ -4,6 +4,7 @@
 #include "engine/parasolid/parasolid.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "kernel/pk.h"
+#include "tests/support/debuglog.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,9 @@ TEST_F(ParasolidTest, StartFindsPartitionAndDefinitionsAgainAfterRestart) {
 
 TEST_F(ParasolidTest, StoppingAStoppedSessionPrintsTheCode) {
     session().stop();
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     session().stop();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(diagnostics.text(),
               "PK_SESSION_stop error : " + std::to_string(pkx::err::session_not_started) + "\n");
     session().start();
     EXPECT_NE(session().partition, 0);
@@ -100,15 +101,15 @@ TEST_F(ParasolidTest, GoingToMarksReportsBodyChanges) {
 
 TEST_F(ParasolidTest, LogLineForAFreshSessionAndAfterAFailure) {
     EXPECT_EQ(parasolid::lastErrorText(), "no-error");
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     parasolid::logError("/some/folder/parasolid.cpp", 42);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "parasolid.cpp:42 - no-error\n");
+    EXPECT_EQ(diagnostics.text(), "parasolid.cpp:42 - no-error\n");
 
     int entityClass = 0;
     ASSERT_EQ(PK_ENTITY_ask_class(0, &entityClass), 22);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics laterDiagnostics("engine,kernel");
     parasolid::logError("tools/extrude.cpp", 7);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(laterDiagnostics.text(),
               "extrude.cpp:7 - PK_ENTITY_ask_class -> mk_err_not_a_tag:22  [ argument 'entity': argnum '1' ] MILD\n");
 }
 

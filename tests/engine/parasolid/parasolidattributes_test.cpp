@@ -3,6 +3,7 @@
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidnames.h"
 #include "kernel/pk.h"
+#include "tests/support/debuglog.h"
 
 #include <gtest/gtest.h>
 
@@ -64,15 +65,15 @@ TEST_F(AttributesTest, IdentityOnceGivenStays) {
     int edge = tagsOf(PK_BODY_ask_edges, body)[3];
     EXPECT_TRUE(parasolid::getEntityZephanId(edge).isZero());
     parasolid::setEntityZephanId(edge, ZephanId(ZephanId::Type::SketchGeometry, 12, 3));
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     parasolid::setEntityZephanId(edge, ZephanId(ZephanId::Type::Edge, 99, 99));
-    testing::internal::GetCapturedStdout();
+    diagnostics.text();
     EXPECT_EQ(parasolid::getEntityZephanId(edge), ZephanId(ZephanId::Type::SketchGeometry, 12, 3));
 
     // A body is not an owner the definition allows: logged, with the class line.
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics laterDiagnostics("engine,kernel");
     parasolid::setEntityZephanId(body, ZephanId(ZephanId::Type::Body, 1, 0));
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = laterDiagnostics.text();
     EXPECT_NE(printed.find("CLASS 5006 edgeTag " + std::to_string(body)), std::string::npos);
     EXPECT_TRUE(parasolid::getEntityZephanId(body).isZero());
 }
@@ -83,18 +84,18 @@ TEST_F(AttributesTest, IdentitiesGivenTogetherKeepTheRulesOfOneAtATime) {
     const ZephanId old(ZephanId::Type::SketchGeometry, 12, 3), a(ZephanId::Type::SketchCurveOnSheetEdge, 7, 1),
         b(ZephanId::Type::SketchCurveOnSheetEdge, 7, 2);
     parasolid::setEntityZephanId(edges[0], old);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     // Already named, new, listed twice (the first stays), and new again.
     parasolid::setEntityZephanIds({{edges[0], a}, {edges[1], a}, {edges[1], b}, {edges[2], b}});
-    testing::internal::GetCapturedStdout();
+    diagnostics.text();
     EXPECT_EQ(parasolid::getEntityZephanId(edges[0]), old);
     EXPECT_EQ(parasolid::getEntityZephanId(edges[1]), a);
     EXPECT_EQ(parasolid::getEntityZephanId(edges[2]), b);
 
     // An owner the kernel refuses costs only its own identity.
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics laterDiagnostics("engine,kernel");
     parasolid::setEntityZephanIds({{edges[3], a}, {body, b}, {edges[4], b}});
-    testing::internal::GetCapturedStdout();
+    laterDiagnostics.text();
     EXPECT_EQ(parasolid::getEntityZephanId(edges[3]), a);
     EXPECT_TRUE(parasolid::getEntityZephanId(body).isZero());
     EXPECT_EQ(parasolid::getEntityZephanId(edges[4]), b);
@@ -103,9 +104,9 @@ TEST_F(AttributesTest, IdentitiesGivenTogetherKeepTheRulesOfOneAtATime) {
 TEST_F(AttributesTest, FacetQuestionIsFalseForClassicBodiesAndNonEntities) {
     int body = box();
     EXPECT_FALSE(parasolid::hasFacetGeometry(body));
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     EXPECT_FALSE(parasolid::hasFacetGeometry(987654));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(diagnostics.text(), "");
 }
 
 TEST_F(AttributesTest, NamesFromEitherAttribute) {
@@ -134,11 +135,11 @@ TEST_F(AttributesTest, DeadAndZeroTagsAreLoggedAndChangeNothing) {
     int dead = body;
     ASSERT_EQ(PK_ENTITY_delete(1, &dead), 0);
     for (int tag : {0, dead}) {
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("engine,kernel");
         parasolid::setBodyColorAttributes(tag, float3{1, 1, 1});
         parasolid::setEntityName(tag, "ghost");
         parasolid::setEntityZephanId(tag, ZephanId(1, 2, 3));
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = diagnostics.text();
         EXPECT_NE(out.find("mk_err_not_a_tag:22"), std::string::npos) << out;
         EXPECT_EQ(parasolid::entityName(tag), "");
         EXPECT_TRUE(parasolid::getEntityZephanId(tag).isZero());
@@ -147,12 +148,12 @@ TEST_F(AttributesTest, DeadAndZeroTagsAreLoggedAndChangeNothing) {
 
 TEST_F(AttributesTest, DiagnosticsPrintTheirLines) {
     int body = box();
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     parasolid::dumpEntity(0);
     parasolid::dumpEntity(body);
     parasolid::logErrorWithEntities();
     auto attdefs = parasolid::dumpBodyAttributes(body, true);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = diagnostics.text();
     EXPECT_NE(out.find("Parameter passed  is not a tag: 0\n"), std::string::npos);
     EXPECT_NE(out.find("CLASS 5006\nBODY_type PK_BODY_type_solid_c\nBody tag: " + std::to_string(body) +
                        " loops number: 6 faces number: 6\n"),

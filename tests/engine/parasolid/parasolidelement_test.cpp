@@ -7,6 +7,7 @@
 #include "engine/project.h"
 #include "engine/sqlitedatabase.h"
 #include "kernel/pk.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/kernelenginefixture.h"
 #include "tests/support/tempfolder.h"
 
@@ -63,14 +64,14 @@ TEST_F(BodyElementTest, TransmitTextRoundTripsAndRefusesWhatIsNoBlob) {
     EXPECT_EQ(back->name(), "Plate");
     EXPECT_NEAR(volume(back->bodyTag), volume(element->bodyTag), 1e-15);
 
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     EXPECT_EQ(ParasolidBodyElement().transmitToString(), "");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("parasolid save error"), std::string::npos);
+    EXPECT_NE(diagnostics.text().find("parasolid save error"), std::string::npos);
 
     EXPECT_THROW(ParasolidBodyElement::makeFromTransmitString("abc"), std::runtime_error);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics laterDiagnostics("engine,kernel");
     EXPECT_FALSE(ParasolidBodyElement::makeFromTransmitString("aGVsbG8gd29ybGQh"));
-    testing::internal::GetCapturedStdout();
+    laterDiagnostics.text();
 }
 
 TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
@@ -114,9 +115,9 @@ TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
     double4x4 broken = double4x4::identity();
     broken.columns[3] = {std::nan(""), 0, 0, 1};
     for (double4x4 const& bad : {stretch, broken}) {
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("engine,kernel");
         element->transform(bad);
-        EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << "a refusal is logged";
+        EXPECT_FALSE(diagnostics.text().empty()) << "a refusal is logged";
         EXPECT_NEAR(centre().z, -start.z, 1e-12);
         EXPECT_NEAR(volume(element->bodyTag), before, before * 1e-12);
     }
@@ -253,9 +254,9 @@ TEST_F(BodyElementTest, ABodyThatCannotBeTransmittedKeepsItsLastGoodRow) {
 
     int dead = element->bodyTag;
     ASSERT_EQ(PK_ENTITY_delete(1, &dead), 0);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     store.update(element);  // the transmit fails now
-    testing::internal::GetCapturedStdout();
+    diagnostics.text();
     EXPECT_EQ(failures, 1);
 
     Engine::shared().clearDatabase();

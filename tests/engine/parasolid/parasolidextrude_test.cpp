@@ -9,6 +9,7 @@
 #include "engine/parasolid/parasolidextrude.h"
 #include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
+#include "tests/support/debuglog.h"
 #include "tests/support/kernelenginefixture.h"
 
 #include <gtest/gtest.h>
@@ -256,10 +257,10 @@ TEST_F(ExtrudeTest, ADraftThatBreaksTheProfileIsRefusedWithTheKernelStatus) {
     const std::pair<Contour, double> cases[] = {{rectangle(0, 0, 0.01, 0.01), 1.2}, {nearWall, 0.1}};
     for (auto const& [profile, draft] : cases) {
         SCOPED_TRACE(draft);
-        testing::internal::CaptureStdout();
+        zp::test::CapturedDiagnostics diagnostics("engine,kernel");
         BooleanOperationResult r = parasolid::extrudeWithBoolean({profile}, planeAt(0), BooleanMode::none, nullptr,
                                                                  false, 0.01, draft);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = diagnostics.text();
         EXPECT_EQ(r.error, "Modelling operation impossible");
         EXPECT_TRUE(r.newBodies.empty());
         EXPECT_NE(printed.find("taper status PK_local_status_failed_c\n"), std::string::npos) << printed;

@@ -5,6 +5,7 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidrendering.h"
 #include "kernel/pk.h"
+#include "tests/support/debuglog.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,9 @@ TEST_F(RenderingTest, PreviewsAppendTransparentFacetsAndRenderingWithoutContextA
     const double line[9] = {0, 0, 0, 1, 0, 0, 1, 0, 0};
     const int tag = 7, lntp[2] = {1, 3001};
     int code = -1;
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     goSegment(2006, 1, &tag, 9, line, 2, lntp, &code);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(diagnostics.text(),
               "ParasolidRendering::shared().currentlyDrawingParasolidElement() ==  nullptr\n");
     EXPECT_EQ(code, 0);
 }
@@ -149,9 +150,9 @@ TEST_F(RenderingTest, PlanarFaceWithHolesFillsItsAreaInWorkplaneCoordinates) {
     EXPECT_LE(area, exact + 2 * M_PI * 0.02 * 1e-4 + 1e-7);
 
     // Faceted together with a tag that names nothing, the face still gets the same fill.
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     auto together = ParasolidRendering::shared().tesselatePlanarFaces2D({987654321, top}, plane);
-    testing::internal::GetCapturedStdout();
+    diagnostics.text();
     ASSERT_EQ(together.size(), 2u);
     EXPECT_TRUE(together[0].empty());
     EXPECT_EQ(together[1].size(), triangles->size());

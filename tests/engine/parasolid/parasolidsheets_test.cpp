@@ -7,6 +7,7 @@
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/parasolid/parasolidsheets.h"
 #include "kernel/pk.h"
+#include "tests/support/debuglog.h"
 
 #include <gtest/gtest.h>
 
@@ -221,9 +222,9 @@ TEST_F(FaceSheetTest, FacesBecomeVisibleSheetsWithoutHolesGrownWhenAsked) {
 
 TEST_F(FaceSheetTest, TheLoopTypesArePrinted) {
     const int holed = faceWith(plate(), 3, pkx::cls::plane);
-    testing::internal::CaptureStdout();
+    zp::test::CapturedDiagnostics diagnostics("engine,kernel");
     auto sheets = parasolid::createSheetBodies({faceId(holed)}, false, 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = diagnostics.text();
     EXPECT_EQ(sheets->size(), 1u);
     EXPECT_EQ(out, "loopType 5412\nloopType 5413\nloopType 5413\n");
 }
