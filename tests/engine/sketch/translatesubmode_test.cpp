@@ -39,7 +39,11 @@ protected:
         settle();
     }
     // A press on the x arrow's shaft, a whole number of millimetres from the gizmo; where.
+    // The gizmo is drawn for a view 2000 points wide, so that its arrow reaches such a place.
     std::optional<double> pressOnXArrow(Translate2dSubModeManager& s) {
+        float4x4 viewPort = float4x4::identity();
+        viewPort[0].x = viewPort[1].y = 2000;
+        engine().viewPortMatrix = viewPort;
         s.overlayDirty = true;
         s.redraw();
         for (int mm = 2; mm <= 40; ++mm) {
@@ -130,9 +134,6 @@ TEST_F(TranslateSubModeTest, ARegionMovesAllItsCurves) {
 TEST_F(TranslateSubModeTest, ArrowDragsContinueInTenthsOfTheGridStepAndCancelRestores) {
     const ZephanId id = add(std::make_shared<Segment2D>(double2{0, 0}, double2{0.004, 0}));
     engine().grid.step = 0.01;
-    float4x4 viewPort = float4x4::identity();
-    viewPort[0].x = viewPort[1].y = 2000;
-    engine().viewPortMatrix = viewPort;
     translate({id});
     auto s = sub();
     const std::optional<double> grip = pressOnXArrow(*s);
