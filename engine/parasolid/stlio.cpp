@@ -223,26 +223,30 @@ bool UnitGuess::readBinary(std::size_t bytes) {
 }
 
 // As readAsciiStlFile: after "facet normal" one line is passed over, then three
-// corners, a line without "vertex" (or none at all) counting as the origin.
+// corners, a line without "vertex" counting as the origin; a file that ends inside a
+// facet was cut short and settles on millimetre, as a failed whole read does.
 bool UnitGuess::readText(std::size_t bytes) {
     std::string line;
     for (std::size_t read = 0; read < bytes;) {
-        const bool got = bool(std::getline(*in, line));
-        if (!got) line.clear();
+        if (!std::getline(*in, line)) {
+            if (facetOpen) return fail();
+            stage = Stage::settled;
+            return false;
+        }
         read += line.size() + 1;
+        if (line.find("endfacet") != std::string::npos) facetOpen = false;
         if (cornersLeft == -1) {
-            if (!got) {
-                stage = Stage::settled;
-                return false;
+            if (line.find("facet normal") != std::string::npos) {
+                cornersLeft = 4;
+                facetOpen = true;
             }
-            if (line.find("facet normal") != std::string::npos) cornersLeft = 4;
             continue;
         }
         if (cornersLeft == 4) {  // outer loop
             cornersLeft = 3;
-            if (got) continue;
+            continue;
         }
-        include(got && line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0});
+        include(line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0});
         if (--cornersLeft == 0) cornersLeft = -1;
     }
     return true;

@@ -67,6 +67,7 @@ private:
     enum class Stage { start, binary, text, settled } stage = Stage::start;
     uint64_t recordsLeft = 0;
     int cornersLeft = -1;  // in a text facet: the corners still to read; -1 outside one
+    bool facetOpen = false;  // between "facet normal" and "endfacet"
     bool failed = false;
     std::optional<UnitLength> given;
     float3 low, high;

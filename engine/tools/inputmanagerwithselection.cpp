@@ -39,7 +39,9 @@ ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> 
     const bool bodies = filter.has(F::Multiple | F::Body);
     PickHits hits;
     if (filter.has(F::Axis)) hits.axis = pickOne(database, &Database::pickAxis, event);
-    const bool sketchLines = filter.has(F::SketchCurve), otherLines = filter.has(F::Edge) || bodies;
+    // A tool that takes an axis also takes a body's straight edge as one.
+    const bool sketchLines = filter.has(F::SketchCurve),
+               otherLines = filter.has(F::Edge) || bodies || filter.takesEdgesAsAxes();
     if (sketchLines || otherLines) {
         const auto owners = !otherLines  ? Database::LineOwners::Sketches
                             : !sketchLines ? Database::LineOwners::NotSketches
