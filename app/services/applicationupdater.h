@@ -1,10 +1,14 @@
-// The one updater of a run, made by the application object at start. This platform
-// has no application-update framework, so the updater made here can never check:
-// it keeps its settings and its flag stays false, which leaves "Check for Updates…"
-// disabled.
+// The one updater of a run, made by the application object at start. The
+// direct-download build with an update feed gets the feed's updater; a build from a
+// distribution's package (updated by the distribution) or one without a feed gets
+// an updater that can never check: it keeps its settings and its flag stays false,
+// which leaves "Check for Updates…" disabled.
 #pragma once
 
+#include "app/services/devicesysteminfo.h"
 #include "app/services/updater.h"
+
+#include <QUrl>
 
 #include <memory>
 
@@ -26,4 +30,5 @@ private:
 };
 
 // Made once, started at once and given the application's settings.
-std::unique_ptr<Updater> makeApplicationUpdater();
+std::unique_ptr<Updater> makeApplicationUpdater(const QUrl& feed, DeviceSystemInfo::DistributionSource source,
+                                                const QString& currentVersion);

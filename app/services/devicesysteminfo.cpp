@@ -47,6 +47,10 @@ QString firstPreferredLanguage() {
 
 }  // namespace
 
+DeviceSystemInfo::DistributionSource DeviceSystemInfo::buildDistribution() {
+    return distributionSource(QStringLiteral(MORVEL_DISTRIBUTION)).value_or(DistributionSource::direct);
+}
+
 QString DeviceSystemInfo::rawValue(DistributionSource source) {
     return source == DistributionSource::appstore ? QStringLiteral("appstore") : QStringLiteral("direct");
 }
@@ -75,7 +79,7 @@ DeviceSystemInfo DeviceSystemInfo::gather() {
     info.appVersion = orUnknownVersion(MORVEL_BUILD_NUMBER);
     info.versionHash = orUnknownVersion(MORVEL_VERSION_HASH);
     info.preferredLanguage = firstPreferredLanguage();
-    info.distribution = distributionSource(QStringLiteral(MORVEL_DISTRIBUTION)).value_or(DistributionSource::direct);
+    info.distribution = buildDistribution();
     return info;
 }
 

@@ -14,6 +14,8 @@ struct DeviceSystemInfo {
     enum class DistributionSource { appstore, direct };
     static QString rawValue(DistributionSource source);
     static std::optional<DistributionSource> distributionSource(const QString& rawValue);
+    // The source this build was made for (the build setting MORVEL_DISTRIBUTION).
+    static DistributionSource buildDistribution();
 
     QString osName;
     QString osVersion;  // major.minor.patch, the patch written even when 0

@@ -37,5 +37,7 @@ OnlineSettings OnlineSettings::fromBuildAndEnvironment() {
     s.oauthClientId = setting("MORVEL_OAUTH_CLIENT_ID", MORVEL_BUILD_OAUTH_CLIENT_ID);
     s.serviceToken = QString::fromUtf8(qgetenv("MORVEL_SERVICE_TOKEN"));
     s.videoChannel = address("MORVEL_VIDEO_CHANNEL_URL", MORVEL_BUILD_VIDEO_CHANNEL_URL);
+    s.crashReports = address("MORVEL_CRASH_REPORT_URL", MORVEL_BUILD_CRASH_REPORT_URL);
+    s.updateFeed = address("MORVEL_UPDATE_FEED_URL", MORVEL_BUILD_UPDATE_FEED_URL);
     return s;
 }

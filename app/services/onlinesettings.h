@@ -17,6 +17,8 @@ struct OnlineSettings {
     QString oauthClientId;  // MORVEL_OAUTH_CLIENT_ID
     QString serviceToken;   // MORVEL_SERVICE_TOKEN
     QUrl videoChannel;    // MORVEL_VIDEO_CHANNEL_URL
+    QUrl crashReports;    // MORVEL_CRASH_REPORT_URL: where crash reports are posted
+    QUrl updateFeed;      // MORVEL_UPDATE_FEED_URL: the update feed of the direct-download build
 
     static OnlineSettings fromBuildAndEnvironment();
 };

@@ -1,11 +1,15 @@
 // The application's updater as the program sees it: whether a check the user asks
 // for can start now (observable), starting one, and the few settings given to it at
-// creation. Finding, offering and installing updates are the updater's own business.
+// creation, and how each check ended. Showing an offer is its presenter's business.
 #pragma once
 
+#include "app/services/updatefeed.h"
+
 #include <QObject>
+#include <QString>
 
 #include <chrono>
+#include <optional>
 
 struct UpdaterSettings {
     bool automaticallyChecksForUpdates = false;
@@ -13,6 +17,17 @@ struct UpdaterSettings {
     std::chrono::seconds updateCheckInterval{0};
 
     bool operator==(UpdaterSettings const&) const = default;
+};
+
+// How one check ended, for whoever shows it.
+struct UpdateCheckResult {
+    enum class Outcome { newerVersion, upToDate, failed };
+    Outcome outcome = Outcome::failed;
+    bool userInitiated = false;
+    std::optional<UpdateOffer> offer;  // set for a newer version
+    QString error;                     // set for a failed check; for the log only
+
+    bool operator==(UpdateCheckResult const&) const = default;
 };
 
 class Updater : public QObject {
@@ -28,4 +43,5 @@ public:
 
 signals:
     void canCheckForUpdatesChanged(bool canCheck);
+    void checkEnded(const UpdateCheckResult& result);
 };

@@ -3,6 +3,7 @@
 #include "app/commands/appcommands.h"
 #include "app/feedback/feedbackpresenter.h"
 #include "app/services/checkforupdatesview.h"
+#include "app/services/updatepresenter.h"
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/longoperationmodal.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,6 +85,9 @@ void MainWindow::offerUpdateCheck(Updater& updater) {
     QAction* const afterAbout = actions.value(actions.indexOf(about_) + 1, nullptr);
     checkForUpdates_ = new CheckForUpdatesView(updater, application_);
     application_->insertAction(afterAbout, checkForUpdates_);
+    delete updatePresenter_;
+    updatePresenter_ = new UpdatePresenter(updater, QCoreApplication::applicationVersion(),
+                                           [](QUrl const& page) { return QDesktopServices::openUrl(page); }, *this);
 }
 
 void MainWindow::showSettings() {

@@ -8,6 +8,7 @@
 
 class AppCommands;
 class CheckForUpdatesView;
+class UpdatePresenter;
 class ExchangePresenter;
 class FeedbackPresenter;
 class LongOperationModalView;
@@ -44,10 +45,12 @@ public:
     SettingsWindow* settingsWindow() const { return settingsWindow_; }
     void showSettings();
     // The application menu's "About Morvel" entry, and "Check for Updates…" in the group
-    // right after it, built over the application's updater (none until offered).
+    // right after it, built over the application's updater (none until offered), with
+    // the dialogs that show how its checks end.
     QAction* aboutAction() const { return about_; }
     void offerUpdateCheck(Updater& updater);
     CheckForUpdatesView* checkForUpdatesAction() const { return checkForUpdates_; }
+    UpdatePresenter* updatePresenter() const { return updatePresenter_; }
 
 signals:
     // Each time the content appears (the hand-over of files waits for the first).
@@ -72,6 +75,7 @@ private:
     QMenu* application_ = nullptr;
     QAction* about_ = nullptr;
     CheckForUpdatesView* checkForUpdates_ = nullptr;
+    UpdatePresenter* updatePresenter_ = nullptr;
     QAction* settingsAction_ = nullptr;
     QPointer<SettingsWindow> settingsWindow_;
     QPointer<RenderingPanels> renderingPanels_;

@@ -30,7 +30,10 @@ view3d::ColorScheme storeScheme(ColorScheme s) {
 }  // namespace
 
 MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder)
-    : engine_(engine), updater_(makeApplicationUpdater()), online_(OnlineSettings::fromBuildAndEnvironment()),
+    : engine_(engine),
+      online_(OnlineSettings::fromBuildAndEnvironment()),
+      updater_(makeApplicationUpdater(online_.updateFeed, DeviceSystemInfo::buildDistribution(),
+                                      QCoreApplication::applicationVersion())),
       control_(engine, UserSettings::standard(), online_,
                AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
@@ -49,6 +52,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     router_ = std::make_unique<UrlRouter>(
         importFile, [&auth](QUrl const& redirect) { return auth.resumeAuthorizationFlow(redirect); });
     analytics_ = std::make_unique<Analytics>(online_, UserSettings::standard());
+    crashReporter_ = std::make_unique<CrashReporter>(online_, UserSettings::standard(), CrashReporter::thisBuild());
     MainViewContainer::Parts parts;
     parts.makeBrowser = [this, resourceFolder](QWidget* parent) {
         ProjectPickerBrowser::Places places;
@@ -65,7 +69,10 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     QObject::connect(window_.get(), &MainWindow::contentAppeared, router_.get(), &UrlRouter::windowContentAppeared);
     window_->feedback()->setService(feedbackServiceFrom(online_, MainWindow::aboutCredits()));
     QObject::connect(window_.get(), &MainWindow::contentAppeared, &control_,
-                     [this] { reportWindowAppearance(control_.userId(), *analytics_); });
+                     [this] {
+                         crashReporter_->start(control_.userId().userId());
+                         reportWindowAppearance(control_.userId(), *analytics_);
+                     });
 
     WhatsNew::Places notes;
     notes.notesFile = resourceFile(resourceFolder, QStringLiteral("WhatIsNewInMorvel.md"));

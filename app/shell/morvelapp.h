@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/services/analytics.h"
+#include "app/services/crashreporter.h"
 #include "app/services/onlinesettings.h"
 #include "app/services/updater.h"
 #include "app/services/whatsnew.h"
@@ -31,6 +32,8 @@ public:
     WhatsNew& whatsNew() { return *whatsNew_; }
     // The run's one updater, made at start and kept until the process ends.
     Updater& updater() { return *updater_; }
+    // Started when the window appears, unless the user opted out.
+    CrashReporter& crashReporter() { return *crashReporter_; }
     // The version the release notes name: the application's version and the build number.
     static BundleVersion bundleVersion();
 
@@ -38,13 +41,14 @@ private:
     QWidget* makeView(QWidget* parent);
 
     EngineCalls& engine_;
+    OnlineSettings online_;
     // Made before everything that offers it, and gone after them.
     std::unique_ptr<Updater> updater_;
     ColorSchemeWatcher scheme_;
-    OnlineSettings online_;
     ZephanControl control_;
     QString glyphAtlas_;
     std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<CrashReporter> crashReporter_;
     std::unique_ptr<UrlRouter> router_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WhatsNew> whatsNew_;
