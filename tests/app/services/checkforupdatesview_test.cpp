@@ -1,5 +1,5 @@
 // The update check's menu item over a stand-in updater whose flag the test turns,
-// and the updater the application makes on a platform without an update framework.
+// and the updater the application makes without an update feed.
 #include "app/services/applicationupdater.h"
 #include "app/services/checkforupdatesview.h"
 
@@ -80,8 +80,8 @@ TEST(CheckForUpdatesView, AModelMadeLaterStillFollowsAndAGoneOneIsNotReached) {
     EXPECT_TRUE(second.isEnabled());
 }
 
-TEST(ApplicationUpdater, IsGivenItsSettingsAndNeverOffersACheck) {
-    const auto updater = makeApplicationUpdater();
+TEST(ApplicationUpdater, IsGivenItsSettingsAndNeverOffersACheckWithoutAFeed) {
+    const auto updater = makeApplicationUpdater(QUrl(), DeviceSystemInfo::DistributionSource::direct, "0.1");
     ASSERT_NE(updater, nullptr);
     EXPECT_EQ(updater->settings(), (UpdaterSettings{true, false, 3600s}));
     EXPECT_FALSE(updater->canCheckForUpdates());
