@@ -2,6 +2,8 @@
 #include "app/commands/appcommands.h"
 #include "app/commands/commandentry.h"
 #include "app/services/checkforupdatesview.h"
+#include "app/services/crashreporter.h"
+#include "app/services/updatepresenter.h"
 #include "app/services/memorykeychainstore.h"
 #include "app/services/settingswindow.h"
 #include "app/shell/morvelapp.h"
@@ -10,10 +12,12 @@
 #include "app/projects/welcomeview.h"
 #include "tests/support/localhttpserver.h"
 #include "tests/support/recordingenginecalls.h"
+#include "tests/support/waitfor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -193,6 +197,66 @@ TEST(MorvelApp, EveryAppearanceSendsAppActivationAndANewUsersFirstUserActivation
     qunsetenv("MORVEL_ANALYTICS_URL");
     UserSettings::standard().remove(settingskeys::dontSendAnonymousCrash);
     KeychainStore::install(std::make_unique<MemoryKeychainStore>());
+}
+
+TEST(MorvelApp, TheWindowsAppearanceStartsCrashReportingUnlessOptedOut) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, "{}"});
+    qputenv("MORVEL_CRASH_REPORT_URL", server.url("/crashes").toString().toUtf8());
+    const QString folder = CrashReporter::reportFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Opted out first: once recording, the handler stays for the rest of the process.
+    for (const bool optedOut : {true, false}) {
+        SCOPED_TRACE(optedOut ? "opted out" : "not opted out");
+        QFile pending(folder + "/1-1.crash");
+        ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+        pending.write("Morvel crash report\nversion: 0.1\ncommit: -\nuser: ANON_A\ntime: 1\nsignal: 11 SIGSEGV\n"
+                      "thread: 1 main morvel\nframe: 0x10 0x10 ?\nend\n");
+        pending.close();
+        UserSettings::standard().setValue(settingskeys::dontSendAnonymousCrash, optedOut);
+        zp::test::RecordingEngineCalls engine;
+        MorvelApp morvel(engine, std::nullopt);
+        EXPECT_FALSE(morvel.crashReporter().recording()) << "not before the window appears";
+        QSignalSpy sent(&morvel.crashReporter(), &CrashReporter::pendingReportsSent);
+        morvel.window().show();
+        QApplication::processEvents();
+        EXPECT_EQ(morvel.crashReporter().recording(), !optedOut);
+        if (!optedOut) {
+            ASSERT_TRUE(sent.size() == 1 || sent.wait(10000));
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_EQ(server.requests().first().path, "/crashes");
+        } else {
+            EXPECT_TRUE(server.requests().isEmpty());
+        }
+        EXPECT_FALSE(QFile::exists(folder + "/1-1.crash")) << "sent, or dropped by the opt-out";
+    }
+    qunsetenv("MORVEL_CRASH_REPORT_URL");
+    UserSettings::standard().remove(settingskeys::dontSendAnonymousCrash);
+}
+
+TEST(MorvelApp, WithAnUpdateFeedItChecksAtStartAndFromTheMenuAndOffersANewerVersion) {
+    zp::test::LocalHttpServer server;
+    server.reply({200, R"({"version": "9.0", "notes": "Everything is new.", "url": "https://example.test/get"})"});
+    qputenv("MORVEL_UPDATE_FEED_URL", server.url("/feed.json").toString().toUtf8());
+    QCoreApplication::setApplicationVersion("0.1");
+    zp::test::RecordingEngineCalls engine;
+    {
+        MorvelApp morvel(engine, std::nullopt);
+        CheckForUpdatesView* check = morvel.window().checkForUpdatesAction();
+        ASSERT_TRUE(zp::test::waitFor([&] { return morvel.window().updatePresenter()->shown() != nullptr; }, 10000));
+        EXPECT_EQ(server.requests().size(), 1) << "checked at start";
+        auto* offer = qobject_cast<UpdateOfferDialog*>(morvel.window().updatePresenter()->shown());
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->findChild<QTextBrowser*>("releaseNotes")->toPlainText(), "Everything is new.");
+        offer->close();
+        EXPECT_TRUE(check->isEnabled());
+        check->trigger();
+        EXPECT_FALSE(check->isEnabled()) << "one check at a time";
+        ASSERT_TRUE(zp::test::waitFor([&] { return check->isEnabled(); }, 10000));
+        EXPECT_EQ(server.requests().size(), 2);
+    }
+    qunsetenv("MORVEL_UPDATE_FEED_URL");
+    QCoreApplication::setApplicationVersion(QString());
 }
 
 TEST(MorvelApp, ASignInRedirectWithNoFlowRunningIsDropped) {
