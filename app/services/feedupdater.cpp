@@ -49,6 +49,10 @@ void FeedUpdater::check(bool userInitiated) {
     request.setRawHeader("Accept", "application/json");
     reply_ = network_.get(request);
     connect(reply_, &QNetworkReply::finished, this, &FeedUpdater::finish);
+    // Stops an endless answer early; one that came whole at once is judged when it ends.
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > kLargestFeed && reply_ && reply_->isRunning()) reply_->abort();
+    });
     emit canCheckForUpdatesChanged(false);
 }
 
@@ -59,11 +63,13 @@ void FeedUpdater::finish() {
     UpdateCheckResult result;
     result.userInitiated = userInitiated_;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        result.error = status ? QStringLiteral("status %1").arg(status) : reply->errorString();
-    } else if (reply->bytesAvailable() > kLargestFeed) {
+    if (reply->error() != QNetworkReply::NoError) {
+        result.error = reply->errorString();
+    } else if (status < 200 || status > 299) {
+        result.error = QStringLiteral("status %1").arg(status);
+    } else if (const QByteArray body = reply->read(kLargestFeed + 1); body.size() > kLargestFeed) {
         result.error = QStringLiteral("the feed is too large");
-    } else if (const auto offer = parseUpdateFeed(reply->readAll()); !offer) {
+    } else if (const auto offer = parseUpdateFeed(body); !offer) {
         result.error = QStringLiteral("the feed is not an update feed");
     } else if (const auto order = compareVersions(offer->version, currentVersion_); !order) {
         result.error = QStringLiteral("this version has no number to compare: ") + currentVersion_;

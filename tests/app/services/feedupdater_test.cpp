@@ -83,6 +83,7 @@ TEST(FeedUpdater, AFeedThatIsNoFeedOrAServerThatFailsEndsTheCheckAsFailed) {
         {"notes that are no text", {200, R"({"version": "0.2", "notes": 3, "url": "https://example.test/d"})"}},
         {"not found", {404, feed("0.2")}},
         {"server error", {500, ""}},
+        {"a feed far too large", {200, feed("0.2") + QByteArray(2 << 20, ' ')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
