@@ -127,7 +127,7 @@ TEST(MorvelApp, SettingsOpenFromTheApplicationMenuWithCtrlComma) {
     EXPECT_EQ(morvel.window().settingsWindow(), window);
 }
 
-TEST(MorvelApp, CheckForUpdatesFollowsAboutAndStaysOffWithoutAnUpdateFramework) {
+TEST(MorvelApp, CheckForUpdatesFollowsAboutAndStaysOffWithoutAnUpdateFeed) {
     zp::test::RecordingEngineCalls engine;
     MorvelApp morvel(engine, std::nullopt);
     QAction* about = morvel.window().aboutAction();
