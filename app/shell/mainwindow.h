@@ -8,12 +8,12 @@
 
 class AppCommands;
 class CheckForUpdatesView;
-class UpdatePresenter;
 class ExchangePresenter;
 class FeedbackPresenter;
 class LongOperationModalView;
 class VideoTutorialPresenter;
 class Updater;
+class UpdatePresenter;
 
 #include <QMainWindow>
 #include <QPointer>
