@@ -1,10 +1,10 @@
-// The crash-reporting client. Started when the main window appears: unless the
-// user set "dontSendAnonymousCrash" and provided the build or the environment
-// gives an endpoint (MORVEL_CRASH_REPORT_URL), it installs the handler that
-// writes a report of a crash into the cache folder, then symbolises and posts the
-// reports an earlier run left there, deleting each one the server took. Without
-// an endpoint nothing is recorded; with the switch set nothing is installed or
-// sent, and reports left from before are dropped. Main thread only.
+// The crash-reporting client, started when the main window appears. When the user
+// has not set "dontSendAnonymousCrash" and the build or the environment gives an
+// endpoint (MORVEL_CRASH_REPORT_URL), it installs the handler that writes a report
+// of a crash into the cache folder, then symbolises and posts the reports an
+// earlier run left there, deleting each one the server took. Without an endpoint
+// nothing is recorded; with the switch set nothing is installed or sent, and
+// reports left from before are dropped. Main thread only.
 #pragma once
 
 #include "app/services/onlinesettings.h"
