@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <typeinfo>
 
 namespace {
@@ -50,6 +51,10 @@ struct HandlerState {
 };
 
 HandlerState state;
+// The handlers found at installation, by the index of kFatalSignals. The kernel's
+// armed handlers turn a fault inside a guarded call into an error and never return:
+// they go first, so that only a fault nobody handles is reported.
+struct sigaction previousActions[std::size(kFatalSignals)];
 // A stack of its own, so that a stack overflow can still be reported.
 alignas(16) char alternateStack[kAlternateStackSize];
 std::atomic<bool> reporting{false};
@@ -187,7 +192,21 @@ void raiseWithDefaultAction(int signalNumber) {
     ::raise(signalNumber);
 }
 
-void onFatalSignal(int signalNumber, siginfo_t*, void*) {
+void passToPrevious(int signalNumber, siginfo_t* info, void* context) {
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        if (kFatalSignals[i] != signalNumber) continue;
+        struct sigaction const& previous = previousActions[i];
+        if (previous.sa_flags & SA_SIGINFO) {
+            if (previous.sa_sigaction) previous.sa_sigaction(signalNumber, info, context);
+        } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+            previous.sa_handler(signalNumber);
+        }
+        return;
+    }
+}
+
+void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
+    if (!reporting.load()) passToPrevious(signalNumber, info, context);
     if (!reporting.exchange(true)) writeReport(signalNumber, nullptr);
     raiseWithDefaultAction(signalNumber);
 }
@@ -292,12 +311,12 @@ bool installCrashHandler(CrashHandlerSetup const& setup) {
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     ::sigaltstack(&stack, nullptr);
-    for (int number : kFatalSignals) {
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
         struct sigaction action {};
         action.sa_sigaction = onFatalSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        if (::sigaction(number, &action, nullptr) != 0) return false;
+        if (::sigaction(kFatalSignals[i], &action, &previousActions[i]) != 0) return false;
     }
     std::set_terminate(onTerminate);
     state.installed = true;

@@ -1,13 +1,17 @@
 // A program that starts the crash reporter as the main window's appearance does,
 // says whether it is recording, and then fails as its first argument asks:
-// "segfault", "abort", "throw", or "send" (no failure: it waits until the reports
-// left by earlier runs have been sent, then ends).
+// "segfault", "abort", "throw", "guarded" (a segfault that a handler installed
+// before the reporter jumps out of, as the modelling kernel's armed handlers do to
+// turn it into an error; the program then ends normally) or "send" (no failure: it waits until
+// the reports left by earlier runs have been sent, then ends).
 #include "app/services/crashreporter.h"
 #include "app/services/usersettings.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <csetjmp>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,18 @@ namespace {
     throw std::runtime_error("secret-project-name");
 }
 
+sigjmp_buf guard;
+
+void jumpToGuard(int, siginfo_t*, void*) { siglongjmp(guard, 1); }
+
+void armGuard() {
+    struct sigaction action {};
+    action.sa_sigaction = jumpToGuard;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,11 +61,20 @@ int main(int argc, char** argv) {
         sent = true;
         app.quit();
     });
+    if (std::strcmp(mode, "guarded") == 0) armGuard();
     reporter.start(QString::fromUtf8(argc > 2 ? argv[2] : "ANON_CHILD"));
     std::printf("recording %d\n", reporter.recording() ? 1 : 0);
     std::fflush(stdout);
 
     if (std::strcmp(mode, "segfault") == 0) crashBySegfault();
+    if (std::strcmp(mode, "guarded") == 0) {
+        if (sigsetjmp(guard, 1) != 0) {
+            std::printf("recovered\n");
+            return 0;
+        }
+        crashBySegfault();
+        return 3;
+    }
     if (std::strcmp(mode, "abort") == 0) crashByAbort();
     if (std::strcmp(mode, "throw") == 0) crashByException();
     if (std::strcmp(mode, "send") == 0) {

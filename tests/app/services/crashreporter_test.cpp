@@ -126,6 +126,15 @@ TEST(CrashReporter, EachKindOfCrashLeavesOneWholePrivateReportWithoutTheHome) {
     }
 }
 
+TEST(CrashReporter, AFaultTheKernelsArmedHandlerTurnsIntoAnErrorIsNoCrash) {
+    CrashFixture fixture;
+    const auto run = fixture.runChild(QStringLiteral("guarded"), QStringLiteral("https://crash.example.test/r"));
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_TRUE(run.output.startsWith("recording 1")) << run.output.constData();
+    EXPECT_TRUE(run.output.contains("recovered")) << run.output.constData();
+    EXPECT_TRUE(fixture.reports().isEmpty());
+}
+
 TEST(CrashReporter, TheOptOutAndAMissingEndpointRecordNothing) {
     struct Case {
         const char* name;
