@@ -3,7 +3,7 @@
 // distances, tangent chains, recognition of blend chains, radius changes and removal
 // of blends.
 #include "tests/kernel/editfixture.h"
-#include "tests/kernel/occtreference.h"
+#include "tests/support/occtreference.h"
 
 #include <numbers>
 
@@ -11,6 +11,7 @@ namespace kerneltest {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+namespace occt = ::test::occt;
 
 class BlendTest : public EditTest {
 protected:

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace kerneltest::occt {
+namespace test::occt {
 
 using Point = std::array<double, 3>;  // metres, as the layer's interface
 
@@ -92,4 +92,4 @@ inline int faceCount(const TopoDS_Shape& shape) {
 
 inline bool valid(const TopoDS_Shape& shape) { return BRepCheck_Analyzer(shape).IsValid() == Standard_True; }
 
-}  // namespace kerneltest::occt
+}  // namespace test::occt
