@@ -208,8 +208,3 @@ int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int
         arrays.keep();
     });
 }
-
-int PK_FACE_cover(int, const int*, const pkx::CoverOptions*, pkx::TrackResults* tracking) {
-    if (tracking) *tracking = pkx::TrackResults{};
-    return fenced("PK_FACE_cover", [] { fail(pkx::err::unsupported, "faces", 2); });
-}

@@ -311,7 +311,10 @@ int PK_EDGE_set_blend_chamfer(int n, const int* edges, double d1, double d2, con
 // together that do not fit give err::radius_too_large or err::chamfer_too_large.
 int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions* options, int* n_faces, int** blend_faces,
                        pkx::BlendInfo** infos, int* fault);
-// Corner covering is never needed (corners come blended): always err::unsupported.
+// Covers each closed loop of the faces' edges on the body's open boundary with a new
+// face: a plane for a planar loop, else a surface filled through the loop. The faces
+// are sewn in; a body they close becomes a solid. One tracking record per loop: the
+// given faces it bounds and the new face. Faces without such a loop are refused.
 int PK_FACE_cover(int n, const int* faces, const pkx::CoverOptions* options, pkx::TrackResults* tracking);
 // Blends among the faces: faces made by this layer's fillets and chamfers, and
 // cylindrical, toroidal or spherical faces of other bodies that meet both long
