@@ -1,8 +1,9 @@
 // Local edits through the kernel layer beside OCCT called directly on the same
 // shapes (in millimetres, as the layer holds them): fillet of every edge of a box
-// with a boss, a loft of two octagons, a section of a plate of about 500 faces,
+// with a boss, a fillet of twelve edges in three radii, a loft of two octagons, a section of a plate of about 500 faces,
 // hollowing a plate of about 200 faces and a blend radius change.
 #include "bench/kernelsession.h"
+#include "bench/sidebyside.h"
 #include "kernel/pkedits.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -125,42 +126,122 @@ int faceNearTop(int body, double z) {
     return best;
 }
 
-void BM_FilletEveryEdgeOfBoxWithBoss_Layer(benchmark::State& state) {
+// Sets the fillet of the edges at the radius (metres); false when the kernel refuses.
+bool setFillet(const std::vector<int>& edges, double radius) {
+    int n = 0, *out = nullptr;
+    const int code = PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), radius, nullptr, &n, &out);
+    PK_MEMORY_free(out);
+    return code == 0;
+}
+
+bool fixBlends(int body) {
+    int nFaces = 0, fault = 0, *faces = nullptr;
+    pkx::BlendInfo* infos = nullptr;
+    const int code = PK_BODY_fix_blends(body, nullptr, &nFaces, &faces, &infos, &fault);
+    PK_MEMORY_free(faces);
+    PK_MEMORY_free(infos);
+    return code == 0 && fault == pkx::token::fix_blends_ok;
+}
+
+// Every edge of a box with a boss at 2 mm: the layer's set and fix (identity kept, the
+// changed faces checked, the blend records added, the body published) beside one
+// OCCT fillet of the same edges. Going back to the start mark is not timed.
+void BM_FilletEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
     Session session;
     const int body = boxWithBoss();
     const std::vector<int> edges = edgesOf(body);
     const int start = session.mark();
+    const TopoDS_Shape shape = occtBoxWithBoss();
+    TopTools_IndexedMapOfShape occtEdges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, occtEdges);
+    bench::SideBySide sides;
     for (auto _ : state) {
-        int n = 0, *out = nullptr, nFaces = 0, fault = 0, *faces = nullptr;
-        pkx::BlendInfo* infos = nullptr;
-        if (PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), 0.001, nullptr, &n, &out) != 0 ||
-            PK_BODY_fix_blends(body, nullptr, &nFaces, &faces, &infos, &fault) != 0)
-            {
+        bool done = true;
+        sides.ours([&] { done = setFillet(edges, 0.002) && fixBlends(body); });
+        if (!done) {
             refuse(state, "fillet");
             break;
         }
-        PK_MEMORY_free(out);
-        PK_MEMORY_free(faces);
-        PK_MEMORY_free(infos);
+        sides.reference([&] {
+            BRepFilletAPI_MakeFillet fillet(shape);
+            for (int i = 1; i <= occtEdges.Extent(); ++i) fillet.Add(2.0, TopoDS::Edge(occtEdges(i)));
+            fillet.Build();
+            benchmark::DoNotOptimize(fillet.Shape());
+        });
+        sides.setIterationTime(state);
         state.PauseTiming();
         Session::go(start);
         state.ResumeTiming();
     }
+    sides.report(state);
+    state.counters["edges"] = double(edges.size());
 }
-BENCHMARK(BM_FilletEveryEdgeOfBoxWithBoss_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilletEveryEdgeOfBoxWithBossBesideOcct)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_FilletEveryEdgeOfBoxWithBoss_Occt(benchmark::State& state) {
-    const TopoDS_Shape shape = occtBoxWithBoss();
-    TopTools_IndexedMapOfShape edges;
-    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-    for (auto _ : state) {
-        BRepFilletAPI_MakeFillet fillet(shape);
-        for (int i = 1; i <= edges.Extent(); ++i) fillet.Add(1.0, TopoDS::Edge(edges(i)));
-        fillet.Build();
-        benchmark::DoNotOptimize(fillet.Shape());
-    }
+// The direction (0 x, 1 y, 2 z) a straight box edge runs along.
+int directionOf(int edge) {
+    int curve = 0, cls = 0;
+    double ends[2][3];
+    bool sense = true;
+    PK_EDGE_ask_geometry(edge, false, &curve, &cls, ends, nullptr, &sense);
+    int along = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::abs(ends[1][k] - ends[0][k]) > std::abs(ends[1][along] - ends[0][along])) along = k;
+    return along;
 }
-BENCHMARK(BM_FilletEveryEdgeOfBoxWithBoss_Occt)->Unit(benchmark::kMillisecond);
+
+int directionOf(const TopoDS_Edge& edge) {
+    BRepAdaptor_Curve curve(edge);
+    const gp_Vec d(curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter()));
+    const double c[3] = {std::abs(d.X()), std::abs(d.Y()), std::abs(d.Z())};
+    return c[0] >= c[1] && c[0] >= c[2] ? 0 : c[1] >= c[2] ? 1 : 2;
+}
+
+// The twelve edges of a 100 x 80 x 50 mm box, those along x at 2 mm, along y at 3 mm
+// and along z at 4 mm, so three radii meet at every corner: the layer's three set
+// calls (the first builds its four edges at once, so the call can refuse a radius
+// too large; the others wait for the fix) and the fix that builds all twelve together,
+// beside one OCCT fillet of the twelve edges with their radii.
+void BM_FilletTwelveEdgesInThreeRadiiBesideOcct(benchmark::State& state) {
+    constexpr double radii[3] = {0.002, 0.003, 0.004};
+    Session session;
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.05};
+    int body = 0;
+    PKX_BODY_create_box(corner, size, &body);
+    std::vector<int> byDirection[3];
+    for (int e : edgesOf(body)) byDirection[directionOf(e)].push_back(e);
+    const int start = session.mark();
+    const TopoDS_Shape shape = BRepPrimAPI_MakeBox(100, 80, 50).Shape();
+    TopTools_IndexedMapOfShape occtEdges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, occtEdges);
+    bench::SideBySide sides;
+    for (auto _ : state) {
+        bool done = true;
+        sides.ours([&] {
+            for (int k = 0; k < 3 && done; ++k) done = setFillet(byDirection[k], radii[k]);
+            done = done && fixBlends(body);
+        });
+        if (!done) {
+            refuse(state, "fillet");
+            break;
+        }
+        sides.reference([&] {
+            BRepFilletAPI_MakeFillet fillet(shape);
+            for (int i = 1; i <= occtEdges.Extent(); ++i) {
+                const TopoDS_Edge edge = TopoDS::Edge(occtEdges(i));
+                fillet.Add(radii[directionOf(edge)] * 1000, edge);
+            }
+            fillet.Build();
+            benchmark::DoNotOptimize(fillet.Shape());
+        });
+        sides.setIterationTime(state);
+        state.PauseTiming();
+        Session::go(start);
+        state.ResumeTiming();
+    }
+    sides.report(state);
+}
+BENCHMARK(BM_FilletTwelveEdgesInThreeRadiiBesideOcct)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // An octagon sheet of the radius at the height.
 int octagon(double radius, double z) {

@@ -25,7 +25,6 @@ std::vector<RatioPair> const& ratioPairs() {
         {"BM_StepRead", "BM_StepRead_OcctXcaf"},
         {"BM_StlExportOfMeshElement", "BM_StlExport_OcctMesherAndWriter"},
         {"FlattenTenThousandArcs", "FlattenTenThousandArcsReference"},
-        {"BM_FilletEveryEdgeOfBoxWithBoss_Layer", "BM_FilletEveryEdgeOfBoxWithBoss_Occt"},
         {"BM_LoftTwoOctagons_Layer", "BM_LoftTwoOctagons_Occt"},
         {"BM_SectionOf500FacePlate_Layer", "BM_SectionOf500FacePlate_Occt"},
         {"BM_HollowOf200FacePlate_Layer", "BM_HollowOf200FacePlate_Occt"},

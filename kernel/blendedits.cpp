@@ -228,14 +228,12 @@ int PK_FACE_change(int n, const int* faces, const int* change_index, int n_chang
         const double size = units::lengthIn(change.radius);
         TopoDS_Shape result;
         BRepTools_History step;
-        TopTools_ListOfShape args;
-        args.Append(sharp->shape);
         auto run = [&](auto& maker) {
             for (int i = 1; i <= recovered.Extent(); ++i) maker.Add(size, TopoDS::Edge(recovered(i)));
             maker.Build();
             if (!maker.IsDone()) return;
             result = maker.Shape();
-            step = BRepTools_History(args, maker);
+            step = blendHistory(sharp->shape, result, maker);
         };
         if (blend->kind == BlendKind::chamfer) {
             BRepFilletAPI_MakeChamfer maker(sharp->shape);

@@ -4,8 +4,10 @@
 
 #include "kernel/records.h"
 
+#include <BRepBuilderAPI_MakeShape.hxx>
 #include <BRepTools_History.hxx>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,19 +17,27 @@ enum class BlendKind { fillet = 1, chamfer = 2 };
 
 struct BlendSet {
     BlendKind kind = BlendKind::fillet;
-    double size = 0;  // inside units
+    double size = 0;   // inside units: the radius, or the chamfer's first distance
+    double size2 = 0;  // a chamfer's second distance (equal to `size` for an even chamfer)
     std::vector<int> edges;
+    // A chamfer with two distances: per edge, the face its first distance lies on.
+    std::vector<int> faces;
+};
+
+// The body with blend sets applied.
+struct BuiltBlends {
+    std::shared_ptr<const BodyTopology> from;  // the topology they were built on
+    TopoDS_Shape shape;
+    BRepTools_History history;  // from the body's shape to `shape`
+    // Faces of `shape` the blends made, with the set each came from.
+    std::vector<std::pair<TopoDS_Shape, size_t>> blendFaces;
 };
 
 struct PendingBlends {
     std::vector<BlendSet> sets;
-    TopoDS_Shape shape;         // the body with every set applied
-    BRepTools_History history;  // from the body's shape to `shape`
-    // Faces of `shape` the blends made, with the set each came from.
-    std::vector<std::pair<TopoDS_Shape, size_t>> blendFaces;
-    // Tags of the body's edges the last set rounds: OCCT runs every contour along its
-    // tangent chain.
-    std::vector<int> lastSetEdges;
+    // The first set is built when it is set, so whether it fits is known at once;
+    // sets added later are built together with it at the fix.
+    std::shared_ptr<const BuiltBlends> built;
 };
 
 struct BlendRecord {
@@ -40,8 +50,30 @@ std::optional<BlendRecord> blendRecordOf(const Record& body, int face);
 // Adds the record to a face of a body being built.
 void addBlendRecord(Record& body, int face, const BlendRecord& blend);
 
-// The blends applied to the shape one set after another; empty when OCCT refuses
-// or the result is not one valid solid. Edges are tags of `body`.
-std::optional<PendingBlends> applyBlends(const RecordPtr& body, std::vector<BlendSet> sets);
+// The history of a blend maker from its input to its result. OCCT's blend makers
+// call the edges and vertices they leave alone deleted; what is still in the result
+// is kept here, so those keep their tags.
+BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, BRepBuilderAPI_MakeShape& maker);
+
+// Why a build of blend sets failed.
+enum class BlendFault { none, too_large, impossible };
+
+struct BlendBuild {
+    std::optional<BuiltBlends> built;
+    BlendKind failedKind = BlendKind::fillet;  // the kind of the sets that failed
+};
+
+// The sets applied to the body's shape: consecutive sets of one kind in one OCCT
+// builder (so blends of several sizes meeting at a corner are made together), later
+// sets winning an edge named twice. Empty when OCCT refuses or the result is not one
+// valid solid. Edges are tags of `body`. `lastSetEdges` (may be null) receives the
+// tags of the body's edges the last set rounds, tangent chains included.
+BlendBuild buildBlends(const RecordPtr& body, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges);
+// Tags of the body's edges a set rounds (its tangent chains); empty when OCCT finds
+// none of them blendable.
+std::vector<int> roundedEdges(const Record& body, const BlendSet& set);
+// After a failed build: whether the same sets at a fraction of their sizes fit, so
+// the sizes are what failed.
+BlendFault classifyFailure(const RecordPtr& body, const std::vector<BlendSet>& sets);
 
 }  // namespace mk

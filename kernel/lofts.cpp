@@ -20,6 +20,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -67,10 +68,22 @@ std::vector<TopoDS_Wire> loopsFrom(const TopoDS_Face& face, const TopoDS_Shape& 
     return loops;
 }
 
+int edgeCount(const TopoDS_Wire& wire) {
+    int n = 0;
+    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) ++n;
+    return n;
+}
+
 TopoDS_Shape thruSections(const std::vector<TopoDS_Wire>& sections) {
     BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-5);
-    // The sections already start where they should; OCCT would move their starts.
-    loft.CheckCompatibility(Standard_False);
+    // Sections of one edge count already start where they should, and OCCT would move
+    // their starts. Sections of different counts need OCCT to cut them alike (without
+    // that the solid is not valid); it keeps the first section's start and pairs the
+    // others' points with it about their centres.
+    const bool sameCounts = std::all_of(sections.begin(), sections.end(), [&](const TopoDS_Wire& w) {
+        return edgeCount(w) == edgeCount(sections.front());
+    });
+    loft.CheckCompatibility(sameCounts ? Standard_False : Standard_True);
     for (const TopoDS_Wire& w : sections) loft.AddWire(w);
     loft.Build();
     if (!loft.IsDone()) return {};

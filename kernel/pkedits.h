@@ -288,7 +288,9 @@ int PK_EDGE_imprint_point(int edge, int point, int* vertex);
 int PK_BODY_reverse_orientation(int body);
 
 // ---------------------------------------------------------------------------------
-// Blends. Setting a blend computes it; fixing publishes it. A fillet follows the
+// Blends. The first blend set on a body is built at once, so a blend that does not
+// fit is refused by the set call; blends set after it are built together with it by
+// the fix, each edge at the size of the last set naming it. A fillet follows the
 // tangent chain of its edges whatever is asked; corners are blended by the layer.
 // ---------------------------------------------------------------------------------
 // Edges that continue the edge with tangent continuity, both ways along its chain
@@ -299,15 +301,20 @@ int PK_EDGE_is_smooth(int edge, double tolerance, bool* is_smooth);
 // err::radius_too_large when the fillet does not fit; edges_out (may be null) lists the blended edges.
 int PK_EDGE_set_blend_constant(int n, const int* edges, double radius, const pkx::BlendOptions* options, int* n_out,
                                int** edges_out);
-// Equal distances only; faces must be null. err::chamfer_too_large when it does not fit.
+// d1 lies on the edge's face in faces (null: on the edge's first face), d2 on its other
+// face; equal distances need no face. err::chamfer_too_large when it does not fit.
 int PK_EDGE_set_blend_chamfer(int n, const int* edges, double d1, double d2, const int* faces,
                               const pkx::ChamferOptions* options, int* n_out, int** edges_out);
 // Applies the blends set on the body: its faces and edges keep their tags, each new
 // blend face carries the layer's blend record. fault is token::fix_blends_ok on
-// success; nothing set is a success with no faces. infos may be null.
+// success; nothing set is a success with no faces. infos may be null. Blends set
+// together that do not fit give err::radius_too_large or err::chamfer_too_large.
 int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions* options, int* n_faces, int** blend_faces,
                        pkx::BlendInfo** infos, int* fault);
-// Corner covering is never needed (corners come blended): always err::unsupported.
+// Covers each closed loop of the faces' edges on the body's open boundary with a new
+// face: a plane for a planar loop, else a surface filled through the loop. The faces
+// are sewn in; a body they close becomes a solid. One tracking record per loop: the
+// given faces it bounds and the new face. Faces without such a loop are refused.
 int PK_FACE_cover(int n, const int* faces, const pkx::CoverOptions* options, pkx::TrackResults* tracking);
 // Blends among the faces: faces made by this layer's fillets and chamfers, and
 // cylindrical, toroidal or spherical faces of other bodies that meet both long

@@ -23,9 +23,13 @@ constexpr double parallelCosine = 0.6;
 // 1 - 2^-23: a signed cosine this close to 1 counts as exactly parallel.
 constexpr double exactlyParallel = 0.9999998807907104;
 
+// Cosines this close count as the same when pairs are ranked.
+constexpr double sameCosine = 1e-9;
+
 struct EdgePair {
     size_t first, second;
     double cosine;
+    double apart;  // distance between the two chords' middles
 };
 
 std::optional<double3> chordDirection(int edge) {
@@ -34,6 +38,39 @@ std::optional<double3> chordDirection(int edge) {
     const double3 d = ends[1] - ends[0];
     if (!(length(d) > 0)) return std::nullopt;
     return normalize(d);
+}
+
+std::optional<double3> chordMiddle(int edge) {
+    const std::vector<double3> ends = edgeEndPoints(edge);
+    if (ends.size() != 2) return std::nullopt;
+    return (ends[0] + ends[1]) * 0.5;
+}
+
+std::optional<double3> faceCentre(int face) {
+    double amount = 0, mass = 0, centre[3] = {0, 0, 0};
+    if (PK_TOPOL_eval_mass_props(1, &face, 0.99, nullptr, &amount, &mass, centre, nullptr, nullptr) != 0) {
+        logError(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return double3{centre[0], centre[1], centre[2]};
+}
+
+// The vertex of the face whose direction from the face's centre is nearest the
+// direction of `from` from its own face's centre; 0 when none can be told.
+int alignedVertex(int fromFace, int from, int face, std::vector<int> const& vertices) {
+    const auto fromCentre = faceCentre(fromFace), centre = faceCentre(face);
+    const auto fromPoint = vertexPoint(from);
+    if (!fromCentre || !centre || !fromPoint || !(length(*fromPoint - *fromCentre) > 0)) return 0;
+    const double3 direction = normalize(*fromPoint - *fromCentre);
+    int best = 0;
+    double bestCosine = -2;
+    for (int v : vertices) {
+        const auto p = vertexPoint(v);
+        if (!p || !(length(*p - *centre) > 0)) continue;
+        const double cosine = dot(direction, normalize(*p - *centre));
+        if (cosine > bestCosine + sameCosine) bestCosine = cosine, best = v;
+    }
+    return best;
 }
 
 // Imprints the vertex a closed profile starts at: a circle's point along its reference
@@ -65,25 +102,43 @@ std::vector<int> matchLoftStartVertices(int firstFace, int secondFace,
         imprintStart(secondFace, imprinted);
         return imprinted;
     }
-    if (verticesA.size() != verticesB.size()) return {};
+    // A closed profile facing one with corners starts where it is imprinted, the other
+    // at its corner nearest that point about the profiles' centres.
+    if (verticesA.empty() || verticesB.empty()) {
+        const bool firstClosed = verticesA.empty();
+        const int closedFace = firstClosed ? firstFace : secondFace, otherFace = firstClosed ? secondFace : firstFace;
+        std::vector<int> imprinted;
+        imprintStart(closedFace, imprinted);
+        if (imprinted.size() != 1 || imprinted[0] == 0) return {};
+        const int corner = alignedVertex(closedFace, imprinted[0], otherFace, firstClosed ? verticesB : verticesA);
+        if (!corner) return {};
+        return firstClosed ? std::vector<int>{imprinted[0], corner} : std::vector<int>{corner, imprinted[0]};
+    }
 
     const std::vector<int> edgesA = faceEdges(firstFace), edgesB = faceEdges(secondFace);
-    std::vector<std::optional<double3>> dirA, dirB;
-    for (int e : edgesA) dirA.push_back(chordDirection(e));
-    for (int e : edgesB) dirB.push_back(chordDirection(e));
+    std::vector<std::optional<double3>> dirA, dirB, midA, midB;
+    for (int e : edgesA) dirA.push_back(chordDirection(e)), midA.push_back(chordMiddle(e));
+    for (int e : edgesB) dirB.push_back(chordDirection(e)), midB.push_back(chordMiddle(e));
     std::vector<EdgePair> pairs;
     for (size_t i = 0; i < edgesA.size(); ++i) {
         if (!dirA[i]) continue;
         for (size_t j = 0; j < edgesB.size(); ++j) {
             if (!dirB[j]) continue;
             const double signedCosine = dot(*dirA[i], *dirB[j]);
-            if (std::abs(signedCosine) >= parallelCosine) pairs.push_back({i, j, std::abs(signedCosine)});
+            if (std::abs(signedCosine) >= parallelCosine)
+                pairs.push_back({i, j, std::abs(signedCosine), length(*midB[j] - *midA[i])});
             if (signedCosine >= exactlyParallel) break;
         }
     }
     if (pairs.empty()) return {};
-    std::stable_sort(pairs.begin(), pairs.end(), [](EdgePair const& a, EdgePair const& b) { return a.cosine > b.cosine; });
-    const int edgeA = edgesA[pairs.front().first], edgeB = edgesB[pairs.front().second];
+    // The most nearly parallel pair; of equally parallel pairs the nearest, so a profile
+    // with parallel sides on either side of its centre pairs the side facing the other's edge.
+    double best = 0;
+    for (EdgePair const& p : pairs) best = std::max(best, p.cosine);
+    const EdgePair* chosen = nullptr;
+    for (EdgePair const& p : pairs)
+        if (p.cosine >= best - sameCosine && (!chosen || p.apart < chosen->apart)) chosen = &p;
+    const int edgeA = edgesA[chosen->first], edgeB = edgesB[chosen->second];
     const std::vector<int> endsA = edgeVertices(edgeA), endsB = edgeVertices(edgeB);
     if (endsA.size() != 2 || endsB.size() != 2) return {};
     const auto a0 = vertexPoint(endsA[0]), a1 = vertexPoint(endsA[1]);

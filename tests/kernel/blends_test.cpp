@@ -1,7 +1,9 @@
 // Fillets and chamfers: identity kept through the fix and through marks, blends that
-// do not fit told apart, tangent chains, recognition of blend chains, radius changes
-// and removal of blends.
+// do not fit told apart, blends of several sizes made together, chamfers of two
+// distances, tangent chains, recognition of blend chains, radius changes and removal
+// of blends.
 #include "tests/kernel/editfixture.h"
+#include "tests/support/occtreference.h"
 
 #include <numbers>
 
@@ -9,6 +11,7 @@ namespace kerneltest {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+namespace occt = ::test::occt;
 
 class BlendTest : public EditTest {
 protected:
@@ -39,6 +42,34 @@ protected:
         PK_MEMORY_free(infos);
         return {0, made};
     }
+    // Sets a blend without fixing it; the set call's error code.
+    static int set(std::vector<int> edges, double size, bool chamfer = false) {
+        int n = 0, *out = nullptr;
+        const int code =
+            chamfer ? PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), size, size, nullptr, nullptr, &n, &out)
+                    : PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), size, nullptr, &n, &out);
+        PK_MEMORY_free(out);
+        return code;
+    }
+    // Fixes the blends set on the body; the call's error code, the blend faces and their infos.
+    static int fix(int body, std::vector<int>* made = nullptr, std::vector<pkx::BlendInfo>* infos = nullptr) {
+        int n_faces = 0, fault = 0, *blendFaces = nullptr;
+        pkx::BlendInfo* info = nullptr;
+        const int code = PK_BODY_fix_blends(body, nullptr, &n_faces, &blendFaces, &info, &fault);
+        EXPECT_EQ(fault == pkx::token::fix_blends_ok, code == 0);
+        if (made) made->assign(blendFaces, blendFaces + n_faces);
+        if (infos && info) infos->assign(info, info + n_faces);
+        PK_MEMORY_free(blendFaces);
+        PK_MEMORY_free(info);
+        return code;
+    }
+    // The body's edge whose middle is nearest the point.
+    static int edgeNear(int body, Point p) {
+        int best = 0;
+        for (int e : edges(body))
+            if (!best || distance(edgeMiddle(e), p) < distance(edgeMiddle(best), p)) best = e;
+        return best;
+    }
     struct Chain {
         std::vector<int> faces;
         double radius = 0;
@@ -68,7 +99,7 @@ protected:
 };
 
 TEST_F(BlendTest, AFilletKeepsEveryFaceTagAndMarksRestoreBothStates) {
-    const std::vector<int> before = faces(block);
+    const std::vector<int> before = faces(block), edgesBefore = edges(block);
     const int start = mark();
     const auto [code, made] = blend(block, {edge}, 0.01);
     ASSERT_EQ(code, 0);
@@ -76,6 +107,8 @@ TEST_F(BlendTest, AFilletKeepsEveryFaceTagAndMarksRestoreBothStates) {
     const std::vector<int> after = faces(block);
     EXPECT_EQ(after.size(), 7u);
     for (int f : before) EXPECT_TRUE(std::count(after.begin(), after.end(), f)) << f;
+    // Every edge but the rounded one keeps its tag, those the fillet left alone too.
+    for (int e : edgesBefore) EXPECT_EQ(alive(e), e != edge) << e;
     EXPECT_NEAR(amount(block), 0.1 * 0.08 * 0.05 - (1 - kPi / 4) * 0.01 * 0.01 * 0.05, 1e-12);
     EXPECT_TRUE(valid(block));
     // The fillet meets its two box faces smoothly and the end faces sharply.
@@ -123,6 +156,163 @@ TEST_F(BlendTest, BlendsThatDoNotFitAreToldApartAndChangeNothing) {
         EXPECT_TRUE(atMark());
         EXPECT_EQ(amount(c.body), volume);
     }
+}
+
+// Each set call names edges at one radius; the fix makes every set's fillet in one
+// go, as OCCT does when one fillet is given all the edges with their radii.
+TEST_F(BlendTest, FilletsOfSeveralRadiiSetOneAfterAnotherAreMadeTogether) {
+    using Sets = std::vector<std::vector<std::pair<Point, double>>>;  // per set call: edge middles, radius
+    auto edgesAlong = [](int axis, double side, double radius) {
+        std::vector<std::pair<Point, double>> out;
+        for (double a : {0.0, side})
+            for (double b : {0.0, side}) {
+                Point p{};
+                p[size_t(axis)] = side / 2;
+                p[size_t((axis + 1) % 3)] = a;
+                p[size_t((axis + 2) % 3)] = b;
+                out.push_back({p, radius});
+            }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        double side;
+        Sets sets;
+        int faces;  // of the result
+    } cases[] = {
+        {"2, 3 and 4 mm at one corner of a 30 mm box",
+         0.03,
+         {{{{0.015, 0, 0}, 0.002}}, {{{0, 0.015, 0}, 0.003}}, {{{0, 0, 0.015}, 0.004}}},
+         10},
+        {"the twelve edges of a box in three radii by direction",
+         0.05,
+         {edgesAlong(0, 0.05, 0.002), edgesAlong(1, 0.05, 0.003), edgesAlong(2, 0.05, 0.004)},
+         26},
+        {"an edge set again takes the later radius", 0.03, {{{{0.015, 0, 0}, 0.002}}, {{{0.015, 0, 0}, 0.005}}}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int body = box(c.side, c.side, c.side);
+        std::vector<std::pair<Point, double>> all;
+        for (const auto& s : c.sets) {
+            std::vector<int> tags;
+            for (const auto& [at, radius] : s) tags.push_back(edgeNear(body, at));
+            ASSERT_EQ(set(tags, s.front().second), 0);
+            for (const auto& e : s) {
+                // OCCT's fillet takes an edge once: the later radius stands.
+                auto same = std::find_if(all.begin(), all.end(), [&](const auto& a) { return distance(a.first, e.first) < 1e-12; });
+                if (same != all.end()) same->second = e.second;
+                else all.push_back(e);
+            }
+        }
+        std::vector<int> made;
+        std::vector<pkx::BlendInfo> infos;
+        ASSERT_EQ(fix(body, &made, &infos), 0);
+        const TopoDS_Shape occtBox = occt::box(c.side, c.side, c.side);
+        const std::optional<TopoDS_Shape> reference = occt::fillet(occtBox, all);
+        ASSERT_TRUE(reference);
+        ASSERT_TRUE(occt::valid(*reference));
+        EXPECT_TRUE(valid(body));
+        EXPECT_EQ(int(faces(body).size()), occt::faceCount(*reference));
+        EXPECT_EQ(int(faces(body).size()), c.faces);
+        EXPECT_NEAR(amount(body), occt::volume(*reference), 1e-6 * occt::volume(*reference));
+        // Every fillet face carries its own set's radius.
+        ASSERT_EQ(made.size(), infos.size());
+        for (const auto& [at, radius] : all) {
+            const int face = faceNear(body, at);
+            auto it = std::find(made.begin(), made.end(), face);
+            ASSERT_NE(it, made.end());
+            const std::vector<Chain> found = identify({face}, pkx::token::identify_given);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NEAR(found[0].radius, radius, 1e-12);
+        }
+    }
+}
+
+TEST_F(BlendTest, SetsMadeTogetherAreToldApartOnlyWhenTheyFailTogether) {
+    const int body = box(0.03, 0.03, 0.03);
+    const int x = edgeNear(body, {0.015, 0, 0}), y = edgeNear(body, {0, 0.015, 0}), z = edgeNear(body, {0, 0, 0.015});
+    const double volume = amount(body);
+    const int start = mark();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> sets;
+        int fixCode;
+    } cases[] = {
+        {"a later radius beyond the body", {{x, 0.002}, {y, 0.04}}, pkx::err::radius_too_large},
+        {"every radius fits", {{x, 0.002}, {y, 0.003}, {z, 0.004}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        go(start);
+        for (const auto& [edge, radius] : c.sets) ASSERT_EQ(set({edge}, radius), 0);
+        EXPECT_EQ(fix(body), c.fixCode);
+        if (c.fixCode) {
+            EXPECT_EQ(amount(body), volume) << "a failed fix changes nothing";
+        } else {
+            EXPECT_TRUE(valid(body));
+        }
+    }
+    // A fillet, then a chamfer on the far edge of the same face: each kind in turn.
+    go(start);
+    const int far = edgeNear(body, {0.015, 0.03, 0});
+    ASSERT_EQ(set({x}, 0.003), 0);
+    ASSERT_EQ(set({far}, 0.002, true), 0);
+    std::vector<int> made;
+    std::vector<pkx::BlendInfo> infos;
+    ASSERT_EQ(fix(body, &made, &infos), 0);
+    EXPECT_TRUE(valid(body));
+    EXPECT_EQ(faces(body).size(), 8u);
+    EXPECT_NEAR(amount(body), volume - (1 - kPi / 4) * 9e-6 * 0.03 - 0.5 * 4e-6 * 0.03, 1e-12);
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].kind, 1);
+    EXPECT_EQ(infos[1].kind, 2);
+}
+
+// A chamfer of two distances measures the first on the given face (else on the
+// edge's first face); a face away from the edge is refused.
+TEST_F(BlendTest, AChamferOfTwoDistancesMeasuresTheFirstOnItsFace) {
+    const int body = box(0.03, 0.03, 0.03);
+    const int edge = edgeNear(body, {0.015, 0, 0});
+    const int bottom = faceNear(body, {0.015, 0.015, 0}), front = faceNear(body, {0.015, 0, 0.015});
+    const int top = faceNear(body, {0.015, 0.015, 0.03});
+    const int start = mark();
+    struct Case {
+        const char* what;
+        int face;
+        Point cut;  // where the chamfer face meets the named face (y and z)
+    } cases[] = {
+        {"4 mm on the bottom face", bottom, {0.015, 0.004, 0}},
+        {"4 mm on the front face", front, {0.015, 0, 0.004}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        go(start);
+        int n = 0, *out = nullptr;
+        ASSERT_EQ(PK_EDGE_set_blend_chamfer(1, &edge, 0.004, 0.001, &c.face, nullptr, &n, &out), 0);
+        PK_MEMORY_free(out);
+        std::vector<int> made;
+        ASSERT_EQ(fix(body, &made), 0);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_TRUE(valid(body));
+        EXPECT_NEAR(amount(body), 0.03 * 0.03 * 0.03 - 0.5 * 0.004 * 0.001 * 0.03, 1e-13);
+        // Two of the chamfer face's corners lie 4 mm into the named face.
+        int vertices = 0;
+        for (int v : list(PK_FACE_ask_vertices, made[0])) {
+            const Point p = vertexPoint(v);
+            vertices += std::abs(p[1] - c.cut[1]) < 1e-9 && std::abs(p[2] - c.cut[2]) < 1e-9;
+        }
+        EXPECT_EQ(vertices, 2);
+    }
+    go(start);
+    int n = 0, *out = nullptr;
+    EXPECT_EQ(PK_EDGE_set_blend_chamfer(1, &edge, 0.004, 0.001, &top, nullptr, &n, &out), pkx::err::bad_argument);
+    EXPECT_TRUE(atMark());
+    // Without a face the distances go on the edge's first face: one of the two chamfers above.
+    ASSERT_EQ(PK_EDGE_set_blend_chamfer(1, &edge, 0.004, 0.001, nullptr, nullptr, &n, &out), 0);
+    PK_MEMORY_free(out);
+    ASSERT_EQ(fix(body), 0);
+    EXPECT_NEAR(amount(body), 0.03 * 0.03 * 0.03 - 0.5 * 0.004 * 0.001 * 0.03, 1e-13);
 }
 
 TEST_F(BlendTest, EveryEdgeOfABoxAtOneMillimetreGivesAValidBodyWithCornerPatches) {

@@ -2,6 +2,7 @@
 // prepare them: volumes of the results, starts that keep a loft untwisted, paths
 // turned round, and cuts into front and back pieces.
 #include "tests/kernel/editfixture.h"
+#include "tests/support/occtreference.h"
 
 #include <numbers>
 
@@ -9,14 +10,29 @@ namespace kerneltest {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+namespace occt = ::test::occt;
 
 class LoftTest : public EditTest {
 protected:
-    // A 10 mm square at height z turned by the angle about the z axis through its centre.
+    // Corners of a regular polygon about the z axis at the height, counter-clockwise
+// from the angle.
+std::vector<Point> regular(int n, double radius, double z, double from) {
+    std::vector<Point> out;
+    for (int k = 0; k < n; ++k)
+        out.push_back({radius * std::cos(from + 2 * kPi * k / n), radius * std::sin(from + 2 * kPi * k / n), z});
+    return out;
+}
+
+// A 10 mm square at height z turned by the angle about the z axis through its centre.
     static int square(double z, double angle) {
         return rectangle({0, 0, z}, {0, 0, 1}, {std::cos(angle), std::sin(angle), 0}, {-0.005, 0.005, -0.005, 0.005});
     }
     static int firstFace(int body) { return faces(body).front(); }
+    // A sheet bounded by the closed polygon through the points.
+    static int polygonSheet(std::vector<Point> points) {
+        points.push_back(points.front());
+        return sheetOfWire(polyline(points));
+    }
     // The face's vertex nearest the point.
     static int vertexNear(int body, Point p) {
         int best = 0;
@@ -76,6 +92,42 @@ TEST_F(LoftTest, TwoCirclesLoftIntoAFrustum) {
     ASSERT_GT(body, 0);
     EXPECT_TRUE(valid(body));
     EXPECT_NEAR(amount(body), kPi * 0.03 / 3 * (1e-4 + 0.5e-4 + 0.25e-4), 1e-9);
+}
+
+// Profiles of different edge counts are cut alike by OCCT, from the first profile's
+// start; the loft is OCCT's own loft of the same boundaries.
+TEST_F(LoftTest, ProfilesOfDifferentVertexCountsLoftAsOcctLoftsThem) {
+    const std::vector<Point> triangle = regular(3, 0.01, 0, kPi / 2), hexagon = regular(6, 0.01, 0.02, 0);
+    const std::vector<Point> square = {{-0.01, -0.01, 0.02}, {0.01, -0.01, 0.02}, {0.01, 0.01, 0.02}, {-0.01, 0.01, 0.02}};
+    struct Case {
+        const char* what;
+        int low, high;
+        Point lowStart;  // the first profile's start; a circle starts along x
+        TopoDS_Wire occtLow, occtHigh;
+    } cases[] = {
+        {"a circle of 10 mm to a 20 mm square 20 mm above", disc({0, 0, 0}, {0, 0, 1}, 0.01), polygonSheet(square),
+         {0.01, 0, 0}, occt::circle({0, 0, 0}, 0.01), occt::polygon(square)},
+        {"a triangle to a hexagon", polygonSheet(triangle), polygonSheet(hexagon), triangle[0],
+         occt::polygon(triangle), occt::polygon(hexagon)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TopoDS_Shape> reference = occt::loft({c.occtLow, c.occtHigh});
+        ASSERT_TRUE(reference);
+        ASSERT_TRUE(occt::valid(*reference));
+        const double expected = occt::volume(*reference);
+        const std::vector<int> lowVertices = list(PK_FACE_ask_vertices, firstFace(c.low));
+        const int lowStart = lowVertices.empty() ? 0 : vertexNear(c.low, c.lowStart);
+        // Whatever the second profile's start, OCCT pairs its points with the first's.
+        for (int highStart : {0, list(PK_FACE_ask_vertices, firstFace(c.high)).back()}) {
+            int status = 0;
+            const int body = loft({c.low, c.high}, {lowStart, highStart}, &status);
+            ASSERT_GT(body, 0);
+            EXPECT_EQ(status, pkx::token::loft_ok);
+            EXPECT_TRUE(valid(body));
+            EXPECT_NEAR(amount(body), expected, 1e-6 * expected);
+        }
+    }
 }
 
 TEST_F(LoftTest, ImprintingAPointOnACircleGivesAVertexThere) {

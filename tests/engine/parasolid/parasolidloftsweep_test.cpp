@@ -111,14 +111,37 @@ TEST_F(LoftSweepTest, LoftsOfMatchingProfilesAreValidAndUntwisted) {
     }
 }
 
-TEST_F(LoftSweepTest, LoftsThatCannotBeMadeOrAreNotAskedFor) {
+TEST_F(LoftSweepTest, LoftsOfProfilesWithDifferentVertexCountsAreValid) {
     const Contour triangle = polygon({{0, 0}, {0.01, 0}, {0, 0.01}});
+    struct Case {
+        const char* what;
+        Contour low, high;
+    } cases[] = {
+        {"a triangle to a square", triangle, square(0.005, 0)},
+        {"a circle to a square", circle(0.01), square(0.01, 0)},
+        {"a square to a circle", square(0.01, 0), circle(0.01)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> before = bodies();
+        auto error = ParasolidBodyElement::createLoftedBody(loftInput({{c.low, 0}, {c.high, 0.02}}), preview);
+        ASSERT_FALSE(error) << *error;
+        const int loft = madeSince(before);
+        ASSERT_NE(loft, 0) << "one new body and no profile sheet left";
+        EXPECT_GT(volume(loft), 0);
+    }
+}
+
+TEST_F(LoftSweepTest, LoftsThatCannotBeMadeOrAreNotAskedFor) {
+    // Flat triangles at right angles: no sides near parallel to pair.
+    const Contour along = polygon({{-0.01, 0}, {0.01, 0}, {0, 0.001}});
+    const Contour across = polygon({{0, -0.01}, {0, 0.01}, {-0.001, 0}});
     struct Case {
         const char* what;
         std::shared_ptr<ContourAndWorkplanes> input;
         std::optional<std::string> error;
     } cases[] = {
-        {"a triangle to a square", loftInput({{triangle, 0}, {square(0.005, 0), 0.02}}),
+        {"profiles without nearly parallel sides", loftInput({{along, 0}, {across, 0.02}}),
          "Modelling operation impossible"},
         {"one contour", loftInput({{circle(0.01), 0}}), std::nullopt},
         {"three contours", loftInput({{circle(0.01), 0}, {circle(0.01), 0.01}, {circle(0.01), 0.02}}), std::nullopt},

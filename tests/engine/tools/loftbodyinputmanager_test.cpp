@@ -1,20 +1,26 @@
 // The loft tool through the engine: two circles on parallel planes lofted in either
-// order, selections of the wrong count, profiles the kernel cannot pair, and a
-// commit the kernel refuses.
+// order, profiles of different vertex counts, selections of the wrong count, profiles
+// that cannot be paired, and a commit the kernel refuses.
 #include "engine/geometry2d/circle2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/tools/loftbodyinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
+#include "tests/support/occtreference.h"
 #include "tests/support/toolfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace zp {
 namespace {
+
+namespace occt = ::test::occt;
+constexpr double kPi = std::numbers::pi;
 
 // A circle of 10 mm radius over 20 mm.
 constexpr double kLoftedVolume = std::numbers::pi * 1e-4 * 0.02;
@@ -132,10 +138,62 @@ TEST_F(LoftToolTest, OtherThanTwoSectionsLoftNothing) {
     }
 }
 
-TEST_F(LoftToolTest, ATriangleAndASquareCannotBePaired) {
-    const Section triangle = addPolygon(0, {{-0.01, -0.01}, {0.01, -0.01}, {0, 0.01}});
-    const Section square = addPolygon(0.02, {{-0.01, -0.01}, {0.01, -0.01}, {0.01, 0.01}, {-0.01, 0.01}});
-    start({triangle.contour, square.contour});
+// Profiles of different vertex counts: the closed one gets a start where its circle
+// starts, the other the corner nearest it; the loft is OCCT's own of the same outlines.
+TEST_F(LoftToolTest, ProfilesOfDifferentVertexCountsLoftAsOcctLoftsThem) {
+    auto corners = [](int n, double radius, double from) {
+        std::vector<double2> out;
+        for (int k = 0; k < n; ++k)
+            out.push_back({radius * std::cos(from + 2 * kPi * k / n), radius * std::sin(from + 2 * kPi * k / n)});
+        return out;
+    };
+    auto at = [](std::vector<double2> const& points, double z) {
+        std::vector<occt::Point> out;
+        for (double2 p : points) out.push_back({p.x, p.y, z});
+        return out;
+    };
+    const std::vector<double2> square = {{-0.01, -0.01}, {0.01, -0.01}, {0.01, 0.01}, {-0.01, 0.01}};
+    const std::vector<double2> triangle = corners(3, 0.01, kPi / 2), hexagon = corners(6, 0.01, 0);
+    struct Case {
+        const char* what;
+        std::function<Section()> low, high;
+        TopoDS_Wire occtLow, occtHigh;
+    } cases[] = {
+        {"a circle of 10 mm to a 20 mm square", [&] { return addCircle(0); }, [&] { return addPolygon(0.02, square); },
+         occt::circle({0, 0, 0}, 0.01), occt::polygon(at(square, 0.02))},
+        // The square starts at its corner by the circle's start, (10, -10) or (10, 10) alike.
+        {"the square below the circle", [&] { return addPolygon(0, square); }, [&] { return addCircle(0.02); },
+         occt::polygon(at({square[1], square[2], square[3], square[0]}, 0)), occt::circle({0, 0, 0.02}, 0.01)},
+        {"a triangle to a hexagon", [&] { return addPolygon(0, triangle); }, [&] { return addPolygon(0.02, hexagon); },
+         occt::polygon(at(triangle, 0)), occt::polygon(at(hexagon, 0.02))},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TopoDS_Shape> reference = occt::loft({c.occtLow, c.occtHigh});
+        ASSERT_TRUE(reference);
+        ASSERT_TRUE(occt::valid(*reference));
+        const double expected = occt::volume(*reference);
+        const Section low = c.low(), high = c.high();
+        start({low.contour, high.contour});
+        EXPECT_TRUE(errors().empty());
+        EXPECT_GE(bridge->temporary.polylines.size(), 3u) << "two arrows and the start link";
+        confirm();
+        EXPECT_EQ(engine().undoManager->size(), 1u);
+        const auto added = newBodies();
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NEAR(volume(added[0]), expected, 1e-6 * expected);
+        EXPECT_FALSE(high.sketch->isVisible());
+        engine().undo();
+        drainMainQueue();
+        EXPECT_TRUE(newBodies().empty());
+    }
+}
+
+// Two flat triangles at right angles have no sides near parallel to pair.
+TEST_F(LoftToolTest, ProfilesWithoutNearlyParallelSidesCannotBePaired) {
+    const Section along = addPolygon(0, {{-0.01, 0}, {0.01, 0}, {0, 0.001}});
+    const Section across = addPolygon(0.02, {{0, -0.01}, {0, 0.01}, {-0.001, 0}});
+    start({along.contour, across.contour});
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "setUIErrorMessage \"Modelling operation impossible\"");
     EXPECT_TRUE(newBodies().empty());
@@ -143,9 +201,8 @@ TEST_F(LoftToolTest, ATriangleAndASquareCannotBePaired) {
     EXPECT_EQ(engine().inputMode, input_mode::Default);
     EXPECT_EQ(engine().undoManager->size(), 0u);
     EXPECT_TRUE(newBodies().empty());
-    EXPECT_TRUE(triangle.sketch->isVisible());
-    EXPECT_TRUE(square.sketch->isVisible());
-    EXPECT_EQ(errors().back(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_TRUE(along.sketch->isVisible());
+    EXPECT_TRUE(across.sketch->isVisible());
 }
 
 TEST_F(LoftToolTest, AFailedCommitChangesNothing) {

@@ -1,0 +1,280 @@
+// Building the blends set on a body: runs of sets of one kind go into one OCCT
+// builder, each edge at the size of the last set that names it, and every new face
+// is told which set made it.
+#include "kernel/blendrecord.h"
+#include "kernel/bodyops.h"
+#include "kernel/tagtransfer.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mk {
+
+namespace {
+
+// The shape's images in the shape a history leads to; itself before any history.
+std::vector<TopoDS_Shape> imagesOf(const TopoDS_Shape& shape, const BRepTools_History* history) {
+    if (!history) return {shape};
+    std::vector<TopoDS_Shape> out;
+    if (history->IsRemoved(shape)) return out;
+    const TopTools_ListOfShape& modified = history->Modified(shape);
+    if (modified.IsEmpty()) out.push_back(shape);
+    for (const TopoDS_Shape& image : modified)
+        if (image.ShapeType() == shape.ShapeType()) out.push_back(image);
+    return out;
+}
+
+bool hasEdge(const TopoDS_Shape& face, const TopoDS_Shape& edge) {
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
+        if (it.Current().IsSame(edge)) return true;
+    return false;
+}
+
+// One edge to blend in a builder, with the set that asks for it.
+struct Request {
+    TopoDS_Edge edge;
+    TopoDS_Face face;  // uneven chamfers: the face of the first distance
+    size_t set;
+};
+
+// The requests of a run of sets on the current shape: edges of the body's tags,
+// carried through the history of the runs before.
+std::optional<std::vector<Request>> requestsOf(const Record& body, const std::vector<BlendSet>& sets, size_t begin,
+                                               size_t end, const BRepTools_History* history) {
+    std::vector<Request> out;
+    for (size_t s = begin; s < end; ++s) {
+        const BlendSet& set = sets[s];
+        const bool uneven = set.kind == BlendKind::chamfer && !set.faces.empty();
+        for (size_t i = 0; i < set.edges.size(); ++i) {
+            const auto found = body.topo->byTag.find(set.edges[i]);
+            if (found == body.topo->byTag.end()) return std::nullopt;
+            TopoDS_Face face;
+            std::vector<TopoDS_Shape> faceImages;
+            if (uneven) {
+                const auto f = body.topo->byTag.find(set.faces[i]);
+                if (f == body.topo->byTag.end()) return std::nullopt;
+                faceImages = imagesOf(body.topo->faces(f->second.index), history);
+            }
+            for (const TopoDS_Shape& image : imagesOf(body.topo->edges(found->second.index), history)) {
+                Request request{TopoDS::Edge(image), {}, s};
+                if (uneven) {
+                    auto on = std::find_if(faceImages.begin(), faceImages.end(),
+                                           [&](const TopoDS_Shape& f) { return hasEdge(f, image); });
+                    if (on == faceImages.end()) return std::nullopt;
+                    request.face = TopoDS::Face(*on);
+                }
+                out.push_back(request);
+            }
+        }
+    }
+    return out;
+}
+
+void add(BRepFilletAPI_MakeFillet& maker, const BlendSet& set, const Request& r) { maker.Add(set.size, r.edge); }
+
+void add(BRepFilletAPI_MakeChamfer& maker, const BlendSet& set, const Request& r) {
+    if (r.face.IsNull()) maker.Add(set.size, r.edge);
+    else maker.Add(set.size, set.size2, r.edge, r.face);
+}
+
+// Adds the requests in order; an edge already in a contour of an earlier set is
+// taken out and added again, so the later set's size holds along its whole chain.
+// Returns, per contour, the set that owns it.
+template <class Maker>
+std::vector<size_t> addAll(Maker& maker, const std::vector<BlendSet>& sets, const std::vector<Request>& requests) {
+    std::vector<std::pair<TopoDS_Edge, size_t>> owners;  // edges added on request, with their set
+    auto ownerOf = [&](int contour) -> std::optional<size_t> {
+        std::optional<size_t> owner;
+        for (const auto& [edge, set] : owners)
+            if (maker.Contour(edge) == contour) owner = set;
+        return owner;
+    };
+    for (const Request& r : requests) {
+        const int contour = maker.Contour(r.edge);
+        if (contour != 0) {
+            if (ownerOf(contour) == r.set) continue;
+            maker.Remove(r.edge);
+        }
+        add(maker, sets[r.set], r);
+        owners.emplace_back(r.edge, r.set);
+    }
+    std::vector<size_t> out;
+    for (int c = 1; c <= maker.NbContours(); ++c) out.push_back(ownerOf(c).value_or(requests.back().set));
+    return out;
+}
+
+template <class Maker> std::vector<TopoDS_Edge> contourEdges(Maker& maker, const std::vector<size_t>& owners,
+                                                             size_t set) {
+    std::vector<TopoDS_Edge> out;
+    for (int c = 1; c <= maker.NbContours(); ++c)
+        if (owners[size_t(c - 1)] == set)
+            for (int j = 1; j <= maker.NbEdges(c); ++j) out.push_back(maker.Edge(c, j));
+    return out;
+}
+
+std::vector<int> tagsOfEdges(const Record& body, const std::vector<TopoDS_Edge>& edges) {
+    std::vector<int> out;
+    for (const TopoDS_Edge& e : edges) {
+        const int tag = tagOfSubShape(body, e);
+        if (tag && !std::count(out.begin(), out.end(), tag)) out.push_back(tag);
+    }
+    return out;
+}
+
+struct RunResult {
+    TopoDS_Shape shape;
+    BRepTools_History history;
+    std::vector<std::pair<TopoDS_Shape, size_t>> made;  // new faces and their sets
+};
+
+// One run of sets of one kind on the shape.
+template <class Maker>
+std::optional<RunResult> buildRun(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
+                                  const std::vector<Request>& requests, std::vector<TopoDS_Edge>* lastSetEdges) {
+    Maker maker(shape);
+    const std::vector<size_t> owners = addAll(maker, sets, requests);
+    if (maker.NbContours() == 0) return std::nullopt;
+    if (lastSetEdges) *lastSetEdges = contourEdges(maker, owners, sets.size() - 1);
+    maker.Build();
+    if (!maker.IsDone()) return std::nullopt;
+    RunResult out;
+    out.shape = maker.Shape();
+    if (lumpsOf(out.shape).size() != 1) return std::nullopt;
+    out.history = blendHistory(shape, out.shape, maker);
+
+    // Faces neither kept nor modified from the input are the blends.
+    TopTools_IndexedMapOfShape before, kept;
+    TopExp::MapShapes(shape, TopAbs_FACE, before);
+    for (int i = 1; i <= before.Extent(); ++i) {
+        for (const TopoDS_Shape& image : out.history.Modified(before(i))) kept.Add(image);
+        if (!out.history.IsRemoved(before(i))) kept.Add(before(i));
+    }
+    TopTools_DataMapOfShapeInteger setOf;
+    for (int c = 1; c <= maker.NbContours(); ++c)
+        for (int j = 1; j <= maker.NbEdges(c); ++j)
+            for (const TopoDS_Shape& face : maker.Generated(maker.Edge(c, j)))
+                setOf.Bind(face, int(owners[size_t(c - 1)]));
+    std::vector<TopoDS_Shape> corners;
+    for (TopExp_Explorer it(out.shape, TopAbs_FACE); it.More(); it.Next()) {
+        if (kept.Contains(it.Current())) continue;
+        if (setOf.IsBound(it.Current())) out.made.emplace_back(it.Current(), size_t(setOf(it.Current())));
+        else corners.push_back(it.Current());
+    }
+    if (corners.empty()) return out;
+    // A corner patch belongs to the latest set among the blends it meets.
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(out.shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (const TopoDS_Shape& corner : corners) {
+        std::optional<size_t> set;
+        for (TopExp_Explorer e(corner, TopAbs_EDGE); e.More(); e.Next())
+            for (const TopoDS_Shape& next : facesOfEdge.FindFromKey(e.Current()))
+                if (setOf.IsBound(next)) set = std::max(set.value_or(0), size_t(setOf(next)));
+        out.made.emplace_back(corner, set.value_or(requests.back().set));
+    }
+    return out;
+}
+
+}  // namespace
+
+BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, BRepBuilderAPI_MakeShape& maker) {
+    BRepTools_History out;
+    for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
+        TopTools_IndexedMapOfShape before, after;
+        TopExp::MapShapes(input, type, before);
+        TopExp::MapShapes(result, type, after);
+        for (int i = 1; i <= before.Extent(); ++i) {
+            const TopoDS_Shape& s = before(i);
+            if (after.Contains(s)) continue;
+            bool modified = false;
+            for (const TopoDS_Shape& image : maker.Modified(s))
+                if (!image.IsSame(s) && image.ShapeType() == type) out.AddModified(s, image), modified = true;
+            if (!modified) out.Remove(s);
+        }
+    }
+    return out;
+}
+
+BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges) {
+    const Record& body = *record;
+    BlendBuild out;
+    BuiltBlends built;
+    built.from = body.topo;
+    TopoDS_Shape shape = body.topo->shape;
+    bool first = true;
+    for (size_t begin = 0; begin < sets.size();) {
+        size_t end = begin + 1;
+        while (end < sets.size() && sets[end].kind == sets[begin].kind) ++end;
+        out.failedKind = sets[begin].kind;
+        const std::optional<std::vector<Request>> requests =
+            requestsOf(body, sets, begin, end, first ? nullptr : &built.history);
+        if (!requests || requests->empty()) return out;
+        const bool last = end == sets.size();
+        std::vector<TopoDS_Edge> rounded;
+        std::optional<RunResult> run =
+            sets[begin].kind == BlendKind::fillet
+                ? buildRun<BRepFilletAPI_MakeFillet>(shape, sets, *requests, last ? &rounded : nullptr)
+                : buildRun<BRepFilletAPI_MakeChamfer>(shape, sets, *requests, last ? &rounded : nullptr);
+        if (!run) return out;
+        // Faces of earlier runs follow this one's history.
+        for (auto& [face, from] : built.blendFaces) {
+            const TopTools_ListOfShape& images = run->history.Modified(face);
+            if (!images.IsEmpty()) face = images.First();
+        }
+        built.blendFaces.insert(built.blendFaces.end(), run->made.begin(), run->made.end());
+        if (first) built.history = run->history;
+        else built.history.Merge(run->history);
+        first = false;
+        shape = run->shape;
+        if (last && lastSetEdges) *lastSetEdges = tagsOfEdges(body, rounded);
+        begin = end;
+    }
+    // Faces the blends left alone were checked when they were made.
+    if (!changedFacesValid(shape, {record}, built.history)) return out;
+    built.shape = shape;
+    out.built = std::move(built);
+    return out;
+}
+
+std::vector<int> roundedEdges(const Record& body, const BlendSet& set) {
+    const std::vector<BlendSet> one{set};
+    const std::optional<std::vector<Request>> requests = requestsOf(body, one, 0, 1, nullptr);
+    if (!requests || requests->empty()) return {};
+    auto rounded = [&](auto& maker) {
+        const std::vector<size_t> owners = addAll(maker, one, *requests);
+        return tagsOfEdges(body, contourEdges(maker, owners, 0));
+    };
+    if (set.kind == BlendKind::fillet) {
+        BRepFilletAPI_MakeFillet maker(body.topo->shape);
+        return rounded(maker);
+    }
+    BRepFilletAPI_MakeChamfer maker(body.topo->shape);
+    return rounded(maker);
+}
+
+BlendFault classifyFailure(const RecordPtr& body, const std::vector<BlendSet>& sets) {
+    // Smaller sizes fitting tell blends too large from blends impossible: a tenth, and
+    // no more than a hundredth of the body, so a size far beyond the body still counts
+    // as too large.
+    Bnd_Box extent;
+    BRepBndLib::Add(body->topo->shape, extent, Standard_False);
+    const double cap = std::sqrt(extent.SquareExtent()) / 100;
+    std::vector<BlendSet> smaller = sets;
+    for (BlendSet& set : smaller) {
+        const double largest = std::max(set.size, set.size2);
+        const double scale = std::min(0.1, cap / largest);
+        set.size *= scale;
+        set.size2 *= scale;
+    }
+    return buildBlends(body, smaller, nullptr).built ? BlendFault::too_large : BlendFault::impossible;
+}
+
+}  // namespace mk

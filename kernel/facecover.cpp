@@ -1,0 +1,183 @@
+// Covering holes: the open boundary loops of the given faces each get a new face,
+// a plane when the loop is planar, otherwise a surface filled through the loop; the
+// faces are sewn into the body, which becomes a solid once it is closed.
+#include "kernel/bodyops.h"
+#include "kernel/bodytopology.h"
+#include "kernel/call.h"
+#include "kernel/classes.h"
+#include "kernel/pkedits.h"
+#include "kernel/units.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepLib.hxx>
+#include <BRepLib_FindSurface.hxx>
+#include <BRepOffsetAPI_MakeFilling.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace mk;
+
+namespace {
+
+struct Loop {
+    TopoDS_Wire wire;
+    std::vector<int> faces;  // tags of the given faces it bounds
+};
+
+// True for the outer boundary of a single plane face: a cover would lie on the face.
+bool boundsOwnPlane(const Record& body, const Loop& loop) {
+    if (loop.faces.size() != 1) return false;
+    const TopoDS_Face face = TopoDS::Face(body.topo->faces(body.topo->byTag.at(loop.faces[0]).index));
+    if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) return false;
+    TopTools_IndexedMapOfShape outer;
+    TopExp::MapShapes(BRepTools::OuterWire(face), TopAbs_EDGE, outer);
+    for (TopExp_Explorer it(loop.wire, TopAbs_EDGE); it.More(); it.Next())
+        if (!outer.Contains(it.Current())) return false;
+    return true;
+}
+
+// The closed loops of the edges the given faces have on the body's open boundary; the
+// outer boundary of a lone plane face is not one.
+std::vector<Loop> openLoops(const Record& body, const std::vector<int>& faceTags, double tolerance) {
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(body.topo->shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
+    TopTools_IndexedMapOfShape taken;
+    std::vector<std::pair<TopoDS_Shape, int>> faceOfEdge;
+    for (int tag : faceTags) {
+        const TopoDS_Face face = TopoDS::Face(body.topo->faces(body.topo->byTag.at(tag).index));
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+            if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face) || taken.Contains(edge)) continue;
+            TopTools_IndexedMapOfShape users;
+            for (const TopoDS_Shape& f : facesOfEdge.FindFromKey(edge)) users.Add(f);
+            if (users.Extent() != 1) continue;
+            taken.Add(edge);
+            edges->Append(edge);
+            faceOfEdge.emplace_back(edge, tag);
+        }
+    }
+    std::vector<Loop> out;
+    if (edges->IsEmpty()) return out;
+    Handle(TopTools_HSequenceOfShape) wires;
+    ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, tolerance, Standard_True, wires);
+    for (int i = 1; i <= wires->Length(); ++i) {
+        const TopoDS_Wire wire = TopoDS::Wire(wires->Value(i));
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(wire, first, last);
+        if (first.IsNull() || !first.IsSame(last)) continue;
+        Loop loop{wire, {}};
+        for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next())
+            for (const auto& [edge, tag] : faceOfEdge)
+                if (edge.IsSame(it.Current()) && !std::count(loop.faces.begin(), loop.faces.end(), tag))
+                    loop.faces.push_back(tag);
+        if (!boundsOwnPlane(body, loop)) out.push_back(loop);
+    }
+    return out;
+}
+
+// A face over the loop: planar loops exactly, others on a surface filled through them.
+TopoDS_Face coverOf(const TopoDS_Wire& wire, double tolerance) {
+    BRepLib_FindSurface plane(wire, tolerance, Standard_True);
+    if (plane.Found()) {
+        BRepBuilderAPI_MakeFace maker(Handle(Geom_Plane)::DownCast(plane.Surface())->Pln(), wire, Standard_True);
+        if (maker.IsDone()) return maker.Face();
+    }
+    BRepOffsetAPI_MakeFilling filling;
+    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next())
+        filling.Add(TopoDS::Edge(it.Current()), GeomAbs_C0);
+    filling.Build();
+    if (!filling.IsDone()) return {};
+    TopExp_Explorer face(filling.Shape(), TopAbs_FACE);
+    return face.More() ? TopoDS::Face(face.Current()) : TopoDS_Face();
+}
+
+}  // namespace
+
+int PK_FACE_cover(int n, const int* faces, const pkx::CoverOptions* options, pkx::TrackResults* tracking) {
+    if (tracking) *tracking = pkx::TrackResults{};
+    return fenced("PK_FACE_cover", [&] {
+        if (n <= 0 || !faces) fail(pkx::err::bad_argument, "faces", 2);
+        const pkx::CoverOptions defaults;
+        const double given = options ? options->tolerance : defaults.tolerance;
+        if (!std::isfinite(given) || given <= 0) fail(pkx::err::bad_argument, "options", 3);
+        const double tolerance = units::lengthIn(given);
+        RecordPtr body;
+        std::vector<int> tags;
+        for (int i = 0; i < n; ++i) {
+            const std::optional<Resolved> found = Session::get().resolve(faces[i]);
+            const Resolved& face = requireKind(found, Kind::face, "faces", 2, faces[i]);
+            if (!body) body = face.top;
+            if (face.top->tag != body->tag) fail(pkx::err::bad_argument, "faces", 2, faces[i]);
+            if (!std::count(tags.begin(), tags.end(), faces[i])) tags.push_back(faces[i]);
+        }
+        const std::vector<Loop> loops = openLoops(*body, tags, tolerance);
+        if (loops.empty()) fail(pkx::err::bad_argument, "faces", 2, tags.front());
+
+        BRepBuilderAPI_Sewing sewing(tolerance);
+        sewing.Add(body->topo->shape);
+        std::vector<TopoDS_Face> covers;
+        for (const Loop& loop : loops) {
+            const TopoDS_Face cover = coverOf(loop.wire, tolerance);
+            if (cover.IsNull()) fail(pkx::err::modelling_failure, "faces", 2, loop.faces.front());
+            covers.push_back(cover);
+            sewing.Add(cover);
+        }
+        sewing.Perform();
+        TopoDS_Shape result = sewing.SewedShape();
+        BRepTools_History history = *sewing.GetContext()->History();
+        // A shell the covers close becomes a solid, facing outwards.
+        TopExp_Explorer shells(result, TopAbs_SHELL);
+        if (shells.More() && BRep_Tool::IsClosed(shells.Current())) {
+            BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shells.Current()));
+            if (solid.IsDone()) {
+                TopoDS_Solid made = solid.Solid();
+                BRepLib::OrientClosedSolid(made);
+                result = made;
+            }
+        }
+        if (lumpsOf(result).size() != 1 || !isValidShape(result)) fail(pkx::err::modelling_failure, "faces", 2, body->tag);
+
+        Transferred transferred = TagTransfer({body}).transfer(result, history);
+        OutArrays arrays;
+        if (tracking) {
+            std::vector<pkx::TrackRecord> records;
+            for (size_t i = 0; i < loops.size(); ++i) {
+                TopoDS_Shape sewn = covers[i];
+                if (sewing.IsModified(sewn)) sewn = sewing.Modified(sewn);
+                int made = 0;
+                for (const auto& lump : transferred.bodies)
+                    if (!made) made = tagOfSubShape(*lump, sewn);
+                pkx::TrackRecord record;
+                record.n_original_entities = int(loops[i].faces.size());
+                record.original_entities = arrays.add(loops[i].faces);
+                record.original_classes = arrays.add(std::vector<int>(loops[i].faces.size(), pkx::cls::face));
+                record.n_product_entities = made ? 1 : 0;
+                record.product_entities = made ? arrays.add(std::vector<int>{made}) : nullptr;
+                records.push_back(record);
+            }
+            tracking->track_records = arrays.add(records);
+            tracking->n_track_records = int(records.size());
+        }
+        publishTransferred(transferred);
+        arrays.keep();
+    });
+}
