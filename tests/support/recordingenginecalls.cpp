@@ -290,24 +290,28 @@ bool RecordingEngineCalls::exportProject(std::string const& id, std::string cons
     return exportProjectFails;
 }
 int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Parasolid const& options) {
+    if (exportGate) exportGate->wait();
     lastParasolidOptions = options;
     calls.push_back("exportFile parasolid " + path);
     writeExport(path, "parasolid");
     return exportFileResult;
 }
 int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::ThreeMF const& options) {
+    if (exportGate) exportGate->wait();
     lastThreeMFOptions = options;
     calls.push_back("exportFile 3mf " + path);
     writeExport(path, "3mf");
     return exportFileResult;
 }
 int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::STL const& options) {
+    if (exportGate) exportGate->wait();
     lastStlOptions = options;
     calls.push_back("exportFile stl " + path);
     writeExport(path, "stl");
     return exportFileResult;
 }
 int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Step const& options) {
+    if (exportGate) exportGate->wait();
     lastStepOptions = options;
     calls.push_back("exportFile step " + path);
     writeExport(path, "step");

@@ -4,6 +4,8 @@
 
 #include "bridge/enginecalls.h"
 
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ public:
     bool stlFacets = true;
     bool exportProjectFails = false;
     int exportFileResult = 0;
+    // When set, file exports wait for it before they record and write anything, so that
+    // a test can look at the window while an export is under way on the worker.
+    std::optional<std::shared_future<void>> exportGate;
     zp::UnitLength guessedUnit = zp::UnitLength::Millimeter;
     bool facetGeometry = false;
     // Exports write their format's name into the file, also when they then fail (a partial file).

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace {
 
 bool spinUntil(std::function<bool()> const& done, int milliseconds = 20000) {
@@ -93,6 +95,8 @@ protected:
 };
 
 TEST_F(ExchangeWindowTest, ExportFromTheFileMenuEndsInTheChosenFile) {
+    std::promise<void> exportMayRun;
+    engine.exportGate = exportMayRun.get_future().share();
     trigger(ZPCommandKey::Export);
     ExportModal* modal = window->exchange()->exportModal();
     ASSERT_TRUE(modal);
@@ -106,6 +110,7 @@ TEST_F(ExchangeWindowTest, ExportFromTheFileMenuEndsInTheChosenFile) {
     EXPECT_EQ(sheet->titleLabel()->text(), "Exporting Stl file...");
     EXPECT_FALSE(engine.called("exportFile"));
     shot(*window, "window-export-overlay");
+    exportMayRun.set_value();
     ASSERT_TRUE(spinUntil([&] { return bool(saveAnswer); }));
     EXPECT_TRUE(engine.called("exportFile stl "));
     EXPECT_FALSE(sheet->isVisible());
