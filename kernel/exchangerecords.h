@@ -10,9 +10,14 @@
 
 namespace mk {
 
+struct MeshNeighbours;
+
 struct MeshData {
     std::vector<std::array<double, 3>> positions;  // millimetres
     std::vector<std::array<int, 3>> facets;        // indices into positions
+    // Facets across each fin, found when first asked (meshregions.h); the data never
+    // changes once the mesh is published.
+    mutable std::shared_ptr<const MeshNeighbours> neighbours;
 };
 
 // A new mesh record with a new tag.

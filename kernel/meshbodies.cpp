@@ -1,17 +1,34 @@
-// Faceted solids from meshes. Neighbouring facets that lie in one plane are merged
-// into a region first, so a region becomes one planar face; faces share their edges
-// and vertices, so no sewing is needed.
+// Faceted solids from meshes. The mesh is split into regions bounded by hard edges;
+// a region that a plane, cylinder, cone or sphere fits within the tolerance becomes
+// one face on that surface. Other regions are split again into smooth regions
+// (facets joined across fins that turn by at most a degree), each one face when a
+// surface fits it, else one planar face per set of coplanar facets. Faces share
+// their edges and vertices, so no sewing is needed.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/exchangerecords.h"
-#include "kernel/meshtopology.h"
+#include "kernel/meshfit.h"
+#include "kernel/meshregions.h"
 #include "kernel/pkexchange.h"
 #include "kernel/units.h"
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <ElSLib.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -19,139 +36,66 @@
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
-#include <gp_Vec.hxx>
+#include <gp_Sphere.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <unordered_map>
 
 using namespace mk;
 
 namespace {
 
-struct Region {
-    gp_Pnt origin;
-    gp_Dir normal;
-    std::vector<int> facets;
+constexpr double twoPi = 2 * std::numbers::pi;
+// Fins turning by more than this always bound a face; below it, facets share a face
+// when one surface fits them all.
+constexpr double hardEdgeAngle = 30 * std::numbers::pi / 180;
+// The most a facet of a curved face may turn from the surface under it.
+constexpr double largestFacetTilt = 20 * std::numbers::pi / 180;
+
+double wrapped(double a) {  // into (-pi, pi]
+    while (a > std::numbers::pi) a -= twoPi;
+    while (a <= -std::numbers::pi) a += twoPi;
+    return a;
+}
+
+// A curved surface with its own parameters.
+class Carrier {
+public:
+    Carrier(const SurfaceFit& fit, const gp_Ax3& frame) : fit(fit), frame(frame) {}
+    gp_Pnt2d uv(const gp_Pnt& p) const {
+        double u = 0, v = 0;
+        switch (fit.kind) {
+        case FitKind::cylinder: ElSLib::Parameters(gp_Cylinder(frame, fit.radius), p, u, v); break;
+        case FitKind::cone: ElSLib::Parameters(gp_Cone(frame, fit.semiAngle, fit.radius), p, u, v); break;
+        default: ElSLib::Parameters(gp_Sphere(frame, fit.radius), p, u, v); break;
+        }
+        return gp_Pnt2d(u, v);
+    }
+    Handle(Geom_Surface) surface() const {
+        switch (fit.kind) {
+        case FitKind::cylinder: return new Geom_CylindricalSurface(frame, fit.radius);
+        case FitKind::cone: return new Geom_ConicalSurface(frame, fit.semiAngle, fit.radius);
+        default: return new Geom_SphericalSurface(frame, fit.radius);
+        }
+    }
+
+private:
+    SurfaceFit fit;
+    gp_Ax3 frame;
 };
-
-gp_Pnt at(const MeshData& mesh, int i) {
-    const auto& p = mesh.positions[size_t(i)];
-    return gp_Pnt(p[0], p[1], p[2]);
-}
-
-std::optional<gp_Dir> facetNormal(const MeshData& mesh, const std::array<int, 3>& f) {
-    const gp_Vec n = gp_Vec(at(mesh, f[0]), at(mesh, f[1])).Crossed(gp_Vec(at(mesh, f[0]), at(mesh, f[2])));
-    if (n.Magnitude() <= 1e-300) return std::nullopt;
-    return gp_Dir(n);
-}
-
-struct Neighbours {
-    std::vector<std::array<int, 3>> across;  // per facet and side: the facet across, or -1
-    bool closed = true;
-};
-
-Neighbours neighboursOf(const MeshData& mesh) {
-    Neighbours out;
-    out.across.assign(mesh.facets.size(), {-1, -1, -1});
-    const auto uses = sortedEdgeUses(mesh);
-    auto sideOf = [&](int facet, int low, int high) {
-        const auto& f = mesh.facets[size_t(facet)];
-        for (int k = 0; k < 3; ++k) {
-            const int a = f[k], b = f[(k + 1) % 3];
-            if (std::min(a, b) == low && std::max(a, b) == high) return k;
-        }
-        return 0;
-    };
-    for (size_t i = 0; i < uses.size();) {
-        size_t j = i;
-        while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
-        if (j - i == 2 && uses[i].forward != uses[i + 1].forward) {
-            out.across[size_t(uses[i].facet)][size_t(sideOf(uses[i].facet, uses[i].low, uses[i].high))] = uses[i + 1].facet;
-            out.across[size_t(uses[i + 1].facet)][size_t(sideOf(uses[i + 1].facet, uses[i].low, uses[i].high))] =
-                uses[i].facet;
-        } else {
-            out.closed = false;  // a border, a fan of three or more facets, or facets that disagree
-        }
-        i = j;
-    }
-    return out;
-}
-
-// Grows regions of edge-connected facets that lie within the tolerance of the
-// first facet's plane and face its way.
-std::vector<Region> planarRegions(const MeshData& mesh, const Neighbours& neighbours, double tolerance) {
-    constexpr double parallel = 1e-6;  // 1 - cos of the largest angle between merged facets
-    std::vector<Region> regions;
-    std::vector<int> regionOf(mesh.facets.size(), -1);
-    std::vector<int> stack;
-    for (int seed = 0; seed < int(mesh.facets.size()); ++seed) {
-        if (regionOf[size_t(seed)] >= 0) continue;
-        const auto normal = facetNormal(mesh, mesh.facets[size_t(seed)]);
-        Region region{at(mesh, mesh.facets[size_t(seed)][0]), normal.value_or(gp_Dir(0, 0, 1)), {}};
-        const gp_Pln plane(region.origin, region.normal);
-        const int index = int(regions.size());
-        regionOf[size_t(seed)] = index;
-        stack.push_back(seed);
-        while (!stack.empty()) {
-            const int f = stack.back();
-            stack.pop_back();
-            region.facets.push_back(f);
-            if (!normal) continue;  // a facet without a normal stays alone
-            for (int g : neighbours.across[size_t(f)]) {
-                if (g < 0 || regionOf[size_t(g)] >= 0) continue;
-                const auto n = facetNormal(mesh, mesh.facets[size_t(g)]);
-                if (!n || n->Dot(region.normal) < 1 - parallel) continue;
-                bool inPlane = true;
-                for (int k = 0; k < 3 && inPlane; ++k) inPlane = plane.Distance(at(mesh, mesh.facets[size_t(g)][k])) <= tolerance;
-                if (!inPlane) continue;
-                regionOf[size_t(g)] = index;
-                stack.push_back(g);
-            }
-        }
-        regions.push_back(std::move(region));
-    }
-    return regions;
-}
-
-// The region's border as closed chains of positions, each running anticlockwise about
-// the region's normal for the outer border and clockwise for holes; empty when a
-// position is met twice on the border (the region is then built facet by facet).
-std::vector<std::vector<int>> borderLoops(const MeshData& mesh, const Region& region) {
-    std::map<std::pair<int, int>, int> directed;
-    for (int f : region.facets)
-        for (int k = 0; k < 3; ++k) ++directed[{mesh.facets[size_t(f)][k], mesh.facets[size_t(f)][(k + 1) % 3]}];
-    std::unordered_map<int, int> next;
-    for (const auto& [edge, count] : directed) {
-        if (directed.count({edge.second, edge.first})) continue;  // inside the region
-        if (count != 1 || !next.emplace(edge.first, edge.second).second) return {};
-    }
-    std::vector<std::vector<int>> loops;
-    while (!next.empty()) {
-        std::vector<int> loop;
-        int start = next.begin()->first, at = start;
-        do {
-            auto it = next.find(at);
-            if (it == next.end()) return {};
-            loop.push_back(at);
-            at = it->second;
-            next.erase(it);
-        } while (at != start);
-        loops.push_back(std::move(loop));
-    }
-    return loops;
-}
 
 class SolidBuilder {
 public:
-    SolidBuilder(const MeshData& mesh, double tolerance) : mesh(mesh), tolerance(tolerance) {
-        builder.MakeShell(shell);
-    }
+    SolidBuilder(const MeshData& mesh, double tolerance) : mesh(mesh), tolerance(tolerance) { builder.MakeShell(shell); }
 
     // One planar face bounded by the loops (outer first is not required).
-    void addFace(const gp_Pnt& origin, const gp_Dir& normal, const std::vector<std::vector<int>>& loops) {
+    void addPlanarFace(const gp_Pnt& origin, const gp_Dir& normal, const std::vector<std::vector<int>>& loops) {
         TopoDS_Face face;
         builder.MakeFace(face, new Geom_Plane(origin, normal), tolerance);
         for (const auto& loop : loops) {
@@ -161,13 +105,24 @@ public:
             wire.Closed(true);
             builder.Add(face, wire);
         }
-        for (size_t l = 0; l < loops.size(); ++l)
-            for (size_t i = 0; i < loops[l].size(); ++i)
-                BRepLib::BuildPCurveForEdgeOnPlane(edge(loops[l][i], loops[l][(i + 1) % loops[l].size()]), face);
+        for (const auto& loop : loops)
+            for (size_t i = 0; i < loop.size(); ++i)
+                BRepLib::BuildPCurveForEdgeOnPlane(edge(loop[i], loop[(i + 1) % loop.size()]), face);
         builder.Add(shell, face);
     }
 
-    TopoDS_Solid solid() {
+    // The whole closed piece as one face on the surface's natural bounds.
+    void addClosedFace(const Handle(Geom_Surface)& surface) {
+        BRepBuilderAPI_MakeFace made(surface, tolerance);
+        builder.Add(shell, made.Face());
+    }
+
+    // One face of a cylinder, cone or sphere bounded by the region's borders; false
+    // (and nothing added) when the borders do not map onto the surface's parameters.
+    bool addCurvedFace(const SurfaceFit& fit, const std::vector<int>& facets, std::vector<std::vector<int>> loops,
+                       bool simple);
+
+    TopoDS_Shape solid() {
         shell.Closed(true);
         TopoDS_Solid made;
         builder.MakeSolid(made);
@@ -178,7 +133,7 @@ public:
 private:
     TopoDS_Vertex vertex(int i) {
         auto [it, inserted] = vertices.try_emplace(i);
-        if (inserted) builder.MakeVertex(it->second, at(mesh, i), tolerance);
+        if (inserted) builder.MakeVertex(it->second, positionOf(mesh, i), tolerance);
         return it->second;
     }
 
@@ -186,16 +141,48 @@ private:
     TopoDS_Edge edge(int a, int b) {
         const int low = std::min(a, b), high = std::max(a, b);
         auto [it, inserted] = edges.try_emplace({low, high});
-        if (inserted) {
-            const gp_Pnt p = at(mesh, low), q = at(mesh, high);
-            const double length = p.Distance(q);
-            TopoDS_Edge& e = it->second;
-            builder.MakeEdge(e, new Geom_Line(p, gp_Dir(gp_Vec(p, q))), tolerance);
-            builder.Add(e, vertex(low).Oriented(TopAbs_FORWARD));
-            builder.Add(e, vertex(high).Oriented(TopAbs_REVERSED));
-            builder.Range(e, 0, length);
-        }
+        if (inserted) it->second = lineEdge(low, high);
         return TopoDS::Edge(a == low ? it->second.Oriented(TopAbs_FORWARD) : it->second.Oriented(TopAbs_REVERSED));
+    }
+
+    TopoDS_Edge lineEdge(int from, int to) {
+        const gp_Pnt p = positionOf(mesh, from), q = positionOf(mesh, to);
+        TopoDS_Edge e;
+        builder.MakeEdge(e, new Geom_Line(p, gp_Dir(gp_Vec(p, q))), tolerance);
+        builder.Add(e, vertex(from).Oriented(TopAbs_FORWARD));
+        builder.Add(e, vertex(to).Oriented(TopAbs_REVERSED));
+        builder.Range(e, 0, p.Distance(q));
+        return e;
+    }
+
+    // The edge's parameter line in the face's parameters, from its first end to its
+    // last, and the tolerance that covers its chord's distance from the surface.
+    void putOnSurface(const TopoDS_Edge& e, const gp_Pnt2d& first, const gp_Pnt2d& last, const TopoDS_Face& face,
+                      const Handle(Geom_Surface)& surface, const gp_Pnt2d* seamFirst = nullptr,
+                      const gp_Pnt2d* seamLast = nullptr) {
+        double t0 = 0, t1 = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(e, t0, t1);
+        auto segment = [&](const gp_Pnt2d& a, const gp_Pnt2d& b) {
+            TColgp_Array1OfPnt2d poles(1, 2);
+            poles(1) = a;
+            poles(2) = b;
+            TColStd_Array1OfReal knots(1, 2);
+            knots(1) = t0;
+            knots(2) = t1;
+            TColStd_Array1OfInteger mults(1, 2);
+            mults.Init(2);
+            return Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, knots, mults, 1));
+        };
+        double deviation = 0;
+        for (double s : {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}) {
+            const gp_XY at = first.XY() * (1 - s) + last.XY() * s;
+            deviation = std::max(deviation, curve->Value(t0 + s * (t1 - t0)).Distance(surface->Value(at.X(), at.Y())));
+        }
+        const double needed = 1.5 * deviation + 2 * tolerance;
+        if (seamFirst) builder.UpdateEdge(e, segment(first, last), segment(*seamFirst, *seamLast), face, needed);
+        else builder.UpdateEdge(e, segment(first, last), face, needed);
+        for (TopExp_Explorer it(e, TopAbs_VERTEX); it.More(); it.Next())
+            builder.UpdateVertex(TopoDS::Vertex(it.Current()), needed);
     }
 
     const MeshData& mesh;
@@ -206,27 +193,297 @@ private:
     std::map<std::pair<int, int>, TopoDS_Edge> edges;
 };
 
-TopoDS_Solid solidOfMesh(const MeshData& mesh) {
+bool SolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<int>& facets,
+                                 std::vector<std::vector<int>> loops, bool simple) {
+    if (loops.empty() || !simple) return false;
+    gp_Ax3 frame = fit.frame;
+    if (fit.kind == FitKind::sphere) {
+        // Poles outside the region: the axis square to the region's mean normal.
+        gp_XYZ mean(0, 0, 0);
+        for (int f : facets) mean += facetCross(mesh, f).XYZ();
+        if (mean.Modulus() <= 0) return false;
+        const gp_Dir towards(mean);
+        gp_Dir axis = towards.IsParallel(gp::DX(), 0.5) ? towards.Crossed(gp::DY()) : towards.Crossed(gp::DX());
+        frame = gp_Ax3(fit.frame.Location(), axis);
+    }
+    // Which way the surface faces, from the region's largest facet.
+    int largest = facets.front();
+    for (int f : facets)
+        if (facetCross(mesh, f).SquareMagnitude() > facetCross(mesh, largest).SquareMagnitude()) largest = f;
+    const auto& big = mesh.facets[size_t(largest)];
+    bool sameSense = true;
+    const gp_Pnt middle((positionOf(mesh, big[0]).XYZ() + positionOf(mesh, big[1]).XYZ() + positionOf(mesh, big[2]).XYZ()) / 3);
+    {
+        const Carrier probe(fit, frame);
+        const gp_Pnt2d at = probe.uv(middle);
+        gp_Pnt p;
+        gp_Vec du, dv;
+        probe.surface()->D1(at.X(), at.Y(), p, du, dv);
+        sameSense = du.Crossed(dv).Dot(facetCross(mesh, largest)) >= 0;
+        // Built along the surface's own normal, then turned over.
+        if (!sameSense)
+            for (auto& loop : loops) std::reverse(loop.begin(), loop.end());
+    }
+    auto angleOf = [&](const gp_Ax3& f, int i) { return Carrier(fit, f).uv(positionOf(mesh, i)).X(); };
+    // How far each loop winds about the axis.
+    std::vector<int> winding(loops.size(), 0);
+    for (size_t l = 0; l < loops.size(); ++l) {
+        double turn = 0;
+        const auto& loop = loops[l];
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const double step = wrapped(angleOf(frame, loop[(i + 1) % loop.size()]) - angleOf(frame, loop[i]));
+            if (std::abs(step) > std::numbers::pi / 2) return false;
+            turn += step;
+        }
+        winding[l] = int(std::lround(turn / twoPi));
+        if (std::abs(turn - winding[l] * twoPi) > 1e-3) return false;
+    }
+    const auto wraps = std::count_if(winding.begin(), winding.end(), [](int w) { return w != 0; });
+    int up = -1, down = -1;  // the two loops of a band, winding forwards and back
+    if (wraps == 2 && fit.kind != FitKind::sphere) {
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (winding[l] == 1) up = int(l);
+            if (winding[l] == -1) down = int(l);
+        }
+        if (up < 0 || down < 0) return false;
+        // The seam starts at the first position of the forward loop: its angle is 0.
+        const double turn = angleOf(frame, loops[size_t(up)][0]);
+        frame.Rotate(frame.Axis(), turn);
+    } else if (wraps == 0) {
+        // Parameters start in the widest gap between the region's angles.
+        std::vector<double> angles;
+        for (const auto& loop : loops)
+            for (int i : loop) angles.push_back(angleOf(frame, i));
+        std::sort(angles.begin(), angles.end());
+        double gap = angles.front() + twoPi - angles.back(), at = angles.back() + gap / 2;
+        for (size_t i = 1; i < angles.size(); ++i)
+            if (angles[i] - angles[i - 1] > gap) {
+                gap = angles[i] - angles[i - 1];
+                at = angles[i - 1] + gap / 2;
+            }
+        if (gap < 1e-3) return false;
+        frame.Rotate(frame.Axis(), at);
+    } else {
+        return false;
+    }
+    const Carrier carrier(fit, frame);
+    if (fit.kind == FitKind::sphere)
+        for (const auto& loop : loops)
+            for (int i : loop)
+                if (std::abs(carrier.uv(positionOf(mesh, i)).Y()) > 1.4) return false;
+    const Handle(Geom_Surface) surface = carrier.surface();
+    // Parameters along each loop, the angle kept continuous from its first position.
+    auto unwrappedLoop = [&](const std::vector<int>& loop, double start) {
+        std::vector<gp_Pnt2d> out;
+        double u = start, previous = 0;
+        for (size_t i = 0; i <= loop.size(); ++i) {
+            const gp_Pnt2d p = carrier.uv(positionOf(mesh, loop[i % loop.size()]));
+            if (i > 0) u += wrapped(p.X() - previous);
+            previous = p.X();
+            out.emplace_back(u, p.Y());
+        }
+        return out;
+    };
+    TopoDS_Face face;
+    builder.MakeFace(face, surface, tolerance);
+    std::vector<std::tuple<TopoDS_Edge, gp_Pnt2d, gp_Pnt2d>> placed;
+    auto addLoopEdges = [&](TopoDS_Wire& wire, const std::vector<int>& loop, const std::vector<gp_Pnt2d>& uv) {
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const int a = loop[i], b = loop[(i + 1) % loop.size()];
+            const TopoDS_Edge e = edge(a, b);
+            builder.Add(wire, e);
+            // The edge runs from its smaller position to its larger.
+            placed.emplace_back(e, a < b ? uv[i] : uv[i + 1], a < b ? uv[i + 1] : uv[i]);
+        }
+    };
+    auto inside = [&](const std::vector<gp_Pnt2d>& uv, double low, double high) {
+        return std::all_of(uv.begin(), uv.end(), [&](const gp_Pnt2d& p) { return p.X() > low && p.X() < high; });
+    };
+    std::vector<TopoDS_Wire> wires;
+    TopoDS_Edge seam;
+    gp_Pnt2d seamLeft[2], seamRight[2];
+    if (up >= 0) {
+        const auto& forward = loops[size_t(up)];
+        const auto& back = loops[size_t(down)];
+        // The seam ends at the back loop's position nearest to angle 0.
+        size_t nearest = 0;
+        for (size_t i = 1; i < back.size(); ++i)
+            if (std::abs(wrapped(carrier.uv(positionOf(mesh, back[i])).X())) <
+                std::abs(wrapped(carrier.uv(positionOf(mesh, back[nearest])).X())))
+                nearest = i;
+        std::vector<int> backLoop(back.begin() + long(nearest), back.end());
+        backLoop.insert(backLoop.end(), back.begin(), back.begin() + long(nearest));
+        const auto forwardUv = unwrappedLoop(forward, 0);
+        const double endAngle = wrapped(carrier.uv(positionOf(mesh, backLoop[0])).X());
+        const auto backUv = unwrappedLoop(backLoop, endAngle + twoPi);
+        if (std::abs(forwardUv.back().X() - twoPi) > 1e-6 || std::abs(backUv.back().X() - endAngle) > 1e-6) return false;
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        addLoopEdges(wire, forward, forwardUv);
+        if (forward[0] == backLoop[0]) return false;
+        seam = lineEdge(forward[0], backLoop[0]);
+        builder.Add(wire, seam.Oriented(TopAbs_FORWARD));
+        addLoopEdges(wire, backLoop, backUv);
+        builder.Add(wire, seam.Oriented(TopAbs_REVERSED));
+        wire.Closed(true);
+        wires.push_back(wire);
+        seamRight[0] = forwardUv.back();
+        seamRight[1] = backUv.front();
+        seamLeft[0] = forwardUv.front();
+        seamLeft[1] = backUv.back();
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (int(l) == up || int(l) == down) continue;
+            const double start = carrier.uv(positionOf(mesh, loops[l][0])).X();
+            const auto uv = unwrappedLoop(loops[l], start);
+            if (!inside(uv, std::max(0.0, endAngle) + 1e-9, twoPi + std::min(0.0, endAngle) - 1e-9)) return false;
+            TopoDS_Wire hole;
+            builder.MakeWire(hole);
+            addLoopEdges(hole, loops[l], uv);
+            hole.Closed(true);
+            wires.push_back(hole);
+        }
+    } else {
+        for (const auto& loop : loops) {
+            const auto uv = unwrappedLoop(loop, carrier.uv(positionOf(mesh, loop[0])).X());
+            if (!inside(uv, 0, twoPi)) return false;
+            TopoDS_Wire wire;
+            builder.MakeWire(wire);
+            addLoopEdges(wire, loop, uv);
+            wire.Closed(true);
+            wires.push_back(wire);
+        }
+    }
+    for (const TopoDS_Wire& wire : wires) builder.Add(face, wire);
+    for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
+    if (!seam.IsNull()) putOnSurface(seam, seamRight[0], seamRight[1], face, surface, &seamLeft[0], &seamLeft[1]);
+    if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+    builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
+    return true;
+}
+
+// Grows sets of edge-connected facets of the region that lie within the tolerance of
+// the first facet's plane and face its way.
+std::vector<std::vector<int>> coplanarSets(const MeshData& mesh, const std::vector<int>& region, double tolerance,
+                                           std::vector<char>& placed) {
+    constexpr double parallel = 1e-6;  // 1 - cos of the largest angle between merged facets
+    std::vector<std::vector<int>> sets;
+    for (int seed : region) {
+        if (placed[size_t(seed)]) continue;
+        const auto normal = facetNormal(mesh, seed);
+        if (!normal) {
+            placed[size_t(seed)] = 1;
+            sets.push_back({seed});
+            continue;
+        }
+        const gp_Pln plane(positionOf(mesh, mesh.facets[size_t(seed)][0]), *normal);
+        sets.push_back(grownRegion(mesh, {seed}, placed, [&](int, int, int g) {
+            const auto n = facetNormal(mesh, g);
+            if (!n || n->Dot(*normal) < 1 - parallel) return false;
+            for (int k = 0; k < 3; ++k)
+                if (plane.Distance(positionOf(mesh, mesh.facets[size_t(g)][size_t(k)])) > tolerance) return false;
+            return true;
+        }));
+    }
+    return sets;
+}
+
+TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     Bnd_Box box;
     for (const auto& p : mesh.positions) box.Add(gp_Pnt(p[0], p[1], p[2]));
     const double size = box.IsVoid() ? 0 : std::sqrt(box.SquareExtent());
     // Float coordinates of a file put coplanar corners a little off their plane.
     const double tolerance = std::max(units::lengthIn(1e-8), 2e-7 * size);
-    const Neighbours neighbours = neighboursOf(mesh);
-    if (!neighbours.closed || mesh.facets.size() < 4) fail(pkx::err::modelling_failure, "mesh", 1);
+    if (!neighboursOf(mesh).closed || mesh.facets.size() < 4) fail(pkx::err::modelling_failure, "mesh", 1);
     SolidBuilder builder(mesh, tolerance);
-    for (const Region& region : planarRegions(mesh, neighbours, tolerance)) {
-        auto loops = region.facets.size() > 1 ? borderLoops(mesh, region) : std::vector<std::vector<int>>{};
-        if (loops.empty()) {
-            for (int f : region.facets) {
-                const auto& facet = mesh.facets[size_t(f)];
-                const auto normal = facetNormal(mesh, facet);
-                if (!normal) fail(pkx::err::modelling_failure, "mesh", 1);
-                builder.addFace(at(mesh, facet[0]), *normal, {{facet[0], facet[1], facet[2]}});
-            }
-            continue;
+    std::vector<char> placed(mesh.facets.size(), 0);
+    auto facetByFacet = [&](const std::vector<int>& facets) {
+        for (int f : facets) {
+            const auto& facet = mesh.facets[size_t(f)];
+            const auto normal = facetNormal(mesh, f);
+            if (!normal) fail(pkx::err::modelling_failure, "mesh", 1);
+            builder.addPlanarFace(positionOf(mesh, facet[0]), *normal, {{facet[0], facet[1], facet[2]}});
         }
-        builder.addFace(region.origin, region.normal, loops);
+    };
+    auto planar = [&](const std::vector<int>& facets, const gp_Pnt& origin, const gp_Dir& normal) {
+        bool simple = true;
+        auto loops = facets.size() > 1 ? regionBorders(mesh, facets, &simple) : std::vector<std::vector<int>>{};
+        if (loops.empty() || !simple) facetByFacet(facets);
+        else builder.addPlanarFace(origin, normal, loops);
+    };
+    auto faceted = [&](const std::vector<int>& region) {
+        for (const auto& set : coplanarSets(mesh, region, tolerance, placed)) {
+            const auto normal = facetNormal(mesh, set.front());
+            if (!normal) fail(pkx::err::modelling_failure, "mesh", 1);
+            planar(set, positionOf(mesh, mesh.facets[size_t(set.front())][0]), *normal);
+        }
+    };
+    // A curved face needs facets that follow its surface, not just corners on it: two
+    // planes at a shallow angle have corners on a cylinder too.
+    auto followsSurface = [&](const SurfaceFit& fit, const std::vector<int>& region) {
+        const Carrier carrier(fit, fit.frame);
+        const Handle(Geom_Surface) surface = carrier.surface();
+        for (int f : region) {
+            const auto& facet = mesh.facets[size_t(f)];
+            const gp_Pnt middle((positionOf(mesh, facet[0]).XYZ() + positionOf(mesh, facet[1]).XYZ() +
+                                 positionOf(mesh, facet[2]).XYZ()) / 3);
+            const gp_Pnt2d at = carrier.uv(middle);
+            gp_Pnt p;
+            gp_Vec du, dv;
+            surface->D1(at.X(), at.Y(), p, du, dv);
+            const gp_Vec n = du.Crossed(dv), m = facetCross(mesh, f);
+            if (n.Magnitude() <= 0 || m.Magnitude() <= 0) return false;
+            const double angle = n.Angle(m);
+            if (std::min(angle, std::numbers::pi - angle) > largestFacetTilt) return false;
+        }
+        return true;
+    };
+    // One face for the region when a surface fits it; false leaves the region unbuilt.
+    auto oneFace = [&](const std::vector<int>& region, bool wholePiece) {
+        if (region.size() < 2) return false;
+        std::vector<int> corners;
+        corners.reserve(region.size() * 3);
+        for (int f : region) corners.insert(corners.end(), mesh.facets[size_t(f)].begin(), mesh.facets[size_t(f)].end());
+        std::sort(corners.begin(), corners.end());
+        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+        std::vector<gp_Pnt> points;
+        points.reserve(corners.size());
+        for (int i : corners) points.push_back(positionOf(mesh, i));
+        std::vector<gp_Vec> normals;
+        normals.reserve(region.size());
+        for (int f : region) normals.push_back(facetCross(mesh, f));
+        const auto fit = fitSurface(points, normals, tolerance);
+        if (!fit) return false;
+        if (fit->kind == FitKind::plane) {
+            for (int f : region) placed[size_t(f)] = 1;
+            planar(region, fit->frame.Location(), fit->frame.Direction());
+            return true;
+        }
+        if (!followsSurface(*fit, region)) return false;
+        if (wholePiece && fit->kind == FitKind::sphere) {
+            builder.addClosedFace(new Geom_SphericalSurface(fit->frame, fit->radius));
+            return true;
+        }
+        bool simple = true;
+        if (!builder.addCurvedFace(*fit, region, regionBorders(mesh, region, &simple), simple)) return false;
+        for (int f : region) placed[size_t(f)] = 1;
+        return true;
+    };
+    // Regions first bounded only by hard edges, so a cylinder of a few dozen facets is
+    // one region; where no surface fits, by the degree rule, then facet sets.
+    const auto regions = smoothRegions(mesh, hardEdgeAngle);
+    std::vector<char> fine(mesh.facets.size(), 0);
+    for (const auto& region : regions) {
+        std::vector<std::vector<int>> parts;
+        for (int seed : region)
+            if (!fine[size_t(seed)])
+                parts.push_back(grownRegion(mesh, {seed}, fine, [&](int f, int side, int) {
+                    return !finIsSharp(mesh, f, side, smoothRegionAngle);
+                }));
+        // Two planes at a shallow angle have their corners on a cylinder: a curved face
+        // needs one smooth region or at least three.
+        if (parts.size() != 2 && oneFace(region, regions.size() == 1)) continue;
+        for (const auto& part : parts)
+            if (!oneFace(part, false)) faceted(part);
     }
     return builder.solid();
 }
