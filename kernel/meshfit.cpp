@@ -146,34 +146,65 @@ std::optional<SurfaceFit> fitCone(const std::vector<gp_Pnt>& points, const std::
     const gp_Ax3 frame = frameAlong(gp_Pnt(centroidOf(points)), *axis);
     const gp_XYZ o = frame.Location().XYZ(), x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ(),
                  z = axis->XYZ();
-    // x^2 + y^2 = 2 cx x + 2 cy y + A h^2 + B h + C, the radius k h + m.
-    std::vector<std::array<double, 6>> rows;
-    rows.reserve(points.size());
-    for (const gp_Pnt& p : points) {
-        const gp_XYZ d = p.XYZ() - o;
-        const double u = d.Dot(x), v = d.Dot(y), h = d.Dot(z);
-        rows.push_back({2 * u, 2 * v, h * h, h, 1, u * u + v * v});
+    // The normals make the angle pi/2 - a with the axis; a ring of corners or two
+    // would leave the opening undetermined by the corners alone.
+    const double along = std::abs(mean.Dot(z));
+    if (!(along > 1e-6) || along >= 1) return std::nullopt;
+    const double slope = along / std::sqrt(1 - along * along);  // tan a, near: facets are chords
+    // Which way it widens is tried both ways. For a slope k the centre solves
+    // x^2 + y^2 - k^2 h^2 = 2 cx x + 2 cy y + 2 k m h + E; the radii about that
+    // centre then give the slope again, exact for rings of corners.
+    for (double start : {slope, -slope}) {
+        double k = start, m = 0, cx = 0, cy = 0;
+        bool solved = true;
+        for (int round = 0; round < 4 && solved; ++round) {
+            std::vector<std::array<double, 5>> rows;
+            rows.reserve(points.size());
+            for (const gp_Pnt& p : points) {
+                const gp_XYZ d = p.XYZ() - o;
+                const double u = d.Dot(x), v = d.Dot(y), h = d.Dot(z);
+                rows.push_back({2 * u, 2 * v, 2 * k * h, 1, u * u + v * v - k * k * h * h});
+            }
+            const auto sol = leastSquares<4>(rows);
+            if (!sol) {
+                solved = false;
+                break;
+            }
+            cx = (*sol)[0];
+            cy = (*sol)[1];
+            std::vector<std::array<double, 3>> line;
+            line.reserve(points.size());
+            for (const gp_Pnt& p : points) {
+                const gp_XYZ d = p.XYZ() - (o + cx * x + cy * y);
+                const double h = d.Dot(z);
+                line.push_back({h, 1, (d - h * z).Modulus()});
+            }
+            const auto fitLine = leastSquares<2>(line);
+            if (!fitLine || (*fitLine)[0] * start <= 0) {
+                solved = false;
+                break;
+            }
+            k = (*fitLine)[0];
+            m = (*fitLine)[1];
+        }
+        if (!solved || !(m > tolerance)) continue;  // m: the radius at the centroid's height
+        const double cosine = 1 / std::sqrt(1 + k * k);
+        const gp_XYZ centre = o + cx * x + cy * y;
+        bool fits = true;
+        for (const gp_Pnt& p : points) {
+            const gp_XYZ d = p.XYZ() - centre;
+            const double h = d.Dot(z), rho = (d - h * z).Modulus();
+            if (k * h + m <= 0 || std::abs(rho - (k * h + m)) * cosine > tolerance) {
+                fits = false;
+                break;
+            }
+        }
+        if (!fits) continue;
+        gp_Dir widening = *axis;
+        if (k < 0) widening.Reverse();
+        return SurfaceFit{FitKind::cone, frameAlong(gp_Pnt(centre), widening), m, std::atan(std::abs(k))};
     }
-    auto sol = leastSquares<5>(rows);
-    if (!sol) return std::nullopt;
-    const auto [cx, cy, A, B, C] = *sol;
-    if (!(A > 1e-8)) return std::nullopt;  // no opening: a cylinder or nothing
-    double k = std::sqrt(A), m = B / (2 * k);
-    if (m < 0) {  // the radius at the centroid's height is |m|
-        k = -k;
-        m = -m;
-    }
-    if (!(m > tolerance)) return std::nullopt;
-    const double cosine = 1 / std::sqrt(1 + k * k);
-    const gp_XYZ centre = o + cx * x + cy * y;
-    for (const gp_Pnt& p : points) {
-        const gp_XYZ d = p.XYZ() - centre;
-        const double h = d.Dot(z), rho = (d - h * z).Modulus();
-        if (k * h + m <= 0 || std::abs(rho - (k * h + m)) * cosine > tolerance) return std::nullopt;
-    }
-    gp_Dir widening = *axis;
-    if (k < 0) widening.Reverse();
-    return SurfaceFit{FitKind::cone, frameAlong(gp_Pnt(centre), widening), m, std::atan(std::abs(k))};
+    return std::nullopt;
 }
 
 std::optional<SurfaceFit> fitSphere(const std::vector<gp_Pnt>& points, double tolerance) {

@@ -85,9 +85,25 @@ int PK_MFACET_find_perimeters(int n, const pkx::MFacet* facets, const pkx::FindP
                 fail(pkx::err::bad_argument, "facets", 2);
             seeds.push_back(facets[i].index);
         }
-        std::vector<char> placed(mesh->facets.size(), 0);
+        // A filter that searches the same mesh again gets marks of its own.
+        std::vector<char> own;
+        const bool shared = !mesh->marksInUse;
+        std::vector<char>& placed = shared ? mesh->marks : own;
+        placed.resize(mesh->facets.size(), 0);
+        if (shared) mesh->marksInUse = true;
+        std::vector<int> region;
+        struct Unmark {
+            const MeshData& mesh;
+            std::vector<char>& placed;
+            const std::vector<int>& region;
+            bool shared;
+            ~Unmark() {
+                for (int f : region) placed[size_t(f)] = 0;
+                if (shared) mesh.marksInUse = false;
+            }
+        } unmark{*mesh, placed, region, shared};
         bool stopped = false;
-        const auto region = grownRegion(*mesh, seeds, placed, [&](int f, int side, int) {
+        region = grownRegion(*mesh, seeds, placed, [&](int f, int side, int) {
             if (stopped) return false;
             if (!o.filter) return !finIsSharp(*mesh, f, side, smoothRegionAngle);
             int answer = 0;
