@@ -20,6 +20,8 @@
 #include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
@@ -197,14 +199,38 @@ bool SolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<int>& 
                                  std::vector<std::vector<int>> loops, bool simple) {
     if (loops.empty() || !simple) return false;
     gp_Ax3 frame = fit.frame;
+    auto angleOf = [&](const gp_Ax3& f, int i) { return Carrier(fit, f).uv(positionOf(mesh, i)).X(); };
+    // How often each loop winds about the frame's axis; empty when a step jumps.
+    auto windingsAbout = [&](const gp_Ax3& f) {
+        std::vector<int> winding(loops.size(), 0);
+        for (size_t l = 0; l < loops.size(); ++l) {
+            double turn = 0;
+            const auto& loop = loops[l];
+            for (size_t i = 0; i < loop.size(); ++i) {
+                const double step = wrapped(angleOf(f, loop[(i + 1) % loop.size()]) - angleOf(f, loop[i]));
+                if (std::abs(step) > std::numbers::pi / 2) return std::vector<int>{};
+                turn += step;
+            }
+            winding[l] = int(std::lround(turn / twoPi));
+            if (std::abs(turn - winding[l] * twoPi) > 1e-3) return std::vector<int>{};
+        }
+        return winding;
+    };
+    auto windingLoops = [](const std::vector<int>& w) { return std::count_if(w.begin(), w.end(), [](int x) { return x != 0; }); };
+    bool cap = false;  // a sphere's region round one pole
     if (fit.kind == FitKind::sphere) {
-        // Poles outside the region: the axis square to the region's mean normal.
         gp_XYZ mean(0, 0, 0);
         for (int f : facets) mean += facetCross(mesh, f).XYZ();
         if (mean.Modulus() <= 0) return false;
         const gp_Dir towards(mean);
-        gp_Dir axis = towards.IsParallel(gp::DX(), 0.5) ? towards.Crossed(gp::DY()) : towards.Crossed(gp::DX());
-        frame = gp_Ax3(fit.frame.Location(), axis);
+        // A region that one loop rings has its pole on the mean normal; any other has
+        // its poles away from it, on an axis square to the mean normal.
+        frame = gp_Ax3(fit.frame.Location(), towards);
+        const auto w = windingsAbout(frame);
+        cap = !w.empty() && windingLoops(w) == 1;
+        if (!cap)
+            frame = gp_Ax3(fit.frame.Location(),
+                           towards.IsParallel(gp::DX(), 0.5) ? towards.Crossed(gp::DY()) : towards.Crossed(gp::DX()));
     }
     // Which way the surface faces, from the region's largest facet.
     int largest = facets.front();
@@ -224,23 +250,16 @@ bool SolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<int>& 
         if (!sameSense)
             for (auto& loop : loops) std::reverse(loop.begin(), loop.end());
     }
-    auto angleOf = [&](const gp_Ax3& f, int i) { return Carrier(fit, f).uv(positionOf(mesh, i)).X(); };
-    // How far each loop winds about the axis.
-    std::vector<int> winding(loops.size(), 0);
-    for (size_t l = 0; l < loops.size(); ++l) {
-        double turn = 0;
-        const auto& loop = loops[l];
-        for (size_t i = 0; i < loop.size(); ++i) {
-            const double step = wrapped(angleOf(frame, loop[(i + 1) % loop.size()]) - angleOf(frame, loop[i]));
-            if (std::abs(step) > std::numbers::pi / 2) return false;
-            turn += step;
-        }
-        winding[l] = int(std::lround(turn / twoPi));
-        if (std::abs(turn - winding[l] * twoPi) > 1e-3) return false;
-    }
-    const auto wraps = std::count_if(winding.begin(), winding.end(), [](int w) { return w != 0; });
-    int up = -1, down = -1;  // the two loops of a band, winding forwards and back
-    if (wraps == 2 && fit.kind != FitKind::sphere) {
+    const std::vector<int> winding = windingsAbout(frame);
+    if (winding.empty()) return false;
+    const auto wraps = windingLoops(winding);
+    int up = -1, down = -1;  // the two loops of a band, winding forwards and back; a cap's one
+    if (cap) {
+        if (wraps != 1) return false;
+        up = int(std::find(winding.begin(), winding.end(), 1) - winding.begin());
+        if (up >= int(loops.size())) return false;
+        frame.Rotate(frame.Axis(), angleOf(frame, loops[size_t(up)][0]));
+    } else if (wraps == 2 && fit.kind != FitKind::sphere) {
         for (size_t l = 0; l < loops.size(); ++l) {
             if (winding[l] == 1) up = int(l);
             if (winding[l] == -1) down = int(l);
@@ -270,7 +289,7 @@ bool SolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<int>& 
     if (fit.kind == FitKind::sphere)
         for (const auto& loop : loops)
             for (int i : loop)
-                if (std::abs(carrier.uv(positionOf(mesh, i)).Y()) > 1.4) return false;
+                if (std::abs(carrier.uv(positionOf(mesh, i)).Y()) > (cap ? 1.5 : 1.4)) return false;
     const Handle(Geom_Surface) surface = carrier.surface();
     // Parameters along each loop, the angle kept continuous from its first position.
     auto unwrappedLoop = [&](const std::vector<int>& loop, double start) {
@@ -302,6 +321,63 @@ bool SolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<int>& 
     std::vector<TopoDS_Wire> wires;
     TopoDS_Edge seam;
     gp_Pnt2d seamLeft[2], seamRight[2];
+    TopoDS_Edge pole;
+    if (cap) {
+        // Up the seam from the loop's first position to the pole, round the pole
+        // (an edge without extent) and down again.
+        const auto& ring = loops[size_t(up)];
+        const auto uv = unwrappedLoop(ring, 0);
+        if (std::abs(uv.back().X() - twoPi) > 1e-6) return false;
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (int(l) == up) continue;
+            const auto hole = unwrappedLoop(loops[l], carrier.uv(positionOf(mesh, loops[l][0])).X());
+            if (!inside(hole, 0, twoPi)) return false;
+        }
+        const double vA = uv.front().Y(), r = fit.radius;
+        const gp_Pnt centre = frame.Location();
+        const gp_Dir x = frame.XDirection(), z = frame.Direction();
+        const gp_Dir along(std::cos(vA) * x.XYZ() + std::sin(vA) * z.XYZ());
+        const gp_Dir upwards(-std::sin(vA) * x.XYZ() + std::cos(vA) * z.XYZ());
+        TopoDS_Vertex top;
+        builder.MakeVertex(top, centre.Translated(gp_Vec(z) * r), tolerance);
+        seam = TopoDS_Edge();
+        builder.MakeEdge(seam, new Geom_Circle(gp_Ax2(centre, along.Crossed(upwards), along), r), tolerance);
+        builder.Add(seam, vertex(ring[0]).Oriented(TopAbs_FORWARD));
+        builder.Add(seam, top.Oriented(TopAbs_REVERSED));
+        builder.Range(seam, 0, std::numbers::pi / 2 - vA);
+        builder.MakeEdge(pole);
+        builder.Add(pole, top.Oriented(TopAbs_FORWARD));
+        builder.Add(pole, top.Oriented(TopAbs_REVERSED));
+        builder.Degenerated(pole, Standard_True);
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        addLoopEdges(wire, ring, uv);
+        builder.Add(wire, seam.Oriented(TopAbs_FORWARD));
+        builder.Add(wire, pole.Oriented(TopAbs_FORWARD));
+        builder.Add(wire, seam.Oriented(TopAbs_REVERSED));
+        wire.Closed(true);
+        wires.push_back(wire);
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (int(l) == up) continue;
+            TopoDS_Wire hole;
+            builder.MakeWire(hole);
+            addLoopEdges(hole, loops[l], unwrappedLoop(loops[l], carrier.uv(positionOf(mesh, loops[l][0])).X()));
+            hole.Closed(true);
+            wires.push_back(hole);
+        }
+        for (const TopoDS_Wire& w : wires) builder.Add(face, w);
+        for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
+        const double span = std::numbers::pi / 2 - vA;
+        builder.UpdateEdge(seam, new Geom2d_Line(gp_Pnt2d(twoPi, vA), gp_Dir2d(0, 1)),
+                           new Geom2d_Line(gp_Pnt2d(0, vA), gp_Dir2d(0, 1)), face, 2 * tolerance);
+        builder.Range(seam, face, 0, span);
+        builder.UpdateEdge(pole, new Geom2d_Line(gp_Pnt2d(twoPi, std::numbers::pi / 2), gp_Dir2d(-1, 0)), face, tolerance);
+        builder.Range(pole, face, 0, twoPi);
+        builder.UpdateVertex(vertex(ring[0]), 2 * tolerance);
+        if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+        builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
+        return true;
+    }
     if (up >= 0) {
         const auto& forward = loops[size_t(up)];
         const auto& back = loops[size_t(down)];
