@@ -514,8 +514,8 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         return true;
     };
     // One face for the region when a surface fits it; false leaves the region unbuilt.
-    auto oneFace = [&](const std::vector<int>& region, bool wholePiece) {
-        if (region.size() < 2) return false;
+    auto fitOf = [&](const std::vector<int>& region) -> std::optional<SurfaceFit> {
+        if (region.size() < 2) return std::nullopt;
         std::vector<int> corners;
         corners.reserve(region.size() * 3);
         for (int f : region) corners.insert(corners.end(), mesh.facets[size_t(f)].begin(), mesh.facets[size_t(f)].end());
@@ -527,7 +527,10 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         std::vector<gp_Vec> normals;
         normals.reserve(region.size());
         for (int f : region) normals.push_back(facetCross(mesh, f));
-        const auto fit = fitSurface(points, normals, tolerance);
+        return fitSurface(points, normals, tolerance);
+    };
+    auto oneFace = [&](const std::vector<int>& region, bool wholePiece) {
+        const auto fit = fitOf(region);
         if (!fit) return false;
         if (fit->kind == FitKind::plane) {
             for (int f : region) placed[size_t(f)] = 1;
@@ -546,6 +549,60 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     };
     // Regions first bounded only by hard edges, so a cylinder of a few dozen facets is
     // one region; where no surface fits, by the degree rule, then facet sets.
+    // Within a region that no one surface fits (a fillet between two sides), runs of
+    // neighbouring smooth regions that one curved surface fits become one face each.
+    std::vector<int> partOf(mesh.facets.size(), -1);
+    auto curvedRuns = [&](const std::vector<int>& region, const std::vector<std::vector<int>>& parts) {
+        for (size_t p = 0; p < parts.size(); ++p)
+            for (int f : parts[p]) partOf[size_t(f)] = int(p);
+        std::vector<char> used(parts.size(), 0), inRun(parts.size(), 0), refused(parts.size(), 0);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (used[p]) continue;
+            std::vector<size_t> run{p};
+            std::vector<int> facets = parts[p];
+            inRun[p] = 1;
+            std::vector<size_t> tried;
+            for (bool grew = true; grew;) {
+                grew = false;
+                std::vector<size_t> next;
+                for (int f : facets)
+                    for (int g : neighboursOf(mesh).across[size_t(f)]) {
+                        if (g < 0 || partOf[size_t(g)] < 0) continue;
+                        const size_t q = size_t(partOf[size_t(g)]);
+                        if (used[q] || inRun[q] || refused[q]) continue;
+                        refused[q] = 1;  // asked once per growth of the run
+                        next.push_back(q);
+                    }
+                for (size_t q : next) refused[q] = 0;
+                for (size_t q : next) {
+                    std::vector<int> candidate = facets;
+                    candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
+                    const auto fit = fitOf(candidate);
+                    if (!fit || fit->kind == FitKind::plane || !followsSurface(*fit, candidate)) {
+                        refused[q] = 1;
+                        tried.push_back(q);
+                        continue;
+                    }
+                    facets = std::move(candidate);
+                    run.push_back(q);
+                    inRun[q] = 1;
+                    for (size_t t : tried) refused[t] = 0;  // worth asking again of the larger run
+                    tried.clear();
+                    grew = true;
+                    break;
+                }
+            }
+            for (size_t t : tried) refused[t] = 0;
+            for (size_t q : run) inRun[q] = 0;
+            if (run.size() >= 3 && oneFace(facets, false)) {
+                for (size_t q : run) used[q] = 1;
+                continue;
+            }
+            used[p] = 1;
+            if (!oneFace(parts[p], false)) faceted(parts[p]);
+        }
+        for (int f : region) partOf[size_t(f)] = -1;
+    };
     const auto regions = smoothRegions(mesh, hardEdgeAngle);
     std::vector<char> fine(mesh.facets.size(), 0);
     for (const auto& region : regions) {
@@ -558,8 +615,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         // Two planes at a shallow angle have their corners on a cylinder: a curved face
         // needs one smooth region or at least three.
         if (parts.size() != 2 && oneFace(region, regions.size() == 1)) continue;
-        for (const auto& part : parts)
-            if (!oneFace(part, false)) faceted(part);
+        curvedRuns(region, parts);
     }
     return builder.solid();
 }

@@ -75,6 +75,29 @@ TEST_F(MeshTest, SmoothRegionsThatFitAnAnalyticSurfaceBecomeOneFaceEach) {
     }
 }
 
+TEST_F(MeshTest, AFilletBetweenTwoSidesBecomesOneCylindricalFace) {
+    using namespace pkx::cls;
+    // A square with one corner rounded in steps of 22.5 degrees: each step is a facet
+    // strip, below the hard-edge angle, so the fillet and its two sides form one region.
+    const double side = 0.02, radius = 0.005;
+    std::vector<std::array<double, 2>> profile{{0, 0}, {side, 0}};
+    for (int k = 0; k <= 4; ++k) {
+        const double a = std::numbers::pi / 8 * k;
+        profile.push_back({side - radius + radius * std::cos(a), side - radius + radius * std::sin(a)});
+    }
+    profile.push_back({0, side});
+    const int body = bodyOf(zp::test::extrudedCorners(profile, 0.01));
+    ASSERT_NE(body, 0);
+    EXPECT_EQ(surfaceClasses(faces(body)), (std::vector<int>{plane, plane, plane, plane, plane, plane, cyl}));
+    EXPECT_EQ(faultCount(body), 0);
+    EXPECT_NEAR(volume(body), meshVolume, 5e-3 * meshVolume);
+
+    // Two sides meeting at 20 degrees have their corners on a cylinder too, yet stay planes.
+    const double d = 0.01 * std::tan(10 * std::numbers::pi / 180);
+    const int roof = bodyOf(zp::test::extrudedCorners({{0, 0}, {0.02, 0}, {0.02 + d, 0.01}, {0.02, 0.02}, {0, 0.02}}, 0.01));
+    EXPECT_EQ(surfaceClasses(faces(roof)), std::vector<int>(7, plane));
+}
+
 TEST_F(MeshTest, FittedFacesLieOnTheSurfaceTheFacetsSample) {
     const double r = 0.01, h = 0.02;
     const int body = bodyOf(revolvedCorners({{0, 0}, {r, 0}, {r / 2, h}, {0, h}}, 48));

@@ -80,4 +80,23 @@ inline std::vector<Corner> heightFieldBoxCorners(double size, double height, int
     return corners;
 }
 
+// The convex profile {x, y} extruded from z = 0 to the height: top and bottom as fans
+// about the profile's centroid, each side a quad split in two.
+inline std::vector<Corner> extrudedCorners(std::vector<std::array<double, 2>> const& profile, double height) {
+    std::vector<Corner> corners;
+    double cx = 0, cy = 0;
+    for (auto const& p : profile) {
+        cx += p[0] / double(profile.size());
+        cy += p[1] / double(profile.size());
+    }
+    for (size_t i = 0; i < profile.size(); ++i) {
+        const auto a = profile[i], b = profile[(i + 1) % profile.size()];
+        corners.insert(corners.end(), {Corner{cx, cy, height}, Corner{a[0], a[1], height}, Corner{b[0], b[1], height}});
+        corners.insert(corners.end(), {Corner{cx, cy, 0}, Corner{b[0], b[1], 0}, Corner{a[0], a[1], 0}});
+        const Corner p{a[0], a[1], 0}, q{b[0], b[1], 0}, r{b[0], b[1], height}, t{a[0], a[1], height};
+        corners.insert(corners.end(), {p, q, r, p, r, t});
+    }
+    return corners;
+}
+
 }  // namespace zp::test
