@@ -552,6 +552,12 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     // Within a region that no one surface fits (a fillet between two sides), runs of
     // neighbouring smooth regions that one curved surface fits become one face each.
     std::vector<int> partOf(mesh.facets.size(), -1);
+    auto onSurface = [&](const SurfaceFit& fit, const std::vector<int>& part) {
+        for (int f : part)
+            for (int i : mesh.facets[size_t(f)])
+                if (distanceTo(fit, positionOf(mesh, i)) > tolerance) return false;
+        return followsSurface(fit, part);
+    };
     auto curvedRuns = [&](const std::vector<int>& region, const std::vector<std::vector<int>>& parts) {
         for (size_t p = 0; p < parts.size(); ++p)
             for (int f : parts[p]) partOf[size_t(f)] = int(p);
@@ -562,6 +568,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
             std::vector<int> facets = parts[p];
             inRun[p] = 1;
             std::vector<size_t> tried;
+            std::optional<SurfaceFit> surface;
             for (bool grew = true; grew;) {
                 grew = false;
                 std::vector<size_t> next;
@@ -575,6 +582,15 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                     }
                 for (size_t q : next) refused[q] = 0;
                 for (size_t q : next) {
+                    // A part on the run's surface joins as it is; otherwise the surface is
+                    // fitted again with it.
+                    if (surface && onSurface(*surface, parts[q])) {
+                        facets.insert(facets.end(), parts[q].begin(), parts[q].end());
+                        run.push_back(q);
+                        inRun[q] = 1;
+                        grew = true;
+                        break;
+                    }
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
                     const auto fit = fitOf(candidate);
@@ -583,10 +599,11 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                         tried.push_back(q);
                         continue;
                     }
+                    surface = fit;
                     facets = std::move(candidate);
                     run.push_back(q);
                     inRun[q] = 1;
-                    for (size_t t : tried) refused[t] = 0;  // worth asking again of the larger run
+                    for (size_t t : tried) refused[t] = 0;  // worth asking again of the new surface
                     tried.clear();
                     grew = true;
                     break;

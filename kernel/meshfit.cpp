@@ -228,6 +228,18 @@ std::optional<SurfaceFit> fitSphere(const std::vector<gp_Pnt>& points, double to
 
 }  // namespace
 
+double distanceTo(const SurfaceFit& fit, const gp_Pnt& p) {
+    const gp_XYZ d = p.XYZ() - fit.frame.Location().XYZ(), z = fit.frame.Direction().XYZ();
+    const double h = d.Dot(z), rho = (d - h * z).Modulus();
+    switch (fit.kind) {
+    case FitKind::plane: return std::abs(h);
+    case FitKind::cylinder: return std::abs(rho - fit.radius);
+    case FitKind::cone: return std::abs(rho - (fit.radius + h * std::tan(fit.semiAngle))) * std::cos(fit.semiAngle);
+    case FitKind::sphere: return std::abs(d.Modulus() - fit.radius);
+    }
+    return 0;
+}
+
 std::optional<SurfaceFit> fitSurface(const std::vector<gp_Pnt>& points, const std::vector<gp_Vec>& areaNormals,
                                      double tolerance) {
     if (points.size() < 3) return std::nullopt;

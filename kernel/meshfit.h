@@ -23,6 +23,9 @@ struct SurfaceFit {
     double semiAngle = 0;  // cone
 };
 
+// How far the point lies from the fitted surface.
+double distanceTo(const SurfaceFit& fit, const gp_Pnt& p);
+
 // `areaNormals`: per facet, its normal times its area (any positive multiple).
 // Tried in the order plane, cylinder, cone, sphere.
 std::optional<SurfaceFit> fitSurface(const std::vector<gp_Pnt>& points, const std::vector<gp_Vec>& areaNormals,
