@@ -463,6 +463,18 @@ std::vector<std::vector<int>> coplanarSets(const MeshData& mesh, const std::vect
     return sets;
 }
 
+// The body check's test for a solid thinner than the tolerance, on the facets, which
+// is cheaper than on curved faces with hundreds of edges.
+bool hasVolume(const MeshData& mesh) {
+    double volume = 0, area = 0;
+    for (int f = 0; f < int(mesh.facets.size()); ++f) {
+        const auto& facet = mesh.facets[size_t(f)];
+        volume += positionOf(mesh, facet[0]).XYZ().Dot(positionOf(mesh, facet[1]).XYZ().Crossed(positionOf(mesh, facet[2]).XYZ())) / 6;
+        area += facetCross(mesh, f).Magnitude() / 2;
+    }
+    return 2 * volume > 1e-5 * area;
+}
+
 TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     Bnd_Box box;
     for (const auto& p : mesh.positions) box.Add(gp_Pnt(p[0], p[1], p[2]));
@@ -495,21 +507,23 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     };
     // A curved face needs facets that follow its surface, not just corners on it: two
     // planes at a shallow angle have corners on a cylinder too.
+    // Checked at the corners: at a chord's middle its normal is the surface's.
     auto followsSurface = [&](const SurfaceFit& fit, const std::vector<int>& region) {
         const Carrier carrier(fit, fit.frame);
         const Handle(Geom_Surface) surface = carrier.surface();
         for (int f : region) {
-            const auto& facet = mesh.facets[size_t(f)];
-            const gp_Pnt middle((positionOf(mesh, facet[0]).XYZ() + positionOf(mesh, facet[1]).XYZ() +
-                                 positionOf(mesh, facet[2]).XYZ()) / 3);
-            const gp_Pnt2d at = carrier.uv(middle);
-            gp_Pnt p;
-            gp_Vec du, dv;
-            surface->D1(at.X(), at.Y(), p, du, dv);
-            const gp_Vec n = du.Crossed(dv), m = facetCross(mesh, f);
-            if (n.Magnitude() <= 0 || m.Magnitude() <= 0) return false;
-            const double angle = n.Angle(m);
-            if (std::min(angle, std::numbers::pi - angle) > largestFacetTilt) return false;
+            const gp_Vec m = facetCross(mesh, f);
+            if (m.Magnitude() <= 0) return false;
+            for (int corner : mesh.facets[size_t(f)]) {
+                const gp_Pnt2d at = carrier.uv(positionOf(mesh, corner));
+                gp_Pnt p;
+                gp_Vec du, dv;
+                surface->D1(at.X(), at.Y(), p, du, dv);
+                const gp_Vec n = du.Crossed(dv);
+                if (n.Magnitude() <= 0) return false;
+                const double angle = n.Angle(m);
+                if (std::min(angle, std::numbers::pi - angle) > largestFacetTilt) return false;
+            }
         }
         return true;
     };
@@ -552,71 +566,74 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     // Within a region that no one surface fits (a fillet between two sides), runs of
     // neighbouring smooth regions that one curved surface fits become one face each.
     std::vector<int> partOf(mesh.facets.size(), -1);
-    auto onSurface = [&](const SurfaceFit& fit, const std::vector<int>& part) {
+    auto within = [&](const SurfaceFit& fit, const std::vector<int>& part, double distance) {
+        const SurfaceDistance to(fit);
         for (int f : part)
             for (int i : mesh.facets[size_t(f)])
-                if (distanceTo(fit, positionOf(mesh, i)) > tolerance) return false;
-        return followsSurface(fit, part);
+                if (to(positionOf(mesh, i)) > distance) return false;
+        return true;
+    };
+    auto onSurface = [&](const SurfaceFit& fit, const std::vector<int>& part) {
+        return within(fit, part, tolerance) && followsSurface(fit, part);
     };
     auto curvedRuns = [&](const std::vector<int>& region, const std::vector<std::vector<int>>& parts) {
         for (size_t p = 0; p < parts.size(); ++p)
             for (int f : parts[p]) partOf[size_t(f)] = int(p);
-        std::vector<char> used(parts.size(), 0), inRun(parts.size(), 0), refused(parts.size(), 0);
+        std::vector<char> used(parts.size(), 0), seen(parts.size(), 0);
         for (size_t p = 0; p < parts.size(); ++p) {
             if (used[p]) continue;
-            std::vector<size_t> run{p};
+            std::vector<size_t> run{p}, frontier, waiting;
             std::vector<int> facets = parts[p];
-            inRun[p] = 1;
-            std::vector<size_t> tried;
-            std::optional<SurfaceFit> surface;
-            for (bool grew = true; grew;) {
-                grew = false;
-                std::vector<size_t> next;
-                for (int f : facets)
+            seen[p] = 1;
+            auto reach = [&](size_t q) {
+                for (int f : parts[q])
                     for (int g : neighboursOf(mesh).across[size_t(f)]) {
                         if (g < 0 || partOf[size_t(g)] < 0) continue;
-                        const size_t q = size_t(partOf[size_t(g)]);
-                        if (used[q] || inRun[q] || refused[q]) continue;
-                        refused[q] = 1;  // asked once per growth of the run
-                        next.push_back(q);
+                        const size_t r = size_t(partOf[size_t(g)]);
+                        if (used[r] || seen[r]) continue;
+                        seen[r] = 1;
+                        frontier.push_back(r);
                     }
-                for (size_t q : next) refused[q] = 0;
-                for (size_t q : next) {
-                    // A part on the run's surface joins as it is; otherwise the surface is
-                    // fitted again with it.
-                    if (surface && onSurface(*surface, parts[q])) {
-                        facets.insert(facets.end(), parts[q].begin(), parts[q].end());
-                        run.push_back(q);
-                        inRun[q] = 1;
-                        grew = true;
-                        break;
+            };
+            reach(p);
+            std::optional<SurfaceFit> surface;
+            for (size_t next = 0; next < frontier.size(); ++next) {
+                const size_t q = frontier[next];
+                // A part on the run's surface joins as it is; otherwise the surface is
+                // fitted again with it, and parts refused before are asked again.
+                if (!surface || !onSurface(*surface, parts[q])) {
+                    // Far from the surface of three parts or more, no new fit takes it.
+                    if (surface && run.size() >= 3 && !within(*surface, parts[q], 10 * tolerance)) {
+                        waiting.push_back(q);
+                        continue;
                     }
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
                     const auto fit = fitOf(candidate);
                     if (!fit || fit->kind == FitKind::plane || !followsSurface(*fit, candidate)) {
-                        refused[q] = 1;
-                        tried.push_back(q);
+                        waiting.push_back(q);
                         continue;
                     }
                     surface = fit;
-                    facets = std::move(candidate);
-                    run.push_back(q);
-                    inRun[q] = 1;
-                    for (size_t t : tried) refused[t] = 0;  // worth asking again of the new surface
-                    tried.clear();
-                    grew = true;
-                    break;
+                    frontier.insert(frontier.end(), waiting.begin(), waiting.end());
+                    waiting.clear();
                 }
+                facets.insert(facets.end(), parts[q].begin(), parts[q].end());
+                run.push_back(q);
+                reach(q);
             }
-            for (size_t t : tried) refused[t] = 0;
-            for (size_t q : run) inRun[q] = 0;
+            for (size_t q : frontier) seen[q] = 0;
+            for (size_t q : run) seen[q] = 0;
             if (run.size() >= 3 && oneFace(facets, false)) {
                 for (size_t q : run) used[q] = 1;
                 continue;
             }
-            used[p] = 1;
-            if (!oneFace(parts[p], false)) faceted(parts[p]);
+            // A long run that makes no face is not grown again from each of its parts.
+            if (run.size() < 3) run.resize(1);
+            for (size_t q : run) {
+                used[q] = 1;
+                if (!oneFace(parts[q], false)) faceted(parts[q]);
+            }
         }
         for (int f : region) partOf[size_t(f)] = -1;
     };
@@ -644,7 +661,16 @@ int PK_MESH_make_bodies(int mesh, const pkx::MeshBodyOptions* options, int* n, i
         if (!n || !bodies) fail(pkx::err::bad_argument, "bodies", 3);
         if (options && options->body_type != pkx::token::body_type_solid) fail(pkx::err::unsupported, "options", 2);
         const auto data = requireMesh(mesh, "mesh", 1);
-        auto record = makeBody(solidOfMesh(*data), true);
+        // Each curved face passed the full check as it was built and planar faces are
+        // right by construction: only a piece without volume is left to the check.
+        auto record = std::make_shared<Record>();
+        record->kind = Kind::body;
+        record->tag = Session::get().newTag(Kind::body, 0);
+        auto topo = makeTopology(solidOfMesh(*data), record->tag);
+        topo->checkedValid = hasVolume(*data);
+        record->topo = topo;
+        record->bodyType = PK_BODY_type_solid_c;
+        record->facet = true;
         Edit edit;
         edit.put(record);
         OutArrays out;

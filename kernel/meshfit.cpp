@@ -228,16 +228,17 @@ std::optional<SurfaceFit> fitSphere(const std::vector<gp_Pnt>& points, double to
 
 }  // namespace
 
-double distanceTo(const SurfaceFit& fit, const gp_Pnt& p) {
+SurfaceDistance::SurfaceDistance(const SurfaceFit& fit)
+    : fit(fit), slope(std::tan(fit.semiAngle)), cosine(std::cos(fit.semiAngle)) {}
+
+double SurfaceDistance::operator()(const gp_Pnt& p) const {
     const gp_XYZ d = p.XYZ() - fit.frame.Location().XYZ(), z = fit.frame.Direction().XYZ();
-    const double h = d.Dot(z), rho = (d - h * z).Modulus();
-    switch (fit.kind) {
-    case FitKind::plane: return std::abs(h);
-    case FitKind::cylinder: return std::abs(rho - fit.radius);
-    case FitKind::cone: return std::abs(rho - (fit.radius + h * std::tan(fit.semiAngle))) * std::cos(fit.semiAngle);
-    case FitKind::sphere: return std::abs(d.Modulus() - fit.radius);
-    }
-    return 0;
+    const double h = d.Dot(z);
+    if (fit.kind == FitKind::plane) return std::abs(h);
+    if (fit.kind == FitKind::sphere) return std::abs(d.Modulus() - fit.radius);
+    const double rho = (d - h * z).Modulus();
+    if (fit.kind == FitKind::cylinder) return std::abs(rho - fit.radius);
+    return std::abs(rho - (fit.radius + h * slope)) * cosine;
 }
 
 std::optional<SurfaceFit> fitSurface(const std::vector<gp_Pnt>& points, const std::vector<gp_Vec>& areaNormals,

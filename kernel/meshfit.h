@@ -23,8 +23,16 @@ struct SurfaceFit {
     double semiAngle = 0;  // cone
 };
 
-// How far the point lies from the fitted surface.
-double distanceTo(const SurfaceFit& fit, const gp_Pnt& p);
+// How far points lie from the fitted surface.
+class SurfaceDistance {
+public:
+    explicit SurfaceDistance(const SurfaceFit& fit);
+    double operator()(const gp_Pnt& p) const;
+
+private:
+    SurfaceFit fit;
+    double slope = 0, cosine = 1;  // cone
+};
 
 // `areaNormals`: per facet, its normal times its area (any positive multiple).
 // Tried in the order plane, cylinder, cone, sphere.

@@ -26,12 +26,21 @@ std::vector<int> surfaceClasses(std::vector<int> const& faces) {
     return classes;
 }
 
+// Faults of the body and of a copy of it, which the check cannot know as built from
+// a mesh and so checks in full.
 int faultCount(int body) {
-    int n = -1;
-    pkx::Fault* faults = nullptr;
-    EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &faults), 0);
-    PK_MEMORY_free(faults);
-    return n;
+    int copy = 0;
+    EXPECT_EQ(PK_ENTITY_copy(body, &copy), 0);
+    int total = 0;
+    for (int checked : {body, copy}) {
+        int n = -1;
+        pkx::Fault* faults = nullptr;
+        EXPECT_EQ(PK_BODY_check(checked, nullptr, &n, &faults), 0);
+        PK_MEMORY_free(faults);
+        total += n;
+    }
+    EXPECT_EQ(PK_ENTITY_delete(1, &copy), 0);
+    return total;
 }
 
 Profile semicircle(double r, int steps) {
