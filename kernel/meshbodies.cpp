@@ -158,7 +158,8 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     // Regions first bounded only by hard edges, so a cylinder of a few dozen facets is
     // one region; where no surface fits, by the degree rule, then facet sets.
     // Within a region that no one surface fits (a fillet between two sides), runs of
-    // neighbouring smooth regions that one curved surface fits become one face each.
+    // neighbouring smooth regions that one cylinder fits become one face each. Only
+    // cylinders: each ring of a faceted torus has its corners on a cone and a sphere.
     std::vector<int> partOf(mesh.facets.size(), -1);
     auto within = [&](const SurfaceFit& fit, const std::vector<int>& part, double distance) {
         const SurfaceDistance to(fit);
@@ -167,8 +168,23 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                 if (to(positionOf(mesh, i)) > distance) return false;
         return true;
     };
+    // A faceted cylinder has every facet with a side along the axis, as a fillet's
+    // strips do; short runs on other curved surfaces may still fit one.
+    auto ruled = [&](const SurfaceFit& fit, const std::vector<int>& part) {
+        const gp_Dir axis = fit.frame.Direction();
+        for (int f : part) {
+            const auto& facet = mesh.facets[size_t(f)];
+            bool along = false;
+            for (int k = 0; k < 3 && !along; ++k) {
+                const gp_Vec side(positionOf(mesh, facet[size_t(k)]), positionOf(mesh, facet[size_t((k + 1) % 3)]));
+                along = side.Magnitude() > 0 && side.Crossed(gp_Vec(axis)).Magnitude() <= 1e-3 * side.Magnitude();
+            }
+            if (!along) return false;
+        }
+        return true;
+    };
     auto onSurface = [&](const SurfaceFit& fit, const std::vector<int>& part) {
-        return within(fit, part, tolerance) && followsSurface(fit, part);
+        return within(fit, part, tolerance) && ruled(fit, part) && followsSurface(fit, part);
     };
     auto curvedRuns = [&](const std::vector<int>& region, const std::vector<std::vector<int>>& parts) {
         for (size_t p = 0; p < parts.size(); ++p)
@@ -204,7 +220,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
                     const auto fit = fitOf(candidate);
-                    if (!fit || fit->kind == FitKind::plane || !followsSurface(*fit, candidate)) {
+                    if (!fit || fit->kind != FitKind::cylinder || !ruled(*fit, candidate) || !followsSurface(*fit, candidate)) {
                         waiting.push_back(q);
                         continue;
                     }
