@@ -257,6 +257,27 @@ TEST_F(MeshTest, PerimetersBoundTheRegionGrownAcrossTheFinsTheFilterLetsThrough)
     EXPECT_LT(perimetersFrom(cylinder[0], 400, stopped).facets, 800) << "a filter that stops ends the growth";
 }
 
+TEST_F(MeshTest, WithoutAFilterRegionsGrowAcrossSmoothFinsAndStopAtTheMeshBorder) {
+    // An open box: its four sides are bounded by sharp fins and, at the top, by the border.
+    auto corners = boxCorners({0, 0, 0}, {0.01, 0.01, 0.01});
+    corners.erase(corners.begin() + 6, corners.begin() + 12);
+    const auto pieces = fixed(meshOf(corners));
+    ASSERT_EQ(pieces.size(), 1u);
+    pkx::PerimeterResults results;
+    const pkx::MFacet seeds[2] = {{pieces[0], 0}, {pieces[0], 2}};
+    ASSERT_EQ(PK_MFACET_find_perimeters(2, seeds, nullptr, &results), 0);
+    EXPECT_EQ(results.n_facets, 4) << "the bottom and the front, each two coplanar facets";
+    EXPECT_EQ(results.n_perimeters, 1) << "one loop round the two, which share an edge";
+    EXPECT_EQ(PK_ENTITY_delete(results.n_perimeters, results.perimeters), 0);
+    EXPECT_EQ(PK_MFACET_perimeters_r_f(&results), 0);
+
+    const pkx::MFacet mixed[2] = {{pieces[0], 0}, {0, 0}};
+    EXPECT_NE(PK_MFACET_find_perimeters(2, mixed, nullptr, &results), 0) << "facets of two meshes";
+    EXPECT_EQ(results.n_facets, 0);
+    pkx::PlineSf sf;
+    EXPECT_NE(PK_PLINE_ask(pieces[0], &sf), 0) << "a mesh is no polyline";
+}
+
 TEST_F(MeshTest, ImprintingTheRegionPerimetersOnAMeshBodySplitsNothing) {
     const auto corners = revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.02}, {0, 0.02}}, 400);
     const auto pieces = fixed(meshOf(corners));
