@@ -73,8 +73,11 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     Bnd_Box box;
     for (const auto& p : mesh.positions) box.Add(gp_Pnt(p[0], p[1], p[2]));
     const double size = box.IsVoid() ? 0 : std::sqrt(box.SquareExtent());
-    // Float coordinates of a file put coplanar corners a little off their plane.
-    const double tolerance = std::max(units::lengthIn(1e-8), 2e-7 * size);
+    double farthest = 0;  // from the origin, on any axis
+    for (const auto& p : mesh.positions) farthest = std::max({farthest, std::abs(p[0]), std::abs(p[1]), std::abs(p[2])});
+    // Float coordinates of a file put corners a little off their plane or surface: by
+    // a part in ten million of the model's size, or of its distance from the origin.
+    const double tolerance = std::max({units::lengthIn(1e-8), 2e-7 * size, 2e-7 * farthest});
     if (!neighboursOf(mesh).closed || mesh.facets.size() < 4) fail(pkx::err::modelling_failure, "mesh", 1);
     MeshSolidBuilder builder(mesh, tolerance);
     std::vector<char> placed(mesh.facets.size(), 0);

@@ -107,6 +107,23 @@ TEST_F(MeshTest, AFilletBetweenTwoSidesBecomesOneCylindricalFace) {
     EXPECT_EQ(surfaceClasses(faces(roof)), std::vector<int>(7, plane));
 }
 
+TEST_F(MeshTest, ACylinderTurnedAwayFromTheAxesAndFarFromTheOriginInFloatsIsStillOneFace) {
+    using namespace pkx::cls;
+    auto corners = revolvedCorners({{0, 0}, {0.004, 0}, {0.004, 0.01}, {0, 0.01}}, 48);
+    // Turned about x then z, moved two metres off, and rounded to floats as files hold them.
+    const double a = 0.7, b = 1.9;
+    for (auto& p : corners) {
+        const double y = p[1] * std::cos(a) - p[2] * std::sin(a), z = p[1] * std::sin(a) + p[2] * std::cos(a);
+        const double x = p[0] * std::cos(b) - y * std::sin(b), y2 = p[0] * std::sin(b) + y * std::cos(b);
+        p = {double(float(x + 2.0)), double(float(y2 - 1.5)), double(float(z + 0.3))};
+    }
+    const int body = bodyOf(corners);
+    ASSERT_NE(body, 0);
+    EXPECT_EQ(surfaceClasses(faces(body)), (std::vector<int>{plane, plane, cyl}));
+    EXPECT_EQ(faultCount(body), 0);
+    EXPECT_NEAR(volume(body), meshVolume, 5e-3 * meshVolume);
+}
+
 TEST_F(MeshTest, FittedFacesLieOnTheSurfaceTheFacetsSample) {
     const double r = 0.01, h = 0.02;
     const int body = bodyOf(revolvedCorners({{0, 0}, {r, 0}, {r / 2, h}, {0, h}}, 48));
