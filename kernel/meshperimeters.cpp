@@ -11,6 +11,7 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace mk;
@@ -98,6 +99,8 @@ int PK_MFACET_find_perimeters(int n, const pkx::MFacet* facets, const pkx::FindP
             const std::vector<int>& region;
             bool shared;
             ~Unmark() {
+                // A growth cut short leaves marks no region lists.
+                if (region.empty()) std::fill(placed.begin(), placed.end(), 0);
                 for (int f : region) placed[size_t(f)] = 0;
                 if (shared) mesh.marksInUse = false;
             }
