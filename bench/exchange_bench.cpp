@@ -69,6 +69,36 @@ void BM_MeshToBody(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshToBody)->Unit(benchmark::kMillisecond);
 
+// A torus fits no plane, cylinder, cone or sphere: its faces stay facets, the costly case.
+std::vector<BaseTriangle<float3>> torusTriangles(float major, float minor, int rings, int segments) {
+    auto at = [&](int ring, int segment) {
+        const double theta = 2 * std::numbers::pi * ring / rings, phi = 2 * std::numbers::pi * segment / segments;
+        const double r = major + minor * std::cos(theta);
+        return float3{float(r * std::cos(phi)), float(r * std::sin(phi)), float(minor * std::sin(theta))};
+    };
+    std::vector<BaseTriangle<float3>> triangles;
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const float3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            triangles.push_back({{a, d, b}});
+            triangles.push_back({{b, d, c}});
+        }
+    return triangles;
+}
+
+void BM_MeshToBody_Faceted(benchmark::State& state) {
+    static Session session;
+    auto mesh = MeshElement::makeMeshElementFromTriangle(torusTriangles(0.05f, 0.015f, 75, 90));
+    for (auto _ : state) {
+        auto bodies = ParasolidMeshImporter::convertMeshToBody(mesh);
+        state.PauseTiming();
+        for (auto const& b : bodies) PK_ENTITY_delete(1, &b->bodyTag);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(mesh->triangles->size());
+}
+BENCHMARK(BM_MeshToBody_Faceted)->Unit(benchmark::kMillisecond);
+
 void BM_MeshToBody_OcctSewing(benchmark::State& state) {
     const auto triangles = sphereTriangles(50.0f, 76, 90);  // millimetres, as the kernel holds them
     for (auto _ : state) {

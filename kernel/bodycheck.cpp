@@ -2,6 +2,7 @@
 #include "kernel/bodyops.h"
 #include "kernel/call.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -62,7 +63,15 @@ int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx
         std::vector<pkx::Fault> found;
         auto full = [&] { return o.max_faults > 0 && int(found.size()) >= o.max_faults; };
         if (record->facet) {
-            if (!shellsClosedAndOriented(topo.shape)) found.push_back({pkx::fault::body, body});
+            // Its curved faces, few and each bounded by many edges, get the full check
+            // unless they passed it as they were built.
+            const TopTools_IndexedMapOfShape& faces = topo.mapOf(Kind::face);
+            for (int i = 1; i <= faces.Extent() && !full() && !topo.checkedValid; ++i) {
+                if (BRepAdaptor_Surface(TopoDS::Face(faces(i)), Standard_False).GetType() == GeomAbs_Plane) continue;
+                if (!BRepCheck_Analyzer(faces(i), Standard_True).IsValid())
+                    found.push_back({pkx::fault::face, topo.tagsOf(Kind::face)[size_t(i - 1)]});
+            }
+            if (!shellsClosedAndOriented(topo.shape) && !full()) found.push_back({pkx::fault::body, body});
         } else {
             BRepCheck_Analyzer analyzer(topo.shape, Standard_True);
             if (!analyzer.IsValid()) {
@@ -82,7 +91,8 @@ int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx
                 if ((bodyFault || found.empty()) && !full()) found.push_back({pkx::fault::body, body});
             }
         }
-        if (found.empty() && record->bodyType == PK_BODY_type_solid_c && withoutVolume(topo.shape))
+        const bool checkedMeshBody = record->facet && topo.checkedValid;
+        if (found.empty() && record->bodyType == PK_BODY_type_solid_c && !checkedMeshBody && withoutVolume(topo.shape))
             found.push_back({pkx::fault::body, body});
         OutArrays arrays;
         *faults = arrays.add(found);

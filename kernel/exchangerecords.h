@@ -10,9 +10,18 @@
 
 namespace mk {
 
+struct MeshNeighbours;
+
 struct MeshData {
     std::vector<std::array<double, 3>> positions;  // millimetres
     std::vector<std::array<int, 3>> facets;        // indices into positions
+    // Facets across each fin, found when first asked (meshregions.h); the data never
+    // changes once the mesh is published.
+    mutable std::shared_ptr<const MeshNeighbours> neighbours;
+    // Per facet, cleared after each use: a region search marks its facets here, so
+    // thousands of searches on one mesh do not each clear a mesh-sized array.
+    mutable std::vector<char> marks;
+    mutable bool marksInUse = false;
 };
 
 // A new mesh record with a new tag.

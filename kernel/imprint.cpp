@@ -224,17 +224,23 @@ int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERV
         if (n < 0 || (n > 0 && !curves)) fail(pkx::err::bad_argument, "curves", 3);
 
         std::vector<Handle(Geom_Curve)> geometry;
+        bool perimetersOnly = true;
         for (int i = 0; i < n; ++i) {
             auto r = s.resolve(curves[i]);
             const Resolved& curve = requireKind(r, Kind::curve, "curves", 3, curves[i]);
             if (curve.top->tag != curves[i]) fail(pkx::err::attached_geometry, "curves", 3, curves[i]);
             geometry.push_back(curve.top->curve);
+            perimetersOnly = perimetersOnly && curve.top->polyline;
         }
 
         const Record& body = *faceRef.top;
+        // A body made from a mesh already has a face per smooth region: the perimeters
+        // of those regions lie on its edges and split nothing.
+        const bool splitsNothing = body.facet && perimetersOnly;
         std::vector<TopoDS_Edge> edges(geometry.size());
         TopTools_ListOfShape tools;
         for (std::size_t i = 0; i < geometry.size(); ++i) {
+            if (splitsNothing) continue;
             edges[i] = edgeOf(geometry[i], intervals ? &intervals[i] : nullptr);
             if (!edges[i].IsNull()) tools.Append(edges[i]);
         }

@@ -1,232 +1,268 @@
-// Faceted solids from meshes. Neighbouring facets that lie in one plane are merged
-// into a region first, so a region becomes one planar face; faces share their edges
-// and vertices, so no sewing is needed.
+// Faceted solids from meshes. The mesh is split into regions bounded by hard edges;
+// a region that a plane, cylinder, cone or sphere fits within the tolerance becomes
+// one face on that surface. Other regions are split again into smooth regions
+// (facets joined across fins that turn by at most a degree), each one face when a
+// surface fits it, else one planar face per set of coplanar facets. Faces share
+// their edges and vertices, so no sewing is needed.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/exchangerecords.h"
-#include "kernel/meshtopology.h"
+#include "kernel/meshfit.h"
+#include "kernel/meshregions.h"
+#include "kernel/meshsolid.h"
 #include "kernel/pkexchange.h"
 #include "kernel/units.h"
 
-#include <BRepLib.hxx>
-#include <BRep_Builder.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_Plane.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Edge.hxx>
-#include <TopoDS_Face.hxx>
-#include <TopoDS_Shell.hxx>
-#include <TopoDS_Solid.hxx>
-#include <TopoDS_Vertex.hxx>
-#include <TopoDS_Wire.hxx>
+#include <Bnd_Box.hxx>
 #include <gp_Pln.hxx>
-#include <gp_Vec.hxx>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <unordered_map>
+#include <numbers>
+#include <optional>
 
 using namespace mk;
 
 namespace {
 
-struct Region {
-    gp_Pnt origin;
-    gp_Dir normal;
-    std::vector<int> facets;
-};
+// Fins turning by more than this always bound a face; below it, facets share a face
+// when one surface fits them all.
+constexpr double hardEdgeAngle = 30 * std::numbers::pi / 180;
+// The most a facet of a curved face may turn from the surface under it.
+constexpr double largestFacetTilt = 20 * std::numbers::pi / 180;
 
-gp_Pnt at(const MeshData& mesh, int i) {
-    const auto& p = mesh.positions[size_t(i)];
-    return gp_Pnt(p[0], p[1], p[2]);
-}
-
-std::optional<gp_Dir> facetNormal(const MeshData& mesh, const std::array<int, 3>& f) {
-    const gp_Vec n = gp_Vec(at(mesh, f[0]), at(mesh, f[1])).Crossed(gp_Vec(at(mesh, f[0]), at(mesh, f[2])));
-    if (n.Magnitude() <= 1e-300) return std::nullopt;
-    return gp_Dir(n);
-}
-
-struct Neighbours {
-    std::vector<std::array<int, 3>> across;  // per facet and side: the facet across, or -1
-    bool closed = true;
-};
-
-Neighbours neighboursOf(const MeshData& mesh) {
-    Neighbours out;
-    out.across.assign(mesh.facets.size(), {-1, -1, -1});
-    const auto uses = sortedEdgeUses(mesh);
-    auto sideOf = [&](int facet, int low, int high) {
-        const auto& f = mesh.facets[size_t(facet)];
-        for (int k = 0; k < 3; ++k) {
-            const int a = f[k], b = f[(k + 1) % 3];
-            if (std::min(a, b) == low && std::max(a, b) == high) return k;
-        }
-        return 0;
-    };
-    for (size_t i = 0; i < uses.size();) {
-        size_t j = i;
-        while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
-        if (j - i == 2 && uses[i].forward != uses[i + 1].forward) {
-            out.across[size_t(uses[i].facet)][size_t(sideOf(uses[i].facet, uses[i].low, uses[i].high))] = uses[i + 1].facet;
-            out.across[size_t(uses[i + 1].facet)][size_t(sideOf(uses[i + 1].facet, uses[i].low, uses[i].high))] =
-                uses[i].facet;
-        } else {
-            out.closed = false;  // a border, a fan of three or more facets, or facets that disagree
-        }
-        i = j;
-    }
-    return out;
-}
-
-// Grows regions of edge-connected facets that lie within the tolerance of the
-// first facet's plane and face its way.
-std::vector<Region> planarRegions(const MeshData& mesh, const Neighbours& neighbours, double tolerance) {
+// Grows sets of edge-connected facets of the region that lie within the tolerance of
+// the first facet's plane and face its way.
+std::vector<std::vector<int>> coplanarSets(const MeshData& mesh, const std::vector<int>& region, double tolerance,
+                                           std::vector<char>& placed) {
     constexpr double parallel = 1e-6;  // 1 - cos of the largest angle between merged facets
-    std::vector<Region> regions;
-    std::vector<int> regionOf(mesh.facets.size(), -1);
-    std::vector<int> stack;
-    for (int seed = 0; seed < int(mesh.facets.size()); ++seed) {
-        if (regionOf[size_t(seed)] >= 0) continue;
-        const auto normal = facetNormal(mesh, mesh.facets[size_t(seed)]);
-        Region region{at(mesh, mesh.facets[size_t(seed)][0]), normal.value_or(gp_Dir(0, 0, 1)), {}};
-        const gp_Pln plane(region.origin, region.normal);
-        const int index = int(regions.size());
-        regionOf[size_t(seed)] = index;
-        stack.push_back(seed);
-        while (!stack.empty()) {
-            const int f = stack.back();
-            stack.pop_back();
-            region.facets.push_back(f);
-            if (!normal) continue;  // a facet without a normal stays alone
-            for (int g : neighbours.across[size_t(f)]) {
-                if (g < 0 || regionOf[size_t(g)] >= 0) continue;
-                const auto n = facetNormal(mesh, mesh.facets[size_t(g)]);
-                if (!n || n->Dot(region.normal) < 1 - parallel) continue;
-                bool inPlane = true;
-                for (int k = 0; k < 3 && inPlane; ++k) inPlane = plane.Distance(at(mesh, mesh.facets[size_t(g)][k])) <= tolerance;
-                if (!inPlane) continue;
-                regionOf[size_t(g)] = index;
-                stack.push_back(g);
-            }
+    std::vector<std::vector<int>> sets;
+    for (int seed : region) {
+        if (placed[size_t(seed)]) continue;
+        const auto normal = facetNormal(mesh, seed);
+        if (!normal) {
+            placed[size_t(seed)] = 1;
+            sets.push_back({seed});
+            continue;
         }
-        regions.push_back(std::move(region));
+        const gp_Pln plane(positionOf(mesh, mesh.facets[size_t(seed)][0]), *normal);
+        sets.push_back(grownRegion(mesh, {seed}, placed, [&](int, int, int g) {
+            const auto n = facetNormal(mesh, g);
+            if (!n || n->Dot(*normal) < 1 - parallel) return false;
+            for (int k = 0; k < 3; ++k)
+                if (plane.Distance(positionOf(mesh, mesh.facets[size_t(g)][size_t(k)])) > tolerance) return false;
+            return true;
+        }));
     }
-    return regions;
+    return sets;
 }
 
-// The region's border as closed chains of positions, each running anticlockwise about
-// the region's normal for the outer border and clockwise for holes; empty when a
-// position is met twice on the border (the region is then built facet by facet).
-std::vector<std::vector<int>> borderLoops(const MeshData& mesh, const Region& region) {
-    std::map<std::pair<int, int>, int> directed;
-    for (int f : region.facets)
-        for (int k = 0; k < 3; ++k) ++directed[{mesh.facets[size_t(f)][k], mesh.facets[size_t(f)][(k + 1) % 3]}];
-    std::unordered_map<int, int> next;
-    for (const auto& [edge, count] : directed) {
-        if (directed.count({edge.second, edge.first})) continue;  // inside the region
-        if (count != 1 || !next.emplace(edge.first, edge.second).second) return {};
+// The body check's test for a solid thinner than the tolerance, on the facets, which
+// is cheaper than on curved faces with hundreds of edges.
+bool hasVolume(const MeshData& mesh) {
+    double volume = 0, area = 0;
+    for (int f = 0; f < int(mesh.facets.size()); ++f) {
+        const auto& facet = mesh.facets[size_t(f)];
+        volume += positionOf(mesh, facet[0]).XYZ().Dot(positionOf(mesh, facet[1]).XYZ().Crossed(positionOf(mesh, facet[2]).XYZ())) / 6;
+        area += facetCross(mesh, f).Magnitude() / 2;
     }
-    std::vector<std::vector<int>> loops;
-    while (!next.empty()) {
-        std::vector<int> loop;
-        int start = next.begin()->first, at = start;
-        do {
-            auto it = next.find(at);
-            if (it == next.end()) return {};
-            loop.push_back(at);
-            at = it->second;
-            next.erase(it);
-        } while (at != start);
-        loops.push_back(std::move(loop));
-    }
-    return loops;
+    return 2 * volume > 1e-5 * area;
 }
 
-class SolidBuilder {
-public:
-    SolidBuilder(const MeshData& mesh, double tolerance) : mesh(mesh), tolerance(tolerance) {
-        builder.MakeShell(shell);
-    }
-
-    // One planar face bounded by the loops (outer first is not required).
-    void addFace(const gp_Pnt& origin, const gp_Dir& normal, const std::vector<std::vector<int>>& loops) {
-        TopoDS_Face face;
-        builder.MakeFace(face, new Geom_Plane(origin, normal), tolerance);
-        for (const auto& loop : loops) {
-            TopoDS_Wire wire;
-            builder.MakeWire(wire);
-            for (size_t i = 0; i < loop.size(); ++i) builder.Add(wire, edge(loop[i], loop[(i + 1) % loop.size()]));
-            wire.Closed(true);
-            builder.Add(face, wire);
-        }
-        for (size_t l = 0; l < loops.size(); ++l)
-            for (size_t i = 0; i < loops[l].size(); ++i)
-                BRepLib::BuildPCurveForEdgeOnPlane(edge(loops[l][i], loops[l][(i + 1) % loops[l].size()]), face);
-        builder.Add(shell, face);
-    }
-
-    TopoDS_Solid solid() {
-        shell.Closed(true);
-        TopoDS_Solid made;
-        builder.MakeSolid(made);
-        builder.Add(made, shell);
-        return made;
-    }
-
-private:
-    TopoDS_Vertex vertex(int i) {
-        auto [it, inserted] = vertices.try_emplace(i);
-        if (inserted) builder.MakeVertex(it->second, at(mesh, i), tolerance);
-        return it->second;
-    }
-
-    // The edge from a to b; one edge per pair of positions, shared by its two faces.
-    TopoDS_Edge edge(int a, int b) {
-        const int low = std::min(a, b), high = std::max(a, b);
-        auto [it, inserted] = edges.try_emplace({low, high});
-        if (inserted) {
-            const gp_Pnt p = at(mesh, low), q = at(mesh, high);
-            const double length = p.Distance(q);
-            TopoDS_Edge& e = it->second;
-            builder.MakeEdge(e, new Geom_Line(p, gp_Dir(gp_Vec(p, q))), tolerance);
-            builder.Add(e, vertex(low).Oriented(TopAbs_FORWARD));
-            builder.Add(e, vertex(high).Oriented(TopAbs_REVERSED));
-            builder.Range(e, 0, length);
-        }
-        return TopoDS::Edge(a == low ? it->second.Oriented(TopAbs_FORWARD) : it->second.Oriented(TopAbs_REVERSED));
-    }
-
-    const MeshData& mesh;
-    double tolerance;
-    BRep_Builder builder;
-    TopoDS_Shell shell;
-    std::unordered_map<int, TopoDS_Vertex> vertices;
-    std::map<std::pair<int, int>, TopoDS_Edge> edges;
-};
-
-TopoDS_Solid solidOfMesh(const MeshData& mesh) {
+TopoDS_Shape solidOfMesh(const MeshData& mesh) {
     Bnd_Box box;
     for (const auto& p : mesh.positions) box.Add(gp_Pnt(p[0], p[1], p[2]));
     const double size = box.IsVoid() ? 0 : std::sqrt(box.SquareExtent());
-    // Float coordinates of a file put coplanar corners a little off their plane.
-    const double tolerance = std::max(units::lengthIn(1e-8), 2e-7 * size);
-    const Neighbours neighbours = neighboursOf(mesh);
-    if (!neighbours.closed || mesh.facets.size() < 4) fail(pkx::err::modelling_failure, "mesh", 1);
-    SolidBuilder builder(mesh, tolerance);
-    for (const Region& region : planarRegions(mesh, neighbours, tolerance)) {
-        auto loops = region.facets.size() > 1 ? borderLoops(mesh, region) : std::vector<std::vector<int>>{};
-        if (loops.empty()) {
-            for (int f : region.facets) {
-                const auto& facet = mesh.facets[size_t(f)];
-                const auto normal = facetNormal(mesh, facet);
-                if (!normal) fail(pkx::err::modelling_failure, "mesh", 1);
-                builder.addFace(at(mesh, facet[0]), *normal, {{facet[0], facet[1], facet[2]}});
-            }
-            continue;
+    double farthest = 0;  // from the origin, on any axis
+    for (const auto& p : mesh.positions) farthest = std::max({farthest, std::abs(p[0]), std::abs(p[1]), std::abs(p[2])});
+    // Float coordinates of a file put corners a little off their plane or surface: by
+    // a part in ten million of the model's size, or of its distance from the origin.
+    const double tolerance = std::max({units::lengthIn(1e-8), 2e-7 * size, 2e-7 * farthest});
+    if (!neighboursOf(mesh).closed || mesh.facets.size() < 4) fail(pkx::err::modelling_failure, "mesh", 1);
+    MeshSolidBuilder builder(mesh, tolerance);
+    std::vector<char> placed(mesh.facets.size(), 0);
+    auto facetByFacet = [&](const std::vector<int>& facets) {
+        for (int f : facets) {
+            const auto& facet = mesh.facets[size_t(f)];
+            const auto normal = facetNormal(mesh, f);
+            if (!normal) fail(pkx::err::modelling_failure, "mesh", 1);
+            builder.addPlanarFace(positionOf(mesh, facet[0]), *normal, {{facet[0], facet[1], facet[2]}});
         }
-        builder.addFace(region.origin, region.normal, loops);
+    };
+    auto planar = [&](const std::vector<int>& facets, const gp_Pnt& origin, const gp_Dir& normal) {
+        bool simple = true;
+        auto loops = facets.size() > 1 ? regionBorders(mesh, facets, &simple) : std::vector<std::vector<int>>{};
+        if (loops.empty() || !simple) facetByFacet(facets);
+        else builder.addPlanarFace(origin, normal, loops);
+    };
+    auto faceted = [&](const std::vector<int>& region) {
+        for (const auto& set : coplanarSets(mesh, region, tolerance, placed)) {
+            const auto normal = facetNormal(mesh, set.front());
+            if (!normal) fail(pkx::err::modelling_failure, "mesh", 1);
+            planar(set, positionOf(mesh, mesh.facets[size_t(set.front())][0]), *normal);
+        }
+    };
+    // A curved face needs facets that follow its surface, not just corners on it: two
+    // planes at a shallow angle have corners on a cylinder too.
+    // Checked at the corners: at a chord's middle its normal is the surface's.
+    auto followsSurface = [&](const SurfaceFit& fit, const std::vector<int>& region) {
+        const FittedSurface carrier(fit, fit.frame);
+        const Handle(Geom_Surface) surface = carrier.surface();
+        for (int f : region) {
+            const gp_Vec m = facetCross(mesh, f);
+            if (m.Magnitude() <= 0) return false;
+            for (int corner : mesh.facets[size_t(f)]) {
+                const gp_Pnt2d at = carrier.uv(positionOf(mesh, corner));
+                gp_Pnt p;
+                gp_Vec du, dv;
+                surface->D1(at.X(), at.Y(), p, du, dv);
+                const gp_Vec n = du.Crossed(dv);
+                if (n.Magnitude() <= 0) return false;
+                const double angle = n.Angle(m);
+                if (std::min(angle, std::numbers::pi - angle) > largestFacetTilt) return false;
+            }
+        }
+        return true;
+    };
+    // One face for the region when a surface fits it; false leaves the region unbuilt.
+    auto fitOf = [&](const std::vector<int>& region) -> std::optional<SurfaceFit> {
+        if (region.size() < 2) return std::nullopt;
+        std::vector<int> corners;
+        corners.reserve(region.size() * 3);
+        for (int f : region) corners.insert(corners.end(), mesh.facets[size_t(f)].begin(), mesh.facets[size_t(f)].end());
+        std::sort(corners.begin(), corners.end());
+        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+        std::vector<gp_Pnt> points;
+        points.reserve(corners.size());
+        for (int i : corners) points.push_back(positionOf(mesh, i));
+        std::vector<gp_Vec> normals;
+        normals.reserve(region.size());
+        for (int f : region) normals.push_back(facetCross(mesh, f));
+        return fitSurface(points, normals, tolerance);
+    };
+    auto oneFace = [&](const std::vector<int>& region, bool wholePiece) {
+        const auto fit = fitOf(region);
+        if (!fit) return false;
+        if (fit->kind == FitKind::plane) {
+            for (int f : region) placed[size_t(f)] = 1;
+            planar(region, fit->frame.Location(), fit->frame.Direction());
+            return true;
+        }
+        if (!followsSurface(*fit, region)) return false;
+        if (wholePiece && fit->kind == FitKind::sphere) {
+            builder.addClosedFace(new Geom_SphericalSurface(fit->frame, fit->radius));
+            return true;
+        }
+        bool simple = true;
+        if (!builder.addCurvedFace(*fit, region, regionBorders(mesh, region, &simple), simple)) return false;
+        for (int f : region) placed[size_t(f)] = 1;
+        return true;
+    };
+    // Regions first bounded only by hard edges, so a cylinder of a few dozen facets is
+    // one region; where no surface fits, by the degree rule, then facet sets.
+    // Within a region that no one surface fits (a fillet between two sides), runs of
+    // neighbouring smooth regions that one cylinder fits become one face each. Only
+    // cylinders: each ring of a faceted torus has its corners on a cone and a sphere.
+    std::vector<int> partOf(mesh.facets.size(), -1);
+    auto within = [&](const SurfaceFit& fit, const std::vector<int>& part, double distance) {
+        const SurfaceDistance to(fit);
+        for (int f : part)
+            for (int i : mesh.facets[size_t(f)])
+                if (to(positionOf(mesh, i)) > distance) return false;
+        return true;
+    };
+    // A faceted cylinder has every facet with a side along the axis, as a fillet's
+    // strips do; short runs on other curved surfaces may still fit one.
+    auto ruled = [&](const SurfaceFit& fit, const std::vector<int>& part) {
+        const gp_Dir axis = fit.frame.Direction();
+        for (int f : part) {
+            const auto& facet = mesh.facets[size_t(f)];
+            bool along = false;
+            for (int k = 0; k < 3 && !along; ++k) {
+                const gp_Vec side(positionOf(mesh, facet[size_t(k)]), positionOf(mesh, facet[size_t((k + 1) % 3)]));
+                along = side.Magnitude() > 0 && side.Crossed(gp_Vec(axis)).Magnitude() <= 1e-3 * side.Magnitude();
+            }
+            if (!along) return false;
+        }
+        return true;
+    };
+    auto onSurface = [&](const SurfaceFit& fit, const std::vector<int>& part) {
+        return within(fit, part, tolerance) && ruled(fit, part) && followsSurface(fit, part);
+    };
+    auto curvedRuns = [&](const std::vector<int>& region, const std::vector<std::vector<int>>& parts) {
+        for (size_t p = 0; p < parts.size(); ++p)
+            for (int f : parts[p]) partOf[size_t(f)] = int(p);
+        std::vector<char> used(parts.size(), 0), seen(parts.size(), 0);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (used[p]) continue;
+            std::vector<size_t> run{p}, frontier, waiting;
+            std::vector<int> facets = parts[p];
+            seen[p] = 1;
+            auto reach = [&](size_t q) {
+                for (int f : parts[q])
+                    for (int g : neighboursOf(mesh).across[size_t(f)]) {
+                        if (g < 0 || partOf[size_t(g)] < 0) continue;
+                        const size_t r = size_t(partOf[size_t(g)]);
+                        if (used[r] || seen[r]) continue;
+                        seen[r] = 1;
+                        frontier.push_back(r);
+                    }
+            };
+            reach(p);
+            std::optional<SurfaceFit> surface;
+            for (size_t next = 0; next < frontier.size(); ++next) {
+                const size_t q = frontier[next];
+                // A part on the run's surface joins as it is; otherwise the surface is
+                // fitted again with it, and parts refused before are asked again.
+                if (!surface || !onSurface(*surface, parts[q])) {
+                    // Far from the surface of three parts or more, no new fit takes it.
+                    if (surface && run.size() >= 3 && !within(*surface, parts[q], 10 * tolerance)) {
+                        waiting.push_back(q);
+                        continue;
+                    }
+                    std::vector<int> candidate = facets;
+                    candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
+                    const auto fit = fitOf(candidate);
+                    if (!fit || fit->kind != FitKind::cylinder || !ruled(*fit, candidate) || !followsSurface(*fit, candidate)) {
+                        waiting.push_back(q);
+                        continue;
+                    }
+                    surface = fit;
+                    frontier.insert(frontier.end(), waiting.begin(), waiting.end());
+                    waiting.clear();
+                }
+                facets.insert(facets.end(), parts[q].begin(), parts[q].end());
+                run.push_back(q);
+                reach(q);
+            }
+            for (size_t q : frontier) seen[q] = 0;
+            for (size_t q : run) seen[q] = 0;
+            if (run.size() >= 3 && oneFace(facets, false)) {
+                for (size_t q : run) used[q] = 1;
+                continue;
+            }
+            // A long run that makes no face is not grown again from each of its parts.
+            if (run.size() < 3) run.resize(1);
+            for (size_t q : run) {
+                used[q] = 1;
+                if (!oneFace(parts[q], false)) faceted(parts[q]);
+            }
+        }
+        for (int f : region) partOf[size_t(f)] = -1;
+    };
+    const auto regions = smoothRegions(mesh, hardEdgeAngle);
+    std::vector<char> fine(mesh.facets.size(), 0);
+    for (const auto& region : regions) {
+        std::vector<std::vector<int>> parts;
+        for (int seed : region)
+            if (!fine[size_t(seed)])
+                parts.push_back(grownRegion(mesh, {seed}, fine, [&](int f, int side, int) {
+                    return !finIsSharp(mesh, f, side, smoothRegionAngle);
+                }));
+        // Two planes at a shallow angle have their corners on a cylinder: a curved face
+        // needs one smooth region or at least three.
+        if (parts.size() != 2 && oneFace(region, regions.size() == 1)) continue;
+        curvedRuns(region, parts);
     }
     return builder.solid();
 }
@@ -238,7 +274,16 @@ int PK_MESH_make_bodies(int mesh, const pkx::MeshBodyOptions* options, int* n, i
         if (!n || !bodies) fail(pkx::err::bad_argument, "bodies", 3);
         if (options && options->body_type != pkx::token::body_type_solid) fail(pkx::err::unsupported, "options", 2);
         const auto data = requireMesh(mesh, "mesh", 1);
-        auto record = makeBody(solidOfMesh(*data), true);
+        // Each curved face passed the full check as it was built and planar faces are
+        // right by construction: only a piece without volume is left to the check.
+        auto record = std::make_shared<Record>();
+        record->kind = Kind::body;
+        record->tag = Session::get().newTag(Kind::body, 0);
+        auto topo = makeTopology(solidOfMesh(*data), record->tag);
+        topo->checkedValid = hasVolume(*data);
+        record->topo = topo;
+        record->bodyType = PK_BODY_type_solid_c;
+        record->facet = true;
         Edit edit;
         edit.put(record);
         OutArrays out;

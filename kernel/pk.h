@@ -1116,8 +1116,9 @@ struct Fault {
 }  // namespace pkx
 
 // Checks the body and lists its faults (faces, then edges, vertices and the body;
-// at most the options' limit). Bodies made from meshes are checked only for closed,
-// consistently oriented shells. An error only when the check cannot run.
+// at most the options' limit). Bodies made from meshes are checked for closed,
+// consistently oriented shells, and fully only on their curved faces. An error only
+// when the check cannot run.
 int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx::Fault** faults);
 
 // Merges faces lying on one surface and edges on one curve; the oldest tag survives a

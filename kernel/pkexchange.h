@@ -10,6 +10,7 @@ namespace pkx {
 namespace cls {
 constexpr int mesh = 9111;
 constexpr int instance = 9112;
+constexpr int pline = 100007;  // a mesh perimeter: a chain of straight segments
 }  // namespace cls
 
 namespace token {
@@ -19,6 +20,9 @@ constexpr int facet_source_more = 100261;
 constexpr int facet_source_done = 100262;
 constexpr int visit_continue = 100260;
 constexpr int body_type_solid = 5601;
+constexpr int perimeters_mode = 26240;
+constexpr int perimeters_token_1 = 100016;
+constexpr int perimeters_token_2 = 25211;
 }  // namespace token
 
 // One block handed over by a facet source: positions in metres, three per facet.
@@ -50,6 +54,49 @@ struct MFacet {
 // Answers visit_continue to go on; anything else stops the visit.
 using MFacetVisitFn = int (*)(MFacet facet, void* context);
 
+// The use of a facet's side by the facet: side k runs from its corner k to corner k + 1.
+struct MFin {
+    int mesh = 0;
+    int facet = 0;
+    int side = 0;
+};
+// Sets `answer` to 1 to let a region grow across the fin (it comes in as 0) and
+// returns visit_continue; any other return stops the growth where it is.
+using MFinFilterFn = int (*)(MFin fin, void* context, int* answer);
+
+struct FindPerimetersOptions {
+    int version = 4;
+    bool flag = true;
+    int mode = token::perimeters_mode;
+    // Without a filter a region grows across every fin that is not sharp by the
+    // sharpness question's default angle.
+    MFinFilterFn filter = nullptr;
+    void* context = nullptr;
+    int token_1 = token::perimeters_token_1;
+    int token_2 = token::perimeters_token_2;
+    int count = 1;
+};
+
+// Released with PK_MFACET_perimeters_r_f; the perimeter curves are the caller's.
+struct PerimeterResults {
+    int n_facets = 0;
+    MFacet* facets = nullptr;  // the region's facets, the given ones first
+    int n_perimeters = 0;
+    int* perimeters = nullptr;  // closed polylines (class pline), one per border loop
+};
+
+struct SharpOptions {
+    int version = 2;
+    bool flag = true;
+    double angle = 0.017453292519943295;  // radians between the two facets' normals
+};
+
+// The points of a polyline in order, in metres; `positions` released with PK_MEMORY_free.
+struct PlineSf {
+    int n_positions = 0;
+    double (*positions)[3] = nullptr;
+};
+
 struct MeshBodyOptions {
     int version = 1;
     double tolerance = 1e-11;
@@ -77,9 +124,23 @@ int PK_MESH_fix_defects(int mesh, const pkx::MeshFixOptions* options, int* n, in
 int PK_MESH_ask_n_mfacets(int mesh, int* n);
 int PK_MESH_do_for_all_mfacets(int mesh, pkx::MFacetVisitFn visit, void* context);
 int PK_MFACET_ask_positions(pkx::MFacet facet, double positions[3][3]);
-// Faceted solid bodies of a repaired, closed mesh: coplanar neighbouring facets are
-// merged into one planar face per region before faces are built, and faces share
-// their edges. A mesh that does not close into a solid is refused.
+// The region grown from the facets across the fins the filter lets through, with the
+// region's border loops as new polylines. The facets must share one mesh.
+int PK_MFACET_find_perimeters(int n, const pkx::MFacet* facets, const pkx::FindPerimetersOptions* options,
+                              pkx::PerimeterResults* results);
+// Releases the arrays of the results once; safe on a zeroed record.
+int PK_MFACET_perimeters_r_f(pkx::PerimeterResults* results);
+// True when the facets on the two sides of the fin turn by more than the angle, and
+// on a border, where no facet lies across.
+int PK_MFIN_is_sharp(pkx::MFin fin, const pkx::SharpOptions* options, bool* sharp);
+// The facet across the fin; an error on a border.
+int PK_MFIN_ask_mfacet(pkx::MFin fin, pkx::MFacet* facet);
+int PK_PLINE_ask(int pline, pkx::PlineSf* sf);
+// Faceted solid bodies of a repaired, closed mesh: one face per smooth region (facets
+// joined across fins of at most the sharpness default), on the plane, cylinder, cone
+// or sphere that fits the region within the mesh's tolerance, else one planar face
+// per set of coplanar facets. Faces share their edges. A mesh that does not close
+// into a solid is refused.
 int PK_MESH_make_bodies(int mesh, const pkx::MeshBodyOptions* options, int* n, int** bodies);
 
 // --- assemblies ----------------------------------------------------------------------

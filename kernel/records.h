@@ -106,6 +106,7 @@ struct Record {
     // orphan curves: API parameter = inside parameter - curveShift (ellipses whose
     // first radius is the smaller), and the B-curve tokens given at creation
     double curveShift = 0;
+    bool polyline = false;  // a mesh perimeter: degree 1, one knot per point
     int bcurveForm = 0, bcurveKnotType = 0, bcurveSelfInt = 0;
     gp_Trsf trsf;
     // group; the instances of an assembly

@@ -168,7 +168,9 @@ int Session::classOf(const Resolved& r) const {
     case Kind::transf: return pkx::cls::transf;
     case Kind::group: return pkx::cls::group;
     case Kind::attrib: return pkx::cls::attrib;
-    case Kind::curve: return r.top->tag == r.tag ? curveClass(r.top->curve) : pkx::cls::curve;
+    case Kind::curve:
+        if (r.top->tag == r.tag && r.top->polyline) return pkx::cls::pline;
+        return r.top->tag == r.tag ? curveClass(r.top->curve) : pkx::cls::curve;
     case Kind::fin: return pkx::cls::fin;
     case Kind::mesh: return pkx::cls::mesh;
     case Kind::assembly: return pkx::cls::assembly;

@@ -165,21 +165,143 @@ std::vector<int> repairedKernelMeshes(std::vector<BaseTriangle<float3>> const& t
     return repairedMeshes(positions);
 }
 
-std::vector<std::shared_ptr<ParasolidBodyElement>> convertMeshToBody(std::shared_ptr<MeshElement> const& mesh) {
+namespace {
+
+// Facets already placed in a region, shared by the visit and the fin filter.
+struct RegionGrowth {
+    int mesh = 0;
+    std::vector<char> placed;
+    std::vector<int> perimeters;  // kept polylines
+};
+
+int acrossSmoothFins(pkx::MFin fin, void* context, int* answer) {
+    auto& growth = *static_cast<RegionGrowth*>(context);
+    pkx::SharpOptions sharpness;
+    sharpness.flag = true;
+    sharpness.angle = 0.017453292519943295;
+    bool sharp = false;
+    if (PK_MFIN_is_sharp(fin, &sharpness, &sharp) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return pkx::token::visit_continue;
+    }
+    if (sharp) {
+        *answer = 0;
+        return pkx::token::visit_continue;
+    }
+    pkx::MFacet across;
+    if (PK_MFIN_ask_mfacet(fin, &across) != 0) return pkx::token::visit_continue;
+    if (across.index >= 0 && size_t(across.index) < growth.placed.size()) growth.placed[size_t(across.index)] = 1;
+    *answer = 1;
+    return pkx::token::visit_continue;
+}
+
+int growRegionFrom(pkx::MFacet facet, void* context) {
+    auto& growth = *static_cast<RegionGrowth*>(context);
+    if (facet.index < 0 || size_t(facet.index) >= growth.placed.size() || growth.placed[size_t(facet.index)])
+        return pkx::token::visit_continue;
+    growth.placed[size_t(facet.index)] = 1;
+    pkx::FindPerimetersOptions options;
+    options.version = 4;
+    options.flag = true;
+    options.mode = pkx::token::perimeters_mode;
+    options.filter = acrossSmoothFins;
+    options.context = &growth;
+    options.token_1 = pkx::token::perimeters_token_1;
+    options.token_2 = pkx::token::perimeters_token_2;
+    options.count = 1;
+    pkx::PerimeterResults results;
+    if (PK_MFACET_find_perimeters(1, &facet, &options, &results) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return pkx::token::visit_continue;
+    }
+    ScopeGuard release([&] { PK_MFACET_perimeters_r_f(&results); });
+    for (int i = 0; i < results.n_perimeters; ++i) {
+        pkx::PlineSf sf;
+        if (PK_PLINE_ask(results.perimeters[i], &sf) == 0) {
+            PK_MEMORY_free(sf.positions);
+            growth.perimeters.push_back(results.perimeters[i]);
+        } else if (PK_ENTITY_delete(1, &results.perimeters[i]) != 0) {
+            parasolid::logError(__FILE__, __LINE__);
+        }
+    }
+    for (int i = 0; i < results.n_facets; ++i)
+        if (size_t(results.facets[i].index) < growth.placed.size()) growth.placed[size_t(results.facets[i].index)] = 1;
+    return pkx::token::visit_continue;
+}
+
+}  // namespace
+
+void imprintSmoothRegionBoundaries(int mesh, int body) {
+    RegionGrowth growth;
+    growth.mesh = mesh;
+    int n = 0;
+    if (PK_MESH_ask_n_mfacets(mesh, &n) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return;
+    }
+    growth.placed.assign(size_t(std::max(n, 0)), 0);
+    // The perimeters are this call's own curves: gone once imprinted.
+    ScopeGuard dropCurves([&] {
+        if (!growth.perimeters.empty() && PK_ENTITY_delete(int(growth.perimeters.size()), growth.perimeters.data()) != 0)
+            parasolid::logError(__FILE__, __LINE__);
+    });
+    if (PK_MESH_do_for_all_mfacets(mesh, growRegionFrom, &growth) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return;
+    }
+    std::vector<int> curves;
+    std::vector<PK_INTERVAL_s> intervals;
+    for (int curve : growth.perimeters) {
+        PK_INTERVAL_s interval;
+        if (PK_CURVE_ask_interval(curve, &interval) != 0) continue;
+        curves.push_back(curve);
+        intervals.push_back(interval);
+    }
+    int nFaces = 0;
+    int* faces = nullptr;
+    if (PK_BODY_ask_faces(body, &nFaces, &faces) != 0) {
+        parasolid::logError(__FILE__, __LINE__);
+        return;
+    }
+    ScopeGuard releaseFaces([&] { PK_MEMORY_free(faces); });
+    if (nFaces == 0) return;
+    pkx::ImprintOptions options;
+    pkx::TrackResults tracking;
+    if (PK_FACE_imprint_curves_2(faces[0], int(curves.size()), curves.data(), intervals.data(), &options, &tracking) != 0)
+        parasolid::logError(__FILE__, __LINE__);
+    PK_ENTITY_track_r_f(&tracking);
+}
+
+std::vector<std::shared_ptr<ParasolidBodyElement>> convertMeshToBody(std::shared_ptr<MeshElement> const& mesh,
+                                                                     int* piecesLeftOut) {
     std::vector<std::shared_ptr<ParasolidBodyElement>> bodies;
+    if (piecesLeftOut) *piecesLeftOut = 0;
     if (!mesh || !mesh->triangles) return bodies;
     const std::vector<int> meshes = repairedKernelMeshes(*mesh->triangles);
     ScopeGuard drop([&] { deleteMeshes(meshes); });
     for (int piece : meshes) {
         pkx::MeshBodyOptions options;
+        options.version = 1;
+        options.tolerance = 1e-11;
+        options.flag = false;
+        options.body_type = pkx::token::body_type_solid;
         int n = 0;
         int* made = nullptr;
         if (PK_MESH_make_bodies(piece, &options, &n, &made) != 0) {
             parasolid::logError(__FILE__, __LINE__);
+            if (piecesLeftOut) ++*piecesLeftOut;
             continue;
         }
         ScopeGuard release([&] { PK_MEMORY_free(made); });
         for (int i = 0; i < n; ++i) {
+            imprintSmoothRegionBoundaries(piece, made[i]);
+            parasolid::dumpEntity(made[i]);
+            pkx::CheckOptions check;
+            check.max_faults = 10;
+            int nFaults = 0;
+            pkx::Fault* faults = nullptr;
+            if (PK_BODY_check(made[i], &check, &nFaults, &faults) != 0) parasolid::logError(__FILE__, __LINE__);
+            PK_MEMORY_free(faults);
             auto element = std::make_shared<ParasolidBodyElement>(made[i]);
             element->setName(mesh->name());
             bodies.push_back(element);

@@ -33,9 +33,15 @@ std::vector<std::vector<BaseTriangle<float3>>> meshSolidsFromBinaryMeshFile(std:
 // The repaired pieces of a triangle list as kernel meshes; the caller deletes them.
 std::vector<int> repairedKernelMeshes(std::vector<BaseTriangle<float3>> const& triangles);
 
-// Faceted solid bodies named after the mesh; none when the kernel refuses the mesh.
-// The caller holds the document lock.
-std::vector<std::shared_ptr<ParasolidBodyElement>> convertMeshToBody(std::shared_ptr<MeshElement> const& mesh);
+// Faceted solid bodies named after the mesh, split into faces along the borders of its
+// smooth regions; none when the kernel refuses the mesh. Pieces of the mesh that give
+// no solid (open ones) are counted in `piecesLeftOut` when given. The caller holds the
+// document lock.
+std::vector<std::shared_ptr<ParasolidBodyElement>> convertMeshToBody(std::shared_ptr<MeshElement> const& mesh,
+                                                                     int* piecesLeftOut = nullptr);
+// Imprints the perimeters of the mesh's smooth regions (facets joined across fins
+// that turn by at most a degree) on the body made from it; failures are logged.
+void imprintSmoothRegionBoundaries(int mesh, int body);
 
 UnitLength guessUnitFromFile(std::string const& path);
 UnitLength guessUnitFromObjFile(std::string const& path);

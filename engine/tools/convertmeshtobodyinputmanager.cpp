@@ -1,7 +1,8 @@
 // Each body takes its own mesh's colour before the commit mark is set, so the mark
 // holds the colours; do and undo move the kernel between the start and commit
 // marks like every other tool, and swap the meshes and bodies in the document. A
-// mesh that gives no body stays where it is.
+// mesh that gives no body stays where it is; open pieces of a mesh that gave bodies
+// are left out, and the user is told how many.
 #include "engine/tools/convertmeshtobodyinputmanager.h"
 
 #include "engine/atomicdatabase.h"
@@ -33,6 +34,14 @@ void clearTemporary(Database& document) {
         document.temporaryDrawables->geometry->clear();
     }
     document.rebuildGPUTemporaryVertexBuffer();
+}
+
+// The open pieces of a mesh go with the mesh: the user is told how many.
+std::string leftOutMessage(int pieces) {
+    std::string message = pieces == 1 ? Localization::localized("1 open piece of the mesh was left out.")
+                                      : Localization::localized("%d open pieces of the mesh were left out.");
+    if (auto at = message.find("%d"); at != std::string::npos) message.replace(at, 2, std::to_string(pieces));
+    return message;
 }
 
 }  // namespace
@@ -95,6 +104,7 @@ bool ConvertMeshToBodyInputManager::convert() {
     Meshes meshes, replaced;
     Bodies bodies;
     bool anyRefused = false;
+    int leftOut = 0;  // pieces of converted meshes that gave no solid
     int commitMark = 0;
     engine.database->perform([&](std::shared_ptr<Database> const& document) {
         for (auto const& id : meshIds)
@@ -104,11 +114,13 @@ bool ConvertMeshToBodyInputManager::convert() {
         if (meshes.empty()) return;
         KernelHold hold;
         for (auto const& mesh : meshes) {
-            auto made = ParasolidMeshImporter::convertMeshToBody(mesh);
+            int piecesLeftOut = 0;
+            auto made = ParasolidMeshImporter::convertMeshToBody(mesh, &piecesLeftOut);
             if (made.empty()) {
                 anyRefused = true;
                 continue;
             }
+            leftOut += piecesLeftOut;
             for (auto const& body : made) {
                 body->setColor(mesh->color());
                 bodies.push_back(body);
@@ -129,6 +141,7 @@ bool ConvertMeshToBodyInputManager::convert() {
     }
     if (commitMark == 0) return false;
     if (anyRefused) engine.setToolMessage(Localization::localized("Modelling operation impossible"));
+    else if (leftOut > 0) engine.setToolMessage(leftOutMessage(leftOut));
 
     const int start = commitFrame->startMark();
     auto doReplace = [kernel, commitMark, bodies, replaced](std::shared_ptr<Database> const& document) {

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <thread>
 
@@ -408,7 +409,43 @@ TEST_F(FileExchangeTest, CubeMeshBecomesASixFacedFacetBodyNamedAfterTheMesh) {
     EXPECT_EQ(mesh->triangles->size(), 12u) << "the mesh itself is unchanged";
 
     auto open = addMesh({Corner{0, 0, 0}, Corner{1, 0, 0}, Corner{0, 1, 0}});
-    EXPECT_TRUE(ParasolidMeshImporter::convertMeshToBody(open).empty()) << "an open mesh makes no solid";
+    int leftOut = 0;
+    EXPECT_TRUE(ParasolidMeshImporter::convertMeshToBody(open, &leftOut).empty()) << "an open mesh makes no solid";
+    EXPECT_EQ(leftOut, 1);
+}
+
+TEST_F(FileExchangeTest, SmoothRegionsOfAMeshBecomeFacesAndOpenPiecesAreCounted) {
+    auto corners = test::revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.02}, {0, 0.02}}, 64);
+    auto open = test::boxCorners({0.05, 0, 0}, {0.01, 0.01, 0.01});
+    open.resize(open.size() - 6);
+    corners.insert(corners.end(), open.begin(), open.end());
+    const auto sphere = test::revolvedCorners(
+        [] {
+            std::vector<std::array<double, 2>> half;
+            for (int i = 0; i <= 24; ++i) {
+                const double a = std::numbers::pi * i / 24 - std::numbers::pi / 2;
+                half.push_back({i == 0 || i == 24 ? 0.0 : 0.01 * std::cos(a), 0.1 + 0.01 * std::sin(a)});
+            }
+            return half;
+        }(),
+        48);
+    corners.insert(corners.end(), sphere.begin(), sphere.end());
+    int leftOut = -1;
+    const auto bodies = ParasolidMeshImporter::convertMeshToBody(addMesh(corners), &leftOut);
+    EXPECT_EQ(leftOut, 1);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(faceCount(bodies[0]->bodyTag), 3u) << "plane, cylinder, plane";
+    EXPECT_EQ(faceCount(bodies[1]->bodyTag), 1u) << "one sphere";
+    for (auto const& body : bodies) {
+        int n = -1;
+        pkx::Fault* faults = nullptr;
+        EXPECT_EQ(PK_BODY_check(body->bodyTag, nullptr, &n, &faults), 0);
+        PK_MEMORY_free(faults);
+        EXPECT_EQ(n, 0);
+    }
+    const double pi = std::numbers::pi;
+    EXPECT_NEAR(volume(bodies[0]->bodyTag), pi * 1e-4 * 0.02, 5e-3 * pi * 1e-4 * 0.02);
+    EXPECT_NEAR(volume(bodies[1]->bodyTag), 4 * pi * 1e-6 / 3, 5e-3 * 4 * pi * 1e-6 / 3);
 }
 
 // --- transmit files ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The mesh to body tool through the engine: selected cube meshes become six-face
 // bodies named and coloured after their meshes in one undoable command, bodies
-// that outlive undo and redo of earlier commands, and meshes that give no body.
+// that outlive undo and redo of earlier commands, meshes that give no body and
+// open pieces left out of meshes that do.
 #include "engine/database.h"
 #include "engine/parasolid/meshelement.h"
 #include "engine/tools/convertmeshtobodyinputmanager.h"
@@ -26,10 +27,13 @@ class ConvertMeshToBodyToolTest : public test::ToolFixture {
 protected:
     // A 20 mm cube mesh at the corner; without its top facets when open.
     std::shared_ptr<MeshElement> addCubeMesh(std::string const& name, double x, float3 color, bool open = false) {
+        auto corners = test::boxCorners({x, 0, 0}, {kSide, kSide, kSide});
+        if (open) corners.erase(corners.begin() + 6, corners.begin() + 12);
+        return addMesh(name, corners, color);
+    }
+    std::shared_ptr<MeshElement> addMesh(std::string const& name, std::vector<test::Corner> const& corners, float3 color) {
         std::vector<BaseTriangle<float3>> triangles;
-        const auto corners = test::boxCorners({x, 0, 0}, {kSide, kSide, kSide});
         for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
-            if (open && i / 6 == 1) continue;
             BaseTriangle<float3> t;
             for (int k = 0; k < 3; ++k) {
                 auto const& c = corners[i + std::size_t(k)];
@@ -261,6 +265,44 @@ TEST_P(OpenMeshTest, TheOpenMeshStays) {
     undo();
     EXPECT_TRUE(inDocument(open) && inDocument(closed));
     EXPECT_TRUE(inDocument<ParasolidBodyElement>().empty());
+}
+
+// Open pieces of a mesh that gave a body go with the mesh, and the user is told.
+TEST_F(ConvertMeshToBodyToolTest, OpenPiecesBesideAClosedOneAreLeftOutWithAMessage) {
+    struct Case {
+        int openPieces;
+        const char* message;
+    } const cases[] = {{1, "setUIErrorMessage \"1 open piece of the mesh was left out.\""},
+                       {2, "setUIErrorMessage \"2 open pieces of the mesh were left out.\""}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.openPieces);
+        auto corners = test::boxCorners({0, 0, 0}, {kSide, kSide, kSide});
+        for (int k = 0; k < c.openPieces; ++k) {
+            auto open = test::boxCorners({0.05 * (k + 1), 0, 0}, {kSide, kSide, kSide});
+            open.erase(open.begin() + 6, open.begin() + 12);
+            corners.insert(corners.end(), open.begin(), open.end());
+        }
+        auto mesh = addMesh("Motor", corners, kRed);
+        start({mesh->zephanId});
+        EXPECT_EQ(lastError(), c.message);
+        const auto bodies = inDocument<ParasolidBodyElement>();
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_NEAR(volume(bodies[0]->bodyTag), kCube, 1e-12);
+        EXPECT_FALSE(inDocument(mesh));
+        undo();
+        EXPECT_TRUE(inDocument(mesh));
+        EXPECT_TRUE(inDocument<ParasolidBodyElement>().empty());
+    }
+}
+
+TEST_F(ConvertMeshToBodyToolTest, AFacetedCylinderBecomesABodyOfThreeFaces) {
+    auto mesh = addMesh("Pin", test::revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.03}, {0, 0.03}}, 64), kBlue);
+    start({mesh->zephanId});
+    const auto bodies = inDocument<ParasolidBodyElement>();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(faceCount(bodies[0]->bodyTag), 3);
+    EXPECT_TRUE(bodies[0]->hasValidBody());
+    EXPECT_EQ(lastError().find("left out"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenMeshTest,

@@ -1,0 +1,124 @@
+#include "kernel/meshregions.h"
+
+#include "kernel/meshtopology.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace mk {
+
+namespace {
+
+int sideOf(const MeshData& mesh, int facet, int low, int high) {
+    const auto& f = mesh.facets[size_t(facet)];
+    for (int k = 0; k < 3; ++k) {
+        const int a = f[size_t(k)], b = f[size_t((k + 1) % 3)];
+        if (std::min(a, b) == low && std::max(a, b) == high) return k;
+    }
+    return 0;
+}
+
+std::shared_ptr<const MeshNeighbours> buildNeighbours(const MeshData& mesh) {
+    auto out = std::make_shared<MeshNeighbours>();
+    out->across.assign(mesh.facets.size(), {-1, -1, -1});
+    const auto uses = sortedEdgeUses(mesh);
+    for (size_t i = 0; i < uses.size();) {
+        size_t j = i;
+        while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
+        if (j - i == 2 && uses[i].forward != uses[i + 1].forward) {
+            const int f = uses[i].facet, g = uses[i + 1].facet;
+            out->across[size_t(f)][size_t(sideOf(mesh, f, uses[i].low, uses[i].high))] = g;
+            out->across[size_t(g)][size_t(sideOf(mesh, g, uses[i].low, uses[i].high))] = f;
+        } else {
+            out->closed = false;  // a border, a fan of three or more facets, or facets that disagree
+        }
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+const MeshNeighbours& neighboursOf(const MeshData& mesh) {
+    if (!mesh.neighbours) mesh.neighbours = buildNeighbours(mesh);
+    return *mesh.neighbours;
+}
+
+gp_Vec facetCross(const MeshData& mesh, int facet) {
+    const auto& f = mesh.facets[size_t(facet)];
+    const gp_Pnt a = positionOf(mesh, f[0]);
+    return gp_Vec(a, positionOf(mesh, f[1])).Crossed(gp_Vec(a, positionOf(mesh, f[2])));
+}
+
+std::optional<gp_Dir> facetNormal(const MeshData& mesh, int facet) {
+    const gp_Vec n = facetCross(mesh, facet);
+    if (n.Magnitude() <= 1e-300) return std::nullopt;
+    return gp_Dir(n);
+}
+
+bool finIsSharp(const MeshData& mesh, int facet, int side, double angle) {
+    const int g = neighboursOf(mesh).across[size_t(facet)][size_t(side)];
+    if (g < 0) return true;
+    const auto a = facetNormal(mesh, facet), b = facetNormal(mesh, g);
+    if (!a || !b) return true;
+    return a->Angle(*b) > angle;
+}
+
+std::vector<std::vector<int>> smoothRegions(const MeshData& mesh, double angle) {
+    std::vector<std::vector<int>> regions;
+    std::vector<char> placed(mesh.facets.size(), 0);
+    // Normals once: every fin is asked about from both sides.
+    std::vector<std::optional<gp_Dir>> normals(mesh.facets.size());
+    for (int f = 0; f < int(mesh.facets.size()); ++f) normals[size_t(f)] = facetNormal(mesh, f);
+    auto joins = [&](int f, int, int g) {
+        return normals[size_t(f)] && normals[size_t(g)] && normals[size_t(f)]->Angle(*normals[size_t(g)]) <= angle;
+    };
+    for (int seed = 0; seed < int(mesh.facets.size()); ++seed)
+        if (!placed[size_t(seed)]) regions.push_back(grownRegion(mesh, {seed}, placed, joins));
+    return regions;
+}
+
+std::vector<std::vector<int>> regionBorders(const MeshData& mesh, const std::vector<int>& facets, bool* simple) {
+    if (simple) *simple = true;
+    std::vector<int> sorted = facets;
+    std::sort(sorted.begin(), sorted.end());
+    auto inside = [&](int g) { return g >= 0 && std::binary_search(sorted.begin(), sorted.end(), g); };
+    const MeshNeighbours& neighbours = neighboursOf(mesh);
+    std::unordered_map<int, std::vector<int>> next;
+    for (int f : facets)
+        for (int k = 0; k < 3; ++k) {
+            if (inside(neighbours.across[size_t(f)][size_t(k)])) continue;
+            const auto& facet = mesh.facets[size_t(f)];
+            auto& out = next[facet[size_t(k)]];
+            out.push_back(facet[size_t((k + 1) % 3)]);
+            if (out.size() > 1 && simple) *simple = false;
+        }
+    std::vector<std::vector<int>> loops;
+    // Starting from the smallest position keeps the result independent of hashing.
+    std::vector<int> starts;
+    for (const auto& [from, to] : next) starts.push_back(from);
+    std::sort(starts.begin(), starts.end());
+    for (int start : starts) {
+        for (;;) {
+            auto it = next.find(start);
+            if (it == next.end() || it->second.empty()) break;
+            std::vector<int> loop;
+            int at = start;
+            while (true) {
+                auto here = next.find(at);
+                if (here == next.end() || here->second.empty()) break;
+                loop.push_back(at);
+                const int to = here->second.back();
+                here->second.pop_back();
+                at = to;
+                if (at == start) break;
+            }
+            if (at != start && simple) *simple = false;  // a border that does not close
+            loops.push_back(std::move(loop));
+        }
+    }
+    return loops;
+}
+
+}  // namespace mk

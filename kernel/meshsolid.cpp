@@ -1,0 +1,266 @@
+#include "kernel/meshsolid.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+
+#include <cmath>
+#include <numbers>
+
+namespace mk {
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+
+double wrapped(double a) {  // into (-pi, pi]
+    while (a > std::numbers::pi) a -= twoPi;
+    while (a <= -std::numbers::pi) a += twoPi;
+    return a;
+}
+
+}  // namespace
+
+bool MeshSolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<int>& facets,
+                                     std::vector<std::vector<int>> loops, bool simple) {
+    if (loops.empty() || !simple) return false;
+    gp_Ax3 frame = fit.frame;
+    auto angleOf = [&](const gp_Ax3& f, int i) { return FittedSurface(fit, f).uv(positionOf(mesh, i)).X(); };
+    // How often each loop winds about the frame's axis; empty when a step jumps.
+    auto windingsAbout = [&](const gp_Ax3& f) {
+        std::vector<int> winding(loops.size(), 0);
+        for (size_t l = 0; l < loops.size(); ++l) {
+            double turn = 0;
+            const auto& loop = loops[l];
+            for (size_t i = 0; i < loop.size(); ++i) {
+                const double step = wrapped(angleOf(f, loop[(i + 1) % loop.size()]) - angleOf(f, loop[i]));
+                if (std::abs(step) > std::numbers::pi / 2) return std::vector<int>{};
+                turn += step;
+            }
+            winding[l] = int(std::lround(turn / twoPi));
+            if (std::abs(turn - winding[l] * twoPi) > 1e-3) return std::vector<int>{};
+        }
+        return winding;
+    };
+    auto windingLoops = [](const std::vector<int>& w) { return std::count_if(w.begin(), w.end(), [](int x) { return x != 0; }); };
+    bool cap = false;  // a sphere's region round one pole
+    if (fit.kind == FitKind::sphere) {
+        gp_XYZ mean(0, 0, 0);
+        for (int f : facets) mean += facetCross(mesh, f).XYZ();
+        if (mean.Modulus() <= 0) return false;
+        const gp_Dir towards(mean);
+        // A region that one loop rings has its pole on the mean normal; any other has
+        // its poles away from it, on an axis square to the mean normal.
+        frame = gp_Ax3(fit.frame.Location(), towards);
+        const auto w = windingsAbout(frame);
+        cap = !w.empty() && windingLoops(w) == 1;
+        if (!cap)
+            frame = gp_Ax3(fit.frame.Location(),
+                           towards.IsParallel(gp::DX(), 0.5) ? towards.Crossed(gp::DY()) : towards.Crossed(gp::DX()));
+    }
+    // Which way the surface faces, from the region's largest facet.
+    int largest = facets.front();
+    for (int f : facets)
+        if (facetCross(mesh, f).SquareMagnitude() > facetCross(mesh, largest).SquareMagnitude()) largest = f;
+    const auto& big = mesh.facets[size_t(largest)];
+    bool sameSense = true;
+    const gp_Pnt middle((positionOf(mesh, big[0]).XYZ() + positionOf(mesh, big[1]).XYZ() + positionOf(mesh, big[2]).XYZ()) / 3);
+    {
+        const FittedSurface probe(fit, frame);
+        const gp_Pnt2d at = probe.uv(middle);
+        gp_Pnt p;
+        gp_Vec du, dv;
+        probe.surface()->D1(at.X(), at.Y(), p, du, dv);
+        sameSense = du.Crossed(dv).Dot(facetCross(mesh, largest)) >= 0;
+        // Built along the surface's own normal, then turned over.
+        if (!sameSense)
+            for (auto& loop : loops) std::reverse(loop.begin(), loop.end());
+    }
+    const std::vector<int> winding = windingsAbout(frame);
+    if (winding.empty()) return false;
+    const auto wraps = windingLoops(winding);
+    int up = -1, down = -1;  // the two loops of a band, winding forwards and back; a cap's one
+    if (cap) {
+        if (wraps != 1) return false;
+        up = int(std::find(winding.begin(), winding.end(), 1) - winding.begin());
+        if (up >= int(loops.size())) return false;
+        frame.Rotate(frame.Axis(), angleOf(frame, loops[size_t(up)][0]));
+    } else if (wraps == 2 && fit.kind != FitKind::sphere) {
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (winding[l] == 1) up = int(l);
+            if (winding[l] == -1) down = int(l);
+        }
+        if (up < 0 || down < 0) return false;
+        // The seam starts at the first position of the forward loop: its angle is 0.
+        const double turn = angleOf(frame, loops[size_t(up)][0]);
+        frame.Rotate(frame.Axis(), turn);
+    } else if (wraps == 0) {
+        // Parameters start in the widest gap between the region's angles.
+        std::vector<double> angles;
+        for (const auto& loop : loops)
+            for (int i : loop) angles.push_back(angleOf(frame, i));
+        std::sort(angles.begin(), angles.end());
+        double gap = angles.front() + twoPi - angles.back(), at = angles.back() + gap / 2;
+        for (size_t i = 1; i < angles.size(); ++i)
+            if (angles[i] - angles[i - 1] > gap) {
+                gap = angles[i] - angles[i - 1];
+                at = angles[i - 1] + gap / 2;
+            }
+        if (gap < 1e-3) return false;
+        frame.Rotate(frame.Axis(), at);
+    } else {
+        return false;
+    }
+    const FittedSurface carrier(fit, frame);
+    if (fit.kind == FitKind::sphere)
+        for (const auto& loop : loops)
+            for (int i : loop)
+                if (std::abs(carrier.uv(positionOf(mesh, i)).Y()) > (cap ? 1.5 : 1.4)) return false;
+    const Handle(Geom_Surface) surface = carrier.surface();
+    // Parameters along each loop, the angle kept continuous from its first position.
+    auto unwrappedLoop = [&](const std::vector<int>& loop, double start) {
+        std::vector<gp_Pnt2d> out;
+        double u = start, previous = 0;
+        for (size_t i = 0; i <= loop.size(); ++i) {
+            const gp_Pnt2d p = carrier.uv(positionOf(mesh, loop[i % loop.size()]));
+            if (i > 0) u += wrapped(p.X() - previous);
+            previous = p.X();
+            out.emplace_back(u, p.Y());
+        }
+        return out;
+    };
+    TopoDS_Face face;
+    builder.MakeFace(face, surface, tolerance);
+    std::vector<std::tuple<TopoDS_Edge, gp_Pnt2d, gp_Pnt2d>> placed;
+    auto addLoopEdges = [&](TopoDS_Wire& wire, const std::vector<int>& loop, const std::vector<gp_Pnt2d>& uv) {
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const int a = loop[i], b = loop[(i + 1) % loop.size()];
+            const TopoDS_Edge e = edge(a, b);
+            builder.Add(wire, e);
+            // The edge runs from its smaller position to its larger.
+            placed.emplace_back(e, a < b ? uv[i] : uv[i + 1], a < b ? uv[i + 1] : uv[i]);
+        }
+    };
+    auto inside = [&](const std::vector<gp_Pnt2d>& uv, double low, double high) {
+        return std::all_of(uv.begin(), uv.end(), [&](const gp_Pnt2d& p) { return p.X() > low && p.X() < high; });
+    };
+    std::vector<TopoDS_Wire> wires;
+    TopoDS_Edge seam;
+    gp_Pnt2d seamLeft[2], seamRight[2];
+    TopoDS_Edge pole;
+    if (cap) {
+        // Up the seam from the loop's first position to the pole, round the pole
+        // (an edge without extent) and down again.
+        const auto& ring = loops[size_t(up)];
+        const auto uv = unwrappedLoop(ring, 0);
+        if (std::abs(uv.back().X() - twoPi) > 1e-6) return false;
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (int(l) == up) continue;
+            const auto hole = unwrappedLoop(loops[l], carrier.uv(positionOf(mesh, loops[l][0])).X());
+            if (!inside(hole, 0, twoPi)) return false;
+        }
+        const double vA = uv.front().Y(), r = fit.radius;
+        const gp_Pnt centre = frame.Location();
+        const gp_Dir x = frame.XDirection(), z = frame.Direction();
+        const gp_Dir along(std::cos(vA) * x.XYZ() + std::sin(vA) * z.XYZ());
+        const gp_Dir upwards(-std::sin(vA) * x.XYZ() + std::cos(vA) * z.XYZ());
+        TopoDS_Vertex top;
+        builder.MakeVertex(top, centre.Translated(gp_Vec(z) * r), tolerance);
+        seam = TopoDS_Edge();
+        builder.MakeEdge(seam, new Geom_Circle(gp_Ax2(centre, along.Crossed(upwards), along), r), tolerance);
+        builder.Add(seam, vertex(ring[0]).Oriented(TopAbs_FORWARD));
+        builder.Add(seam, top.Oriented(TopAbs_REVERSED));
+        builder.Range(seam, 0, std::numbers::pi / 2 - vA);
+        builder.MakeEdge(pole);
+        builder.Add(pole, top.Oriented(TopAbs_FORWARD));
+        builder.Add(pole, top.Oriented(TopAbs_REVERSED));
+        builder.Degenerated(pole, Standard_True);
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        addLoopEdges(wire, ring, uv);
+        builder.Add(wire, seam.Oriented(TopAbs_FORWARD));
+        builder.Add(wire, pole.Oriented(TopAbs_FORWARD));
+        builder.Add(wire, seam.Oriented(TopAbs_REVERSED));
+        wire.Closed(true);
+        wires.push_back(wire);
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (int(l) == up) continue;
+            TopoDS_Wire hole;
+            builder.MakeWire(hole);
+            addLoopEdges(hole, loops[l], unwrappedLoop(loops[l], carrier.uv(positionOf(mesh, loops[l][0])).X()));
+            hole.Closed(true);
+            wires.push_back(hole);
+        }
+        for (const TopoDS_Wire& w : wires) builder.Add(face, w);
+        for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
+        const double span = std::numbers::pi / 2 - vA;
+        builder.UpdateEdge(seam, new Geom2d_Line(gp_Pnt2d(twoPi, vA), gp_Dir2d(0, 1)),
+                           new Geom2d_Line(gp_Pnt2d(0, vA), gp_Dir2d(0, 1)), face, 2 * tolerance);
+        builder.Range(seam, face, 0, span);
+        builder.UpdateEdge(pole, new Geom2d_Line(gp_Pnt2d(twoPi, std::numbers::pi / 2), gp_Dir2d(-1, 0)), face, tolerance);
+        builder.Range(pole, face, 0, twoPi);
+        builder.UpdateVertex(vertex(ring[0]), 2 * tolerance);
+        if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+        builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
+        return true;
+    }
+    if (up >= 0) {
+        const auto& forward = loops[size_t(up)];
+        const auto& back = loops[size_t(down)];
+        // The seam ends at the back loop's position nearest to angle 0.
+        size_t nearest = 0;
+        for (size_t i = 1; i < back.size(); ++i)
+            if (std::abs(wrapped(carrier.uv(positionOf(mesh, back[i])).X())) <
+                std::abs(wrapped(carrier.uv(positionOf(mesh, back[nearest])).X())))
+                nearest = i;
+        std::vector<int> backLoop(back.begin() + long(nearest), back.end());
+        backLoop.insert(backLoop.end(), back.begin(), back.begin() + long(nearest));
+        const auto forwardUv = unwrappedLoop(forward, 0);
+        const double endAngle = wrapped(carrier.uv(positionOf(mesh, backLoop[0])).X());
+        const auto backUv = unwrappedLoop(backLoop, endAngle + twoPi);
+        if (std::abs(forwardUv.back().X() - twoPi) > 1e-6 || std::abs(backUv.back().X() - endAngle) > 1e-6) return false;
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        addLoopEdges(wire, forward, forwardUv);
+        if (forward[0] == backLoop[0]) return false;
+        seam = lineEdge(forward[0], backLoop[0]);
+        builder.Add(wire, seam.Oriented(TopAbs_FORWARD));
+        addLoopEdges(wire, backLoop, backUv);
+        builder.Add(wire, seam.Oriented(TopAbs_REVERSED));
+        wire.Closed(true);
+        wires.push_back(wire);
+        seamRight[0] = forwardUv.back();
+        seamRight[1] = backUv.front();
+        seamLeft[0] = forwardUv.front();
+        seamLeft[1] = backUv.back();
+        for (size_t l = 0; l < loops.size(); ++l) {
+            if (int(l) == up || int(l) == down) continue;
+            const double start = carrier.uv(positionOf(mesh, loops[l][0])).X();
+            const auto uv = unwrappedLoop(loops[l], start);
+            if (!inside(uv, std::max(0.0, endAngle) + 1e-9, twoPi + std::min(0.0, endAngle) - 1e-9)) return false;
+            TopoDS_Wire hole;
+            builder.MakeWire(hole);
+            addLoopEdges(hole, loops[l], uv);
+            hole.Closed(true);
+            wires.push_back(hole);
+        }
+    } else {
+        for (const auto& loop : loops) {
+            const auto uv = unwrappedLoop(loop, carrier.uv(positionOf(mesh, loop[0])).X());
+            if (!inside(uv, 0, twoPi)) return false;
+            TopoDS_Wire wire;
+            builder.MakeWire(wire);
+            addLoopEdges(wire, loop, uv);
+            wire.Closed(true);
+            wires.push_back(wire);
+        }
+    }
+    for (const TopoDS_Wire& wire : wires) builder.Add(face, wire);
+    for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
+    if (!seam.IsNull()) putOnSurface(seam, seamRight[0], seamRight[1], face, surface, &seamLeft[0], &seamLeft[1]);
+    if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+    builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
+    return true;
+}
+
+}  // namespace mk
