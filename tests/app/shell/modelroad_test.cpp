@@ -205,6 +205,7 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
         auto tool = std::dynamic_pointer_cast<zp::RotatePlaneInputManager>(zp::Engine::shared().inputManager);
         return tool && tool->gizmo;
     })) << "no ring about the edge";
+    shoot("model-5-ring.png");
     ASSERT_TRUE(typeAndCommit("30", [&] { return planes().size() == planesBefore + 1; }, "model-5-rotate-plane.png"));
     {
         const zp::Workplane turned = planes().back();
