@@ -116,10 +116,13 @@ protected:
         if (!pressUntil(view, Qt::Key_Return, done)) return ::testing::AssertionFailure() << "Return did not commit";
         return ::testing::AssertionSuccess();
     }
-    // What the person sees once the change is drawn and the bars have followed.
+    // What the person sees once the change is drawn and the bars have followed, kept
+    // beside the test for a person to look at.
     void shoot(char const* name) {
         spin(800);
-        keep(morvel->window().grab().toImage(), name);
+        const QImage shot = morvel->window().grab().toImage();
+        shot.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(name));
+        keep(shot, name);
     }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
 };
