@@ -315,7 +315,8 @@ std::optional<BoundingBox> DrawableGeometry::visibleBoundingBox(float4x4 m) cons
     return box.result();
 }
 
-std::optional<Picking::PickResult> DrawableGeometry::pickFromPolylineBuffer(TouchEvent const& e) const {
+std::optional<Picking::PickResult> DrawableGeometry::pickFromPolylineBuffer(TouchEvent const& e,
+                                                                          double beyond) const {
     std::optional<Picking::PickResult> best;
     const double3 o = e.rayOrigin;
     const double3 d = e.rayDirection;
@@ -331,7 +332,7 @@ std::optional<Picking::PickResult> DrawableGeometry::pickFromPolylineBuffer(Touc
             const double depth = double(clipDepth(e.cameraMatrix, p));
             if (!(distance <= toleranceAtOrigin * depth)) continue;
             const double parameter = simd::dot(p - o, d) / directionLength;
-            if (best && !(parameter < best->rayParameter)) continue;
+            if (!(parameter > beyond) || (best && !(parameter < best->rayParameter))) continue;
             best = Picking::PickResult{polyline.zephanId, parameter, p, e.pickTolerance * depth, distance};
         }
     }

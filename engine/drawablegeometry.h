@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -202,7 +203,9 @@ public:
     std::optional<BoundingBox> visiblePolylineOrTriangleBoundingBox(float4x4 m) const;
     std::optional<BoundingBox> visibleBoundingBox(float4x4 m) const;
 
-    std::optional<Picking::PickResult> pickFromPolylineBuffer(TouchEvent const& event) const;
+    // Only segments farther along the ray than beyond are hit.
+    std::optional<Picking::PickResult> pickFromPolylineBuffer(
+        TouchEvent const& event, double beyond = -std::numeric_limits<double>::infinity()) const;
     std::optional<Picking::PickResult> pickFromTriangleBuffer(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickFromContourBuffer(TouchEvent const& event) const;
 

@@ -6,8 +6,8 @@ uint32_t Element::_nextElementId = 0;
 
 Element::Element() : zephanId(ZephanId::Type::ElementDefault, ++_nextElementId, 0) {}
 
-std::optional<Picking::PickResult> Element::pickEdge(TouchEvent const& event) const {
-    return readDrawable([&](DrawableGeometry const& g) { return g.pickFromPolylineBuffer(event); });
+std::optional<Picking::PickResult> Element::pickEdge(TouchEvent const& event, double beyond) const {
+    return readDrawable([&](DrawableGeometry const& g) { return g.pickFromPolylineBuffer(event, beyond); });
 }
 
 std::optional<Picking::PickResult> Element::pickFace(TouchEvent const& event) const {

@@ -50,7 +50,8 @@ public:
     bool isVisible() const { return visibility == Visible; }
 
     // Locked reads of the drawable; a hidden element answers none.
-    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event) const;
+    std::optional<Picking::PickResult> pickEdge(TouchEvent const& event,
+                                                double beyond = -std::numeric_limits<double>::infinity()) const;
     std::optional<Picking::PickResult> pickFace(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickContour(TouchEvent const& event) const;
     // Bodies and meshes measure edges (or facets), sketches their curves, others everything.

@@ -9,6 +9,7 @@
 #include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
 
+#include <limits>
 #include <mutex>
 
 namespace zp {
@@ -60,6 +61,9 @@ void Database::rebuildGPUTemporaryVertexBuffer() {
 
 namespace {
 
+// Lines behind faces an edge pick looks past before it gives up.
+constexpr int kHiddenLinesPassedOver = 8;
+
 // Visible elements of class E, asked in list order; the earlier wins ties.
 template <class E, class Ask>
 std::optional<Picking::PickResult> pickElements(std::vector<std::shared_ptr<Element>> const& elements, Ask ask) {
@@ -74,12 +78,35 @@ std::optional<Picking::PickResult> pickElements(std::vector<std::shared_ptr<Elem
 }  // namespace
 
 std::optional<Picking::PickResult> Database::pickEdge(TouchEvent const& event, LineOwners owners) const {
-    return pickElements<Element>(elements, [&](Element const& e) -> std::optional<Picking::PickResult> {
-        const bool sketch = dynamic_cast<SketchElement const*>(&e) != nullptr;
-        if ((owners == LineOwners::Sketches && !sketch) || (owners == LineOwners::NotSketches && sketch))
-            return std::nullopt;
-        return e.pickEdge(event);
-    });
+    auto nearest = [&](double beyond) {
+        return pickElements<Element>(elements, [&](Element const& e) -> std::optional<Picking::PickResult> {
+            const bool sketch = dynamic_cast<SketchElement const*>(&e) != nullptr;
+            if ((owners == LineOwners::Sketches && !sketch) || (owners == LineOwners::NotSketches && sketch))
+                return std::nullopt;
+            return e.pickEdge(event, beyond);
+        });
+    };
+    // A line within the pick radius of the ray may still lie behind a face, as the inner
+    // edge of a thin wall does beside its outer edge: the nearest line in sight is picked.
+    const double depthAtOrigin = double(clipDepth(event.cameraMatrix, event.rayOrigin));
+    auto hidden = [&](Picking::PickResult const& hit) {
+        const double3 toPoint = hit.point - event.rayOrigin;
+        const double distance = simd::length(toPoint);
+        if (!(distance > 0)) return false;
+        TouchEvent sight = event;
+        sight.rayDirection = toPoint / distance;
+        auto face = pickElements<Element>(elements, [&](Element const& e) { return e.pickFace(sight); });
+        // Slack of a quarter of the pick radius there: a face's own rim is in sight.
+        const double radius = depthAtOrigin > 0 ? hit.tolerance / depthAtOrigin : hit.tolerance;
+        return face && face->rayParameter < distance - radius / 4;
+    };
+    auto hit = nearest(-std::numeric_limits<double>::infinity());
+    for (int tries = 0; hit; ++tries) {
+        if (!hidden(*hit)) return hit;
+        if (tries == kHiddenLinesPassedOver) break;
+        hit = nearest(hit->rayParameter);
+    }
+    return std::nullopt;
 }
 
 std::optional<Picking::PickResult> Database::pickFace(TouchEvent const& event) const {

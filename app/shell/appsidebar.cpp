@@ -31,6 +31,8 @@ AppSideBar::AppSideBar(EngineCalls& engine, ZephanControl& control, ColorSchemeW
       column_(new QVBoxLayout(list_)) {
     setObjectName(QStringLiteral("AppSideBar"));
     setFrameShape(QFrame::NoFrame);
+    // A click in the list must leave the keys with the 3D view, where a tool takes typed values.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -169,3 +169,29 @@ TEST_F(RenderPush, AxisPickThroughTheOriginGivesTheZAxis) {
     EXPECT_NEAR(x->point.x, 5, 1e-9);
     EXPECT_FALSE(d->pickAxis(ray({5, 1, 1}, {0, -1, 0})));
 }
+
+TEST_F(RenderPush, EdgePickPassesOverALineBehindAFaceForOneInSight) {
+    // A roof at z = 2 over y >= 0.002 with its rim edge on the roof, a line under the roof
+    // nearer along the downward ray than an edge in the open at y = 0, all within the pick radius.
+    auto d = document();
+    auto body = std::make_shared<ParasolidBodyElement>(0);
+    body->visibility = Element::Visible;
+    const uint32_t id = body->zephanId.elementId;
+    body->drawable->geometry->append(
+        MeshElementTriangle{{-1, 0.002f, 2}, kUp, {2, 0.002f, 2}, kUp, {-1, 3, 2}, kUp, {}, {4, id, 1}});
+    auto line = [&](uint32_t index, float y, float z) {
+        body->drawable->geometry->append(DrawablePolyline({3, id, index}, {}, 1, 0, {{0, y, z}, {1, y, z}}));
+    };
+    line(1, 0.005f, 1.995f);  // under the roof
+    line(2, 0.0f, 1.99f);     // in the open, below the roof's height
+    d->append(body);
+    const TouchEvent down = ray({0.5, 0, 10}, {0, 0, -1});
+    auto hit = d->pickEdge(down);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->zephanId.topologyId, 2u) << "the line under the roof is out of sight";
+
+    line(3, 0.002f, 2.0f);  // the roof's own rim: in sight, and nearest
+    hit = d->pickEdge(down);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->zephanId.topologyId, 3u);
+}

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -215,6 +216,28 @@ TEST_F(AppSideBarTest, ClicksSelectThroughTheEngineAndRowsShowIt) {
     click(sketch);
     EXPECT_TRUE(waitFor([&] { return control->mode() == 1; }));
     EXPECT_EQ(control->activeSketchId().elementId, sketch->zephanId.elementId);
+}
+
+TEST_F(AppSideBarTest, ClicksOnRowsAndEyesLeaveTheKeyboardFocusWithTheView) {
+    // A value typed after choosing a body in the list is for the tool in the view.
+    QWidget window;
+    auto* view = new QWidget(&window);
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setGeometry(270, 0, 200, 300);
+    sidebar->setParent(&window);
+    auto giveBack = qScopeGuard([&] { sidebar->setParent(nullptr); });
+    sidebar->show();
+    window.resize(480, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    ASSERT_TRUE(waitFor([&] { return view->hasFocus(); }));
+
+    click(body);
+    EXPECT_TRUE(view->hasFocus()) << "the row took the focus";
+    QTest::mouseClick(rowOf(plane)->eye(), Qt::LeftButton);
+    EXPECT_TRUE(view->hasFocus()) << "the eye took the focus";
 }
 
 TEST_F(AppSideBarTest, TheSketchBeingEditedAndTheHoveredRowShowTheHoverBackground) {

@@ -1,6 +1,7 @@
 // The modelling tools as a person meets them in the window, with synthesised input on
 // the real GL view and engine: a block, one of its edges filleted, one face's edges
-// chamfered, the block hollowed through that face, and a sketch on its top face.
+// chamfered, the block hollowed through that face, a plane turned about one of its edges,
+// a plane at an angle about another, and a sketch on its top face.
 #include "app/shell/contentview.h"
 #include "app/shell/mainview.h"
 #include "app/toolbar/dropdownmenu.h"
@@ -8,8 +9,11 @@
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidqueries.h"
+#include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
+#include "engine/tools/planeatangleinputmanager.h"
+#include "engine/tools/rotateplaneinputmanager.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
@@ -48,6 +52,22 @@ std::size_t faceCount() {
     return block ? zp::parasolid::bodyFaces(block->body).size() : 0;
 }
 
+// The document's construction planes, in document order.
+std::vector<zp::Workplane> planes() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        std::vector<zp::Workplane> found;
+        for (auto const& element : document->elements)
+            if (auto plane = std::dynamic_pointer_cast<zp::PlaneElement>(element); plane && plane->workplane)
+                found.push_back(*plane->workplane);
+        return found;
+    });
+}
+
+double degreesBetween(zp::double3 a, zp::double3 b) {
+    const double c = std::abs(simd::dot(simd::normalize(a), simd::normalize(b)));
+    return std::acos(std::min(c, 1.0)) * 180 / M_PI;
+}
+
 class ModelRoad : public WindowRoadTest {
 protected:
     // A row of one of the window toolbar's menus.
@@ -84,19 +104,25 @@ protected:
         return ::testing::AssertionFailure() << "nothing of type " << int(type) << " picked at " << at.x() << ","
                                              << at.y();
     }
-    // Types a value into the tool's focused field, sends it, and commits the tool with Return.
-    ::testing::AssertionResult typeAndCommit(QString const& value, std::function<bool()> const& done) {
+    // Types a value into the tool's focused field, sends it, and commits the tool with Return;
+    // the preview is kept as a shot before the commit when one is named.
+    ::testing::AssertionResult typeAndCommit(QString const& value, std::function<bool()> const& done,
+                                             char const* previewShot = nullptr) {
         ZPInputField* field = typeInView(view, morvel->window(), value);
         if (!field) return ::testing::AssertionFailure() << "typing opened no value field";
         QTest::keyClick(field, Qt::Key_Return);
         spin(500);
+        if (previewShot) shoot(previewShot);
         if (!pressUntil(view, Qt::Key_Return, done)) return ::testing::AssertionFailure() << "Return did not commit";
         return ::testing::AssertionSuccess();
     }
-    // What the person sees once the change is drawn and the bars have followed.
+    // What the person sees once the change is drawn and the bars have followed, kept
+    // beside the test for a person to look at.
     void shoot(char const* name) {
         spin(800);
-        keep(morvel->window().grab().toImage(), name);
+        const QImage shot = morvel->window().grab().toImage();
+        shot.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(name));
+        keep(shot, name);
     }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
 };
@@ -170,6 +196,58 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
         ASSERT_TRUE(inDefaultTool());
         shoot(edit.shot);
     }
+
+    // The top face, then its edge along x on the near y side: a plane turned 30° about that edge.
+    const std::size_t planesBefore = planes().size();
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
+    ASSERT_TRUE(pick({midX, midY, top}, zp::ZephanId::Type::Face));
+    choose("Construction", ZPCommandKey::RotatePlane);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::RotatePlane; }));
+    ASSERT_TRUE(pick({midX, nearY, top}, zp::ZephanId::Type::Edge));
+    ASSERT_TRUE(waitFor([] {
+        auto tool = std::dynamic_pointer_cast<zp::RotatePlaneInputManager>(zp::Engine::shared().inputManager);
+        return tool && tool->gizmo;
+    })) << "no ring about the edge";
+    shoot("model-5-ring.png");
+    ASSERT_TRUE(typeAndCommit("30", [&] { return planes().size() == planesBefore + 1; }, "model-5-rotate-plane.png"));
+    {
+        const zp::Workplane turned = planes().back();
+        EXPECT_NEAR(turned.normal.x, 0, 1e-9) << "the turn is about the x-running edge";
+        EXPECT_NEAR(degreesBetween(turned.normal, {0, 0, 1}), 30, 1e-6);
+        EXPECT_NEAR(simd::dot(zp::double3{midX, nearY, top} - turned.origin, turned.normal), 0, 1e-6)
+            << "the edge stays in the turned plane";
+    }
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-5-rotated-plane.png");
+
+    // The top face's edge along y at the far x end: a plane at 30° about it.
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
+    ASSERT_TRUE(pick({farX, midY, top}, zp::ZephanId::Type::Edge));
+    choose("Construction", ZPCommandKey::PlaneAtAngle);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::PlaneAtAngle; }));
+    std::optional<zp::Workplane> reference;
+    zp::double3 axisOrigin, axisDirection;
+    ASSERT_TRUE(waitFor([&] {
+        auto tool = std::dynamic_pointer_cast<zp::PlaneAtAngleInputManager>(zp::Engine::shared().inputManager);
+        if (!tool || !tool->gizmo) return false;
+        axisOrigin = tool->axisOrigin;
+        axisDirection = tool->axisDirection;
+        reference = zp::PlaneAtAngleInputManager::referencePlane(axisOrigin, axisDirection);
+        return true;
+    })) << "no ring about the edge";
+    EXPECT_NEAR(degreesBetween(axisDirection, {0, 1, 0}), 0, 1e-6) << "the axis is the picked edge";
+    EXPECT_NEAR(axisOrigin.x, farX, 1e-6);
+    EXPECT_NEAR(axisOrigin.z, top, 1e-6);
+    ASSERT_TRUE(
+        typeAndCommit("30", [&] { return planes().size() == planesBefore + 2; }, "model-6-plane-at-angle.png"));
+    {
+        const zp::Workplane atAngle = planes().back();
+        EXPECT_NEAR(simd::dot(atAngle.normal, axisDirection), 0, 1e-9) << "the plane holds the edge";
+        EXPECT_NEAR(simd::dot(axisOrigin - atAngle.origin, atAngle.normal), 0, 1e-9);
+        EXPECT_NEAR(degreesBetween(atAngle.normal, reference->normal), 30, 1e-6);
+    }
+    ASSERT_TRUE(inDefaultTool());
+    shoot("model-6-planes.png");
 
     // Nothing selected, the sketch tool, then a click on the top face: the sketch lies on the face.
     ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
