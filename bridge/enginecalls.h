@@ -116,6 +116,8 @@ public:
     virtual void closeProject() = 0;
     // Closes the open project and deletes its folder: one made for an import that failed.
     virtual void discardCurrentProject() = 0;
+    // Deletes a project made moments ago whose first open failed: the library is as before.
+    virtual void discardNewProject(std::string const& id) = 0;
     virtual std::string thumbnailPath() = 0;
     virtual void renameCurrentProject(std::string const& name) = 0;
     // Rewrites the named project's "property.json"; an unknown id changes nothing.

@@ -162,7 +162,10 @@ public:
     void closeProject();
     // Closes the store without saving anything, deletes the open project's folder and
     // starts an empty document: for a project made for an import that failed.
+    // "defaults.json" names again what it named before the project was made.
     void discardCurrentProject();
+    // The same for a project made moments ago that is not open: its first open failed.
+    void discardNewProject(std::string const& id);
     std::string thumbnailPath();
     void renameProject(std::string const& id, std::string const& name);
     void renameCurrentProject(std::string const& name);

@@ -94,11 +94,20 @@ void Engine::openProjectStep2UpdateUI() {
 }
 
 void Engine::discardCurrentProject() {
+    std::string folder;
     if (database) {
-        database->perform([](std::shared_ptr<Database> const& document) { document->storage->closeProject(true); });
+        folder = database->perform([](std::shared_ptr<Database> const& document) {
+            auto project = document->doc();
+            std::string path = project ? project->path : std::string();
+            document->storage->closeProject(false);
+            return path;
+        });
     }
     clearDatabase();
+    if (!folder.empty()) projectManager.discardNewProject(folder);
 }
+
+void Engine::discardNewProject(std::string const& id) { projectManager.discardNewProject(id); }
 
 void Engine::closeProject() {
     // Nothing of the tool may outlive its project: the next project's open steps would

@@ -117,6 +117,7 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         }
         newProject = projectFromFolder(*folder);
         if (!engine_->openProjectStep1LoadFromDB(newProject->id.toStdString())) {
+            engine_->discardNewProject(newProject->id.toStdString());
             setLongOperationRunning(false);
             showImportError();
             return false;
@@ -138,6 +139,7 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
             if (!imported && newProject) {
                 // The project was made for the file alone: it goes with the failure.
                 engine_->discardCurrentProject();
+                dropElementList();
                 setLongOperationRunning(false);
             } else if (newProject) {
                 // Opened again, now with the imported bodies in its store.

@@ -76,7 +76,26 @@ void ZephanControl::newProject() {
         setFilesErrorMessage(ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
         return;
     }
-    openProject(projectFromFolder(*folder));
+    // A new project that cannot be opened is no project: it goes, and the user is told
+    // that none could be made.
+    Project made = projectFromFolder(*folder);
+    const QString id = made.id;
+    const bool started = openProjectInBackground(std::move(made), [this, id](bool opened) {
+        if (opened) {
+            setIsProjectPickerPresented(false);
+        } else {
+            engine_->discardNewProject(id.toStdString());
+            setFilesErrorMessage(ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
+        }
+        setLongOperationRunning(false);
+    });
+    if (started) setLongOperationRunning(true);
+}
+
+void ZephanControl::dropElementList() {
+    elementListTimer_.stop();
+    pendingElements_.clear();
+    setElementsDescriptions({});
 }
 
 void ZephanControl::closeCurrentProject() {
@@ -87,6 +106,7 @@ void ZephanControl::closeCurrentProject() {
         ::zp::logLine(::zp::LogLayer::bridge, "Thumbnail skipped: its path is not valid UTF-8");
     }
     engine_->closeProject();
+    dropElementList();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
     setShowKeyPadInputId(std::nullopt);
     setIsProjectPickerPresented(true);

@@ -40,6 +40,7 @@ public:
     void openProjectStep2UpdateUI() override { note("openProjectStep2UpdateUI"); }
     void finishActiveTool() override { note("finishActiveTool"); }
     void discardCurrentProject() override { note("discardCurrentProject"); }
+    void discardNewProject(std::string const& id) override { note("discardNewProject " + id); }
     bool stlFileHoldsFacets(std::string const& path) override {
         note("stlFileHoldsFacets " + path);
         return stlFacets;
@@ -188,8 +189,9 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         EXPECT_EQ(control->isProjectPickerPresented(), row.browser) << "no project is opened or closed";
         EXPECT_FALSE(engine.called("openProjectStep2UpdateUI"));
     }
-    // The project made for the file goes with a failed import, and only that one.
+    // The project made for the file goes with a failed import or open, and only that one.
     EXPECT_TRUE(engine.called("discardCurrentProject"));
+    EXPECT_TRUE(engine.called("discardNewProject NEWID"));
     engine.clear();
     engine.importFails = true;
     control = std::make_unique<ZephanControl>(engine);
