@@ -125,7 +125,7 @@ public:
     // The new project's folder path; "" when the archive gave none.
     virtual std::string importProject(std::string const& archivePath) = 0;
     // Commits the active tool and applies its command, then installs the default tool,
-    // all before it returns: the imports call it before their worker reads the file.
+    // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;
     // True when the import FAILED. Run on a worker after finishActiveTool, they touch
     // only the document and the kernel, each under its lock.

@@ -186,7 +186,8 @@ public:
     // False for a file that is not STL, ends inside a facet or holds no facet.
     bool stlFileHoldsFacets(std::string const& path) const;
     // 0 when the file was written, non-zero when the export failed. The active tool is
-    // finished first (finishActiveTool), so a pending preview is in the file.
+    // finished first (finishActiveTool) unless the default tool is in place, so a
+    // pending preview is in the file.
     int exportFile(std::string path, ExportOptions::Parasolid const& options);
     int exportFile(std::string path, ExportOptions::ThreeMF const& options);
     int exportFile(std::string path, ExportOptions::STL const& options);
@@ -242,6 +243,9 @@ private:
     void installDocument(std::shared_ptr<AtomicDatabase> document);
     // The default tool for an import: left alone when it is already active.
     void leaveToolForImport();
+    // finishActiveTool for an export, which may run on a worker after the interface
+    // finished the tool on the main thread: the default tool is then left alone.
+    void finishToolForExport();
     // Rebuilds viewWorkplane from the camera matrices.
     void updateViewWorkplane();
     // Makes the mode's tool and installs it; the current one is not committed.
