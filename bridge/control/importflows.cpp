@@ -97,8 +97,8 @@ void ZephanControl::importArchive(QString const& path, std::function<void()> com
             } else {
                 // The open project is closed as the back button would: thumbnail, view and units kept.
                 closeCurrentProject();
-                openProject(projectFromFolder(*decoded));
-                if (!openingProject_) setLongOperationRunning(false);
+                openMadeProject(projectFromFolder(*decoded),
+                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
             }
             if (completion) completion();
         });
@@ -143,7 +143,8 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
                 setLongOperationRunning(false);
             } else if (newProject) {
                 // Opened again, now with the imported bodies in its store.
-                openProject(*newProject);
+                openMadeProject(*newProject,
+                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
             } else {
                 setLongOperationRunning(false);
             }

@@ -76,20 +76,27 @@ void ZephanControl::newProject() {
         setFilesErrorMessage(ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
         return;
     }
-    // A new project that cannot be opened is no project: it goes, and the user is told
-    // that none could be made.
-    Project made = projectFromFolder(*folder);
-    const QString id = made.id;
-    const bool started = openProjectInBackground(std::move(made), [this, id](bool opened) {
-        if (opened) {
+    openMadeProject(projectFromFolder(*folder),
+                    ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
+}
+
+void ZephanControl::openMadeProject(Project project, ErrorMessage failure) {
+    const QString id = project.id;
+    auto discard = [this, id, failure] {
+        engine_->discardNewProject(id.toStdString());
+        setFilesErrorMessage(failure);
+    };
+    const bool started = openProjectInBackground(std::move(project), [this, discard](bool opened) {
+        if (opened)
             setIsProjectPickerPresented(false);
-        } else {
-            engine_->discardNewProject(id.toStdString());
-            setFilesErrorMessage(ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
-        }
+        else
+            discard();
         setLongOperationRunning(false);
     });
-    if (started) setLongOperationRunning(true);
+    if (started)
+        setLongOperationRunning(true);
+    else
+        discard();
 }
 
 void ZephanControl::dropElementList() {
