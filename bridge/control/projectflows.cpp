@@ -93,10 +93,9 @@ void ZephanControl::openMadeProject(Project project, ErrorMessage failure) {
             discard();
         setLongOperationRunning(false);
     });
-    if (started)
-        setLongOperationRunning(true);
-    else
-        discard();
+    if (started) return setLongOperationRunning(true);
+    discard();
+    setLongOperationRunning(false);
 }
 
 void ZephanControl::dropElementList() {
