@@ -116,6 +116,8 @@ public:
     virtual void closeProject() = 0;
     // Closes the open project and deletes its folder: one made for an import that failed.
     virtual void discardCurrentProject() = 0;
+    // Deletes a project made moments ago whose first open failed: the library is as before.
+    virtual void discardNewProject(std::string const& id) = 0;
     virtual std::string thumbnailPath() = 0;
     virtual void renameCurrentProject(std::string const& name) = 0;
     // Rewrites the named project's "property.json"; an unknown id changes nothing.
@@ -123,7 +125,7 @@ public:
     // The new project's folder path; "" when the archive gave none.
     virtual std::string importProject(std::string const& archivePath) = 0;
     // Commits the active tool and applies its command, then installs the default tool,
-    // all before it returns: the imports call it before their worker reads the file.
+    // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;
     // True when the import FAILED. Run on a worker after finishActiveTool, they touch
     // only the document and the kernel, each under its lock.

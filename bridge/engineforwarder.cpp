@@ -133,6 +133,7 @@ bool EngineForwarder::importParasolidFile(std::string const& path) { return engi
 bool EngineForwarder::importStepFile(std::string const& path) { return engine().importStepFile(path); }
 void EngineForwarder::finishActiveTool() { engine().finishActiveTool(); }
 void EngineForwarder::discardCurrentProject() { engine().discardCurrentProject(); }
+void EngineForwarder::discardNewProject(std::string const& id) { engine().discardNewProject(id); }
 bool EngineForwarder::stlFileHoldsFacets(std::string const& path) { return engine().stlFileHoldsFacets(path); }
 void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
     engine().importMeshFromFileAndGuessUnit(path);

@@ -78,6 +78,7 @@ public:
     bool importStepFile(std::string const& path) override;
     void finishActiveTool() override;
     void discardCurrentProject() override;
+    void discardNewProject(std::string const& id) override;
     bool stlFileHoldsFacets(std::string const& path) override;
     void importMeshFromFileAndGuessUnit(std::string const& path) override;
     void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;

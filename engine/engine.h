@@ -162,7 +162,10 @@ public:
     void closeProject();
     // Closes the store without saving anything, deletes the open project's folder and
     // starts an empty document: for a project made for an import that failed.
+    // "defaults.json" names again what it named before the project was made.
     void discardCurrentProject();
+    // The same for a project made moments ago that is not open: its first open failed.
+    void discardNewProject(std::string const& id);
     std::string thumbnailPath();
     void renameProject(std::string const& id, std::string const& name);
     void renameCurrentProject(std::string const& name);
@@ -183,7 +186,8 @@ public:
     // False for a file that is not STL, ends inside a facet or holds no facet.
     bool stlFileHoldsFacets(std::string const& path) const;
     // 0 when the file was written, non-zero when the export failed. The active tool is
-    // finished first (finishActiveTool), so a pending preview is in the file.
+    // finished first (finishActiveTool) unless the default tool is in place, so a
+    // pending preview is in the file.
     int exportFile(std::string path, ExportOptions::Parasolid const& options);
     int exportFile(std::string path, ExportOptions::ThreeMF const& options);
     int exportFile(std::string path, ExportOptions::STL const& options);
@@ -239,6 +243,9 @@ private:
     void installDocument(std::shared_ptr<AtomicDatabase> document);
     // The default tool for an import: left alone when it is already active.
     void leaveToolForImport();
+    // finishActiveTool for an export, which may run on a worker after the interface
+    // finished the tool on the main thread: the default tool is then left alone.
+    void finishToolForExport();
     // Rebuilds viewWorkplane from the camera matrices.
     void updateViewWorkplane();
     // Makes the mode's tool and installs it; the current one is not committed.

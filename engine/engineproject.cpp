@@ -94,11 +94,20 @@ void Engine::openProjectStep2UpdateUI() {
 }
 
 void Engine::discardCurrentProject() {
+    std::string folder;
     if (database) {
-        database->perform([](std::shared_ptr<Database> const& document) { document->storage->closeProject(true); });
+        folder = database->perform([](std::shared_ptr<Database> const& document) {
+            auto project = document->doc();
+            std::string path = project ? project->path : std::string();
+            document->storage->closeProject(false);
+            return path;
+        });
     }
     clearDatabase();
+    if (!folder.empty()) projectManager.discardNewProject(folder);
 }
+
+void Engine::discardNewProject(std::string const& id) { projectManager.discardNewProject(id); }
 
 void Engine::closeProject() {
     // Nothing of the tool may outlive its project: the next project's open steps would
@@ -156,6 +165,11 @@ void Engine::leaveToolForImport() {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
 }
 
+void Engine::finishToolForExport() {
+    if (inputMode == input_mode::Default && inputSubMode == input_submode::Default) return;
+    finishActiveTool();
+}
+
 bool Engine::importParasolidFile(std::string path) {
     leaveToolForImport();
     return parasolid::importParasolidFile(path) != 0;
@@ -198,22 +212,22 @@ bool Engine::stlFileHoldsFacets(std::string const& path) const {
 }
 
 int Engine::exportFile(std::string path, ExportOptions::Parasolid const& options) {
-    finishActiveTool();
+    finishToolForExport();
     return parasolid::exportParasolidFile(path, options) ? 1 : 0;
 }
 
 int Engine::exportFile(std::string path, ExportOptions::ThreeMF const& options) {
-    finishActiveTool();
+    finishToolForExport();
     return parasolid::exportFile(path, options);
 }
 
 int Engine::exportFile(std::string path, ExportOptions::STL const& options) {
-    finishActiveTool();
+    finishToolForExport();
     return parasolid::exportFile(path, options);
 }
 
 int Engine::exportFile(std::string path, ExportOptions::Step const& options) {
-    finishActiveTool();
+    finishToolForExport();
     return parasolidstep::exportFile(path, options);
 }
 

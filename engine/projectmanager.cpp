@@ -53,6 +53,8 @@ std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
         removeProjectFolder(project->path);
         return nullptr;
     }
+    lastMadeId_ = *id;
+    idBeforeLastMade_ = currentDocumentId;
     currentDocumentId = *id;
     saveDefaults();
     return project;
@@ -113,18 +115,25 @@ bool ProjectManager::exportProject(std::string const& id, std::string const& arc
 
 std::shared_ptr<Project> ProjectManager::importProject(
     std::string const& archivePath, std::function<bool(std::shared_ptr<Project> const&)> const& accept) {
-    const auto previousDocumentId = currentDocumentId;
     auto project = createNewProject(fs::path(archivePath).stem().string());
     if (!project) return nullptr;
     if (extractProjectArchive(archivePath, project->path)) {
         loadDocProperty(project);
         if (!accept || accept(project)) return project;
     }
-    removeProjectFolder(project->path);
-    // The failed project never existed as far as "defaults.json" is concerned.
-    currentDocumentId = previousDocumentId;
-    saveDefaults();
+    discardNewProject(project->path);
     return nullptr;
+}
+
+void ProjectManager::discardNewProject(std::string const& idOrPath) {
+    auto project = documentForId(idOrPath);
+    if (!project) return;
+    const std::string id = fs::path(project->path).filename().string();
+    removeProjectFolder(project->path);
+    if (currentDocumentId != id) return;
+    // The failed project never existed as far as "defaults.json" is concerned.
+    currentDocumentId = id == lastMadeId_ ? idBeforeLastMade_ : std::nullopt;
+    saveDefaults();
 }
 
 }  // namespace zp

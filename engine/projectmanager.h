@@ -39,10 +39,19 @@ public:
     // last word on the unpacked project.
     std::shared_ptr<Project> importProject(std::string const& archivePath,
                                            std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
+    // Undoes createNewProject for a project made for something that then failed (by its
+    // id or full path): its folder goes, and "defaults.json" names again what it named
+    // before. Anything that is no project folder is left alone.
+    void discardNewProject(std::string const& idOrPath);
 
     std::string rootFolder;
     std::string documentsFolder;
     std::optional<std::string> currentDocumentId;
+
+private:
+    // The last project made, and the id "defaults.json" named before it.
+    std::string lastMadeId_;
+    std::optional<std::string> idBeforeLastMade_;
 };
 
 }  // namespace zp

@@ -28,6 +28,10 @@ void ZephanControl::runExport(QString const& title, QString const& extension, Ex
     setLongOperationModal(LongOperationModal{title, std::nullopt});
     exporting_ = true;
     setLongOperationRunning(true);
+    // Ended here, its command applied and stored, before the worker reads the document
+    // or the project's file: the export holds the tool's work, and the tool is not
+    // touched from the worker.
+    engine_->finishActiveTool();
     startInBackground([this, path, folder = *folder, fail, step = std::move(step)] {
         auto exported = step ? step(path) : std::nullopt;
         return std::function<void()>([this, path, folder, fail, exported] {

@@ -97,8 +97,8 @@ void ZephanControl::importArchive(QString const& path, std::function<void()> com
             } else {
                 // The open project is closed as the back button would: thumbnail, view and units kept.
                 closeCurrentProject();
-                openProject(projectFromFolder(*decoded));
-                if (!openingProject_) setLongOperationRunning(false);
+                openMadeProject(projectFromFolder(*decoded),
+                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
             }
             if (completion) completion();
         });
@@ -117,6 +117,7 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         }
         newProject = projectFromFolder(*folder);
         if (!engine_->openProjectStep1LoadFromDB(newProject->id.toStdString())) {
+            engine_->discardNewProject(newProject->id.toStdString());
             setLongOperationRunning(false);
             showImportError();
             return false;
@@ -138,10 +139,12 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
             if (!imported && newProject) {
                 // The project was made for the file alone: it goes with the failure.
                 engine_->discardCurrentProject();
+                dropElementList();
                 setLongOperationRunning(false);
             } else if (newProject) {
                 // Opened again, now with the imported bodies in its store.
-                openProject(*newProject);
+                openMadeProject(*newProject,
+                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
             } else {
                 setLongOperationRunning(false);
             }

@@ -76,7 +76,32 @@ void ZephanControl::newProject() {
         setFilesErrorMessage(ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
         return;
     }
-    openProject(projectFromFolder(*folder));
+    openMadeProject(projectFromFolder(*folder),
+                    ErrorMessage{localized("New..."), localized("Impossible to create a new project")});
+}
+
+void ZephanControl::openMadeProject(Project project, ErrorMessage failure) {
+    const QString id = project.id;
+    auto discard = [this, id, failure] {
+        engine_->discardNewProject(id.toStdString());
+        setFilesErrorMessage(failure);
+    };
+    const bool started = openProjectInBackground(std::move(project), [this, discard](bool opened) {
+        if (opened)
+            setIsProjectPickerPresented(false);
+        else
+            discard();
+        setLongOperationRunning(false);
+    });
+    if (started) return setLongOperationRunning(true);
+    discard();
+    setLongOperationRunning(false);
+}
+
+void ZephanControl::dropElementList() {
+    elementListTimer_.stop();
+    pendingElements_.clear();
+    setElementsDescriptions({});
 }
 
 void ZephanControl::closeCurrentProject() {
@@ -87,6 +112,7 @@ void ZephanControl::closeCurrentProject() {
         ::zp::logLine(::zp::LogLayer::bridge, "Thumbnail skipped: its path is not valid UTF-8");
     }
     engine_->closeProject();
+    dropElementList();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
     setShowKeyPadInputId(std::nullopt);
     setIsProjectPickerPresented(true);

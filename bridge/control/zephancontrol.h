@@ -395,6 +395,12 @@ private:
     // Runs job on the one worker thread; the closure it answers runs here afterwards.
     void startInBackground(std::function<std::function<void()>()> job);
     void importArchive(QString const& path, std::function<void()> completion);
+    // openProject for a project just made (new, or imported): one that does not open is
+    // no project, so it goes and failure is shown.
+    void openMadeProject(Project project, ErrorMessage failure);
+    // The element list of a project that closed goes with it, a list still waiting for
+    // its quiet period too: the next project must not show it.
+    void dropElementList();
     void showImportError();
     // The STL file at path holds no whole facet.
     void showUnreadableStl(QString const& path);

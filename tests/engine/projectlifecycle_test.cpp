@@ -628,17 +628,35 @@ TEST_F(ProjectLifecycleTest, AnArchiveWhoseDatabaseWouldNotOpenIsRefusedWithNoFo
     EXPECT_TRUE(open(copy));
 }
 
-TEST_F(ProjectLifecycleTest, DiscardingTheOpenProjectRemovesItsFolderAndEmptiesTheDocument) {
+TEST_F(ProjectLifecycleTest, DiscardingANewProjectLeavesTheLibraryAsItWas) {
     const fs::path documents = root.path / "documents";
     const std::string kept = engine().createNewProject("Kept");
     const auto before = projectFolders(documents);
+    const auto defaultsBefore = fileBytes(root.path / "defaults.json");
+
+    // Open, as after a failed import into it.
     const std::string made = engine().createNewProject("part");
     ASSERT_TRUE(openOnWorker(made));
     engine().discardCurrentProject();
     EXPECT_FALSE(fs::exists(made));
     EXPECT_EQ(projectFolders(documents), before);
+    EXPECT_EQ(fileBytes(root.path / "defaults.json"), defaultsBefore);
     EXPECT_EQ(document()->doc(), nullptr);
     EXPECT_FALSE(document()->storage->isConnected());
+
+    // Not open, as after a first open that failed.
+    const std::string unopened = engine().createNewProject("");
+    engine().discardNewProject(fs::path(unopened).filename().string());
+    EXPECT_FALSE(fs::exists(unopened));
+    EXPECT_EQ(projectFolders(documents), before);
+    EXPECT_EQ(fileBytes(root.path / "defaults.json"), defaultsBefore);
+    EXPECT_TRUE(fs::exists(kept));
+
+    // What is no project folder stays.
+    fs::create_directories(documents / "notes");
+    engine().discardNewProject("notes");
+    engine().discardNewProject(kept + "/..");
+    EXPECT_TRUE(fs::exists(documents / "notes"));
     EXPECT_TRUE(fs::exists(kept));
 }
 

@@ -266,6 +266,7 @@ bool RecordingEngineCalls::importStepFile(std::string const& path) {
 }
 void RecordingEngineCalls::finishActiveTool() { calls.push_back("finishActiveTool"); }
 void RecordingEngineCalls::discardCurrentProject() { calls.push_back("discardCurrentProject"); }
+void RecordingEngineCalls::discardNewProject(std::string const& id) { calls.push_back("discardNewProject " + id); }
 bool RecordingEngineCalls::stlFileHoldsFacets(std::string const& path) {
     calls.push_back("stlFileHoldsFacets " + path);
     return stlFacets;

@@ -185,7 +185,8 @@ TEST_F(ExportModalTest, EachFormatWritesItsExtensionUnderItsTitle) {
         ASSERT_TRUE(control.exportableProject());
         const QString path = control.exportableProject()->fileURL;
         EXPECT_TRUE(path.endsWith(row.extension));
-        EXPECT_EQ(engine.calls, std::vector<std::string>{row.call + path.toStdString()});
+        // The open tool is ended before the file is written.
+        EXPECT_EQ(engine.calls, (std::vector<std::string>{"finishActiveTool", row.call + path.toStdString()}));
         control.exportableProject()->removeFile();
     }
 }

@@ -35,15 +35,17 @@ public:
     }
     bool openProjectStep1LoadFromDB(std::string const& id) override {
         note("openProjectStep1LoadFromDB " + id);
-        return openSucceeds;
+        return openSucceeds && openingsThatSucceed-- > 0;
     }
     void openProjectStep2UpdateUI() override { note("openProjectStep2UpdateUI"); }
     void finishActiveTool() override { note("finishActiveTool"); }
     void discardCurrentProject() override { note("discardCurrentProject"); }
+    void discardNewProject(std::string const& id) override { note("discardNewProject " + id); }
     bool stlFileHoldsFacets(std::string const& path) override {
         note("stlFileHoldsFacets " + path);
         return stlFacets;
     }
+    int openingsThatSucceed = 1000;
     std::vector<std::string> callsNow() {
         std::lock_guard lock(mutex_);
         return calls;
@@ -172,11 +174,13 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false},
         {"no project can be made", [&] { engine.newProjectPath.clear(); }, true},
         {"the new project does not open", [&] { engine.openSucceeds = false; }, true},
+        {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         engine.importFails = false;
         engine.openSucceeds = true;
+        engine.openingsThatSucceed = 1000;
         engine.newProjectPath = folder.filePath("NEWID").toStdString();
         control = std::make_unique<ZephanControl>(engine);
         control->setIsProjectPickerPresented(row.browser);
@@ -188,8 +192,9 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         EXPECT_EQ(control->isProjectPickerPresented(), row.browser) << "no project is opened or closed";
         EXPECT_FALSE(engine.called("openProjectStep2UpdateUI"));
     }
-    // The project made for the file goes with a failed import, and only that one.
+    // The project made for the file goes with a failed import or open, and only that one.
     EXPECT_TRUE(engine.called("discardCurrentProject"));
+    EXPECT_TRUE(engine.called("discardNewProject NEWID"));
     engine.clear();
     engine.importFails = true;
     control = std::make_unique<ZephanControl>(engine);
@@ -231,11 +236,19 @@ TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
     EXPECT_EQ(engine.callsNow().front(), "importProject " + archive.toStdString());
     EXPECT_TRUE(engine.called("closeProject"));
 
-    engine.importedProjectPath.clear();
-    control = std::make_unique<ZephanControl>(engine);
-    import(archive);
-    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
-    EXPECT_TRUE(control->isProjectPickerPresented());
+    // No project from the archive, or one that does not open, which then goes.
+    for (bool unpacked : {false, true}) {
+        SCOPED_TRACE(unpacked ? "does not open" : "not unpacked");
+        engine.clear();
+        engine.importedProjectPath = unpacked ? folder.filePath("NEWID").toStdString() : std::string();
+        engine.openSucceeds = !unpacked;
+        control = std::make_unique<ZephanControl>(engine);
+        import(archive);
+        EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+        EXPECT_TRUE(control->isProjectPickerPresented());
+        EXPECT_FALSE(control->longOperationRunning());
+        EXPECT_EQ(engine.called("discardNewProject NEWID"), unpacked);
+    }
 }
 
 TEST_F(ImportFlowsTest, OtherFilesMissingFilesAndFilesDuringAnImportAreIgnoredSilently) {

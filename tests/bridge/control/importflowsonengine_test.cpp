@@ -6,7 +6,7 @@
 #include "bridge/qtbridge.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
-#include "engine/tools/inputmanager.h"
+#include "tests/bridge/control/threadnotingtool.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/toolfixture.h"
 
@@ -15,44 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace {
 
-// A tool with work pending that notes the thread of every call the engine makes on it.
-class ThreadNotingTool : public zp::InputManager {
-public:
-    explicit ThreadNotingTool(std::thread::id main) : main_(main) {}
-
-    zp::InputSubmode setSubMode(zp::InputSubmode requested) override {
-        note();
-        return requested;
-    }
-    void activate() override { note(); }
-    void deactivate() override { note(); }
-    void cancel() override { note(); }
-    bool commit() override {
-        note();
-        return true;
-    }
-    void viewDidChange() override { note(); }
-
-    int callsOffTheMainThread() const {
-        std::lock_guard lock(mutex_);
-        return offMain_;
-    }
-
-private:
-    void note() {
-        std::lock_guard lock(mutex_);
-        if (std::this_thread::get_id() != main_) ++offMain_;
-    }
-    std::thread::id main_;
-    mutable std::mutex mutex_;
-    int offMain_ = 0;
-};
+using control::test::ThreadNotingTool;
 
 class ImportOnEngineTest : public zp::test::ToolFixture {
 protected:

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,32 @@ TEST_F(ProjectFlowsTest, NewProjectOpensTheFolderTheEngineMade) {
     EXPECT_FALSE(control->longOperationRunning());
 }
 
-TEST_F(ProjectFlowsTest, NewProjectThatCannotBeMadeSaysSo) {
-    engine.newProjectPath = "";
-    control->newProject();
-    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"New...", "Impossible to create a new project"}));
-    EXPECT_FALSE(engine.called("openProjectStep1LoadFromDB"));
-    EXPECT_FALSE(control->longOperationRunning());
+TEST_F(ProjectFlowsTest, NewProjectThatCannotBeMadeOrOpenedSaysSoAndLeavesNoProject) {
+    engine.release();
+    struct Row {
+        const char* what;
+        std::string folder;
+        bool opens;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"no folder", "", true, {"createNewProject "}},
+        {"a folder that does not open", folder.filePath("abc").toStdString(), false,
+         {"createNewProject ", "openProjectStep1LoadFromDB abc", "discardNewProject abc"}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        engine.newProjectPath = row.folder;
+        engine.openSucceeds = row.opens;
+        engine.calls.clear();
+        control = std::make_unique<ZephanControl>(engine);
+        engine.calls.clear();
+        control->newProject();
+        ASSERT_TRUE(spinUntil([&] { return !control->longOperationRunning() && !control->isOpeningProject(); }));
+        EXPECT_EQ(engine.callsNow(), row.calls);
+        EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"New...", "Impossible to create a new project"}));
+        EXPECT_TRUE(control->isProjectPickerPresented());
+    }
 }
 
 TEST_F(ProjectFlowsTest, NewProjectWithOneOpenClosesItFirstThenMakesOneAfterAPause) {
@@ -151,6 +172,23 @@ TEST_F(ProjectFlowsTest, AKeypadOpenWhenTheProjectClosesIsClosedWithIt) {
     engine.calls.clear();
     EXPECT_TRUE(control->handleKeyPress(KeyEquivalent::of(KeyEquivalent::Special::returnKey)));
     EXPECT_TRUE(engine.called("keyPress 2"));
+}
+
+TEST_F(ProjectFlowsTest, TheClosedProjectsElementListGoesWithIt) {
+    auto listOf = [](int count) {
+        ElementDescriptions list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(std::make_shared<ElementDescription>(QString("E%1").arg(i), zp::ZephanId{6, uint32_t(i), 0}, 1));
+        return list;
+    };
+    control->setIsProjectPickerPresented(false);
+    control->elementDatabaseUpdate(listOf(2));
+    ASSERT_TRUE(spinUntil([&] { return control->elementsDescriptions().size() == 2; }));
+    control->elementDatabaseUpdate(listOf(3));  // still in its quiet period
+    control->closeCurrentProject();
+    EXPECT_TRUE(control->elementsDescriptions().isEmpty());
+    QTest::qWait(2 * ZephanControl::elementListQuietMilliseconds);
+    EXPECT_TRUE(control->elementsDescriptions().isEmpty()) << "nothing of the closed project arrives later";
 }
 
 TEST_F(ProjectFlowsTest, AControllerGoingAwayDuringAnOpeningWaitsForItAndHearsNothing) {

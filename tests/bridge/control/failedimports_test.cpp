@@ -1,0 +1,244 @@
+// Imports that fail, through the controller on the real engine and kernel: files cut
+// short, empty, of random bytes and damaged archives, from the browser and into an
+// open project. Each is said, and the project list, the open project and every byte
+// under the projects' root stay as they were. A new project whose first open fails
+// is not left behind either.
+#include "bridge/control/zephancontrol.h"
+#include "bridge/engineforwarder.h"
+#include "bridge/qtbridge.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/undomanager.h"
+#include "kernel/pk.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/watchdog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+zp::Engine& engine() { return zp::Engine::shared(); }
+
+bool settleUntil(std::function<bool()> const& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QApplication::processEvents();
+    return true;
+}
+
+std::string bytesOf(fs::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write(fs::path const& path, std::string const& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string randomBytes(std::size_t count) {
+    std::mt19937 draw(44);
+    std::string bytes(count, '\0');
+    for (auto& b : bytes) b = char(draw() & 0xff);
+    return bytes;
+}
+
+// Every file under a folder with its bytes: the disk as a person could compare it.
+std::map<std::string, std::string> everyFile(fs::path const& root) {
+    std::map<std::string, std::string> files;
+    for (auto const& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        files[name] = entry.is_regular_file() ? bytesOf(entry.path()) : std::string("<folder>");
+    }
+    return files;
+}
+
+// Starts the engine on its own projects' root with a workshop project holding a block,
+// and keeps sound files of every importable kind made from it.
+class FailedImportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(documents.isValid() && sources.isValid());
+        forwarder.loadLocalization("en_US", MORVEL_SOURCE_RESOURCE_DIR "/zephan.xcstrings");
+        forwarder.setResourcePaths(MORVEL_BUILD_RESOURCE_DIR, MORVEL_BUILD_RESOURCE_DIR "/schema");
+        forwarder.setDocumentsFolder(documents.path().toStdString());
+        forwarder.installBridge(std::make_shared<zp::QtBridge>());
+        forwarder.startEngine();
+
+        workshop = QString::fromStdString(engine().createNewProject("Workshop"));
+        open(workshop);
+        const double corner[3] = {0, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        auto block = std::make_shared<zp::ParasolidBodyElement>(body);
+        block->visibility = zp::Element::Visible;
+        block->generateVertexBuffers(false);
+        engine().database->perform([&](std::shared_ptr<zp::Database> const& document) {
+            document->append(block);
+            document->rebuildGPUVertexBuffer();
+        });
+        zp::ExportOptions::STL text;
+        text.binaryFormat = false;
+        ASSERT_EQ(forwarder.exportFile(source("sound.step"), zp::ExportOptions::Step{}), 0);
+        ASSERT_EQ(forwarder.exportFile(source("sound.x_t"), zp::ExportOptions::Parasolid{}), 0);
+        ASSERT_EQ(forwarder.exportFile(source("sound.stl"), text), 0);
+        control.closeCurrentProject();
+        ASSERT_FALSE(forwarder.exportProject(fs::path(workshop.toStdString()).filename().string(),
+                                             source("sound.mvl")));
+        for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();  // the close's last reports
+    }
+    void TearDown() override { forwarder.resetBridge(); }
+
+    std::string source(std::string const& name) const { return (fs::path(sources.path().toStdString()) / name).string(); }
+    fs::path root() const { return documents.path().toStdString(); }
+
+    void open(QString const& folder) {
+        zp::test::withinDeadline("opening", [&] {
+            control.openProject(ZephanControl::projectFromFolder(folder));
+            ASSERT_TRUE(settleUntil([&] { return !control.longOperationRunning(); }));
+        }, 20s);
+        ASSERT_FALSE(control.isProjectPickerPresented());
+    }
+    // What a person sees of the window and the engine holds for the open project.
+    std::string seen() {
+        // The element list is published once the engine has been quiet for a moment.
+        settleUntil([&] {
+            return engine().database->perform([&](std::shared_ptr<zp::Database> const& document) {
+                return qsizetype(document->elements.size()) == control.elementsDescriptions().size();
+            });
+        });
+        std::ostringstream out;
+        out << "browser " << control.isProjectPickerPresented() << " project "
+            << control.currentProject().id.toStdString() << " elements " << control.elementsDescriptions().size()
+            << " history " << engine().undoManager->size() << " mode " << control.mode();
+        int n = 0, *bodies = nullptr;
+        PK_PARTITION_ask_bodies(engine().parasolid.partition, &n, &bodies);
+        PK_MEMORY_free(bodies);
+        out << " kernel bodies " << n;
+        return out.str();
+    }
+
+    QTemporaryDir documents, sources;
+    EngineForwarder forwarder;
+    ZephanControl control{forwarder};
+    QString workshop;
+};
+
+TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere) {
+    const std::string step = bytesOf(source("sound.step")), transmit = bytesOf(source("sound.x_t")),
+                      stl = bytesOf(source("sound.stl")), archive = bytesOf(source("sound.mvl"));
+    ASSERT_GT(step.size(), 1000u);
+    ASSERT_GT(transmit.size(), 1000u);
+    ASSERT_GT(archive.size(), 1000u);
+    // Cut inside the facet after the first one.
+    const std::size_t secondFacet = stl.find("facet", stl.find("endfacet") + 8);
+    ASSERT_NE(secondFacet, std::string::npos);
+
+    // An archive whose database is random bytes.
+    const QString damaged = QString::fromStdString(engine().createNewProject("Damaged"));
+    write(fs::path(damaged.toStdString()) / "database", randomBytes(8192));
+    ASSERT_FALSE(forwarder.exportProject(fs::path(damaged.toStdString()).filename().string(), source("damaged.mvl")));
+    const std::string damagedArchive = bytesOf(source("damaged.mvl"));
+    engine().projectManager.discardNewProject(damaged.toStdString());
+
+    const std::string generic = "Impossible to import the file";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string description;
+    };
+    const Row rows[] = {
+        {"cut.step", step.substr(0, step.size() / 3), generic},
+        {"empty.step", "", generic},
+        {"noise.step", randomBytes(4096), generic},
+        {"cut.x_t", transmit.substr(0, transmit.size() / 3), generic},
+        {"empty.x_t", "", generic},
+        {"noise.x_t", randomBytes(4096), generic},
+        {"cut.stl", stl.substr(0, secondFacet + 20), "Impossible to import the file cut.stl: it is empty or cut short."},
+        {"empty.stl", "", "Impossible to import the file empty.stl: it is empty or cut short."},
+        {"noise.stl", randomBytes(4099), "Impossible to import the file noise.stl: it is empty or cut short."},
+        {"cut.mvl", archive.substr(0, archive.size() / 2), generic},
+        {"empty.mvl", "", generic},
+        {"noise.mvl", randomBytes(4096), generic},
+        {"damaged.mvl", damagedArchive, generic},
+    };
+    for (bool browser : {true, false}) {
+        if (!browser) open(workshop);
+        for (auto const& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (browser ? " from the browser" : " into the open project"));
+            const std::string path = source(row.name);
+            write(path, row.bytes);
+            const auto disk = everyFile(root());
+            const std::string before = seen();
+            control.setFilesErrorMessage(std::nullopt);
+
+            bool done = false;
+            zp::test::withinDeadline(row.name, [&] {
+                control.importFile(QString::fromStdString(path), [&] { done = true; });
+                ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+            }, 30s);
+            EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", QString::fromStdString(row.description)}));
+            EXPECT_EQ(seen(), before);
+            EXPECT_EQ(everyFile(root()), disk);
+        }
+    }
+}
+
+TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
+    QTemporaryDir documents;
+    EngineForwarder forwarder;
+    forwarder.loadLocalization("en_US", MORVEL_SOURCE_RESOURCE_DIR "/zephan.xcstrings");
+    forwarder.setResourcePaths(MORVEL_BUILD_RESOURCE_DIR, MORVEL_BUILD_RESOURCE_DIR "/schema");
+    forwarder.setDocumentsFolder(documents.path().toStdString());
+    forwarder.installBridge(std::make_shared<zp::QtBridge>());
+    forwarder.startEngine();
+    engine().projectManager.createNewProject("Kept");  // "defaults.json" names it
+    const fs::path root = documents.path().toStdString();
+    const QString file = documents.filePath("part.step");
+    QFile step(file);
+    ASSERT_TRUE(step.open(QIODevice::WriteOnly));
+    step.write("ISO-10303-21;");
+    step.close();
+    const auto disk = everyFile(root);
+
+    // The small files of a new project are written; its database is not.
+    zp::test::FileSizeLimit full(1024);
+    ZephanControl control(forwarder);
+    control.newProject();
+    ASSERT_TRUE(settleUntil([&] { return !control.longOperationRunning() && !control.isOpeningProject(); }));
+    EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"New...", "Impossible to create a new project"}));
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_EQ(everyFile(root), disk);
+
+    // A model file from the browser goes the same way.
+    bool done = false;
+    control.importFile(file, [&] { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_EQ(everyFile(root), disk);
+    forwarder.resetBridge();
+}
+
+}  // namespace
