@@ -20,6 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
+#include <future>
 #include <memory>
 
 namespace {
@@ -135,13 +138,34 @@ void BM_FrameOfAMinimalRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfAMinimalRenderer)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The main thread's part of a thumbnail (its CPU time, the iteration's time): the
+// frame drawn and its read-back queued in the request, then the polls that take the
+// pixels; the file is written on a worker. "until_written_ms" is the wall time until
+// the file is there, the loop sleeping between its turns.
+double mainThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_ThumbnailOf1280x1024(benchmark::State& state) {
     if (!canDraw(state)) return;
     Scene scene(100000, 1280, 1024);
     QTemporaryDir folder;
     QString const path = folder.filePath("thumbnail.png");
-    for (auto _ : state) benchmark::DoNotOptimize(scene.view->saveScreenshot(path));
+    double untilWritten = 0;
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        double const cpu = mainThreadSeconds();
+        std::shared_future<bool> const written = scene.view->startScreenshot(path);
+        while (written.valid() && written.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.SetIterationTime(mainThreadSeconds() - cpu);
+        if (!written.valid() || !written.get()) state.SkipWithError("no thumbnail was written");
+        untilWritten += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["until_written_ms"] = untilWritten * 1e3 / double(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_ThumbnailOf1280x1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailOf1280x1024)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -56,6 +56,8 @@ void CloseProjectWithThumbnailAt1080p(benchmark::State& state) {
         QToolButton* back = morvel.window().container()->mainView()->backButton();
         state.ResumeTiming();
         back->click();
+        spinUntil([&] { return morvel.window().container()->browser() && morvel.window().container()->browser()->isVisible(); },
+                  5000);
     }
 }
 BENCHMARK(CloseProjectWithThumbnailAt1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
