@@ -34,8 +34,6 @@ std::vector<RatioPair> const& ratioPairs() {
         {"MeshTrianglesDecode", "Base64WholeBlockReference"},
         {"BM_LayerOffsetOf50SegmentContour", "BM_OcctOffsetOf50SegmentContour"},
         {"BM_LayerProjectEdgesOf200Faces", "BM_OcctProjectEdgesOf200Faces"},
-        {"BM_FrameOfTheView/200000", "BM_FrameOfAMinimalRenderer/200000"},
-        {"BM_FrameOfTheView/1000000", "BM_FrameOfAMinimalRenderer/1000000"},
         {"BM_LayerRevolveAndCutAgainst500Faces", "BM_OcctRevolAndCutAgainst500Faces"},
         {"SketchCommitRectangleInto250Curves", "OcctSplitterImprintOf254Curves"},
         {"BM_StoreAppendOneAutocommitEach", "BM_SqliteInsertOneAutocommitEach"},

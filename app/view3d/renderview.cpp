@@ -285,6 +285,17 @@ void RenderView::drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBu
     ++drawCalls;
 }
 
+bool RenderView::polylinesOpaque() {
+    auto const& lines = store.polylinesVertexBuffer;
+    if (opaqueLinesGeneration != lines.generation || opaqueLinesCount != lines.mesh.size()) {
+        opaqueLinesGeneration = lines.generation;
+        opaqueLinesCount = lines.mesh.size();
+        opaqueLines = std::all_of(lines.mesh.begin(), lines.mesh.end(),
+                                  [](PolylineTriStripVertex const& v) { return v.color.w >= 1; });
+    }
+    return opaqueLines;
+}
+
 void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer) {
     assert(!store.isUpdating() && "no frame inside a buffer update");
     if (!gl) return;
@@ -361,6 +372,9 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
     // 4. Polylines, pulled towards the viewer so edges on faces stay visible.
     usePipeline(Pipeline::PolylineMesh);
     if (s.polylinesVertexBuffer.hasContent()) {
+        // Opaque lines, selected ones too, blend to just their own colour: unblended, the
+        // rasteriser need not read each covered sample back.
+        if (colors.edgeSelectColor.w >= 1 && polylinesOpaque()) gl->glDisable(GL_BLEND);
         depthBias(-2, -1);
         depth(Depth::LessEqual);
         drawPolylines(b.polylines, s.polylinesVertexBuffer.indexes);

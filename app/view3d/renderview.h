@@ -71,6 +71,8 @@ private:
     void drawPolylines(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void releaseGl();
+    // Whether every polyline of the store is opaque; looked at again when its lines change.
+    bool polylinesOpaque();
     // What a frame shows of the view parameters; a change asks for a frame.
     struct ViewState {
         float4x4 view, projection, model;
@@ -103,6 +105,9 @@ private:
     std::function<void(QString const&)> screenshotWritten;
     std::unique_ptr<ScreenshotReadback> readback;
     bool isRetired = false;
+    uint64_t opaqueLinesGeneration = 0;
+    std::size_t opaqueLinesCount = 0;
+    bool opaqueLines = true;
 };
 
 // Hides a widget now and deletes it once the 3D views inside it have written their
