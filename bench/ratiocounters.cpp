@@ -2,6 +2,7 @@
 // the program's entry, which reports through them.
 #include "bench/ratiocounters.h"
 
+#include "bench/displaycheck.h"
 #include "engine/base/dispatch.h"
 
 #include <unistd.h>
@@ -58,6 +59,10 @@ bool RatioReporter::ReportContext(Context const& context) { return inner->Report
 void RatioReporter::ReportRuns(std::vector<Run> const& runs) {
     std::vector<Run> now;
     for (Run const& run : runs) {
+        if (run.error_occurred && run.error_message == kNeedsDisplay) {
+            ++withoutDisplay;
+            continue;
+        }
         const bool timed = run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0;
         if (timed) secondsPerIteration[pairName(run)] = run.real_accumulated_time / double(run.iterations);
         const bool ours = timed && std::any_of(pairs.begin(), pairs.end(),
@@ -93,6 +98,8 @@ void RatioReporter::Finalize() {
     if (!held.empty()) inner->ReportRuns(held);
     held.clear();
     inner->Finalize();
+    if (withoutDisplay > 0)
+        GetErrorStream() << withoutDisplay << " benchmarks that draw were skipped: no display (run under xvfb-run)\n";
 }
 
 }  // namespace bench

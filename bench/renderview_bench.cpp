@@ -1,13 +1,13 @@
 // Frames of the 3D view under Xvfb beside a minimal renderer that draws the same
 // triangles and edges with one draw call each, in the same run, so the figure to
 // read is the ratio; and the thumbnail of a 1280 x 1024 view.
-// Run under xvfb-run with --benchmark_filter=Frame|Thumbnail (the widgets need
-// the program's application object, so run these apart from the others).
+// Under xvfb-run they run with the rest; without a display they are skipped.
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include "bench/benchapplication.h"
+#include "bench/displaycheck.h"
 #include "bench/sidebyside.h"
 
 #include <QApplication>
@@ -31,8 +31,9 @@ namespace {
 QApplication* widgetApplication() { return &benchApplication(); }
 
 bool canDraw(benchmark::State& state) {
+    if (!bench::hasDisplay(state)) return false;
     if (!widgetApplication() || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        state.SkipWithError("needs a display (xvfb-run) and its own run (--benchmark_filter=Frame|Thumbnail)");
+        state.SkipWithError("the display is not an X server with OpenGL");
         return false;
     }
     return true;
