@@ -1,11 +1,13 @@
 // From the engine's push of a 100k-triangle body (sent from a worker through the Qt
 // bridge) to the swap of the first frame of the 3D view that shows it, under Xvfb.
-// The figure beside it is the frame period at 60 Hz; "frames" is the time in frames,
-// "delivered_ms" the part until the store holds the body.
+// Beside it, in turn in the same run, the same view redrawn with nothing changed
+// (the frame's own floor, "reference_ms"); "delivered_ms" is the part until the store
+// holds the body, "frame_period_ms" the goal's unit at 60 Hz.
 #include "app/view3d/renderview.h"
 #include "app/services/usersettings.h"
 #include "bench/benchapplication.h"
 #include "bench/displaycheck.h"
+#include "bench/sidebyside.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/qtbridge.h"
 #include "tests/support/recordingenginecalls.h"
@@ -26,14 +28,15 @@ using namespace zp;
 
 constexpr double kFramePeriodMs = 1000.0 / 60.0;
 
-// A body of 100k triangles in a 316 x 316 grid, shifted by dx so each push changes it.
+// A body of 100k triangles on 500 faces in a 316 x 316 grid, shifted by dx so each
+// push changes it.
 SharedVector<MeshElementTriangle> body(float dx) {
     auto triangles = std::make_shared<std::vector<MeshElementTriangle>>(100000);
     float3 const n{0, 0, 1};
     for (std::size_t i = 0; i < triangles->size(); ++i) {
         float const x = dx - 1.5f + float(i % 316) * 0.01f, y = -1.2f + float(i / 316) * 0.0075f;
         (*triangles)[i] = {{x, y, 0}, n, {x + 0.008f, y, 0}, n, {x, y + 0.006f, 0}, n, {0.6f, 0.6f, 0.6f, 1},
-                           ZephanId(4, 1, uint32_t(i + 1))};
+                           ZephanId(4, 1, uint32_t(i / 200 + 1))};
     }
     return triangles;
 }
@@ -64,33 +67,42 @@ void BM_PushToShownFrameOf100kTriangles(benchmark::State& state) {
     int swaps = 0;
     QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] { ++swaps; });
     std::size_t next = 0;
-    double total = 0, toDelivery = 0;
+    double toDelivery = 0;
+    bench::SideBySide pair;
+    auto untilSwapped = [&] {
+        int const at = swaps;
+        while (swaps == at) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
     for (auto _ : state) {
         uint64_t const before = store.triangleMeshBuffer.generation;
-        auto const start = std::chrono::steady_clock::now();
-        std::thread worker([&] {
-            bridge.beginUpdatingBuffers();
-            bridge.triangleVertices(bodies[next]);
-            bridge.endUpdatingBuffers();
+        std::thread worker;
+        pair.ours([&] {
+            auto const start = std::chrono::steady_clock::now();
+            worker = std::thread([&] {
+                bridge.beginUpdatingBuffers();
+                bridge.triangleVertices(bodies[next]);
+                bridge.endUpdatingBuffers();
+            });
+            // Delivered when the store holds the new body; shown at the next swap after that.
+            while (store.triangleMeshBuffer.generation == before || store.isUpdating())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            toDelivery += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            untilSwapped();
         });
-        // Delivered when the store holds the new body; shown at the next swap after that.
-        while (store.triangleMeshBuffer.generation == before || store.isUpdating())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        int const swapsAtDelivery = swaps;
-        toDelivery += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        while (swaps == swapsAtDelivery) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         worker.join();
-        state.SetIterationTime(seconds);
-        total += seconds;
+        pair.setIterationTime(state);
+        // The floor in the same run: the same view asked for a frame with nothing changed.
+        pair.reference([&] {
+            view.update();
+            untilSwapped();
+        });
         next = 1 - next;
     }
     BridgeRelay::shared().setMeshDelegate(nullptr, nullptr);
-    double const ms = total * 1e3 / double(std::max<int64_t>(1, state.iterations()));
+    pair.report(state);
+    double const iterations = double(std::max<int64_t>(1, state.iterations()));
     state.counters["frame_period_ms"] = kFramePeriodMs;
-    state.counters["frames"] = ms / kFramePeriodMs;
-    // The part until the store holds the body; the rest is the frame drawn and swapped.
-    state.counters["delivered_ms"] = toDelivery * 1e3 / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["delivered_ms"] = toDelivery * 1e3 / iterations;
 }
 BENCHMARK(BM_PushToShownFrameOf100kTriangles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
