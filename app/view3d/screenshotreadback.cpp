@@ -113,7 +113,7 @@ void ScreenshotReadback::finish() {
     poll(true);
     for (auto& writer : writers) writer.wait();
     writers.clear();
-    pollTimer.stop();
+    if (pending.empty()) pollTimer.stop();
 }
 
 void ScreenshotReadback::releaseGl() {
