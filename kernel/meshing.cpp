@@ -34,18 +34,12 @@ namespace {
 constexpr double kDefaultChord = 1e-4;  // metres
 constexpr double kDefaultAngle = M_PI / 30;
 
-// Below this many faces the mesher's workers cost more to wake and join than they save
-// (a sketch's few dozen regions meshed in parallel took twice as long on a busy machine).
-constexpr int kParallelFaces = 64;
-
-IMeshTools_Parameters parameters(const TopoDS_Shape& part, const Tolerances& tol, IMeshTools_MeshAlgoType algo) {
+IMeshTools_Parameters parameters(const Tolerances& tol, IMeshTools_MeshAlgoType algo) {
     IMeshTools_Parameters p;
     p.Deflection = tol.deflection;
     p.Angle = tol.angle;
     p.Relative = false;
-    int faces = 0;
-    for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More() && faces < kParallelFaces; ex.Next()) ++faces;
-    p.InParallel = faces >= kParallelFaces;
+    p.InParallel = true;
     p.MeshAlgo = algo;
     return p;
 }
@@ -146,11 +140,11 @@ MeshJob facesToMesh(const TopoDS_Shape& shape, double deflection) {
 }
 
 void meshPart(const TopoDS_Shape& part, const Tolerances& tol) {
-    BRepMesh_IncrementalMesh(part, parameters(part, tol, IMeshTools_MeshAlgoType_Delabella));
+    BRepMesh_IncrementalMesh(part, parameters(tol, IMeshTools_MeshAlgoType_Delabella));
     for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More(); ex.Next()) {
         TopLoc_Location loc;
         if (BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc).IsNull()) {
-            BRepMesh_IncrementalMesh(part, parameters(part, tol, IMeshTools_MeshAlgoType_Watson));
+            BRepMesh_IncrementalMesh(part, parameters(tol, IMeshTools_MeshAlgoType_Watson));
             return;
         }
     }
