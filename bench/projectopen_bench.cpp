@@ -1,8 +1,10 @@
 // Opening a project of 1,000 elements (800 sketches of 50 curves, 200 meshes of
 // 500 triangles): both open steps as the engine runs them, beside the floor of
-// reading and parsing the same rows on SQLite and the JSON library alone.
+// reading and parsing the same rows on SQLite and the JSON library alone; with all
+// sketches shown, also the time until the last region fill has been pushed.
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
+#include "engine/base/dispatch.h"
 #include "engine/elementdocument.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/arc2d.h"
@@ -108,7 +110,8 @@ std::size_t selectAndParse(std::string const& path) {
 }
 
 // Both open steps beside the floor, in turn; "ratio" is the open over the floor.
-void openProject(benchmark::State& state, bool shownSketches) {
+// untilFilled also runs the main-queue turns that fill the shown sketches' regions.
+void openProject(benchmark::State& state, bool shownSketches, bool untilFilled = false) {
     auto& engine = zp::Engine::shared();
     const std::string path = benchmarkProject(shownSketches).path;
     std::size_t loaded = 0;
@@ -117,7 +120,9 @@ void openProject(benchmark::State& state, bool shownSketches) {
         pair.ours([&] {
             if (!engine.openProjectStep1LoadFromDB(path)) state.SkipWithError("the project did not open");
             engine.openProjectStep2UpdateUI();
+            if (untilFilled) zp::drainMainQueue();
         });
+        zp::drainMainQueue();
         pair.setIterationTime(state);
         loaded = engine.database->database->elements.size();
         engine.closeProject();
@@ -131,6 +136,12 @@ BENCHMARK(BM_OpenProjectOf1000Elements)->Unit(benchmark::kMillisecond)->UseManua
 // The same project with every sketch shown: each one's regions are found and filled at open.
 void BM_OpenProjectOf1000ElementsSketchesShown(benchmark::State& state) { openProject(state, true); }
 BENCHMARK(BM_OpenProjectOf1000ElementsSketchesShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// The same open followed by the later turns, until every shown sketch has its fills.
+void BM_OpenProjectOf1000ElementsSketchesShownUntilFilled(benchmark::State& state) { openProject(state, true, true); }
+BENCHMARK(BM_OpenProjectOf1000ElementsSketchesShownUntilFilled)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The floor: the same rows selected and parsed, no element made.
 void BM_SelectAndParseTheSameRows(benchmark::State& state) {

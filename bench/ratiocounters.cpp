@@ -2,6 +2,7 @@
 // the program's entry, which reports through them.
 #include "bench/ratiocounters.h"
 
+#include "bench/displaycheck.h"
 #include "engine/base/dispatch.h"
 
 #include <unistd.h>
@@ -33,8 +34,6 @@ std::vector<RatioPair> const& ratioPairs() {
         {"MeshTrianglesDecode", "Base64WholeBlockReference"},
         {"BM_LayerOffsetOf50SegmentContour", "BM_OcctOffsetOf50SegmentContour"},
         {"BM_LayerProjectEdgesOf200Faces", "BM_OcctProjectEdgesOf200Faces"},
-        {"BM_FrameOfTheView/200000", "BM_FrameOfAMinimalRenderer/200000"},
-        {"BM_FrameOfTheView/1000000", "BM_FrameOfAMinimalRenderer/1000000"},
         {"BM_LayerRevolveAndCutAgainst500Faces", "BM_OcctRevolAndCutAgainst500Faces"},
         {"SketchCommitRectangleInto250Curves", "OcctSplitterImprintOf254Curves"},
         {"BM_StoreAppendOneAutocommitEach", "BM_SqliteInsertOneAutocommitEach"},
@@ -59,6 +58,10 @@ bool RatioReporter::ReportContext(Context const& context) { return inner->Report
 void RatioReporter::ReportRuns(std::vector<Run> const& runs) {
     std::vector<Run> now;
     for (Run const& run : runs) {
+        if (run.error_occurred && run.error_message == kNeedsDisplay) {
+            ++withoutDisplay;
+            continue;
+        }
         const bool timed = run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0;
         if (timed) secondsPerIteration[pairName(run)] = run.real_accumulated_time / double(run.iterations);
         const bool ours = timed && std::any_of(pairs.begin(), pairs.end(),
@@ -94,6 +97,8 @@ void RatioReporter::Finalize() {
     if (!held.empty()) inner->ReportRuns(held);
     held.clear();
     inner->Finalize();
+    if (withoutDisplay > 0)
+        GetErrorStream() << withoutDisplay << " benchmarks that draw were skipped: no display (run under xvfb-run)\n";
 }
 
 }  // namespace bench

@@ -35,6 +35,7 @@ private:
     std::vector<RatioPair> pairs;
     std::map<std::string, double> secondsPerIteration;  // rows seen so far
     std::vector<Run> held;                               // ours, waiting for its reference
+    int withoutDisplay = 0;                              // rows skipped for want of a display
 
     void release();
 };

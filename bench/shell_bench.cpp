@@ -4,6 +4,7 @@
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "bench/benchapplication.h"
+#include "bench/displaycheck.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QElapsedTimer>
@@ -38,10 +39,7 @@ void StartupToWindow(benchmark::State& state) {
 BENCHMARK(StartupToWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void CloseProjectWithThumbnailAt1080p(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display with OpenGL");
-        return;
-    }
+    if (!bench::hasDisplay(state)) return;
     benchApplication();
     QTemporaryDir folder;
     zp::test::RecordingEngineCalls engine;
@@ -56,6 +54,8 @@ void CloseProjectWithThumbnailAt1080p(benchmark::State& state) {
         QToolButton* back = morvel.window().container()->mainView()->backButton();
         state.ResumeTiming();
         back->click();
+        spinUntil([&] { return morvel.window().container()->browser() && morvel.window().container()->browser()->isVisible(); },
+                  5000);
     }
 }
 BENCHMARK(CloseProjectWithThumbnailAt1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

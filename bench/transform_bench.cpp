@@ -115,8 +115,10 @@ void BM_OriginSnapOn1000Faces(benchmark::State& state) {
     IntCurvesFace_ShapeIntersector intersector;
     intersector.Load(occt, 1e-7);
     bench::SideBySide sides;
+    double firstMove = -1;
     for (auto _ : state) {
-        sides.ours([&] { benchmark::DoNotOptimize(helper.workplaneAtPointer(current, event)); });
+        const double seconds = sides.ours([&] { benchmark::DoNotOptimize(helper.workplaneAtPointer(current, event)); });
+        if (firstMove < 0) firstMove = seconds;
         sides.reference([&] {
             intersector.PerformNearest(ray, 0, 20000);
             BRepExtrema_DistShapeShape distance(rayEdge, occt);
@@ -124,10 +126,12 @@ void BM_OriginSnapOn1000Faces(benchmark::State& state) {
         });
     }
     sides.report(state);
+    // The first move also builds the body's pick boxes and face intersectors, kept after.
+    state.counters["first_move_ms"] = firstMove * 1e3;
     state.counters["faces"] = faces;
     Engine::shared().clearDatabase();
 }
-BENCHMARK(BM_OriginSnapOn1000Faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OriginSnapOn1000Faces)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The kernel part of a commit of three steps: move, draw and mark per step, then back.
 void BM_TransformCommitKernelWorkOn500Faces(benchmark::State& state) {

@@ -123,7 +123,10 @@ public:
     // What the last load found: repairs made and rows that could not be read.
     StoreOpenReport loadReport;
     // Builds every drawable, restores the saved view and units, pushes everything.
+    // Shown sketches are pushed with their curves; their regions and fills are left in
+    // fillsPutOff for completeFillsOnLaterTurns (engine/deferredfills.h).
     void openProjectStep2UpdateUI();
+    std::vector<std::weak_ptr<SketchElement>> fillsPutOff;
     // A missing row gives the default view; an unreadable one changes nothing.
     void loadCurrentView();
     // Hands stored units to the engine; a missing or unreadable row changes nothing.

@@ -55,7 +55,18 @@ bool Database::openProjectStep1LoadFromDB() {
 }
 
 void Database::openProjectStep2UpdateUI() {
-    for (auto const& e : elements) e->generateVertexBuffers(false);
+    fillsPutOff.clear();
+    // A shown sketch's regions cost a kernel imprint and a mesher run each: the open
+    // shows the outlines now and the fills a few turns of the main loop later.
+    for (auto const& e : elements) {
+        auto sketch = std::dynamic_pointer_cast<SketchElement>(e);
+        if (sketch && sketch->isVisible() && !sketch->isEditing) {
+            sketch->drawCurvesDeferringFills();
+            fillsPutOff.push_back(sketch);
+        } else {
+            e->generateVertexBuffers(false);
+        }
+    }
     loadCurrentView();
     loadProjectConfiguration();
     rebuildGPUVertexBuffer();

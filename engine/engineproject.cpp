@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/deferredfills.h"
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/meshelement.h"
@@ -82,12 +83,15 @@ bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
 void Engine::openProjectStep2UpdateUI() {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
     std::optional<std::string> message;
+    std::vector<std::weak_ptr<SketchElement>> fillsPutOff;
     const bool onlyAnEmptySketch = database->perform([&](std::shared_ptr<Database> const& document) {
         document->openProjectStep2UpdateUI();
+        fillsPutOff = std::exchange(document->fillsPutOff, {});
         document->ifDatabaseIsEmptyCreateDefaultSketch();
         message = openingMessage(document->loadReport);
         return document->onlyContainsOneSketch();
     });
+    completeFillsOnLaterTurns(database, std::move(fillsPutOff));
     if (onlyAnEmptySketch) setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
     // Told once, after the switch of tools, which clears the message area.
     if (message) setUiMessage(message);

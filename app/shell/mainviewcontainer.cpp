@@ -3,6 +3,7 @@
 #include "app/shell/assets.h"
 #include "app/shell/dropimport.h"
 #include "app/shell/enginesettings.h"
+#include "app/view3d/renderview.h"
 #include "bridge/localizedtext.h"
 
 #include <QDragEnterEvent>
@@ -98,7 +99,8 @@ QWidget* MainViewContainer::busyLayer() const { return busy_; }
 void MainViewContainer::showPickerOrProject() {
     const bool picker = control_.isProjectPickerPresented();
     if (picker) {
-        if (mainView_) mainView_->deleteLater();
+        // Deleted once its 3D view has written the thumbnail, which it reads back meanwhile.
+        if (mainView_) view3d::deleteWhenScreenshotsWritten(mainView_);
         mainView_ = nullptr;
         // A fresh browser each time it comes back: the list scanned again, nothing selected.
         if (!browser_) {

@@ -18,6 +18,7 @@ void fillMatrices(Uniforms& u, float4x4 const& projection, float4x4 const& view,
     u.viewMatrix = view;
     u.modelMatrix = model;
     u.projectionViewModelMatrix = projection * view * model;
+    u.viewModelMatrix = view * model;
     u.cameraPosition = cameraPosition(view);
     u.cameraDirection = viewingDirection(view);
     u.scale = scale;

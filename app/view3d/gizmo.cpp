@@ -62,6 +62,7 @@ view3d::Uniforms Gizmo::uniforms(const view3d::Uniforms& scene) const {
     u.viewMatrix = m.viewMatrix;
     u.modelMatrix = m.modelMatrix;
     u.projectionViewModelMatrix = m.projectionViewModelMatrix;
+    u.viewModelMatrix = m.viewMatrix * m.modelMatrix;
     u.cameraPosition = view3d::cameraPosition(m.viewMatrix);
     const float4x4& v = m.viewMatrix;
     u.cameraDirection = -simd::normalize(simd::float3{v[0].z, v[1].z, v[2].z});

@@ -22,6 +22,7 @@ add_library(morvel_view3d_render STATIC
   glshaderprograms.cpp
   glvertexbuffers.cpp
   renderview.cpp
+  screenshotreadback.cpp
   viewinputhandler.cpp
   view3dfactory.cpp
 )

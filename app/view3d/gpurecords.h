@@ -98,6 +98,8 @@ struct Uniforms {
     float4 edgeSelectColor;
     float4 contourSelectColor;
     float4 safeareaRect;
+    // view × model, once a frame instead of once a vertex.
+    float4x4 viewModelMatrix;
 };
 
 static_assert(sizeof(MeshZephanId) == 12 && alignof(MeshZephanId) == 4);
@@ -129,7 +131,7 @@ static_assert(sizeof(SymbolVertex) == 32);
 static_assert(offsetof(SymbolVertex, textureCoordinate) == 16 && offsetof(SymbolVertex, sizeX) == 24);
 static_assert(offsetof(SymbolVertex, sizeY) == 28);
 
-static_assert(sizeof(Uniforms) == 384);
+static_assert(sizeof(Uniforms) == 448 && offsetof(Uniforms, viewModelMatrix) == 384);
 static_assert(offsetof(Uniforms, modelMatrix) == 64 && offsetof(Uniforms, viewMatrix) == 128);
 static_assert(offsetof(Uniforms, projectionViewModelMatrix) == 192 && offsetof(Uniforms, cameraPosition) == 256);
 static_assert(offsetof(Uniforms, cameraDirection) == 272 && offsetof(Uniforms, scale) == 288);

@@ -6,8 +6,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <cstdio>
@@ -35,6 +35,11 @@ RenderView::RenderView(VertexBufferStore& store, ViewParameters& parameters, QSt
         if (!(currentViewState() == drawnViewState)) update();
     });
     viewWatch.start();
+    readback = std::make_unique<ScreenshotReadback>(
+        [this] { makeCurrent(); }, [this] { doneCurrent(); },
+        [this](QString const& path) {
+            if (screenshotWritten) screenshotWritten(path);
+        });
 }
 
 bool RenderView::ViewState::operator==(ViewState const& other) const {
@@ -49,7 +54,8 @@ RenderView::ViewState RenderView::currentViewState() const {
 }
 
 RenderView::~RenderView() {
-    store.setChangeObserver(nullptr);
+    if (!isRetired) store.setChangeObserver(nullptr);
+    readback->finish();
     makeCurrent();
     releaseGl();
     doneCurrent();
@@ -121,6 +127,7 @@ void RenderView::initializeGL() {
 
 void RenderView::releaseGl() {
     if (!gl) return;
+    readback->releaseGl();
     buffers.reset();
     gl->glDeleteBuffers(1, &uniformsBuffer);
     gl->glDeleteBuffers(1, &shadingBuffer);
@@ -140,12 +147,19 @@ void RenderView::paintGL() {
 }
 
 bool RenderView::saveScreenshot(QString const& path) {
+    std::shared_future<bool> const written = startScreenshot(path);
+    if (!written.valid()) return false;
+    readback->finish();
+    return written.get();
+}
+
+std::shared_future<bool> RenderView::startScreenshot(QString const& path) {
     QSize const pixels(int(width() * devicePixelRatioF()), int(height() * devicePixelRatioF()));
-    if (pixels.isEmpty()) return false;
+    if (pixels.isEmpty()) return {};
     makeCurrent();
     if (!gl) {
         doneCurrent();
-        return false;
+        return {};
     }
     QOpenGLFramebufferObjectFormat format;
     format.setSamples(4);
@@ -153,19 +167,51 @@ bool RenderView::saveScreenshot(QString const& path) {
     QOpenGLFramebufferObject target(pixels, format);
     if (!target.isValid()) {
         doneCurrent();
-        return false;
+        return {};
     }
     drawFrame(true, pixels, target.handle());
-    QImage const frame = target.toImage();
+    std::shared_future<bool> written = readback->read(*gl, target, path);
     doneCurrent();
+    return written;
+}
 
-    int const thumbnailWidth = int(double(pixels.width()) / pixels.height() * 150);
-    if (frame.isNull() || thumbnailWidth <= 0) return false;
-    QImage const thumbnail =
-        frame.scaled(thumbnailWidth, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !thumbnail.save(&file, "PNG")) return false;
-    return file.commit();
+void RenderView::finishScreenshots() { readback->finish(); }
+
+void RenderView::retire() {
+    if (isRetired) return;
+    isRetired = true;
+    store.setChangeObserver(nullptr);
+    viewWatch.stop();
+    animationTimer.stop();
+}
+
+void deleteWhenScreenshotsWritten(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    QList<RenderView*> views;
+    for (QOpenGLWidget* child : widget->findChildren<QOpenGLWidget*>())
+        if (auto* view = dynamic_cast<RenderView*>(child)) views.append(view);
+    if (auto* self = dynamic_cast<RenderView*>(widget)) views.append(self);
+    for (RenderView* view : views) view->retire();
+    auto written = [views] {
+        return std::all_of(views.begin(), views.end(), [](RenderView* v) { return v->screenshotsWritten(); });
+    };
+    if (written()) {
+        widget->deleteLater();
+        return;
+    }
+    auto* watch = new QTimer(widget);
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, widget, [widget, watch, written] {
+        if (!written()) return;
+        watch->stop();
+        widget->deleteLater();
+    });
+    watch->start();
+}
+
+void RenderView::setScreenshotWritten(std::function<void(QString const&)> observer) {
+    screenshotWritten = std::move(observer);
 }
 
 void RenderView::usePipeline(Pipeline pipeline) {
@@ -237,6 +283,17 @@ void RenderView::drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBu
     gl->glBindVertexArray(gpu.vertexArray);
     gl->glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts.data(), counts.data(), GLsizei(firsts.size()));
     ++drawCalls;
+}
+
+bool RenderView::polylinesOpaque() {
+    auto const& lines = store.polylinesVertexBuffer;
+    if (opaqueLinesGeneration != lines.generation || opaqueLinesCount != lines.mesh.size()) {
+        opaqueLinesGeneration = lines.generation;
+        opaqueLinesCount = lines.mesh.size();
+        opaqueLines = std::all_of(lines.mesh.begin(), lines.mesh.end(),
+                                  [](PolylineTriStripVertex const& v) { return v.color.w >= 1; });
+    }
+    return opaqueLines;
 }
 
 void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer) {
@@ -315,6 +372,9 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
     // 4. Polylines, pulled towards the viewer so edges on faces stay visible.
     usePipeline(Pipeline::PolylineMesh);
     if (s.polylinesVertexBuffer.hasContent()) {
+        // Opaque lines, selected ones too, blend to just their own colour: unblended, the
+        // rasteriser need not read each covered sample back.
+        if (colors.edgeSelectColor.w >= 1 && polylinesOpaque()) gl->glDisable(GL_BLEND);
         depthBias(-2, -1);
         depth(Depth::LessEqual);
         drawPolylines(b.polylines, s.polylinesVertexBuffer.indexes);

@@ -6,6 +6,7 @@
 #include "app/view3d/frameuniforms.h"
 #include "app/view3d/glshaderprograms.h"
 #include "app/view3d/glvertexbuffers.h"
+#include "app/view3d/screenshotreadback.h"
 #include "app/view3d/vertexbufferstore.h"
 
 #include <QOpenGLWidget>
@@ -38,6 +39,18 @@ public:
     // Draws a screenshot frame (transparent, no workplane, no gizmo) at once and
     // writes it 150 pixels high as a PNG; a failed write leaves an old file whole.
     bool saveScreenshot(QString const& path);
+    // The same frame, drawn at once; its read-back and the file's write finish later,
+    // off the main thread's way. The future (invalid when nothing could be drawn)
+    // holds whether the file was written.
+    std::shared_future<bool> startScreenshot(QString const& path);
+    // Waits for the screenshots started and not yet written.
+    void finishScreenshots();
+    // Told on the main thread of each screenshot file written.
+    void setScreenshotWritten(std::function<void(QString const&)> observer);
+    bool screenshotsWritten() const { return readback->idle(); }
+    // Lets go of the store and draws no more: the view only finishes its screenshots.
+    void retire();
+    bool retired() const { return isRetired; }
 
     // --- what tests and benchmarks read ------------------------------------------------------
     int framesDrawn() const { return frames; }
@@ -58,6 +71,8 @@ private:
     void drawPolylines(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void releaseGl();
+    // Whether every polyline of the store is opaque; looked at again when its lines change.
+    bool polylinesOpaque();
     // What a frame shows of the view parameters; a change asks for a frame.
     struct ViewState {
         float4x4 view, projection, model;
@@ -87,6 +102,16 @@ private:
     ViewState drawnViewState;
     int frames = 0;
     int drawCalls = 0;
+    std::function<void(QString const&)> screenshotWritten;
+    std::unique_ptr<ScreenshotReadback> readback;
+    bool isRetired = false;
+    uint64_t opaqueLinesGeneration = 0;
+    std::size_t opaqueLinesCount = 0;
+    bool opaqueLines = true;
 };
+
+// Hides a widget now and deletes it once the 3D views inside it have written their
+// screenshots (retired meanwhile), so a close does not wait for the read-back.
+void deleteWhenScreenshotsWritten(QWidget* widget);
 
 }  // namespace view3d

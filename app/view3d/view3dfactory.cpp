@@ -80,12 +80,18 @@ RenderView* createView3D(QWidget* parent, ZephanControl& control, UserSettings c
         firstFrame->deleteLater();
         QObject::disconnect(view, &QOpenGLWidget::frameSwapped, firstFrame, nullptr);
         const QString path = QString::fromStdString(control.engine().thumbnailPath());
-        if (!path.isEmpty() && QFileInfo(path).dir().exists() && !QFileInfo::exists(path)) view->saveScreenshot(path);
+        if (!path.isEmpty() && QFileInfo(path).dir().exists() && !QFileInfo::exists(path)) view->startScreenshot(path);
     });
 
-    // The thumbnail is written inside the request's send, before the project closes.
-    QObject::connect(&control, &ZephanControl::saveScreenshotRequested, view,
-                     [view](QString const& path) { view->saveScreenshot(path); }, Qt::DirectConnection);
+    // The thumbnail's frame is drawn inside the request's send, before the project
+    // closes; its read-back and file follow off the main thread's way, and the window
+    // repaints when the file is there (the browser's tile shows it).
+    QObject::connect(&control, &ZephanControl::saveScreenshotRequested, view, [view](QString const& path) {
+        if (!view->retired()) view->startScreenshot(path);
+    }, Qt::DirectConnection);
+    view->setScreenshotWritten([view](QString const&) {
+        if (QWidget* top = view->window(); top && top != view) top->update();
+    });
     return view;
 }
 

@@ -72,6 +72,11 @@ public:
     // it is shown (completeDrawable) or its contours are asked for.
     void generateVertexBuffers(bool fine) override;
     void completeDrawable() override;
+    // Draws the curves only, as for a hidden sketch, and leaves the regions and fills to
+    // completeDeferredFills: the pushes in between show the outline alone.
+    void drawCurvesDeferringFills();
+    // The regions and fills drawCurvesDeferringFills left; false when nothing was left.
+    bool completeDeferredFills();
     void setEditing(bool editing);
     void updateContours() const;
     void updateContourPoints() const;
@@ -103,6 +108,7 @@ private:
     void drawCurves(DrawableGeometry& into) const;
     mutable bool contoursPending = false;
     bool fillsPending = false;
+    bool fillsDeferred = false;
 
     void cacheKeyPoints(Geometry2D const& curve, ZephanId const& id);
     void dropKeyPoints(ZephanId const& id);

@@ -138,6 +138,7 @@ void SketchElement::generateVertexBuffers(bool) {
     std::lock_guard lock(drawable->mutex);
     DrawableGeometry& into = *drawable->geometry;
     into.clear();
+    fillsDeferred = false;
     // Regions cost a kernel imprint each; a project opens with many hidden sketches.
     if (!isVisible() && !isEditing) {
         emptyContours();
@@ -152,11 +153,28 @@ void SketchElement::generateVertexBuffers(bool) {
 }
 
 void SketchElement::completeDrawable() {
-    if (!fillsPending) return;
+    if (!fillsPending || fillsDeferred) return;
     std::lock_guard lock(drawable->mutex);
     ensureContours();
     fillContours(*drawable->geometry);
     fillsPending = false;
+}
+
+void SketchElement::drawCurvesDeferringFills() {
+    std::lock_guard lock(drawable->mutex);
+    DrawableGeometry& into = *drawable->geometry;
+    into.clear();
+    emptyContours();
+    contourPoints.clear();
+    contoursPending = fillsPending = fillsDeferred = !geometries.empty();
+    drawCurves(into);
+}
+
+bool SketchElement::completeDeferredFills() {
+    if (!fillsDeferred) return false;
+    fillsDeferred = false;
+    completeDrawable();
+    return true;
 }
 
 void SketchElement::drawCurves(DrawableGeometry& into) const {

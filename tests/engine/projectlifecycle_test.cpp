@@ -540,6 +540,55 @@ TEST_F(ProjectLifecycleTest, HiddenAndShownSketchesAreDrawnAlikeOnceShown) {
     engine().closeProject();
 }
 
+// The open pushes shown sketches with their outlines; their fills follow on later
+// turns of the main queue, which do nothing once the project is closed.
+TEST_F(ProjectLifecycleTest, ShownSketchesGetTheirFillsOnLaterTurnsOfTheOpenProjectOnly) {
+    auto squares = [&](std::string const& path) {
+        std::vector<std::shared_ptr<Element>> sketches;
+        for (uint32_t id = 1; id <= 3; ++id) {
+            auto sketch = sketchNumbered(id);
+            const double x = id;
+            const double2 c[] = {{x, 0}, {x + 0.1, 0}, {x + 0.1, 0.1}, {x, 0.1}};
+            for (uint32_t i = 0; i < 4; ++i) {
+                auto side = std::make_shared<Segment2D>(c[i], c[(i + 1) % 4]);
+                side->zephanId = {ZephanId::Type::SketchGeometry, id, i + 1};
+                sketch->addGeometry(side);
+            }
+            sketch->visibility = Element::Visible;
+            sketches.push_back(sketch);
+        }
+        storeElements(path, sketches);
+    };
+    const std::string first = engine().createNewProject("");
+    squares(first);
+    ASSERT_TRUE(openOnWorker(first));
+    engine().openProjectStep2UpdateUI();
+    EXPECT_EQ(bridge->permanent.polylines.size(), 12u);
+    EXPECT_TRUE(bridge->permanent.contours.empty());
+    drainMainQueue();
+    EXPECT_EQ(bridge->permanent.polylines.size(), 12u);
+    EXPECT_EQ(bridge->permanent.contours.size(), 6u);  // two triangles a square
+    for (auto const& e : document()->elements) {
+        auto sketch = std::dynamic_pointer_cast<SketchElement>(e);
+        ASSERT_TRUE(sketch);
+        EXPECT_EQ(sketch->contours.size(), 1u);
+    }
+
+    // Closed before its turns came: they neither fill nor push into the next project.
+    ASSERT_TRUE(openOnWorker(first));
+    engine().openProjectStep2UpdateUI();
+    auto closedSketch = std::dynamic_pointer_cast<SketchElement>(document()->elements[0]);
+    engine().closeProject();
+    const std::string second = engine().createNewProject("");
+    ASSERT_TRUE(openOnWorker(second));
+    engine().openProjectStep2UpdateUI();
+    bridge->permanent.contours.clear();
+    drainMainQueue();
+    EXPECT_TRUE(bridge->permanent.contours.empty());
+    EXPECT_TRUE(closedSketch->drawable->geometry->meshContourTriangles->empty());
+    engine().closeProject();
+}
+
 // Sketches whose plane the kernel refuses (a stored plane without a normal) cannot
 // have their regions found: each is shown with its curves and no fills, says so in
 // one log line, and the rest of the project opens as usual.

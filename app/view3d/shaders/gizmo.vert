@@ -18,7 +18,7 @@ void main() {
     vec2 point = lowerLeft + (ndc * 0.5 + 0.5) * side;
     // The depth range 0..1 of the gizmo projection, moved to the front of the scene.
     gl_Position = vec4(point / viewport * 2.0 - 1.0, p.z / p.w * 2.0 - 1.0, 1.0);
-    vNormal = mat3(u.viewMatrix * u.modelMatrix) * normal;
+    vNormal = mat3(u.viewModelMatrix) * normal;
     vViewPosition = vec3(0.0, 0.0, -1.0);
     vColor = color;
 }

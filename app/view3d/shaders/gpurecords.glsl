@@ -17,6 +17,7 @@ layout(std140) uniform Uniforms {
     vec4 edgeSelectColor;
     vec4 contourSelectColor;
     vec4 safeareaRect;
+    mat4 viewModelMatrix;
 } u;
 
 layout(std140) uniform ShadingUniforms {
@@ -63,6 +64,6 @@ vec3 shade(vec3 baseColor, vec3 viewNormal, vec3 viewPosition) {
 // Position in view space for lighting. An orthographic camera looks along -z from
 // far away, so the direction to the eye is then (0, 0, 1) everywhere.
 vec3 viewSpacePosition(vec3 position) {
-    vec4 p = u.viewMatrix * u.modelMatrix * vec4(position, 1.0);
+    vec4 p = u.viewModelMatrix * vec4(position, 1.0);
     return u.projectionMatrix[3][3] == 1.0 ? vec3(0.0, 0.0, -1.0) : p.xyz;
 }

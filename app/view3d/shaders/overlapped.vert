@@ -8,7 +8,7 @@ out vec4 vColor;
 
 void main() {
     gl_Position = u.projectionViewModelMatrix * vec4(position, 1.0);
-    vNormal = mat3(u.viewMatrix * u.modelMatrix) * normal;
+    vNormal = mat3(u.viewModelMatrix) * normal;
     vViewPosition = viewSpacePosition(position);
     vColor = color;
 }

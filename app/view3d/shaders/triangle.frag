@@ -1,6 +1,6 @@
 in vec3 vNormal;
 in vec3 vViewPosition;
-in vec4 vColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 
 void main() {

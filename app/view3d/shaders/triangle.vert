@@ -5,11 +5,13 @@ layout(location = MESH_STATE) in uint state;
 
 out vec3 vNormal;
 out vec3 vViewPosition;
-out vec4 vColor;
+// One colour and one state a triangle (every vertex of it carries the same): flat
+// spares the rasteriser a gradient for each.
+flat out vec4 vColor;
 
 void main() {
     gl_Position = u.projectionViewModelMatrix * vec4(position, 1.0);
-    vNormal = mat3(u.viewMatrix * u.modelMatrix) * normal;
+    vNormal = mat3(u.viewModelMatrix) * normal;
     vViewPosition = viewSpacePosition(position);
     vec4 base = color;
     if ((state & SELECT_MARK) != 0u) base = u.bodySelectColor;

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QOpenGLWidget>
 #include <QTest>
 #include <QToolButton>
@@ -107,13 +108,18 @@ TEST(ProjectRoad, NewProjectBodyBackToTheBrowserAndReopened) {
         ASSERT_TRUE(waitFor([&] { return browser() != nullptr && browser()->grid() != nullptr; }));
         ProjectTile* tile = browser()->grid()->tile(projectId);
         ASSERT_NE(tile, nullptr);
+        // The thumbnail is read back after the close; the window repaints once it is there.
+        const QString thumbnailPath = control.currentProject().path + "/thumbnail.png";
+        EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(thumbnailPath); }));
         spin(200);
-        const QImage thumbnail(control.currentProject().path + "/thumbnail.png");
+        const QImage thumbnail(thumbnailPath);
         ASSERT_FALSE(thumbnail.isNull()) << "no thumbnail was written";
         EXPECT_LT(grey(thumbnail, QPoint(thumbnail.width() / 2, thumbnail.height() / 2 - thumbnail.height() / 10)), 235);
         const QImage tileImage = tile->grab().toImage();
         keep(morvel.window().grab().toImage(), "project-road-3-browser.png");
-        EXPECT_EQ(browser()->state().thumbnails.decodes(), 1) << "the tile drew the thumbnail";
+        // The picture of the first frame, then the close's once written.
+        EXPECT_GE(browser()->state().thumbnails.decodes(), 1) << "the tile drew the thumbnail";
+        EXPECT_LE(browser()->state().thumbnails.decodes(), 2);
         EXPECT_NE(tileImage.pixelColor(100, 75), tileImage.pixelColor(5, 140)) << "the tile is one flat colour";
 
         // The tile clicked twice opens the project again, with its body.

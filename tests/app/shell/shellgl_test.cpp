@@ -1,5 +1,5 @@
 // The window over the real GL view (needs a display with OpenGL 3.3 core): the
-// back button writes the thumbnail before the project closes; a menu opens over
+// back button closes the project and the thumbnail follows; a menu opens over
 // the view and its entry reaches the engine.
 #include "app/commands/appcommands.h"
 #include "app/shell/morvelapp.h"
@@ -21,14 +21,8 @@
 
 namespace {
 
-// Notes whether the thumbnail was there when the engine was told to close.
 struct ClosingEngine : zp::test::RecordingEngineCalls {
     QString thumbnailFile;
-    int thumbnailHeightAtClose = -1;
-    void closeProject() override {
-        thumbnailHeightAtClose = QFile::exists(thumbnailFile) ? QImage(thumbnailFile).height() : -1;
-        RecordingEngineCalls::closeProject();
-    }
 };
 
 void spin(int milliseconds) {
@@ -37,7 +31,7 @@ void spin(int milliseconds) {
     while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-TEST(ShellGl, BackButtonWritesTheThumbnailBeforeTheProjectCloses) {
+TEST(ShellGl, BackButtonClosesTheProjectAndTheThumbnailIsWrittenAfter) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
     QTemporaryDir folder;
     ClosingEngine engine;
@@ -54,7 +48,8 @@ TEST(ShellGl, BackButtonWritesTheThumbnailBeforeTheProjectCloses) {
         morvel.window().grab().save(qEnvironmentVariable("MORVEL_TEST_SHOTS") + "/window-project.png");
 
     morvel.window().container()->mainView()->backButton()->click();
-    EXPECT_EQ(engine.thumbnailHeightAtClose, 150);
+    // Drawn before the close, written once read back: the close does not wait for the file.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QImage(engine.thumbnailFile).height() == 150; }, 20000));
     EXPECT_EQ(engine.callsStartingWith("closeProject").size(), 1u);
     EXPECT_TRUE(morvel.control().isProjectPickerPresented());
     EXPECT_TRUE(QTest::qWaitFor([&] { return morvel.window().container()->browser()->isVisible(); }, 20000));

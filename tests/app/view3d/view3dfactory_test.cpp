@@ -34,11 +34,24 @@ protected:
     std::unique_ptr<RenderView> view;
 };
 
-TEST_F(View3DFactory, ScreenshotRequestWritesTheThumbnailBeforeTheSendReturns) {
+// The frame is drawn inside the send; the file follows once read back, and a view
+// retired meanwhile still writes it before it may go.
+TEST_F(View3DFactory, ScreenshotRequestDrawsInTheSendAndWritesTheThumbnailAfter) {
     zp::test::TempFolder folder;
-    QString const path = QString::fromStdString((folder.path / "thumbnail.png").string());
-    control->requestScreenshot(path);
-    EXPECT_EQ(QImage(path).size(), QSize(240, 150));
+    for (bool retire : {false, true}) {
+        QString const path = QString::fromStdString((folder.path / (retire ? "r.png" : "thumbnail.png")).string());
+        control->requestScreenshot(path);
+        if (retire) {
+            view->retire();
+            control->requestScreenshot(QString::fromStdString((folder.path / "after.png").string()));
+            QTRY_VERIFY_WITH_TIMEOUT(view->screenshotsWritten(), 20000);
+        } else {
+            view->finishScreenshots();
+        }
+        EXPECT_EQ(QImage(path).size(), QSize(240, 150)) << retire;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString((folder.path / "after.png").string())))
+        << "a retired view takes no new screenshot";
 }
 
 // A project left by a crash has no thumbnail: its first frame writes one, and a
