@@ -43,6 +43,20 @@ std::shared_ptr<Nurbs3D> Nurbs3D::makeParasolidBCurve(int curve, PK_INTERVAL_s i
     return makeFromParasolidBCurve(bcurve);
 }
 
+std::shared_ptr<Nurbs3D> Nurbs3D::makeNormalisedParasolidBCurve(int curve, PK_INTERVAL_s interval) {
+    pkx::MakeBcurveOptions options;
+    int bcurve = 0;
+    bool exact = false;
+    if (PK_CURVE_make_bcurve_2(curve, interval, &options, &bcurve, &exact) != 0) {
+        report();
+        return nullptr;
+    }
+    auto deleteBCurve = deleteEntity(bcurve);
+    pkx::ReparamOptions reparam;
+    if (PK_BCURVE_reparameterise(bcurve, PK_INTERVAL_s{{0, 1}}, &reparam) != 0) report();
+    return makeFromParasolidBCurve(bcurve);
+}
+
 void Nurbs3D::normaliseKnots() {
     if (auto normalised = withNormalisedKnots(standardForm)) standardForm = std::move(*normalised);
 }
