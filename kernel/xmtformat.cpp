@@ -298,7 +298,9 @@ std::optional<Content> decode(std::string_view bytes) {
             uint64_t length = get<uint64_t>(bytes, 12);
             std::string_view body = bytes.substr(kHeader);
             if (body.size() != length || checksum(body, version) != get<uint64_t>(bytes, 20)) return std::nullopt;
-            return parse(body, false);
+            Content content = parse(body, false);
+            content.version = version;
+            return content;
         }
         if (bytes.substr(0, 5) == "MKXT ") {
             // Four header lines: version, unit, length, checksum.
@@ -319,7 +321,9 @@ std::optional<Content> decode(std::string_view bytes) {
             if (std::from_chars(c.data(), c.data() + c.size(), sum, 16).ec != std::errc{}) return std::nullopt;
             std::string_view body = bytes.substr(at);
             if (body.size() != length || checksum(body, version) != sum) return std::nullopt;
-            return parse(body, true);
+            Content content = parse(body, true);
+            content.version = version;
+            return content;
         }
     } catch (const Damaged&) {
     }
