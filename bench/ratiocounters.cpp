@@ -27,7 +27,6 @@ std::vector<RatioPair> const& ratioPairs() {
         {"FlattenTenThousandArcs", "FlattenTenThousandArcsReference"},
         {"BM_FilletEveryEdgeOfBoxWithBoss_Layer", "BM_FilletEveryEdgeOfBoxWithBoss_Occt"},
         {"BM_LoftTwoOctagons_Layer", "BM_LoftTwoOctagons_Occt"},
-        {"BM_SectionOf500FacePlate_Layer", "BM_SectionOf500FacePlate_Occt"},
         {"BM_HollowOf200FacePlate_Layer", "BM_HollowOf200FacePlate_Occt"},
         {"BM_BlendRadiusChange_Layer", "BM_BlendRadiusChange_Occt"},
         {"MeshTrianglesEncode", "Base64WholeBlockReference"},
