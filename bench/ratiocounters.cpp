@@ -22,7 +22,6 @@ std::vector<RatioPair> const& ratioPairs() {
         {"HoverReportThroughController", "HoverInTheStoreReference"},
         {"RoundTripThousandCurves", "RoundTripThousandCurvesReference"},
         {"BM_MeshToBody", "BM_MeshToBody_OcctSewing"},
-        {"BM_StepRead", "BM_StepRead_OcctXcaf"},
         {"BM_StlExportOfMeshElement", "BM_StlExport_OcctMesherAndWriter"},
         {"FlattenTenThousandArcs", "FlattenTenThousandArcsReference"},
         {"BM_FilletEveryEdgeOfBoxWithBoss_Layer", "BM_FilletEveryEdgeOfBoxWithBoss_Occt"},
