@@ -1,6 +1,8 @@
 // One extrude preview through the kernel layer: go to the start mark, sweep a square
 // sheet into a solid and subtract it from a 500-face plate; beside it the same prism
-// and cut called on OCCT directly, so the figure to read is the ratio.
+// and cut called on OCCT directly, so the figure to read is the ratio. Ours also goes
+// back to the mark, checks the faces the cut made and carries the tags, which the
+// reference has no counterpart for.
 #include "bench/kernelsession.h"
 #include "bench/sidebyside.h"
 #include "kernel/pk.h"

@@ -1,6 +1,7 @@
 // File exchange beside OCCT called directly on the same data: mesh to body against
 // the usual route (one face per triangle, sewing, a solid), STEP import against
 // OCCT's XCAF reader, STL export against OCCT's mesher and STL writer, and STL import.
+#include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/parasolid/meshelement.h"
@@ -140,23 +141,38 @@ std::string stepFile() {
     return path;
 }
 
+// Our import beside OCCT's XCAF reader with names and colours, in turn within each
+// iteration. Ours also makes the parts' body records with their tags and attributes.
 void BM_StepRead(benchmark::State& state) {
     const std::string path = stepFile();
+    bench::SideBySide pair;
     for (auto _ : state) {
-        PsStepApi api;
-        PSSTEP_OPTION::ResetOptions();
-        PSSTEP_OPTION::PSSTEP_SetStepToPsAttribTransfOpt(true);
         int n = 0;
         int* parts = nullptr;
-        api.Read(SPAIFile(path.c_str()), &n, &parts);
-        state.PauseTiming();
+        pair.ours([&] {
+            PsStepApi api;
+            PSSTEP_OPTION::ResetOptions();
+            PSSTEP_OPTION::PSSTEP_SetStepToPsAttribTransfOpt(true);
+            api.Read(SPAIFile(path.c_str()), &n, &parts);
+        });
         PK_ENTITY_delete(n, parts);
         PK_MEMORY_free(parts);
-        state.ResumeTiming();
+        pair.reference([&] {
+            Handle(TDocStd_Document) doc;
+            XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+            STEPCAFControl_Reader reader;
+            reader.SetColorMode(true);
+            reader.SetNameMode(true);
+            reader.ReadFile(path.c_str());
+            reader.Transfer(doc);
+            XCAFApp_Application::GetApplication()->Close(doc);
+        });
+        pair.setIterationTime(state);
     }
+    pair.report(state);
     state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
 }
-BENCHMARK(BM_StepRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_StepRead_OcctXcaf(benchmark::State& state) {
     const std::string path = stepFile();

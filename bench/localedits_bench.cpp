@@ -314,32 +314,6 @@ void BM_LoftTwoOctagons_Occt(benchmark::State& state) {
 }
 BENCHMARK(BM_LoftTwoOctagons_Occt)->Unit(benchmark::kMillisecond);
 
-void BM_SectionOf500FacePlate_Layer(benchmark::State& state) {
-    Session session;
-    const int body = plate(22);  // 484 holes, 490 faces
-    pkx::PlaneSf sf;
-    sf.basis_set.location[2] = 0.005;
-    int plane = 0, sheet = 0;
-    PK_PLANE_create(&sf, &plane);
-    const double box[4] = {-1, 1, -1, 1};
-    PK_SURF_make_sheet_body(plane, box, &sheet);
-    const int start = session.mark();
-    for (auto _ : state) {
-        pkx::SectionResults results;
-        if (PK_BODY_section_with_sheet_2(body, sheet, nullptr, nullptr, &results) != 0 ||
-            results.status != pkx::token::section_ok)
-            {
-            refuse(state, "section");
-            break;
-        }
-        PK_section_2_r_f(&results);
-        state.PauseTiming();
-        Session::go(start);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_SectionOf500FacePlate_Layer)->Unit(benchmark::kMillisecond);
-
 TopoDS_Shape occtPlate(int n) {
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(10.0 * n, 10.0 * n, 10).Shape();
     TopTools_ListOfShape arguments, tools;
@@ -353,6 +327,55 @@ TopoDS_Shape occtPlate(int n) {
     cut.Build();
     return cut.Shape();
 }
+
+// The layer's split of the plate by a sheet through every hole, timed in turn with
+// OCCT's splitter on the same plate built in OCCT. Ours also sorts the pieces to the
+// sheet's sides, checks the faces the split made and carries the tags; the reference
+// only splits.
+void BM_SectionOf500FacePlate_Layer(benchmark::State& state) {
+    Session session;
+    const int body = plate(22);  // 484 holes, 490 faces
+    pkx::PlaneSf sf;
+    sf.basis_set.location[2] = 0.005;
+    int plane = 0, sheet = 0;
+    PK_PLANE_create(&sf, &plane);
+    const double box[4] = {-1, 1, -1, 1};
+    PK_SURF_make_sheet_body(plane, box, &sheet);
+    const int start = session.mark();
+    const TopoDS_Shape shape = occtPlate(22);
+    const TopoDS_Shape occtSheet =
+        BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp::DZ()), -1000, 1000, -1000, 1000).Shape();
+    bench::SideBySide pair;
+    for (auto _ : state) {
+        bool failed = false;
+        pair.ours([&] {
+            pkx::SectionResults results;
+            failed = PK_BODY_section_with_sheet_2(body, sheet, nullptr, nullptr, &results) != 0 ||
+                     results.status != pkx::token::section_ok;
+            PK_section_2_r_f(&results);
+        });
+        if (failed) {
+            refuse(state, "section");
+            break;
+        }
+        pair.reference([&] {
+            BRepAlgoAPI_Splitter splitter;
+            TopTools_ListOfShape arguments, tools;
+            arguments.Append(shape);
+            tools.Append(occtSheet);
+            splitter.SetArguments(arguments);
+            splitter.SetTools(tools);
+            splitter.SetNonDestructive(Standard_True);
+            splitter.SetRunParallel(Standard_False);
+            splitter.Build();
+            benchmark::DoNotOptimize(splitter.Shape());
+        });
+        pair.setIterationTime(state);
+        Session::go(start);
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_SectionOf500FacePlate_Layer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_SectionOf500FacePlate_Occt(benchmark::State& state) {
     const TopoDS_Shape shape = occtPlate(22);

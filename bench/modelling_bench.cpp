@@ -1,7 +1,10 @@
 // The modelling road side by side with OCCT called directly on the same inputs, in
 // turn within each iteration: an extrude preview cutting a 40 mm pocket across 16
 // holes of a 500-face plate (and the same as a boss), a subtract of 247 cylinders,
-// and the re-mesh of the cut plate. Each reports the ratio of the medians.
+// and the re-mesh of the cut plate. Each reports the ratio of the medians. Beyond the
+// reference ours runs the clash test of the automatic mode, checks the faces the
+// boolean made, removes redundant edges and carries the tags; the subtract works on
+// copies of its tools, which stay in the document.
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/segment2d.h"

@@ -3,6 +3,8 @@
 // preview push. The reference projects the same edges of the same plate built in OCCT
 // with GeomProjLib::ProjectOnPlane and samples each projection for display at the
 // engine's tolerances, as the preview must; timed in turn within each iteration ("ratio").
+// Ours also turns each projection into a NURBS curve of the plane (the sketch's own
+// curve) and samples that, and pushes the preview.
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"

@@ -1,6 +1,9 @@
 // The section tool's plane-cutter preview of a 500-face plate through the engine
 // (sheet, cut, both pieces and the sheet tessellated finely, back to the start mark,
 // buffers pushed) beside OCCT's splitter and mesher doing the same cut in the same run.
+// Ours also checks the faces the cut made, sorts the pieces to the sheet's sides and
+// carries the tags; it meshes only the faces the cut changed, where the reference
+// meshes both pieces whole.
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"

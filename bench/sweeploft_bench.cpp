@@ -4,7 +4,9 @@
 // making the same solid from the same curves directly, with what the tools cannot
 // leave out: the profiles made into faces (a profile may have holes), the solid
 // turned round when inside out and refused when its check finds faults. The ratio
-// (ours over OCCT) is the figure to read, goal at most 1.2.
+// (ours over OCCT) is the figure to read, goal at most 1.2. Ours also makes each
+// profile a checked sheet and the path a wire body, finds the profiles' inside points
+// and normals for the guides, and carries the tags.
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"

@@ -204,17 +204,32 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
         GeomAdaptor_Curve whole(view.curve, u0, u1);
         TColStd_Array1OfReal breaks(1, whole.NbIntervals(GeomAbs_C1) + 1);
         whole.Intervals(breaks, GeomAbs_C1);
+        // The sampler's own points are kept with their parameters: evaluating them
+        // again costs a tenth of the sampling on B-splines.
         std::vector<double> params{u0};
+        std::vector<gp_Pnt> points{view.curve->Value(u0)};
         for (int b = breaks.Lower(); b < breaks.Upper(); ++b) {
             double from = std::max(breaks(b), u0), to = std::min(breaks(b + 1), u1);
             if (!(to > from)) continue;
             GeomAdaptor_Curve piece(view.curve, from, to);
             GCPnts_TangentialDeflection sampler(piece, angle, deflection, 2);
-            for (int i = 2; i <= sampler.NbPoints(); ++i) params.push_back(sampler.Parameter(i));
-            params.back() = to;
+            for (int i = 2; i <= sampler.NbPoints(); ++i) {
+                params.push_back(sampler.Parameter(i));
+                points.push_back(sampler.Value(i));
+            }
+            if (params.back() != to) {
+                params.back() = to;
+                points.back() = view.curve->Value(to);
+            }
         }
-        if (params.size() < 2) params.push_back(u1);
-        params.back() = u1;
+        if (params.size() < 2) {
+            params.push_back(u1);
+            points.push_back(view.curve->Value(u1));
+        }
+        if (params.back() != u1) {
+            params.back() = u1;
+            points.back() = view.curve->Value(u1);
+        }
         constexpr std::size_t kMaxPoints = 4'000'000;
         std::vector<double> out;
         out.reserve(params.size() * 3);
@@ -225,12 +240,11 @@ int PK_CURVE_output_vectors(int curve, PK_INTERVAL_s interval, double chord_tol,
             out.insert(out.end(), p, p + 3);
         };
         auto emit = [&](double u) { emitPoint(view.curve->Value(u)); };
-        // Each sample is evaluated once: evaluation dominates on B-splines.
-        gp_Pnt previous = view.curve->Value(params[0]);
+        gp_Pnt previous = points[0];
         const gp_Pnt first = previous;
         emitPoint(previous);
         for (std::size_t i = 1; i < params.size(); ++i) {
-            const gp_Pnt current = view.curve->Value(params[i]);
+            const gp_Pnt& current = points[i];
             double chord = previous.Distance(current);
             int pieces = limited && chord > longest ? int(std::ceil(chord / longest)) : 1;
             for (int k = 1; k < pieces; ++k) emit(params[i - 1] + (params[i] - params[i - 1]) * k / pieces);

@@ -8,6 +8,7 @@
 #include "kernel/units.h"
 
 #include <BRepTools.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -57,32 +58,33 @@ namespace {
 gp_Pnt2d interiorOf(const TopoDS_Face& f, int face) {
     double u0, u1, v0, v1;
     BRepTools::UVBounds(f, u0, u1, v0, v1);
-    BRepTopAdaptor_FClass2d classifier(f, 1e-7);
     gp_Pnt2d best((u0 + u1) / 2, (v0 + v1) / 2);
-    if (classifier.Perform(best) != TopAbs_IN) {
-        // A grid over the box; the inside sample farthest from the box's middle
-        // rows is not needed: the first inside sample nearest the centre does.
-        bool found = false;
-        double bestDistance = 0;
-        constexpr int kSteps = 16;
-        for (int i = 0; i < kSteps; ++i)
-            for (int j = 0; j < kSteps; ++j) {
-                const gp_Pnt2d p(u0 + (u1 - u0) * (i + 0.5) / kSteps, v0 + (v1 - v0) * (j + 0.5) / kSteps);
-                if (classifier.Perform(p) != TopAbs_IN) continue;
-                // Prefer samples whose neighbours are inside too: away from the boundary.
-                int inside = 0;
-                const double du = (u1 - u0) / kSteps / 2, dv = (v1 - v0) / kSteps / 2;
-                for (auto [a, b] : {std::pair{du, 0.0}, {-du, 0.0}, {0.0, dv}, {0.0, -dv}})
-                    inside += classifier.Perform(gp_Pnt2d(p.X() + a, p.Y() + b)) == TopAbs_IN;
-                const double score = inside - p.Distance(best) / (std::abs(u1 - u0) + std::abs(v1 - v0) + 1e-300);
-                if (!found || score > bestDistance) {
-                    found = true;
-                    bestDistance = score;
-                    best = p;
-                }
+    // One point is classified against the edges themselves; the sampled boundary the
+    // grid needs costs more to build than a profile's whole face.
+    if (BRepClass_FaceClassifier(f, best, 1e-7).State() == TopAbs_IN) return best;
+    BRepTopAdaptor_FClass2d classifier(f, 1e-7);
+    // A grid over the box; the inside sample farthest from the box's middle
+    // rows is not needed: the first inside sample nearest the centre does.
+    bool found = false;
+    double bestDistance = 0;
+    constexpr int kSteps = 16;
+    for (int i = 0; i < kSteps; ++i)
+        for (int j = 0; j < kSteps; ++j) {
+            const gp_Pnt2d p(u0 + (u1 - u0) * (i + 0.5) / kSteps, v0 + (v1 - v0) * (j + 0.5) / kSteps);
+            if (classifier.Perform(p) != TopAbs_IN) continue;
+            // Prefer samples whose neighbours are inside too: away from the boundary.
+            int inside = 0;
+            const double du = (u1 - u0) / kSteps / 2, dv = (v1 - v0) / kSteps / 2;
+            for (auto [a, b] : {std::pair{du, 0.0}, {-du, 0.0}, {0.0, dv}, {0.0, -dv}})
+                inside += classifier.Perform(gp_Pnt2d(p.X() + a, p.Y() + b)) == TopAbs_IN;
+            const double score = inside - p.Distance(best) / (std::abs(u1 - u0) + std::abs(v1 - v0) + 1e-300);
+            if (!found || score > bestDistance) {
+                found = true;
+                bestDistance = score;
+                best = p;
             }
-        if (!found) fail(pkx::err::modelling_failure, "face", 1, face);
-    }
+        }
+    if (!found) fail(pkx::err::modelling_failure, "face", 1, face);
     return best;
 }
 

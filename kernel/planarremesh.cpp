@@ -96,6 +96,16 @@ public:
     bool run(const TopoDS_Face& former, const Handle(Poly_Triangulation)& old, const TopLoc_Location& oldLoc) {
         const gp_Trsf oldTrsf = oldLoc.Transformation();
         for (int i = 1; i <= old->NbNodes(); ++i) addNode(old->Node(i).Transformed(oldTrsf));
+        // The former facets' typical size: a zone's margin need not reach beyond a few
+        // of them, however long the edge (a straight cut across a plate with hundreds of
+        // holes would otherwise clear a band a quarter of the cut wide).
+        double area = 0;
+        for (int t = 1; t <= old->NbTriangles(); ++t) {
+            int n[3];
+            old->Triangle(t).Get(n[0], n[1], n[2]);
+            area += std::abs(twiceArea(uv_[size_t(n[0] - 1)], uv_[size_t(n[1] - 1)], uv_[size_t(n[2] - 1)])) / 2;
+        }
+        facetSize_ = std::sqrt(area / old->NbTriangles());
         TopTools_IndexedMapOfShape oldEdges;
         TopExp::MapShapes(former, TopAbs_EDGE, oldEdges);
         if (!collectEdges(oldEdges, old, oldLoc)) return false;
@@ -180,6 +190,7 @@ private:
     TopTools_IndexedMapOfShape edges_;
     std::vector<EdgePoints> points_;  // [edge index]
     std::vector<Side> boundary_;      // the face's outline, the face on the left
+    double facetSize_ = 0;            // square root of the former facets' mean area
 
     int addNode(const gp_Pnt& p) {
         double u = 0, v = 0;
@@ -197,7 +208,7 @@ private:
             b.y0 = std::min(b.y0, p.Y()), b.y1 = std::max(b.y1, p.Y());
         }
         // A margin keeps the gap's triangles from meeting the new edges at a sliver.
-        const double margin = 0.25 * std::hypot(b.x1 - b.x0, b.y1 - b.y0) + 10 * tol_.deflection;
+        const double margin = std::min(0.25 * std::hypot(b.x1 - b.x0, b.y1 - b.y0), 3 * facetSize_) + 10 * tol_.deflection;
         return Box{b.x0 - margin, b.y0 - margin, b.x1 + margin, b.y1 + margin};
     }
 

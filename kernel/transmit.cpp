@@ -114,7 +114,12 @@ std::vector<int> build(std::string_view bytes) {
         if (known && s.attdef(*known)->fields != def.fields) fail(pkx::err::not_transmit);
     }
     std::vector<std::shared_ptr<Record>> bodies;
-    for (const xmt::Part& part : content->parts) bodies.push_back(makeBody(readShape(part, content->text), part.facet));
+    for (const xmt::Part& part : content->parts) {
+        bodies.push_back(makeBody(readShape(part, content->text), part.facet));
+        // The curves on planes came with the shape; looking for them again edge by
+        // edge would cost a tenth of the receive.
+        if (content->version >= 2) bodies.back()->topo->planeCurvesStored = true;
+    }
     for (size_t i = 0; i < bodies.size(); ++i) {
         const BodyTopology& topo = *bodies[i]->topo;
         for (const xmt::Attribute& a : content->parts[i].attributes) {

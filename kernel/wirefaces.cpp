@@ -109,16 +109,26 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         // Stored before the healing and the check, which would otherwise project each of
         // them many times; again after, for edges the healing made.
         storePlaneCurves(maker.Face());
-        ShapeFix_Face fix(maker.Face());
-        fix.FixOrientation();
-        fix.Perform();
-        const TopoDS_Face face = fix.Face();
-        storePlaneCurves(face);
-        TopoDS_Shell shell;
-        BRep_Builder builder;
-        builder.MakeShell(shell);
-        builder.Add(shell, face);
-        if (!BRepCheck_Analyzer(shell).IsValid()) fail(pkx::err::check_failure, "edges", 2);
+        ShapeFix_Face orient(maker.Face());
+        orient.FixOrientation();
+        auto shellOf = [](const TopoDS_Face& face) {
+            TopoDS_Shell shell;
+            BRep_Builder builder;
+            builder.MakeShell(shell);
+            builder.Add(shell, face);
+            return shell;
+        };
+        TopoDS_Shell shell = shellOf(orient.Face());
+        // Healed only when the check finds a fault: on a sound face the healing
+        // changes nothing and costs as much as building the face.
+        if (!BRepCheck_Analyzer(shell).IsValid()) {
+            ShapeFix_Face fix(maker.Face());
+            fix.FixOrientation();
+            fix.Perform();
+            storePlaneCurves(fix.Face());
+            shell = shellOf(fix.Face());
+            if (!BRepCheck_Analyzer(shell).IsValid()) fail(pkx::err::check_failure, "edges", 2);
+        }
         auto record = std::make_shared<Record>(*body);
         auto topo = keepTags(shell, copied, body->tag);
         topo->checkedValid = true;

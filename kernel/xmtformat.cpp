@@ -14,16 +14,38 @@ namespace mk::xmt {
 
 namespace {
 
-constexpr uint32_t kVersion = 1;
+// Version 2 differs from 1 only in its checksum; both are read.
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kUnitMillimetre = 1;
 
-uint64_t checksum(std::string_view bytes) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
+constexpr uint64_t kFnvBasis = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+
+uint64_t bytewiseChecksum(std::string_view bytes, uint64_t h = kFnvBasis) {
     for (unsigned char c : bytes) {
         h ^= c;
-        h *= 1099511628211ull;
+        h *= kFnvPrime;
     }
     return h;
+}
+
+// FNV-1a over 8-byte words in four independent lanes: a byte at a time the multiply
+// chain alone took as long as writing the shape of a large body.
+uint64_t wordChecksum(std::string_view bytes) {
+    uint64_t lanes[4] = {kFnvBasis, kFnvBasis ^ 1, kFnvBasis ^ 2, kFnvBasis ^ 3};
+    size_t at = 0;
+    for (; at + 32 <= bytes.size(); at += 32)
+        for (int i = 0; i < 4; ++i) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + at + 8 * size_t(i), 8);
+            lanes[i] = (lanes[i] ^ word) * kFnvPrime;
+        }
+    uint64_t h = bytewiseChecksum(bytes.substr(at), lanes[0]);
+    for (int i = 1; i < 4; ++i) h = (h ^ lanes[i]) * kFnvPrime;
+    return (h ^ uint64_t(bytes.size())) * kFnvPrime;
+}
+
+uint64_t checksum(std::string_view bytes, uint32_t version) {
+    return version == 1 ? bytewiseChecksum(bytes) : wordChecksum(bytes);
 }
 
 struct Damaged {};
@@ -251,7 +273,7 @@ std::string encode(const Content& content) {
     std::string out;
     if (content.text) {
         char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(body)));
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(body, kVersion)));
         out = "MKXT " + std::to_string(kVersion) + "\nunit mm\nlength " + std::to_string(body.size()) +
               "\nchecksum " + hex + "\n";
     } else {
@@ -259,9 +281,11 @@ std::string encode(const Content& content) {
         put<uint32_t>(out, kVersion);
         put<uint32_t>(out, kUnitMillimetre);
         put<uint64_t>(out, body.size());
-        put<uint64_t>(out, checksum(body));
+        put<uint64_t>(out, checksum(body, kVersion));
     }
-    return out + body;
+    out.reserve(out.size() + body.size());
+    out += body;
+    return out;
 }
 
 std::optional<Content> decode(std::string_view bytes) {
@@ -269,11 +293,14 @@ std::optional<Content> decode(std::string_view bytes) {
         if (bytes.substr(0, 4) == "MKXB") {
             constexpr size_t kHeader = 4 + 4 + 4 + 8 + 8;
             if (bytes.size() < kHeader) return std::nullopt;
-            if (get<uint32_t>(bytes, 4) != kVersion || get<uint32_t>(bytes, 8) != kUnitMillimetre) return std::nullopt;
+            const uint32_t version = get<uint32_t>(bytes, 4);
+            if ((version != 1 && version != kVersion) || get<uint32_t>(bytes, 8) != kUnitMillimetre) return std::nullopt;
             uint64_t length = get<uint64_t>(bytes, 12);
             std::string_view body = bytes.substr(kHeader);
-            if (body.size() != length || checksum(body) != get<uint64_t>(bytes, 20)) return std::nullopt;
-            return parse(body, false);
+            if (body.size() != length || checksum(body, version) != get<uint64_t>(bytes, 20)) return std::nullopt;
+            Content content = parse(body, false);
+            content.version = version;
+            return content;
         }
         if (bytes.substr(0, 5) == "MKXT ") {
             // Four header lines: version, unit, length, checksum.
@@ -285,15 +312,18 @@ std::optional<Content> decode(std::string_view bytes) {
                 line = bytes.substr(at, end - at);
                 at = end + 1;
             }
-            if (lines[0] != "MKXT 1" || lines[1] != "unit mm") return std::nullopt;
+            if ((lines[0] != "MKXT 1" && lines[0] != "MKXT 2") || lines[1] != "unit mm") return std::nullopt;
+            const uint32_t version = lines[0] == "MKXT 1" ? 1 : 2;
             if (lines[2].substr(0, 7) != "length " || lines[3].substr(0, 9) != "checksum ") return std::nullopt;
             uint64_t length = 0, sum = 0;
             auto l = lines[2].substr(7), c = lines[3].substr(9);
             if (std::from_chars(l.data(), l.data() + l.size(), length).ec != std::errc{}) return std::nullopt;
             if (std::from_chars(c.data(), c.data() + c.size(), sum, 16).ec != std::errc{}) return std::nullopt;
             std::string_view body = bytes.substr(at);
-            if (body.size() != length || checksum(body) != sum) return std::nullopt;
-            return parse(body, true);
+            if (body.size() != length || checksum(body, version) != sum) return std::nullopt;
+            Content content = parse(body, true);
+            content.version = version;
+            return content;
         }
     } catch (const Damaged&) {
     }

@@ -4,6 +4,7 @@
 
 #include "kernel/records.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct Part {
 
 struct Content {
     bool text = false;
+    // 1 for streams written before the layer stored the curves of edges on planes
+    // with the shape; from 2 on every planar face's edges carry them.
+    uint32_t version = 0;
     std::vector<Def> defs;
     std::vector<Part> parts;
 };

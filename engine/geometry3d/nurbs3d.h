@@ -51,6 +51,9 @@ public:
     static std::shared_ptr<Nurbs3D> makeFromParasolidBCurve(int bcurve);
     // Any kernel curve over the interval as a NURBS curve; the curve stays the caller's.
     static std::shared_ptr<Nurbs3D> makeParasolidBCurve(int curve, PK_INTERVAL_s interval);
+    // The same with its knots on [0, 1], reparameterised while the B-curve is still
+    // in the kernel; the knots stay as made when the kernel fails.
+    static std::shared_ptr<Nurbs3D> makeNormalisedParasolidBCurve(int curve, PK_INTERVAL_s interval);
     // Reparameterises onto [0, 1]; unchanged when the kernel fails.
     void normaliseKnots();
 

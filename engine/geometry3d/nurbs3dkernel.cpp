@@ -2,6 +2,7 @@
 // temporary kernel curves, curves read back from the kernel, knot normalisation,
 // and the mapping into a work plane as a 2D curve.
 #include "engine/geometry2d/nurbs2d.h"
+#include "engine/geometry2d/polyline2d.h"
 #include "engine/geometry2d/nurbskernel.h"
 #include "engine/geometry3d/nurbs3d.h"
 #include "engine/parasolid/transformation.h"
@@ -43,40 +44,75 @@ std::shared_ptr<Nurbs3D> Nurbs3D::makeParasolidBCurve(int curve, PK_INTERVAL_s i
     return makeFromParasolidBCurve(bcurve);
 }
 
+std::shared_ptr<Nurbs3D> Nurbs3D::makeNormalisedParasolidBCurve(int curve, PK_INTERVAL_s interval) {
+    pkx::MakeBcurveOptions options;
+    int bcurve = 0;
+    bool exact = false;
+    if (PK_CURVE_make_bcurve_2(curve, interval, &options, &bcurve, &exact) != 0) {
+        report();
+        return nullptr;
+    }
+    auto deleteBCurve = deleteEntity(bcurve);
+    pkx::ReparamOptions reparam;
+    if (PK_BCURVE_reparameterise(bcurve, PK_INTERVAL_s{{0, 1}}, &reparam) != 0) report();
+    return makeFromParasolidBCurve(bcurve);
+}
+
 void Nurbs3D::normaliseKnots() {
     if (auto normalised = withNormalisedKnots(standardForm)) standardForm = std::move(*normalised);
 }
 
 namespace {
 
-// Drops the part along the plane's normal, as every 3D curve maps its points: a
-// NURBS curve's shape follows its control points under this parallel projection,
-// and 2D location asks the kernel at z = 0.
-void projectOntoPlane(Nurbs2D& curve) {
-    NurbsStandardForm& form = curve.standardForm;
+// The control points in the plane's frame with the part along its normal dropped: a
+// NURBS curve's shape follows its control points under this affine map and parallel
+// projection, and 2D location asks the kernel at z = 0. Weighted vertices carry their
+// weight through the map. Equal weights are no weights, as the kernel reads them.
+NurbsStandardForm mappedIntoPlane(NurbsStandardForm form, Workplane const& workplane) {
     const std::size_t dim = std::size_t(form.vertexDim);
-    if (dim < 3) return;
-    for (std::size_t i = 0; i + dim <= form.vertex.size(); i += dim) form.vertex[i + 2] = 0;
+    const bool weighted = dim == 4;
+    for (std::size_t i = 0; i + dim <= form.vertex.size(); i += dim) {
+        double* v = form.vertex.data() + i;
+        const double4 local = workplane.toLocal * double4(v[0], v[1], v[2], weighted ? v[3] : 1.0);
+        v[0] = local.x;
+        v[1] = local.y;
+        v[2] = 0;
+    }
+    if (!weighted) return form;
+    const double w = form.vertex[3];
+    for (std::size_t i = 3; i < form.vertex.size(); i += 4)
+        if (form.vertex[i] != w) return form;
+    std::vector<double> plain;
+    plain.reserve(form.vertex.size() / 4 * 3);
+    for (std::size_t i = 0; i + 4 <= form.vertex.size(); i += 4)
+        plain.insert(plain.end(), {form.vertex[i] / w, form.vertex[i + 1] / w, 0.0});
+    form.vertex = std::move(plain);
+    form.vertexDim = 3;
+    form.isRational = false;
+    return form;
 }
 
 }  // namespace
 
 std::shared_ptr<Geometry2D> Nurbs3D::transformTo2D(Workplane const& workplane) const {
+    // The kernel still judges the curve and the plane's frame, and reports what it
+    // refuses; the mapping itself is done on the control points.
     int transf = parasolid::createTransf(workplane.toLocal);
     int curve = parasolidCurve();
     auto deleteBoth = ScopeGuard([&transf, &curve] {
-        PK_ENTITY_delete(1, &transf);
-        PK_ENTITY_delete(1, &curve);
+        if (transf) PK_ENTITY_delete(1, &transf);
+        if (curve) PK_ENTITY_delete(1, &curve);
     });
-    pkx::GeomTransformOptions options;
-    options.tolerance = 1e-8;
-    if (PK_GEOM_transform_2(1, &curve, transf, 0, &options, nullptr, nullptr) != 0) {
-        report();
-        return nullptr;
+    if (transf == 0 || curve == 0) return nullptr;
+    NurbsStandardForm flat = mappedIntoPlane(standardForm, workplane);
+    std::shared_ptr<Geometry2D> result;
+    if (flat.degree == 1 && !flat.isRational) {
+        std::vector<double2> points;
+        for (std::size_t i = 0; i + 3 <= flat.vertex.size(); i += 3) points.push_back({flat.vertex[i], flat.vertex[i + 1]});
+        result = std::make_shared<Polyline2D>(std::move(points));
+    } else {
+        result = std::make_shared<Nurbs2D>(std::move(flat));
     }
-    auto result = Nurbs2D::makeGeometry2DFromParasolidBCurve(curve);
-    if (!result) return nullptr;
-    if (auto nurbs = std::dynamic_pointer_cast<Nurbs2D>(result)) projectOntoPlane(*nurbs);
     result->isReversed = isReversed;
     return result;
 }

@@ -76,9 +76,8 @@ std::shared_ptr<Geometry3D> makeGeometry3D(int kernelTag, int curve, bool sense,
         if (distance(start, end) < 1e-8) return nullptr;
         made = sense ? std::make_shared<Segment3D>(start, end) : std::make_shared<Segment3D>(end, start);
     } else {
-        auto nurbs = Nurbs3D::makeParasolidBCurve(curve, PK_INTERVAL_s{{interval[0], interval[1]}});
+        auto nurbs = Nurbs3D::makeNormalisedParasolidBCurve(curve, PK_INTERVAL_s{{interval[0], interval[1]}});
         if (!nurbs) return nullptr;
-        nurbs->normaliseKnots();
         nurbs->isReversed = !sense;
         made = nurbs;
     }

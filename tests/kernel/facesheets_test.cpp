@@ -1,7 +1,10 @@
 // Sheets copied from faces, holes filled, and sheets extended across their boundary.
 #include "tests/kernel/kernelfixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace kerneltest {
@@ -202,6 +205,66 @@ TEST_F(FaceSheetsTest, ExtendingWithPartOfTheBoundaryFailsAndChangesNothing) {
     // A distance of nothing and a solid are no extension at all.
     extend(sheet, boundary, 0, pkx::err::bad_argument);
     extend(box(1, 1, 1), {}, 0.5, pkx::err::wrong_class);
+}
+
+// Sheets from closed polygons of a wire body: loops either way round give a sound
+// face; a loop crossing itself gives none and the wire body stays a wire.
+TEST_F(FaceSheetsTest, APolygonWireBecomesASheetOnlyWhenItsFaceIsSound) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 2>> corners;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"anticlockwise square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"clockwise square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, true},
+        {"bow tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> lines;
+        std::vector<PK_INTERVAL_s> intervals;
+        for (size_t i = 0; i < c.corners.size(); ++i) {
+            const auto [x0, y0] = c.corners[i];
+            const auto [x1, y1] = c.corners[(i + 1) % c.corners.size()];
+            const double length = std::hypot(x1 - x0, y1 - y0);
+            pkx::LineSf sf;
+            sf.basis_set.location[0] = x0;
+            sf.basis_set.location[1] = y0;
+            sf.basis_set.axis[0] = (x1 - x0) / length;
+            sf.basis_set.axis[1] = (y1 - y0) / length;
+            sf.basis_set.axis[2] = 0;
+            int line = 0;
+            ASSERT_EQ(PK_LINE_create(&sf, &line), 0);
+            lines.push_back(line);
+            intervals.push_back({{0, length}});
+        }
+        pkx::WireBodyOptions options;
+        int wire = 0, n = 0, *made = nullptr;
+        ASSERT_EQ(PK_CURVE_make_wire_body_2(int(lines.size()), lines.data(), intervals.data(), &options, &wire, &n, &made),
+                  0);
+        const std::vector<int> edges(made, made + n);
+        PK_MEMORY_free(made);
+        std::unique_ptr<bool[]> senses(new bool[edges.size()]);
+        std::fill(senses.get(), senses.get() + edges.size(), true);
+        std::vector<int> shared(edges.size(), -1), faceTags(edges.size(), 0);
+        const int code =
+            PK_EDGE_make_faces_from_wire(int(edges.size()), edges.data(), senses.get(), shared.data(), faceTags.data());
+        int type = 0;
+        ASSERT_EQ(PK_BODY_ask_type(wire, &type), 0);
+        if (c.sound) {
+            ASSERT_EQ(code, 0);
+            EXPECT_EQ(type, PK_BODY_type_sheet_c);
+            int check = 0;
+            EXPECT_EQ(PK_FACE_attach_surf_fitting(faceTags[0], true, &check), 0);
+            EXPECT_EQ(check, 18100);
+            EXPECT_NEAR(area(wire), 1, 1e-9);
+        } else {
+            EXPECT_NE(code, 0);
+            EXPECT_EQ(type, PK_BODY_type_wire_c);
+            EXPECT_EQ(faces(wire).size(), 0u);
+        }
+    }
 }
 
 }  // namespace

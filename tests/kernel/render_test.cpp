@@ -424,6 +424,33 @@ TEST_F(RenderTest, ATopFaceCutAcrossIsMeshedAfreshAndStaysClosed) {
     expectTilesFace(now, top, 2 * M_PI * 0.01 * 30);
 }
 
+// A long straight cut taking half the plate away: the top face left keeps most of its
+// earlier facets, meshed anew only along the cut, and still tiles and closes up.
+TEST_F(RenderTest, ATopFaceHalvedByALongCutKeepsMostOfItsFacets) {
+    const int plate = plateWithFortyHoles();
+    const int top = topFace(plate);
+    ASSERT_NE(top, 0);
+    const std::vector<double> before = facetsOf(renderFacets(plate), top);
+    // Between the fourth and fifth columns of holes, so 20 holes stay.
+    const double cutCorner[3] = {0.2, -0.01, -0.01}, cutSize[3] = {0.3, 0.32, 0.03};
+    ASSERT_NO_FATAL_FAILURE(applyBox(plate, cutCorner, cutSize, pkx::token::boolean_subtract));
+
+    ASSERT_EQ(topFace(plate), top);
+    const auto after = renderFacets(plate);
+    EXPECT_EQ(openSides(after), 0);
+    const std::vector<double> now = facetsOf(after, top);
+    ASSERT_FALSE(now.empty());
+    expectTilesFace(now, top, 2 * M_PI * 0.01 * 20);
+    std::set<std::vector<double>> earlier;
+    for (size_t f = 0; f < before.size() / 18; ++f)
+        earlier.insert(std::vector<double>(before.begin() + long(18 * f), before.begin() + long(18 * f + 9)));
+    size_t kept = 0;
+    for (size_t f = 0; f < now.size() / 18; ++f)
+        kept += earlier.contains(std::vector<double>(now.begin() + long(18 * f), now.begin() + long(18 * f + 9)));
+    EXPECT_GT(kept, now.size() / 18 / 2) << "most of what is left keeps its facets";
+    EXPECT_LT(kept, now.size() / 18) << "the facets along the cut are new";
+}
+
 TEST_F(RenderTest, BadArgumentsAreRefused) {
     int body = box(0.01, 0.01, 0.01);
     EXPECT_EQ(PK_TOPOL_render_line(1, &body, 5, 0, nullptr), pkx::err::unsupported);

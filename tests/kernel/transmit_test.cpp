@@ -3,8 +3,11 @@
 #include "tests/kernel/kernelfixture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 using namespace kerneltest;
 
@@ -204,6 +207,42 @@ TEST_F(TransmitTest, ForeignDamagedAndTruncatedBytesAreRefused) {
     int* parts = nullptr;
     EXPECT_EQ(PK_PART_receive(foreign.c_str(), nullptr, &n, &parts), pkx::err::not_transmit);
     EXPECT_EQ(PK_PART_receive((dir / "missing.x_b").c_str(), nullptr, &n, &parts), pkx::err::file_failure);
+    EXPECT_EQ(bodies(), before);
+}
+
+// Streams of the first version, whose checksum ran byte by byte, still load; a byte
+// flipped in one is refused as in a current stream.
+TEST_F(TransmitTest, StreamsOfTheFirstVersionStillLoad) {
+    auto bytewise = [](std::string_view bytes) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        return h;
+    };
+    int body = decoratedBody();
+    const double v = volume(body);
+    const std::string current = transmitBlob(body);
+    // Binary header: "MKXB", version, unit, length, checksum, then the payload.
+    constexpr size_t kHeader = 28;
+    ASSERT_GT(current.size(), kHeader);
+    std::string first = current;
+    const uint32_t one = 1;
+    std::memcpy(first.data() + 4, &one, 4);
+    const uint64_t sum = bytewise(std::string_view(current).substr(kHeader));
+    std::memcpy(first.data() + 20, &sum, 8);
+    int code = -1;
+    auto parts = receiveBlob(first, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(parts.size(), 1u);
+    expectSameAsDecorated(parts[0], v);
+
+    std::string flipped = first;
+    flipped[kHeader + (flipped.size() - kHeader) / 2] ^= 0x20;
+    auto before = bodies();
+    EXPECT_TRUE(receiveBlob(flipped, &code).empty());
+    EXPECT_EQ(code, pkx::err::not_transmit);
     EXPECT_EQ(bodies(), before);
 }
 

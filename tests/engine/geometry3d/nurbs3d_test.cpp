@@ -229,6 +229,15 @@ TEST_F(Nurbs3DTest, MappingProjectsOntoThePlaneAndGivesPolylinesForDegreeOne) {
     weighted.isRational = true;
     weighted.vertex = {0, 0, 0, 1, 2, 0, 0, 2, 1, 1, 1, 1};
     EXPECT_TRUE(std::dynamic_pointer_cast<Nurbs2D>(Nurbs3D(weighted).transformTo2D(plane)));
+    // Equal weights are no weights: the same corners as a polyline.
+    NurbsStandardForm even = weighted;
+    even.vertex = {0, 0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 2};
+    auto evenLine = std::dynamic_pointer_cast<Polyline2D>(Nurbs3D(even).transformTo2D(plane));
+    ASSERT_TRUE(evenLine);
+    ASSERT_EQ(evenLine->points->size(), 3u);
+    const double3 evenCorners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(isNear((*evenLine->points)[i], mapIntoWorkplane(evenCorners[i], plane), 1e-12));
 }
 
 TEST_F(Nurbs3DTest, EvaluationLocationAndReversal) {
