@@ -18,6 +18,8 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -39,13 +41,19 @@ constexpr int kOwnerFolder = 0x0700;
 
 TEST_F(ExportFlowsTest, TheOverlayComesFirstAndTheEngineWritesInALaterTurn) {
     std::optional<QString> stepPath;
+    // The step waits until the look below is done, so a fast worker cannot race it; the
+    // wait is bounded, so a step run inside runExport still fails the look.
+    std::promise<void> stepMayRun;
+    std::shared_future<void> gate = stepMayRun.get_future().share();
     control->runExport("Exporting Stl file...", "stl", [&](QString const& path) {
+        gate.wait_for(std::chrono::seconds(20));
         stepPath = path;
         EXPECT_EQ(control->longOperationModal(), (LongOperationModal{"Exporting Stl file...", std::nullopt}));
         return control->exportStl(path, zp::ExportOptions::STL{});
     });
     EXPECT_EQ(control->longOperationModal(), (LongOperationModal{"Exporting Stl file...", std::nullopt}));
     EXPECT_FALSE(stepPath) << "the step ran inside runExport";
+    stepMayRun.set_value();
     finishExport();
     ASSERT_TRUE(stepPath);
     // Private to the user: a folder of its own in the user's cache, the file 0600.
