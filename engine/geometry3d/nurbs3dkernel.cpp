@@ -32,7 +32,9 @@ std::shared_ptr<Nurbs3D> Nurbs3D::makeFromParasolidBCurve(int bcurve) {
     return std::make_shared<Nurbs3D>(buildFromParasolidStandardForm(record));
 }
 
-std::shared_ptr<Nurbs3D> Nurbs3D::makeParasolidBCurve(int curve, PK_INTERVAL_s interval) {
+namespace {
+
+std::shared_ptr<Nurbs3D> bcurveOver(int curve, PK_INTERVAL_s interval, bool normalised) {
     pkx::MakeBcurveOptions options;
     int bcurve = 0;
     bool exact = false;
@@ -41,21 +43,21 @@ std::shared_ptr<Nurbs3D> Nurbs3D::makeParasolidBCurve(int curve, PK_INTERVAL_s i
         return nullptr;
     }
     auto deleteBCurve = deleteEntity(bcurve);
-    return makeFromParasolidBCurve(bcurve);
+    if (normalised) {
+        pkx::ReparamOptions reparam;
+        if (PK_BCURVE_reparameterise(bcurve, PK_INTERVAL_s{{0, 1}}, &reparam) != 0) report();
+    }
+    return Nurbs3D::makeFromParasolidBCurve(bcurve);
+}
+
+}  // namespace
+
+std::shared_ptr<Nurbs3D> Nurbs3D::makeParasolidBCurve(int curve, PK_INTERVAL_s interval) {
+    return bcurveOver(curve, interval, false);
 }
 
 std::shared_ptr<Nurbs3D> Nurbs3D::makeNormalisedParasolidBCurve(int curve, PK_INTERVAL_s interval) {
-    pkx::MakeBcurveOptions options;
-    int bcurve = 0;
-    bool exact = false;
-    if (PK_CURVE_make_bcurve_2(curve, interval, &options, &bcurve, &exact) != 0) {
-        report();
-        return nullptr;
-    }
-    auto deleteBCurve = deleteEntity(bcurve);
-    pkx::ReparamOptions reparam;
-    if (PK_BCURVE_reparameterise(bcurve, PK_INTERVAL_s{{0, 1}}, &reparam) != 0) report();
-    return makeFromParasolidBCurve(bcurve);
+    return bcurveOver(curve, interval, true);
 }
 
 void Nurbs3D::normaliseKnots() {
