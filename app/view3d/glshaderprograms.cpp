@@ -38,28 +38,38 @@ PipelineDescription const& describe(Pipeline pipeline) { return kPipelines[std::
 bool ShaderPrograms::build() {
     QByteArray const header = QByteArrayLiteral("#version 330 core\n") + resource(QStringLiteral("gpurecords.glsl"));
     auto* gl = QOpenGLContext::currentContext()->extraFunctions();
-    for (int i = 0; i < kPipelineCount; ++i) {
-        auto const& description = kPipelines[std::size_t(i)];
+    auto make = [&](PipelineDescription const& description, QByteArray const& defines) {
         QString const base = QString::fromLatin1(description.sourceName);
         QByteArray const vertex = resource(base + QStringLiteral(".vert"));
         QByteArray const fragment = resource(base + QStringLiteral(".frag"));
         auto program = std::make_unique<QOpenGLShaderProgram>();
         bool ok = !vertex.isEmpty() && !fragment.isEmpty() &&
-                  program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + vertex) &&
-                  program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + fragment) && program->link();
+                  program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + defines + vertex) &&
+                  program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + defines + fragment) &&
+                  program->link();
         if (!ok) {
             QString log = program->log();
             if (vertex.isEmpty() || fragment.isEmpty()) log = QStringLiteral("missing source of ") + base;
             error = std::string(description.vertexFunction) + ": " + log.toStdString();
             ::zp::logLine(::zp::LogLayer::app, "Unable to compile render pipeline state: " + error);
-            return false;
+            return std::unique_ptr<QOpenGLShaderProgram>{};
         }
         GLuint const id = program->programId();
         for (auto [name, binding] : {std::pair{"Uniforms", kUniformsBinding}, std::pair{"ShadingUniforms", kShadingBinding}}) {
             GLuint const block = gl->glGetUniformBlockIndex(id, name);
             if (block != GL_INVALID_INDEX) gl->glUniformBlockBinding(id, block, binding);
         }
+        return program;
+    };
+    for (int i = 0; i < kPipelineCount; ++i) {
+        auto const& description = kPipelines[std::size_t(i)];
+        auto program = make(description, {});
+        if (!program) return false;
         programs[std::size_t(i)] = std::move(program);
+        if (Pipeline(i) == Pipeline::PolylineMesh) {
+            solidLines = make(description, QByteArrayLiteral("#define SOLID_LINES\n"));
+            if (!solidLines) return false;
+        }
     }
     return true;
 }

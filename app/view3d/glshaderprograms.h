@@ -40,6 +40,9 @@ public:
     bool build();
     // None when the program was not made.
     QOpenGLShaderProgram* program(Pipeline pipeline) const { return programs[std::size_t(pipeline)].get(); }
+    // The polyline program without dashes: with no fragment ever discarded, the
+    // rasteriser may test depth before shading. Made with the polyline program.
+    QOpenGLShaderProgram* solidPolylineProgram() const { return solidLines.get(); }
     std::string const& lastError() const { return error; }
 
     // The uniform block bindings every program uses.
@@ -48,6 +51,7 @@ public:
 
 private:
     std::array<std::unique_ptr<QOpenGLShaderProgram>, kPipelineCount> programs;
+    std::unique_ptr<QOpenGLShaderProgram> solidLines;
     std::string error;
 };
 

@@ -285,15 +285,18 @@ void RenderView::drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBu
     ++drawCalls;
 }
 
-bool RenderView::polylinesOpaque() {
+RenderView::PolylinesLook RenderView::polylinesLook() {
     auto const& lines = store.polylinesVertexBuffer;
-    if (opaqueLinesGeneration != lines.generation || opaqueLinesCount != lines.mesh.size()) {
-        opaqueLinesGeneration = lines.generation;
-        opaqueLinesCount = lines.mesh.size();
-        opaqueLines = std::all_of(lines.mesh.begin(), lines.mesh.end(),
-                                  [](PolylineTriStripVertex const& v) { return v.color.w >= 1; });
+    if (linesLookGeneration != lines.generation || linesLookCount != lines.mesh.size()) {
+        linesLookGeneration = lines.generation;
+        linesLookCount = lines.mesh.size();
+        linesLook = {};
+        for (PolylineTriStripVertex const& v : lines.mesh) {
+            linesLook.opaque = linesLook.opaque && v.color.w >= 1;
+            linesLook.dashed = linesLook.dashed || v.style == 1;
+        }
     }
-    return opaqueLines;
+    return linesLook;
 }
 
 void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer) {
@@ -374,7 +377,9 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
     if (s.polylinesVertexBuffer.hasContent()) {
         // Opaque lines, selected ones too, blend to just their own colour: unblended, the
         // rasteriser need not read each covered sample back.
-        if (colors.edgeSelectColor.w >= 1 && polylinesOpaque()) gl->glDisable(GL_BLEND);
+        PolylinesLook const look = polylinesLook();
+        if (colors.edgeSelectColor.w >= 1 && look.opaque) gl->glDisable(GL_BLEND);
+        if (!look.dashed) programs.solidPolylineProgram()->bind();
         depthBias(-2, -1);
         depth(Depth::LessEqual);
         drawPolylines(b.polylines, s.polylinesVertexBuffer.indexes);

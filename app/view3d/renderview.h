@@ -71,8 +71,13 @@ private:
     void drawPolylines(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void drawStripRanges(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges);
     void releaseGl();
-    // Whether every polyline of the store is opaque; looked at again when its lines change.
-    bool polylinesOpaque();
+    // Whether every polyline of the store is opaque, and whether any is dashed;
+    // looked at again when its lines change.
+    struct PolylinesLook {
+        bool opaque = true;
+        bool dashed = false;
+    };
+    PolylinesLook polylinesLook();
     // What a frame shows of the view parameters; a change asks for a frame.
     struct ViewState {
         float4x4 view, projection, model;
@@ -105,9 +110,9 @@ private:
     std::function<void(QString const&)> screenshotWritten;
     std::unique_ptr<ScreenshotReadback> readback;
     bool isRetired = false;
-    uint64_t opaqueLinesGeneration = 0;
-    std::size_t opaqueLinesCount = 0;
-    bool opaqueLines = true;
+    uint64_t linesLookGeneration = 0;
+    std::size_t linesLookCount = 0;
+    PolylinesLook linesLook;
 };
 
 // Hides a widget now and deletes it once the 3D views inside it have written their

@@ -8,9 +8,12 @@ layout(location = LINE_END_POSITION_U) in float endU;
 layout(location = LINE_STYLE) in uint style;
 layout(location = LINE_STATE) in uint state;
 
-out vec4 vColor;
+// The colour is the segment's own, so flat: no gradient for the rasteriser to set up.
+flat out vec4 vColor;
+#ifndef SOLID_LINES
 out float vArcLength;
 flat out uint vStyle;
+#endif
 
 void main() {
     int corner = gl_VertexID % 4;
@@ -35,6 +38,8 @@ void main() {
     if ((state & SELECT_MARK) != 0u) base = u.edgeSelectColor;
     if ((state & HOVER_MARK) != 0u) base = vec4(mix(base.rgb, u.edgeSelectColor.rgb, 0.6), base.a);
     vColor = base;
+#ifndef SOLID_LINES
     vArcLength = (atEnd ? endU : startParams.y) * startParams.z;
     vStyle = style;
+#endif
 }

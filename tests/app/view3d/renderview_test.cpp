@@ -123,4 +123,42 @@ TEST_F(RenderView3D, HoveredAndSelectedFacesTakeTheirColours) {
     EXPECT_EQ(dominant(at(frame(QStringLiteral("marks-cleared")), 0, 0)), 'r');
 }
 
+// Dashes are 4 mm on, 4 mm off along a construction line; the camera is zoomed in so
+// they span tens of pixels. The temporary line changes style at the same vertex count,
+// so a frame that judged the lines by their count alone would draw the old style.
+TEST_F(RenderView3D, ConstructionLinesAreDashedAndOtherLinesWhole) {
+    float4x4 projection = float4x4::identity();
+    projection[0].x = 1.0f / 0.01f;  // x in [-0.01, 0.01]
+    projection[1].y = 1.0f / 0.0075f;  // y in [-0.0075, 0.0075]
+    projection[2].z = -0.05f;
+    projection[3].z = 0.5f;
+    parameters->projectionMatrix = projection;
+    auto dark = [](QImage const& image, float x, float y) {
+        int const column = int((x + 0.01f) / 0.02f * float(image.width()));
+        int const row = int((0.0075f - y) / 0.015f * float(image.height()));
+        return image.pixelColor(column, row).lightness() < 80;
+    };
+    std::vector<float3> const solid{{-0.01f, -0.002f, 0}, {0.01f, -0.002f, 0}};
+    std::vector<float3> const upper{{-0.01f, 0.002f, 0}, {0.01f, 0.002f, 0}};
+    store->beginUpdatingBuffers();
+    store->polyline(3, {0, 0, 0, 1}, 0, {3, 1, 1}, solid);
+    store->endUpdatingBuffers();
+
+    struct Case {
+        uint8_t upperStyle;
+        char const* name;
+    };
+    for (Case const c : {Case{0, "solid"}, Case{1, "dashed"}, Case{0, "solid-again"}}) {
+        store->beginUpdatingTemporaryBuffers();
+        store->temporaryPolyline(3, {0, 0, 0, 1}, c.upperStyle, {3, 2, 1}, upper);
+        store->endUpdatingTemporaryBuffers();
+        QImage const image = frame(QStringLiteral("lines-") + QLatin1String(c.name));
+        for (float x : {-0.008f, -0.004f, 0.0f})
+            EXPECT_TRUE(dark(image, x, -0.002f)) << c.name << ": the permanent line is whole at x " << x;
+        EXPECT_TRUE(dark(image, -0.008f, 0.002f)) << c.name << ": the first dash";
+        EXPECT_TRUE(dark(image, 0.0f, 0.002f)) << c.name << ": the second dash";
+        EXPECT_EQ(dark(image, -0.004f, 0.002f), c.upperStyle == 0) << c.name << ": the first gap";
+    }
+}
+
 }  // namespace
