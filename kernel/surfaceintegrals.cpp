@@ -22,8 +22,8 @@
 #include <TopoDS_Edge.hxx>
 
 #include <algorithm>
-#include <queue>
 #include <cmath>
+#include <queue>
 #include <vector>
 
 namespace mk {

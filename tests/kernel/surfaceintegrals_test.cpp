@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ TopoDS_Face partialCylinder(int perSide) {
 TopoDS_Face polygon(int sides) {
     BRepBuilderAPI_MakePolygon outline;
     for (int k = 0; k < sides; ++k) {
-        const double t = 2 * M_PI * k / sides, r = 4 + 0.3 * std::sin(5 * t);
+        const double t = 2 * std::numbers::pi * k / sides, r = 4 + 0.3 * std::sin(5 * t);
         outline.Add(gp_Pnt(r * std::cos(t), r * std::sin(t), 0));
     }
     outline.Close();
