@@ -186,6 +186,29 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         }
         return true;
     };
+    // A cylinder that goes on smoothly past an end of its run, where no part on it
+    // joined, curves along its axis too: a strip of a torus fits a cylinder over a
+    // short span. A fillet's run ends at hard edges, or where its sides take over along
+    // the rulings.
+    std::vector<char> inRun(mesh.facets.size(), 0);
+    auto endsAtHardEdges = [&](const SurfaceFit& fit, const std::vector<int>& facets) {
+        for (int f : facets) inRun[size_t(f)] = 1;
+        const gp_Vec axis(fit.frame.Direction());
+        bool hard = true;
+        for (size_t i = 0; i < facets.size() && hard; ++i) {
+            const int f = facets[i];
+            const auto& facet = mesh.facets[size_t(f)];
+            for (int k = 0; k < 3 && hard; ++k) {
+                const int g = neighboursOf(mesh).across[size_t(f)][size_t(k)];
+                if (g >= 0 && inRun[size_t(g)]) continue;
+                const gp_Vec side(positionOf(mesh, facet[size_t(k)]), positionOf(mesh, facet[size_t((k + 1) % 3)]));
+                const bool along = side.Crossed(axis).Magnitude() <= 1e-3 * side.Magnitude();
+                hard = along || finIsSharp(mesh, f, k, hardEdgeAngle);
+            }
+        }
+        for (int f : facets) inRun[size_t(f)] = 0;
+        return hard;
+    };
     auto onSurface = [&](const SurfaceFit& fit, const std::vector<int>& part) {
         return within(fit, part, tolerance) && ruled(fit, part) && followsSurface(fit, part);
     };
@@ -237,7 +260,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
             }
             for (size_t q : frontier) seen[q] = 0;
             for (size_t q : run) seen[q] = 0;
-            if (run.size() >= 3 && oneFace(facets, false)) {
+            if (run.size() >= 3 && surface && endsAtHardEdges(*surface, facets) && oneFace(facets, false)) {
                 for (size_t q : run) used[q] = 1;
                 continue;
             }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
 #include <vector>
 
 namespace mk {
@@ -43,8 +44,11 @@ constexpr double kKronrod[8] = {0.022935322010529224963732008058970, 0.063092092
 constexpr double kGauss[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
                               0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
 
-constexpr int kOuterDepth = 24;
-constexpr int kInnerDepth = 16;
+// Splits allowed per integral. Rounding can hold a piece's error above any tolerance;
+// the budget then ends the work with the best estimate it bought.
+constexpr int kOuterSplits = 2000;
+constexpr int kOuterSplitsPerPiece = 16;
+constexpr int kInnerSplits = 64;
 
 struct Rule {
     Vec kronrod{}, gauss{};
@@ -87,17 +91,49 @@ double weightedSize(const Vec& v, const Vec& weights) {
     return size;
 }
 
-// Halves the interval until each piece's two rules agree within its share of the tolerance.
-template <class F> void adapt(const F& f, double a, double b, const Rule& rule, double tolerance,
-                              const Vec& weights, int depth, Vec& sum) {
-    const double m = 0.5 * (a + b);
-    // Pieces walked backwards (reversed edges) have a > b; stop only where halving ends.
-    if (depth <= 0 || weightedError(rule, weights) <= tolerance || m == a || m == b) {
-        for (size_t i = 0; i < sum.size(); ++i) sum[i] += rule.kronrod[i];
-        return;
+// Halves the piece with the largest error until the errors sum to no more than the
+// tolerance, raised to `relative` of the first estimate, or the splits run out. Pieces
+// walked backwards (reversed edges) have a > b.
+template <class F> void adapt(const F& f, const std::vector<double>& points, double tolerance, double relative,
+                              const Vec& weights, int splits, Vec& sum) {
+    struct Piece {
+        double a, b;
+        Rule rule;
+        double error;
+        bool operator<(const Piece& other) const { return error < other.error; }
+    };
+    std::priority_queue<Piece> open;
+    double total = 0;
+    auto push = [&](double a, double b) {
+        Piece piece{a, b, gaussKronrod(f, a, b), 0};
+        piece.error = weightedError(piece.rule, weights);
+        total += piece.error;
+        open.push(std::move(piece));
+    };
+    for (size_t k = 0; k + 1 < points.size(); ++k) push(points[k], points[k + 1]);
+    if (relative > 0) {
+        Vec first{};
+        for (auto copy = open; !copy.empty(); copy.pop())
+            for (size_t i = 0; i < first.size(); ++i) first[i] += copy.top().rule.kronrod[i];
+        tolerance = std::max(tolerance, relative * weightedSize(first, weights));
     }
-    adapt(f, a, m, gaussKronrod(f, a, m), tolerance / 2, weights, depth - 1, sum);
-    adapt(f, m, b, gaussKronrod(f, m, b), tolerance / 2, weights, depth - 1, sum);
+    auto add = [&](const Rule& rule) {
+        for (size_t i = 0; i < sum.size(); ++i) sum[i] += rule.kronrod[i];
+    };
+    while (!open.empty() && total > tolerance && splits > 0) {
+        Piece worst = open.top();
+        open.pop();
+        total -= worst.error;
+        const double m = 0.5 * (worst.a + worst.b);
+        if (m == worst.a || m == worst.b) {  // no halving left: the rule stands
+            add(worst.rule);
+            continue;
+        }
+        --splits;
+        push(worst.a, m);
+        push(m, worst.b);
+    }
+    for (; !open.empty(); open.pop()) add(open.top().rule);
 }
 
 // Interior break points of [a, b] from a sorted list, with both ends.
@@ -232,11 +268,10 @@ public:
                 for (double& x : inner) x *= dv;
                 return inner;
             };
-            for (size_t k = 0; k + 1 < piece.points.size(); ++k) {
-                const double a = piece.points[k], b = piece.points[k + 1];
-                adapt(along, a, b, gaussKronrod(along, a, b), tolerance / double(std::max<size_t>(pieces, 1)),
-                      weights_, kOuterDepth, sum);
-            }
+            // Each edge's share of the tolerance and of the splits, by its pieces.
+            const double share = double(piece.points.size() - 1) / double(std::max<size_t>(pieces, 1));
+            adapt(along, piece.points, tolerance * share, 0, weights_,
+                  int(std::ceil(kOuterSplits * share)) + kOuterSplitsPerPiece * int(piece.points.size() - 1), sum);
         }
         return sum;
     }
@@ -273,12 +308,7 @@ private:
         auto f = [&](double s) { return integrand(s, v); };
         Vec sum{};
         const std::vector<double> points = piecesOf(u0_, u, breaks_);
-        for (size_t k = 0; k + 1 < points.size(); ++k) {
-            const double a = points[k], b = points[k + 1];
-            const Rule first = gaussKronrod(f, a, b);
-            const double tolerance = 1e-13 * std::max(weightedSize(first.kronrod, weights_), 1e-300);
-            adapt(f, a, b, first, tolerance, weights_, kInnerDepth, sum);
-        }
+        adapt(f, points, 1e-300, 1e-13, weights_, kInnerSplits, sum);
         return sum;
     }
 
@@ -297,8 +327,19 @@ private:
 Moments exactMoments(const TopoDS_Shape& shape, Measure measure, const gp_Pnt& origin, double relative) {
     Bnd_Box box;
     BRepBndLib::Add(shape, box, Standard_False);
-    const double size = box.IsVoid() ? 1.0 : std::max(std::sqrt(box.SquareExtent()), 1e-9);
-    // Each moment weighed by the powers of length it carries beyond the mass.
+    const double extent = box.IsVoid() ? 1.0 : std::max(std::sqrt(box.SquareExtent()), 1e-9);
+    double size = extent;
+    // Each moment weighed by the powers of length it carries beyond the mass, the length
+    // reaching from the origin across the shape: a shape far from the origin has moments
+    // that large, and a tolerance tied to its own size alone is finer than rounding.
+    if (!box.IsVoid()) {
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        const double dx = std::max(std::abs(x0 - origin.X()), std::abs(x1 - origin.X()));
+        const double dy = std::max(std::abs(y0 - origin.Y()), std::abs(y1 - origin.Y()));
+        const double dz = std::max(std::abs(z0 - origin.Z()), std::abs(z1 - origin.Z()));
+        size = std::max(size, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
     const Vec weights{1, 1 / size, 1 / size, 1 / size, 1 / (size * size), 1 / (size * size), 1 / (size * size),
                       1 / (size * size), 1 / (size * size), 1 / (size * size)};
     Moments out;
@@ -306,7 +347,7 @@ Moments exactMoments(const TopoDS_Shape& shape, Measure measure, const gp_Pnt& o
         const TopoDS_Face face = TopoDS::Face(it.Current());
         GProp_GProps rough;
         BRepGProp::SurfaceProperties(face, rough);
-        const double scale = std::abs(rough.Mass()) * (measure == Measure::volume ? size : 1.0);
+        const double scale = std::abs(rough.Mass()) * (measure == Measure::volume ? extent : 1.0);
         if (!(scale > 0)) continue;
         const Vec face_moments = FaceIntegral(face, measure, origin, weights).integrate(relative * scale);
         for (size_t i = 0; i < face_moments.size(); ++i) out.values[i] += face_moments[i];

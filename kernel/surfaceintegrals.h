@@ -22,7 +22,8 @@ struct Moments {
 enum class Measure { area, volume };
 
 // The moments of the faces of `shape`: their area, or the volume they enclose taking
-// each face's orientation as outward. `relative` bounds the error of the mass.
+// each face's orientation as outward. `relative` bounds the error of the mass; where
+// rounding keeps it out of reach, a budget of work ends with the best estimate.
 Moments exactMoments(const TopoDS_Shape& shape, Measure measure, const gp_Pnt& origin, double relative);
 
 }  // namespace mk

@@ -124,6 +124,23 @@ TEST_F(MeshTest, ACylinderTurnedAwayFromTheAxesAndFarFromTheOriginInFloatsIsStil
     EXPECT_NEAR(volume(body), meshVolume, 5e-3 * meshVolume);
 }
 
+TEST_F(MeshTest, AFacetedTorusMakesNoCylindricalPatchesFromShortStripsOfIt) {
+    // Short strips across a faceted torus have their corners within the tolerance of a
+    // cylinder, yet the torus curves along that cylinder's axis beyond each strip.
+    Profile ring;
+    const int steps = 40;
+    for (int i = 0; i < steps; ++i) {
+        const double t = 2 * std::numbers::pi * i / steps;
+        ring.push_back({0.05 + 0.015 * std::cos(t), 0.015 * std::sin(t)});
+    }
+    const int body = bodyOf(revolvedCorners(ring, 48));
+    ASSERT_NE(body, 0);
+    const auto classes = surfaceClasses(faces(body));
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), pkx::cls::cyl), 0);
+    EXPECT_EQ(faultCount(body), 0);
+    EXPECT_NEAR(volume(body), meshVolume, 5e-3 * meshVolume);
+}
+
 TEST_F(MeshTest, FittedFacesLieOnTheSurfaceTheFacetsSample) {
     const double r = 0.01, h = 0.02;
     const int body = bodyOf(revolvedCorners({{0, 0}, {r, 0}, {r / 2, h}, {0, h}}, 48));
