@@ -203,7 +203,8 @@ BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& re
     return out;
 }
 
-BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges) {
+BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges,
+                       bool check) {
     const Record& body = *record;
     BlendBuild out;
     BuiltBlends built;
@@ -238,7 +239,8 @@ BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& set
         begin = end;
     }
     // Faces the blends left alone were checked when they were made.
-    if (!changedFacesValid(shape, {record}, built.history)) return out;
+    if (check && !changedFacesValid(shape, {record}, built.history)) return out;
+    built.checked = check;
     built.shape = shape;
     out.built = std::move(built);
     return out;

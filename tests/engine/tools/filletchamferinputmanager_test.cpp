@@ -391,7 +391,6 @@ TEST_F(FilletChamferToolTest, EdgesOfNoElementAreSkipped) {
     EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
 }
 
-
 // A corner filleted an edge per commit: once the first fillet rounds the corner, the
 // next edge runs tangent into the third through the fillet's arc, and a fillet follows
 // that chain whether or not the tool adds tangent edges, as OCCT's own fillet does.
