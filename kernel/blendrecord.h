@@ -34,8 +34,13 @@ struct BuiltBlends {
     bool checked = true;  // the faces it changed were checked
 };
 
+// Fillets added to one OCCT builder set by set and not yet built, so the fix does
+// not find every tangent chain again.
+struct OpenFillets;
+
 struct PendingBlends {
     std::vector<BlendSet> sets;
+    std::shared_ptr<OpenFillets> open;  // holding these sets, when it still does
     // The first set is built when it is set, so whether it fits is known at once;
     // sets added later are built together with it at the fix. That build is checked
     // only if the fix publishes it.
@@ -76,6 +81,16 @@ BlendBuild buildBlends(const RecordPtr& body, const std::vector<BlendSet>& sets,
 // Tags of the body's edges a set rounds (its tangent chains); empty when OCCT finds
 // none of them blendable.
 std::vector<int> roundedEdges(const Record& body, const BlendSet& set);
+// Fillet sets (the last one new) added to a builder: the one holding the sets before
+// the last, when it does, else a new one. `lastSetEdges` receives what
+// `roundedEdges` gives for the last set. Null when the sets are not all fillets or
+// OCCT finds the last set's edges not blendable.
+std::shared_ptr<OpenFillets> addFillets(const Record& body, const std::vector<BlendSet>& sets,
+                                        const std::shared_ptr<OpenFillets>& open, std::vector<int>& lastSetEdges);
+// The sets built from the builder holding them, as `buildBlends` would; nullopt when
+// it holds other sets or was built already.
+std::optional<BlendBuild> buildOpenFillets(const RecordPtr& body, const std::vector<BlendSet>& sets,
+                                           const std::shared_ptr<OpenFillets>& open);
 // After a failed build: whether the same sets at a fraction of their sizes fit, so
 // the sizes are what failed.
 BlendFault classifyFailure(const RecordPtr& body, const std::vector<BlendSet>& sets);

@@ -132,7 +132,8 @@ int setBlend(const char* function, BlendSet set, int n, const int* edges, const 
         } else {
             // Built with the sets before it at the fix, where blends meeting at a
             // corner are made together.
-            blended = roundedEdges(*in.body, set);
+            pending->open = addFillets(*in.body, pending->sets, in.body->pendingBlends->open, blended);
+            if (!pending->open) blended = roundedEdges(*in.body, set);
             if (blended.empty()) fail(pkx::err::modelling_failure, "edges", 2, in.body->tag);
         }
         auto record = std::make_shared<Record>(*in.body);
@@ -185,7 +186,8 @@ int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int
             fail(large ? tooLargeCode(kind) : pkx::err::modelling_failure, "body", 1, body);
         };
         if (!built || built->from != record->topo) {
-            BlendBuild build = buildBlends(record, pending.sets, nullptr);
+            std::optional<BlendBuild> open = buildOpenFillets(record, pending.sets, pending.open);
+            BlendBuild build = open ? std::move(*open) : buildBlends(record, pending.sets, nullptr);
             if (!build.built) refuse(build.failedKind);
             built = std::make_shared<const BuiltBlends>(std::move(*build.built));
         } else if (!built->checked && !changedFacesValid(built->shape, {record}, built->history)) {
