@@ -89,27 +89,40 @@ void add(BRepFilletAPI_MakeChamfer& maker, const BlendSet& set, const Request& r
 // Adds the requests in order; an edge already in a contour of an earlier set is
 // taken out and added again, so the later set's size holds along its whole chain.
 // Returns, per contour, the set that owns it.
+using Owners = std::vector<std::pair<TopoDS_Edge, size_t>>;  // edges added on request, with their set
+
+template <class Maker> std::optional<size_t> ownerOf(Maker& maker, const Owners& owners, int contour) {
+    std::optional<size_t> owner;
+    for (const auto& [edge, set] : owners)
+        if (maker.Contour(edge) == contour) owner = set;
+    return owner;
+}
+
+template <class Maker> std::vector<size_t> contourOwners(Maker& maker, const Owners& owners, size_t lastSet) {
+    std::vector<size_t> out;
+    for (int c = 1; c <= maker.NbContours(); ++c) out.push_back(ownerOf(maker, owners, c).value_or(lastSet));
+    return out;
+}
+
+// Adds to what the builder holds, `owners` growing with it.
 template <class Maker>
-std::vector<size_t> addAll(Maker& maker, const std::vector<BlendSet>& sets, const std::vector<Request>& requests) {
-    std::vector<std::pair<TopoDS_Edge, size_t>> owners;  // edges added on request, with their set
-    auto ownerOf = [&](int contour) -> std::optional<size_t> {
-        std::optional<size_t> owner;
-        for (const auto& [edge, set] : owners)
-            if (maker.Contour(edge) == contour) owner = set;
-        return owner;
-    };
+void addMore(Maker& maker, const std::vector<BlendSet>& sets, const std::vector<Request>& requests, Owners& owners) {
     for (const Request& r : requests) {
         const int contour = maker.Contour(r.edge);
         if (contour != 0) {
-            if (ownerOf(contour) == r.set) continue;
+            if (ownerOf(maker, owners, contour) == r.set) continue;
             maker.Remove(r.edge);
         }
         add(maker, sets[r.set], r);
         owners.emplace_back(r.edge, r.set);
     }
-    std::vector<size_t> out;
-    for (int c = 1; c <= maker.NbContours(); ++c) out.push_back(ownerOf(c).value_or(requests.back().set));
-    return out;
+}
+
+template <class Maker>
+std::vector<size_t> addAll(Maker& maker, const std::vector<BlendSet>& sets, const std::vector<Request>& requests) {
+    Owners owners;
+    addMore(maker, sets, requests, owners);
+    return contourOwners(maker, owners, requests.back().set);
 }
 
 template <class Maker> std::vector<TopoDS_Edge> contourEdges(Maker& maker, const std::vector<size_t>& owners,
@@ -136,14 +149,11 @@ struct RunResult {
     std::vector<std::pair<TopoDS_Shape, size_t>> made;  // new faces and their sets
 };
 
-// One run of sets of one kind on the shape.
+// A builder holding its blends built on the shape, `owners` naming each contour's set;
+// a corner meeting no blend of a set goes to the last.
 template <class Maker>
-std::optional<RunResult> buildRun(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
-                                  const std::vector<Request>& requests, std::vector<TopoDS_Edge>* lastSetEdges) {
-    Maker maker(shape);
-    const std::vector<size_t> owners = addAll(maker, sets, requests);
-    if (maker.NbContours() == 0) return std::nullopt;
-    if (lastSetEdges) *lastSetEdges = contourEdges(maker, owners, sets.size() - 1);
+std::optional<RunResult> finishRun(Maker& maker, const TopoDS_Shape& shape, const std::vector<size_t>& owners,
+                                   size_t lastSet) {
     maker.Build();
     if (!maker.IsDone()) return std::nullopt;
     RunResult out;
@@ -178,12 +188,42 @@ std::optional<RunResult> buildRun(const TopoDS_Shape& shape, const std::vector<B
         for (TopExp_Explorer e(corner, TopAbs_EDGE); e.More(); e.Next())
             for (const TopoDS_Shape& next : facesOfEdge.FindFromKey(e.Current()))
                 if (setOf.IsBound(next)) set = std::max(set.value_or(0), size_t(setOf(next)));
-        out.made.emplace_back(corner, set.value_or(requests.back().set));
+        out.made.emplace_back(corner, set.value_or(lastSet));
     }
     return out;
 }
 
+// One run of sets of one kind on the shape.
+template <class Maker>
+std::optional<RunResult> buildRun(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
+                                  const std::vector<Request>& requests, std::vector<TopoDS_Edge>* lastSetEdges) {
+    Maker maker(shape);
+    const std::vector<size_t> owners = addAll(maker, sets, requests);
+    if (maker.NbContours() == 0) return std::nullopt;
+    if (lastSetEdges) *lastSetEdges = contourEdges(maker, owners, sets.size() - 1);
+    return finishRun(maker, shape, owners, requests.back().set);
+}
+
+bool sameSet(const BlendSet& a, const BlendSet& b) {
+    return a.kind == b.kind && a.size == b.size && a.size2 == b.size2 && a.edges == b.edges && a.faces == b.faces;
+}
+
+bool sameSets(const std::vector<BlendSet>& a, const std::vector<BlendSet>& b, size_t n) {
+    if (a.size() < n || b.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!sameSet(a[i], b[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+struct OpenFillets {
+    std::shared_ptr<const BodyTopology> from;
+    std::optional<BRepFilletAPI_MakeFillet> maker;  // let go once built: undo marks keep this
+    Owners owners;
+    std::vector<BlendSet> sets;  // those it holds; none once built
+    explicit OpenFillets(const std::shared_ptr<const BodyTopology>& topo) : from(topo) { maker.emplace(topo->shape); }
+};
 
 BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, BRepBuilderAPI_MakeShape& maker) {
     BRepTools_History out;
@@ -203,7 +243,8 @@ BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& re
     return out;
 }
 
-BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges) {
+BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges,
+                       bool check) {
     const Record& body = *record;
     BlendBuild out;
     BuiltBlends built;
@@ -238,7 +279,8 @@ BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& set
         begin = end;
     }
     // Faces the blends left alone were checked when they were made.
-    if (!changedFacesValid(shape, {record}, built.history)) return out;
+    if (check && !changedFacesValid(shape, {record}, built.history)) return out;
+    built.checked = check;
     built.shape = shape;
     out.built = std::move(built);
     return out;
@@ -275,6 +317,48 @@ BlendFault classifyFailure(const RecordPtr& body, const std::vector<BlendSet>& s
         set.size2 *= scale;
     }
     return buildBlends(body, smaller, nullptr).built ? BlendFault::too_large : BlendFault::impossible;
+}
+
+std::shared_ptr<OpenFillets> addFillets(const Record& body, const std::vector<BlendSet>& sets,
+                                        const std::shared_ptr<OpenFillets>& open, std::vector<int>& lastSetEdges) {
+    if (sets.empty() || std::any_of(sets.begin(), sets.end(), [](const BlendSet& s) { return s.kind != BlendKind::fillet; }))
+        return nullptr;
+    // A builder is taken over only from the sets it holds: one left behind by an
+    // undone set, or since built, starts again.
+    const size_t held = sets.size() - 1;
+    const bool extends = open && open->from == body.topo && open->sets.size() == held && sameSets(open->sets, sets, held);
+    std::shared_ptr<OpenFillets> out = extends ? open : std::make_shared<OpenFillets>(body.topo);
+    const size_t begin = extends ? held : 0;
+    const std::optional<std::vector<Request>> requests = requestsOf(body, sets, begin, sets.size(), nullptr);
+    if (!requests || requests->empty()) return nullptr;
+    if (extends) out->sets.clear();  // partly added: held by nobody until done
+    addMore(*out->maker, sets, *requests, out->owners);
+    const std::vector<size_t> owners = contourOwners(*out->maker, out->owners, sets.size() - 1);
+    lastSetEdges = tagsOfEdges(body, contourEdges(*out->maker, owners, sets.size() - 1));
+    if (lastSetEdges.empty()) return nullptr;
+    out->sets = sets;
+    return out;
+}
+
+std::optional<BlendBuild> buildOpenFillets(const RecordPtr& record, const std::vector<BlendSet>& sets,
+                                           const std::shared_ptr<OpenFillets>& open) {
+    if (!open || open->from != record->topo || open->sets.size() != sets.size() || !sameSets(open->sets, sets, sets.size()))
+        return std::nullopt;
+    open->sets.clear();  // built once
+    BlendBuild out;
+    if (!open->maker || open->maker->NbContours() == 0) return out;
+    const std::vector<size_t> owners = contourOwners(*open->maker, open->owners, sets.size() - 1);
+    std::optional<RunResult> run = finishRun(*open->maker, record->topo->shape, owners, sets.size() - 1);
+    open->maker.reset();
+    open->owners.clear();
+    if (!run || !changedFacesValid(run->shape, {record}, run->history)) return out;
+    BuiltBlends built;
+    built.from = record->topo;
+    built.shape = run->shape;
+    built.history = std::move(run->history);
+    built.blendFaces = std::move(run->made);
+    out.built = std::move(built);
+    return out;
 }
 
 }  // namespace mk

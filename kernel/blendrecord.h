@@ -31,12 +31,19 @@ struct BuiltBlends {
     BRepTools_History history;  // from the body's shape to `shape`
     // Faces of `shape` the blends made, with the set each came from.
     std::vector<std::pair<TopoDS_Shape, size_t>> blendFaces;
+    bool checked = true;  // the faces it changed were checked
 };
+
+// Fillets added to one OCCT builder set by set and not yet built, so the fix does
+// not find every tangent chain again.
+struct OpenFillets;
 
 struct PendingBlends {
     std::vector<BlendSet> sets;
+    std::shared_ptr<OpenFillets> open;  // holding these sets, when it still does
     // The first set is built when it is set, so whether it fits is known at once;
-    // sets added later are built together with it at the fix.
+    // sets added later are built together with it at the fix. That build is checked
+    // only if the fix publishes it.
     std::shared_ptr<const BuiltBlends> built;
 };
 
@@ -66,12 +73,24 @@ struct BlendBuild {
 // The sets applied to the body's shape: consecutive sets of one kind in one OCCT
 // builder (so blends of several sizes meeting at a corner are made together), later
 // sets winning an edge named twice. Empty when OCCT refuses or the result is not one
-// valid solid. Edges are tags of `body`. `lastSetEdges` (may be null) receives the
-// tags of the body's edges the last set rounds, tangent chains included.
-BlendBuild buildBlends(const RecordPtr& body, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges);
+// valid solid (unless `check` is off: then the changed faces are left unchecked).
+// Edges are tags of `body`. `lastSetEdges` (may be null) receives the tags of the
+// body's edges the last set rounds, tangent chains included.
+BlendBuild buildBlends(const RecordPtr& body, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges,
+                       bool check = true);
 // Tags of the body's edges a set rounds (its tangent chains); empty when OCCT finds
 // none of them blendable.
 std::vector<int> roundedEdges(const Record& body, const BlendSet& set);
+// Fillet sets (the last one new) added to a builder: the one holding the sets before
+// the last, when it does, else a new one. `lastSetEdges` receives what
+// `roundedEdges` gives for the last set. Null when the sets are not all fillets or
+// OCCT finds the last set's edges not blendable.
+std::shared_ptr<OpenFillets> addFillets(const Record& body, const std::vector<BlendSet>& sets,
+                                        const std::shared_ptr<OpenFillets>& open, std::vector<int>& lastSetEdges);
+// The sets built from the builder holding them, as `buildBlends` would; nullopt when
+// it holds other sets or was built already.
+std::optional<BlendBuild> buildOpenFillets(const RecordPtr& body, const std::vector<BlendSet>& sets,
+                                           const std::shared_ptr<OpenFillets>& open);
 // After a failed build: whether the same sets at a fraction of their sizes fit, so
 // the sizes are what failed.
 BlendFault classifyFailure(const RecordPtr& body, const std::vector<BlendSet>& sets);

@@ -1,6 +1,6 @@
 // Fillets and chamfers: set on edges, then fixed into the body with identity kept and
 // a blend record on every new blend face. A body's first set is built when it is set,
-// so a blend that does not fit is told apart from other failures at once.
+// so a blend OCCT cannot make is told apart from other failures at once.
 #include "kernel/blendrecord.h"
 #include "kernel/bodyops.h"
 #include "kernel/bodytopology.h"
@@ -121,8 +121,9 @@ int setBlend(const char* function, BlendSet set, int n, const int* edges, const 
         pending->sets.push_back(set);
         std::vector<int> blended;
         if (pending->sets.size() == 1) {
-            // Built now: the set call answers whether it fits, and the fix publishes it.
-            BlendBuild build = buildBlends(in.body, pending->sets, &blended);
+            // Built now: the set call answers whether it fits, and the fix publishes it,
+            // checked there, as later sets would have it built again with them.
+            BlendBuild build = buildBlends(in.body, pending->sets, &blended, false);
             if (!build.built) {
                 const bool large = classifyFailure(in.body, pending->sets) == BlendFault::too_large;
                 fail(large ? tooLarge : pkx::err::modelling_failure, "edges", 2, in.body->tag);
@@ -131,7 +132,8 @@ int setBlend(const char* function, BlendSet set, int n, const int* edges, const 
         } else {
             // Built with the sets before it at the fix, where blends meeting at a
             // corner are made together.
-            blended = roundedEdges(*in.body, set);
+            pending->open = addFillets(*in.body, pending->sets, in.body->pendingBlends->open, blended);
+            if (!pending->open) blended = roundedEdges(*in.body, set);
             if (blended.empty()) fail(pkx::err::modelling_failure, "edges", 2, in.body->tag);
         }
         auto record = std::make_shared<Record>(*in.body);
@@ -179,13 +181,17 @@ int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int
         }
         const PendingBlends& pending = *record->pendingBlends;
         std::shared_ptr<const BuiltBlends> built = pending.built;
+        auto refuse = [&](BlendKind kind) {
+            const bool large = classifyFailure(record, pending.sets) == BlendFault::too_large;
+            fail(large ? tooLargeCode(kind) : pkx::err::modelling_failure, "body", 1, body);
+        };
         if (!built || built->from != record->topo) {
-            BlendBuild build = buildBlends(record, pending.sets, nullptr);
-            if (!build.built) {
-                const bool large = classifyFailure(record, pending.sets) == BlendFault::too_large;
-                fail(large ? tooLargeCode(build.failedKind) : pkx::err::modelling_failure, "body", 1, body);
-            }
+            std::optional<BlendBuild> open = buildOpenFillets(record, pending.sets, pending.open);
+            BlendBuild build = open ? std::move(*open) : buildBlends(record, pending.sets, nullptr);
+            if (!build.built) refuse(build.failedKind);
             built = std::make_shared<const BuiltBlends>(std::move(*build.built));
+        } else if (!built->checked && !changedFacesValid(built->shape, {record}, built->history)) {
+            refuse(pending.sets.back().kind);
         }
         Transferred transferred = TagTransfer({record}).transfer(built->shape, built->history);
         std::vector<int> faces;

@@ -118,12 +118,14 @@ std::optional<std::string> ParasolidBodyElement::blendOrChamferBody(std::vector<
         if (facet) options.token4 = 18440, options.token5 = 18450;
         code = PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), size, &options, &n, &blended);
     }
-    if (code != 0) {
+    // A size too large may be found when the blends are set or only when they are fixed.
+    auto refusal = [chamfer](int failure) {
         parasolid::logError(__FILE__, __LINE__);
-        if (chamfer && code == pkx::err::chamfer_too_large) return Localization::localized("Chamfer too large");
-        if (!chamfer && code == pkx::err::radius_too_large) return Localization::localized("Radius too large");
+        if (chamfer && failure == pkx::err::chamfer_too_large) return Localization::localized("Chamfer too large");
+        if (!chamfer && failure == pkx::err::radius_too_large) return Localization::localized("Radius too large");
         return impossible();
-    }
+    };
+    if (code != 0) return refusal(code);
     // The corner part is passed as documented; the kernel blends corners itself.
     pkx::FixBlendsOptions fix;
     std::vector<int> cornerList, cornerTokens;
@@ -157,10 +159,8 @@ std::optional<std::string> ParasolidBodyElement::blendOrChamferBody(std::vector<
         PK_MEMORY_free(faces);
         PK_MEMORY_free(infos);
     });
-    if (PK_BODY_fix_blends(bodyTag, &fix, &nFaces, &faces, &infos, &fault) != 0) {
-        parasolid::logError(__FILE__, __LINE__);
-        return impossible();
-    }
+    if (const int fixed = PK_BODY_fix_blends(bodyTag, &fix, &nFaces, &faces, &infos, &fault); fixed != 0)
+        return refusal(fixed);
     if (corners) {
         // Corner patches: a kernel that leaves holes at corners reports them here.
         std::vector<int> patches;

@@ -269,6 +269,50 @@ TEST_F(BlendTest, SetsMadeTogetherAreToldApartOnlyWhenTheyFailTogether) {
     EXPECT_EQ(infos[1].kind, 2);
 }
 
+// Sets added after a mark and undone by going back to it take no part in the fix of
+// the sets before the mark, nor in that of other sets added after it.
+TEST_F(BlendTest, SetsUndoneByAMarkAreLeftOutOfLaterFixes) {
+    const double side = 0.03;
+    const int body = box(side, side, side);
+    const Point x{0.015, 0, 0}, y{0, 0.015, 0}, z{0, 0, 0.015};
+    ASSERT_EQ(set({edgeNear(body, x)}, 0.002), 0);
+    ASSERT_EQ(set({edgeNear(body, y)}, 0.003), 0);
+    const int twoSet = mark();
+    const int zEdge = edgeNear(body, z);
+    struct Case {
+        const char* what;
+        std::vector<double> before;  // z radii set, then undone by the mark, fixed or not
+        bool fixBefore;
+        std::optional<double> last;  // the z radius set before the fix
+    } cases[] = {
+        {"a third set fixed", {}, false, 0.004},
+        {"a third set after one fixed and undone", {0.004}, true, 0.005},
+        {"a third set after one set and undone", {0.005}, false, 0.004},
+        {"no third set after one set and undone", {0.004}, false, std::nullopt},
+        {"no third set after one fixed and undone", {0.004}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        go(twoSet);
+        for (double r : c.before) ASSERT_EQ(set({zEdge}, r), 0);
+        if (c.fixBefore) {
+            ASSERT_EQ(fix(body), 0);
+        }
+        go(twoSet);
+        if (c.last) {
+            ASSERT_EQ(set({zEdge}, *c.last), 0);
+        }
+        ASSERT_EQ(fix(body), 0);
+        std::vector<std::pair<Point, double>> radii{{x, 0.002}, {y, 0.003}};
+        if (c.last) radii.push_back({z, *c.last});
+        const std::optional<TopoDS_Shape> reference = occt::fillet(occt::box(side, side, side), radii);
+        ASSERT_TRUE(reference);
+        EXPECT_TRUE(valid(body));
+        EXPECT_EQ(int(faces(body).size()), occt::faceCount(*reference));
+        EXPECT_NEAR(amount(body), occt::volume(*reference), 1e-6 * occt::volume(*reference));
+    }
+}
+
 // A chamfer of two distances measures the first on the given face (else on the
 // edge's first face); a face away from the edge is refused.
 TEST_F(BlendTest, AChamferOfTwoDistancesMeasuresTheFirstOnItsFace) {

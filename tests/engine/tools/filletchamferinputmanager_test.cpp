@@ -5,6 +5,7 @@
 #include "engine/tools/filletchamferinputmanager.h"
 #include "kernel/pk.h"
 #include "tests/engine/tools/facetoolfixture.h"
+#include "tests/support/occtreference.h"
 
 #include <map>
 #include <optional>
@@ -388,6 +389,68 @@ TEST_F(FilletChamferToolTest, EdgesOfNoElementAreSkipped) {
     pressReturn();
     ASSERT_EQ(recorded(), 1u);
     EXPECT_NEAR(volume(cube->bodyTag), kEdgeFillet, 1e-12);
+}
+
+// A corner filleted an edge per commit: once the first fillet rounds the corner, the
+// next edge runs tangent into the third through the fillet's arc, and a fillet follows
+// that chain whether or not the tool adds tangent edges, as OCCT's own fillet does.
+TEST_F(FilletChamferToolTest, ACornerFilletedEdgeByEdgeMatchesOcctsFilletsInTurn) {
+    // The straight edge through the cube's corner at the origin along the axis, if still there.
+    auto along = [&](int axis) -> std::optional<ZephanId> {
+        KernelHold hold;
+        for (int e : parasolid::bodyEdges(cube->bodyTag)) {
+            const auto ends = parasolid::edgeEndPoints(e);
+            if (ends.size() != 2) continue;
+            bool onAxis = true;
+            for (double3 p : ends)
+                for (int k = 0; k < 3; ++k)
+                    if (k != axis && std::abs(k == 0 ? p.x : k == 1 ? p.y : p.z) > 1e-9) onAxis = false;
+            if (onAxis) return ZephanId{ZephanId::Type::Edge, cube->zephanId.elementId, uint32_t(e)};
+        }
+        return std::nullopt;
+    };
+    const double side = kSide, mid = kSide / 2;
+    const TopoDS_Shape vertical = *::test::occt::fillet(::test::occt::box(side, side, side), {{{0, 0, mid}, 0.002}});
+    const std::optional<TopoDS_Shape> reference = ::test::occt::fillet(vertical, {{{mid, 0, 0}, 0.003}});
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE(::test::occt::valid(*reference));
+    const double expected = ::test::occt::volume(*reference);
+
+    for (const bool tangentEdges : {true, false}) {
+        SCOPED_TRACE(tangentEdges ? "tangent edges followed" : "tangent edges not added");
+        const struct {
+            int axis;
+            double radius;
+        } commits[] = {{2, 0.002}, {0, 0.003}};
+        for (auto const& c : commits) {
+            start();
+            bridge->setOptionIconActive(3, tangentEdges);
+            engine().updateOption(3);
+            drainMainQueue();
+            const std::optional<ZephanId> picked = along(c.axis);
+            ASSERT_TRUE(picked);
+            select({*picked});
+            type(1, c.radius);
+            pressReturn();
+            EXPECT_EQ(lastError(), "setUIErrorMessage none");
+        }
+        ASSERT_EQ(recorded(), 2u);  // one command per commit, the earlier round's undone ones dropped
+        // The edge for the third radius went round with the second fillet.
+        EXPECT_FALSE(along(1));
+        EXPECT_EQ(faceCount(cube->bodyTag), ::test::occt::faceCount(*reference));
+        EXPECT_NEAR(volume(cube->bodyTag), expected, 1e-6 * expected);
+        {
+            KernelHold hold;
+            int n = 0;
+            pkx::Fault* faults = nullptr;
+            EXPECT_EQ(PK_BODY_check(cube->bodyTag, nullptr, &n, &faults), 0);
+            PK_MEMORY_free(faults);
+            EXPECT_EQ(n, 0);
+        }
+        undo();
+        undo();
+        EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
+    }
 }
 
 }  // namespace
