@@ -57,6 +57,7 @@ CrashReporter::CrashReporter(const OnlineSettings& settings, UserSettings& userS
       build_(std::move(build)) {}
 
 CrashReporter::~CrashReporter() {
+    if (reader_.joinable()) reader_.join();
     for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>()) reply->disconnect(this);
 }
 
@@ -91,15 +92,12 @@ void CrashReporter::start(const QString& userId) {
     QTimer::singleShot(0, this, &CrashReporter::sendPendingReports);
 }
 
-void CrashReporter::sendPendingReports() {
-    if (endpoint_.isEmpty()) {
-        emit pendingReportsSent();
-        return;
-    }
-    const QDir folder(reportFolder());
+std::vector<CrashReporter::PendingReport> CrashReporter::readPendingReports(const QString& folderPath,
+                                                                           const QString& home) {
+    const QDir folder(folderPath);
     // Left by a crash inside the handler itself: never whole.
     for (const QString& name : filesIn(folder, QStringLiteral("*.part"))) QFile::remove(folder.filePath(name));
-    const QString home = QDir::homePath();
+    std::vector<PendingReport> pending;
     for (const QString& name : filesIn(folder, QStringLiteral("*.crash"))) {
         const QString path = folder.filePath(name);
         QFile file(path);
@@ -112,15 +110,35 @@ void CrashReporter::sendPendingReports() {
         }
         symbolise(*report, home);
         report->scrub(home);
+        pending.push_back({path, QJsonDocument(report->toJson()).toJson(QJsonDocument::Compact)});
+    }
+    return pending;
+}
 
+void CrashReporter::sendPendingReports() {
+    if (endpoint_.isEmpty()) {
+        emit pendingReportsSent();
+        return;
+    }
+    if (reader_.joinable()) reader_.join();
+    // Naming the frames runs addr2line on every module: never on the main thread.
+    reader_ = std::thread([this, folder = reportFolder(), home = QDir::homePath()] {
+        std::vector<PendingReport> pending = readPendingReports(folder, home);
+        QMetaObject::invokeMethod(
+            this, [this, pending = std::move(pending)] { post(pending); }, Qt::QueuedConnection);
+    });
+}
+
+void CrashReporter::post(std::vector<PendingReport> const& pending) {
+    for (PendingReport const& report : pending) {
         QNetworkRequest request(endpoint_);
         request.setTransferTimeout(60000);
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Accept", "application/json");
         if (!token_.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token_.toUtf8());
-        QNetworkReply* reply = network_.post(request, QJsonDocument(report->toJson()).toJson(QJsonDocument::Compact));
+        QNetworkReply* reply = network_.post(request, report.body);
         ++inFlight_;
-        connect(reply, &QNetworkReply::finished, this, [this, reply, path] {
+        connect(reply, &QNetworkReply::finished, this, [this, reply, path = report.path] {
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status >= 200 && status <= 299) {

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <thread>
+#include <vector>
+
 class UserSettings;
 
 class CrashReporter : public QObject {
@@ -44,6 +47,13 @@ signals:
     void pendingReportsSent();
 
 private:
+    struct PendingReport {
+        QString path;
+        QByteArray body;
+    };
+    // The folder's whole reports, named and without the home; what is no report is removed.
+    static std::vector<PendingReport> readPendingReports(const QString& folderPath, const QString& home);
+    void post(std::vector<PendingReport> const& pending);
     void finishOne();
 
     QUrl endpoint_;
@@ -54,4 +64,6 @@ private:
     bool recording_ = false;
     int inFlight_ = 0;
     QNetworkAccessManager network_;
+    // Reads and names the pending reports; joined before the reporter goes.
+    std::thread reader_;
 };
