@@ -36,10 +36,13 @@ void Nurbs2D::normaliseKnots() {
     if (auto normalised = withNormalisedKnots(standardForm)) standardForm = std::move(*normalised);
 }
 
-namespace {
-
-// The vertices of a degree-1 curve without weights, which is a polyline.
-std::optional<Polyline2D> polylineOf(PK_BCURVE_sf_s const& record) {
+std::optional<Polyline2D> Nurbs2D::isPolyline(int bcurve) {
+    PK_BCURVE_sf_s record;
+    if (PK_BCURVE_ask(bcurve, &record) != 0) {
+        report();
+        return std::nullopt;
+    }
+    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
     if (record.degree != 1 || record.is_rational || record.vertex_dim < 2) return std::nullopt;
     std::vector<double2> points;
     for (int i = 0; i < record.n_vertices; ++i) {
@@ -49,28 +52,9 @@ std::optional<Polyline2D> polylineOf(PK_BCURVE_sf_s const& record) {
     return Polyline2D(std::move(points));
 }
 
-}  // namespace
-
-std::optional<Polyline2D> Nurbs2D::isPolyline(int bcurve) {
-    PK_BCURVE_sf_s record;
-    if (PK_BCURVE_ask(bcurve, &record) != 0) {
-        report();
-        return std::nullopt;
-    }
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    return polylineOf(record);
-}
-
-// The curve is read once and becomes a polyline or a NURBS curve.
 std::shared_ptr<Geometry2D> Nurbs2D::makeGeometry2DFromParasolidBCurve(int bcurve) {
-    PK_BCURVE_sf_s record;
-    if (PK_BCURVE_ask(bcurve, &record) != 0) {
-        report();
-        return nullptr;
-    }
-    auto freeRecord = ScopeGuard([&record] { freeStandardForm(record); });
-    if (auto polyline = polylineOf(record)) return std::make_shared<Polyline2D>(std::move(*polyline));
-    return std::make_shared<Nurbs2D>(buildFromParasolidStandardForm(record, {}));
+    if (auto polyline = isPolyline(bcurve)) return std::make_shared<Polyline2D>(std::move(*polyline));
+    return makeFromParasolidBCurve(bcurve);
 }
 
 namespace {
