@@ -105,6 +105,8 @@ private:
     // Computes the contours and contour points when a redraw put them off.
     void ensureContours() const;
     void emptyContours() const;
+    // Leaves the regions and fills until they are asked for (each region costs a kernel imprint).
+    void putOffFills();
     void drawCurves(DrawableGeometry& into) const;
     mutable bool contoursPending = false;
     bool fillsPending = false;

@@ -141,9 +141,7 @@ void SketchElement::generateVertexBuffers(bool) {
     fillsDeferred = false;
     // Regions cost a kernel imprint each; a project opens with many hidden sketches.
     if (!isVisible() && !isEditing) {
-        emptyContours();
-        contourPoints.clear();
-        contoursPending = fillsPending = !geometries.empty();
+        putOffFills();
     } else {
         updateContours();
         fillContours(into);
@@ -160,19 +158,26 @@ void SketchElement::completeDrawable() {
     fillsPending = false;
 }
 
+void SketchElement::putOffFills() {
+    emptyContours();
+    contourPoints.clear();
+    contoursPending = fillsPending = !geometries.empty();
+}
+
 void SketchElement::drawCurvesDeferringFills() {
     std::lock_guard lock(drawable->mutex);
     DrawableGeometry& into = *drawable->geometry;
     into.clear();
-    emptyContours();
-    contourPoints.clear();
-    contoursPending = fillsPending = fillsDeferred = !geometries.empty();
+    putOffFills();
+    fillsDeferred = fillsPending;
     drawCurves(into);
 }
 
 bool SketchElement::completeDeferredFills() {
     if (!fillsDeferred) return false;
     fillsDeferred = false;
+    // Hidden meanwhile: its fills wait until it is shown, as any hidden sketch's do.
+    if (!isVisible() && !isEditing) return false;
     completeDrawable();
     return true;
 }
