@@ -14,7 +14,7 @@ namespace mk::xmt {
 
 namespace {
 
-// Version 2 differs from 1 only in its checksum; both are read.
+// Version 2 has a faster checksum and promises the plane curves with the shape; both are read.
 constexpr uint32_t kVersion = 2;
 constexpr uint32_t kUnitMillimetre = 1;
 
