@@ -55,9 +55,10 @@ HandlerState state;
 // armed handlers turn a fault inside a guarded call into an error and never return:
 // they go first, so that only a fault nobody handles is reported.
 struct sigaction previousActions[std::size(kFatalSignals)];
-// A stack of its own, so that a stack overflow can still be reported.
+// A stack of its own, so that a stack overflow of the installing (main) thread can still be reported.
 alignas(16) char alternateStack[kAlternateStackSize];
-std::atomic<bool> reporting{false};
+// The thread writing the one report of the process, 0 until one starts.
+std::atomic<long> reportingThread{0};
 
 // The one fixed-size writer the handler uses: appends and never overflows.
 struct Line {
@@ -126,7 +127,8 @@ Module const* moduleOf(uintptr_t address) {
     return nullptr;
 }
 
-// Only async-signal-safe calls from here on: open, write, rename, close, clock_gettime, syscall, prctl.
+// Only async-signal-safe calls from here on: open, write, rename, close, clock_gettime, syscall, prctl,
+// nanosleep.
 void writeReport(int signalNumber, const char* exceptionType) {
     const int fd = ::open(state.partialPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -205,9 +207,24 @@ void passToPrevious(int signalNumber, siginfo_t* info, void* context) {
     }
 }
 
+// True when this thread is to write the report. A second thread that fails meanwhile
+// waits: ending the program now would cut the first report short, and the writer
+// ends the program itself once its report is whole.
+bool takeReport() {
+    const long self = ::syscall(SYS_gettid);
+    long none = 0;
+    if (reportingThread.compare_exchange_strong(none, self)) return true;
+    if (none != self)
+        for (;;) {
+            timespec pause{0, 10'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    return false;
+}
+
 void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
-    if (!reporting.load()) passToPrevious(signalNumber, info, context);
-    if (!reporting.exchange(true)) writeReport(signalNumber, nullptr);
+    if (reportingThread.load() == 0) passToPrevious(signalNumber, info, context);
+    if (takeReport()) writeReport(signalNumber, nullptr);
     raiseWithDefaultAction(signalNumber);
 }
 
@@ -228,7 +245,7 @@ void onTerminate() {
         }
         std::free(name);
     }
-    if (!reporting.exchange(true)) writeReport(SIGABRT, type);
+    if (takeReport()) writeReport(SIGABRT, type);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
