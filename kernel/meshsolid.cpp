@@ -1,11 +1,17 @@
 #include "kernel/meshsolid.h"
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TVertex.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace mk {
 
@@ -18,6 +24,43 @@ double wrapped(double a) {  // into (-pi, pi]
     while (a <= -std::numbers::pi) a += twoPi;
     return a;
 }
+
+// Placing a face's edges on its surface changes edges and vertices the other faces
+// share; a face that is then rejected takes its parameter lines and tolerances back.
+class PlacementUndo {
+public:
+    PlacementUndo(BRep_Builder& builder, const TopoDS_Face& face) : builder(builder), face(face) {
+        TopTools_IndexedMapOfShape edges, vertices;
+        TopExp::MapShapes(face, TopAbs_EDGE, edges);
+        TopExp::MapShapes(face, TopAbs_VERTEX, vertices);
+        for (int i = 1; i <= edges.Extent(); ++i) {
+            const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+            edgeTolerances.emplace_back(e, BRep_Tool::Tolerance(e));
+        }
+        for (int i = 1; i <= vertices.Extent(); ++i) {
+            const TopoDS_Vertex& v = TopoDS::Vertex(vertices(i));
+            vertexTolerances.emplace_back(v, BRep_Tool::Tolerance(v));
+        }
+    }
+    PlacementUndo(const PlacementUndo&) = delete;
+    PlacementUndo& operator=(const PlacementUndo&) = delete;
+    ~PlacementUndo() {
+        if (kept) return;
+        for (const auto& [e, old] : edgeTolerances) {
+            builder.UpdateEdge(e, Handle(Geom2d_Curve)(), face, 0);
+            Handle(BRep_TEdge)::DownCast(e.TShape())->Tolerance(old);
+        }
+        for (const auto& [v, old] : vertexTolerances) Handle(BRep_TVertex)::DownCast(v.TShape())->Tolerance(old);
+    }
+    void keep() { kept = true; }
+
+private:
+    BRep_Builder& builder;
+    const TopoDS_Face& face;
+    std::vector<std::pair<TopoDS_Edge, double>> edgeTolerances;
+    std::vector<std::pair<TopoDS_Vertex, double>> vertexTolerances;
+    bool kept = false;
+};
 
 }  // namespace
 
@@ -192,6 +235,7 @@ bool MeshSolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<in
             wires.push_back(hole);
         }
         for (const TopoDS_Wire& w : wires) builder.Add(face, w);
+        PlacementUndo undo(builder, face);
         for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
         const double span = std::numbers::pi / 2 - vA;
         builder.UpdateEdge(seam, new Geom2d_Line(gp_Pnt2d(twoPi, vA), gp_Dir2d(0, 1)),
@@ -201,6 +245,7 @@ bool MeshSolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<in
         builder.Range(pole, face, 0, twoPi);
         builder.UpdateVertex(vertex(ring[0]), 2 * tolerance);
         if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+        undo.keep();
         builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
         return true;
     }
@@ -256,9 +301,11 @@ bool MeshSolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<in
         }
     }
     for (const TopoDS_Wire& wire : wires) builder.Add(face, wire);
+    PlacementUndo undo(builder, face);
     for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
     if (!seam.IsNull()) putOnSurface(seam, seamRight[0], seamRight[1], face, surface, &seamLeft[0], &seamLeft[1]);
     if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+    undo.keep();
     builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
     return true;
 }

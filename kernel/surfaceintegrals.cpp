@@ -104,19 +104,18 @@ template <class F> void adapt(const F& f, const std::vector<double>& points, dou
     };
     std::priority_queue<Piece> open;
     double total = 0;
-    auto push = [&](double a, double b) {
+    // The first estimates are added up into `first` as they go in.
+    auto push = [&](double a, double b, Vec* first) {
         Piece piece{a, b, gaussKronrod(f, a, b), 0};
         piece.error = weightedError(piece.rule, weights);
         total += piece.error;
+        if (first)
+            for (size_t i = 0; i < first->size(); ++i) (*first)[i] += piece.rule.kronrod[i];
         open.push(std::move(piece));
     };
-    for (size_t k = 0; k + 1 < points.size(); ++k) push(points[k], points[k + 1]);
-    if (relative > 0) {
-        Vec first{};
-        for (auto copy = open; !copy.empty(); copy.pop())
-            for (size_t i = 0; i < first.size(); ++i) first[i] += copy.top().rule.kronrod[i];
-        tolerance = std::max(tolerance, relative * weightedSize(first, weights));
-    }
+    Vec first{};
+    for (size_t k = 0; k + 1 < points.size(); ++k) push(points[k], points[k + 1], &first);
+    if (relative > 0) tolerance = std::max(tolerance, relative * weightedSize(first, weights));
     auto add = [&](const Rule& rule) {
         for (size_t i = 0; i < sum.size(); ++i) sum[i] += rule.kronrod[i];
     };
@@ -130,8 +129,8 @@ template <class F> void adapt(const F& f, const std::vector<double>& points, dou
             continue;
         }
         --splits;
-        push(worst.a, m);
-        push(m, worst.b);
+        push(worst.a, m, nullptr);
+        push(m, worst.b, nullptr);
     }
     for (; !open.empty(); open.pop()) add(open.top().rule);
 }

@@ -167,15 +167,14 @@ std::vector<int> repairedKernelMeshes(std::vector<BaseTriangle<float3>> const& t
 
 namespace {
 
-// Facets already placed in a region, shared by the visit and the fin filter.
+// Facets already placed in a region, so each region is grown once.
 struct RegionGrowth {
     int mesh = 0;
     std::vector<char> placed;
     std::vector<int> perimeters;  // kept polylines
 };
 
-int acrossSmoothFins(pkx::MFin fin, void* context, int* answer) {
-    auto& growth = *static_cast<RegionGrowth*>(context);
+int acrossSmoothFins(pkx::MFin fin, void* /*context*/, int* answer) {
     pkx::SharpOptions sharpness;
     sharpness.flag = true;
     sharpness.angle = 0.017453292519943295;
@@ -188,9 +187,7 @@ int acrossSmoothFins(pkx::MFin fin, void* context, int* answer) {
         *answer = 0;
         return pkx::token::visit_continue;
     }
-    pkx::MFacet across;
-    if (PK_MFIN_ask_mfacet(fin, &across) != 0) return pkx::token::visit_continue;
-    if (across.index >= 0 && size_t(across.index) < growth.placed.size()) growth.placed[size_t(across.index)] = 1;
+    // The facet across joins the region and is marked placed from the region's facets afterwards.
     *answer = 1;
     return pkx::token::visit_continue;
 }
