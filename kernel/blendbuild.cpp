@@ -33,12 +33,6 @@ std::vector<TopoDS_Shape> imagesOf(const TopoDS_Shape& shape, const BRepTools_Hi
     return out;
 }
 
-bool hasEdge(const TopoDS_Shape& face, const TopoDS_Shape& edge) {
-    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
-        if (it.Current().IsSame(edge)) return true;
-    return false;
-}
-
 // One edge to blend in a builder, with the set that asks for it.
 struct Request {
     TopoDS_Edge edge;
@@ -98,9 +92,13 @@ template <class Maker> std::optional<size_t> ownerOf(Maker& maker, const Owners&
     return owner;
 }
 
+// One pass over the requests: the builder's contour lookup is itself a search, so
+// asking it per contour and request grew with the cube of the edges.
 template <class Maker> std::vector<size_t> contourOwners(Maker& maker, const Owners& owners, size_t lastSet) {
-    std::vector<size_t> out;
-    for (int c = 1; c <= maker.NbContours(); ++c) out.push_back(ownerOf(maker, owners, c).value_or(lastSet));
+    std::vector<size_t> out(size_t(std::max(maker.NbContours(), 0)), lastSet);
+    for (const auto& [edge, set] : owners)
+        if (const int contour = maker.Contour(edge); contour >= 1 && size_t(contour) <= out.size())
+            out[size_t(contour - 1)] = set;
     return out;
 }
 
@@ -216,6 +214,12 @@ bool sameSets(const std::vector<BlendSet>& a, const std::vector<BlendSet>& b, si
 }
 
 }  // namespace
+
+bool hasEdge(const TopoDS_Shape& face, const TopoDS_Shape& edge) {
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
+        if (it.Current().IsSame(edge)) return true;
+    return false;
+}
 
 struct OpenFillets {
     std::shared_ptr<const BodyTopology> from;

@@ -81,6 +81,9 @@ BlendBuild buildBlends(const RecordPtr& body, const std::vector<BlendSet>& sets,
 // Tags of the body's edges a set rounds (its tangent chains); empty when OCCT finds
 // none of them blendable.
 std::vector<int> roundedEdges(const Record& body, const BlendSet& set);
+
+// Whether the edge bounds the face.
+bool hasEdge(const TopoDS_Shape& face, const TopoDS_Shape& edge);
 // Fillet sets (the last one new) added to a builder: the one holding the sets before
 // the last, when it does, else a new one. `lastSetEdges` receives what
 // `roundedEdges` gives for the last set. Null when the sets are not all fillets or

@@ -62,12 +62,6 @@ struct BlendEdges {
     std::vector<int> faces;  // per edge, when faces were given
 };
 
-bool hasEdge(const TopoDS_Shape& face, const TopoDS_Shape& edge) {
-    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
-        if (it.Current().IsSame(edge)) return true;
-    return false;
-}
-
 // The first face of the body, in body order, that the edge bounds.
 int firstFaceOf(const Record& body, const TopoDS_Shape& edge) {
     for (int i = 1; i <= body.topo->faces.Extent(); ++i)
