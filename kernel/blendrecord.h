@@ -41,9 +41,9 @@ struct OpenFillets;
 struct PendingBlends {
     std::vector<BlendSet> sets;
     std::shared_ptr<OpenFillets> open;  // holding these sets, when it still does
-    // The first set is built when it is set, so whether it fits is known at once;
-    // sets added later are built together with it at the fix. That build is checked
-    // only if the fix publishes it.
+    // The first set is built when it is set, so whether it fits is known at once,
+    // unless it plainly fits; sets added later are built together with it at the fix.
+    // That build is checked only if the fix publishes it.
     std::shared_ptr<const BuiltBlends> built;
 };
 

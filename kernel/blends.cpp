@@ -1,6 +1,8 @@
 // Fillets and chamfers: set on edges, then fixed into the body with identity kept and
 // a blend record on every new blend face. A body's first set is built when it is set,
-// so a blend OCCT cannot make is told apart from other failures at once.
+// so a blend OCCT cannot make is told apart from other failures at once, unless it
+// plainly fits: then it waits for the fix with the sets after it.
+#include "kernel/blendfit.h"
 #include "kernel/blendrecord.h"
 #include "kernel/bodyops.h"
 #include "kernel/bodytopology.h"
@@ -114,9 +116,9 @@ int setBlend(const char* function, BlendSet set, int n, const int* edges, const 
         if (in.body->pendingBlends) pending->sets = in.body->pendingBlends->sets;
         pending->sets.push_back(set);
         std::vector<int> blended;
-        if (pending->sets.size() == 1) {
+        if (pending->sets.size() == 1 && !fitsAtAGlance(*in.body->topo, set)) {
             // Built now: the set call answers whether it fits, and the fix publishes it,
-            // checked there, as later sets would have it built again with them.
+            // checked there, unless later sets have it built again with them.
             BlendBuild build = buildBlends(in.body, pending->sets, &blended, false);
             if (!build.built) {
                 const bool large = classifyFailure(in.body, pending->sets) == BlendFault::too_large;
@@ -125,8 +127,9 @@ int setBlend(const char* function, BlendSet set, int n, const int* edges, const 
             pending->built = std::make_shared<const BuiltBlends>(std::move(*build.built));
         } else {
             // Built with the sets before it at the fix, where blends meeting at a
-            // corner are made together.
-            pending->open = addFillets(*in.body, pending->sets, in.body->pendingBlends->open, blended);
+            // corner are made together; the fix tells a blend too large.
+            const std::shared_ptr<OpenFillets> before = in.body->pendingBlends ? in.body->pendingBlends->open : nullptr;
+            pending->open = addFillets(*in.body, pending->sets, before, blended);
             if (!pending->open) blended = roundedEdges(*in.body, set);
             if (blended.empty()) fail(pkx::err::modelling_failure, "edges", 2, in.body->tag);
         }

@@ -11,14 +11,16 @@
 #include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepTools.hxx>
+#include <OSD_Parallel.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
-#include <TopoDS_Compound.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace mk {
@@ -128,10 +130,7 @@ std::vector<TopoDS_Face> newLoopsOnly(const TopoDS_Face& face, const std::option
 
 bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>& inputs,
                        const BRepTools_History& history) {
-    TopoDS_Compound changed;
-    BRep_Builder builder;
-    builder.MakeCompound(changed);
-    int count = 0;
+    std::vector<TopoDS_Face> changed;
     for (TopExp_Explorer it(result, TopAbs_FACE); it.More(); it.Next()) {
         const TopoDS_Face face = TopoDS::Face(it.Current());
         const bool known = std::any_of(inputs.begin(), inputs.end(),
@@ -139,15 +138,24 @@ bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>&
         if (known) continue;
         TopTools_IndexedMapOfShape wires;
         TopExp::MapShapes(face, TopAbs_WIRE, wires);
-        if (wires.Extent() <= kFewLoops) builder.Add(changed, face);
+        if (wires.Extent() <= kFewLoops) changed.push_back(face);
         else
-            for (const TopoDS_Face& part : newLoopsOnly(face, ancestorOf(face, inputs, history)))
-                builder.Add(changed, part);
-        ++count;
+            for (const TopoDS_Face& part : newLoopsOnly(face, ancestorOf(face, inputs, history))) changed.push_back(part);
     }
-    if (count == 0) return true;
-    BRepCheck_Analyzer analyzer(changed, Standard_True, Standard_True);
-    return analyzer.IsValid() == Standard_True;
+    if (changed.empty()) return true;
+    if (changed.size() == 1) return BRepCheck_Analyzer(changed.front(), Standard_True, Standard_True).IsValid();
+    // A face at a time on the pool: one analyser over all of them spreads its work
+    // poorly, and a face's check needs nothing from the others.
+    std::atomic<bool> valid{true};
+    OSD_Parallel::For(0, int(changed.size()), [&](int i) {
+        if (!valid) return;
+        try {
+            if (!BRepCheck_Analyzer(changed[size_t(i)], Standard_True, Standard_False).IsValid()) valid = false;
+        } catch (const Standard_Failure&) {
+            valid = false;
+        }
+    });
+    return valid;
 }
 
 std::vector<int> publishTransferred(const Transferred& transferred) {

@@ -1,0 +1,140 @@
+// A quick look at a blend set: the band each blend takes on a plane beside its edge
+// (a fillet's set-back r tan(a/2), a to the angle between the face normals, or a
+// chamfer's distance) against the room the plane has there. The look errs towards
+// "cannot tell", which only costs a build.
+#include "kernel/blendfit.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace mk {
+
+namespace {
+
+constexpr double kRoomShare = 0.5;  // of the way to the next edge, so blends on facing edges fit side by side
+constexpr double kDegree = std::numbers::pi / 180;
+constexpr double kLeastEndAngle = 80 * kDegree;                    // between the edge and one leaving its end
+constexpr double kLeastFold = 1 * kDegree, kMostFold = 175 * kDegree;  // between the face normals
+
+struct Segment {
+    gp_Pnt a, b;
+};
+
+std::optional<Segment> segmentOf(const TopoDS_Edge& edge) {
+    if (BRep_Tool::Degenerated(edge)) return std::nullopt;
+    BRepAdaptor_Curve curve(edge);
+    if (curve.GetType() != GeomAbs_Line) return std::nullopt;
+    return Segment{curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
+}
+
+std::optional<gp_Dir> planeNormal(const TopoDS_Face& face) {
+    BRepAdaptor_Surface surface(face, Standard_False);
+    if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+    const gp_Ax3 frame = surface.Plane().Position();
+    gp_Dir normal = frame.XDirection().Crossed(frame.YDirection());
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    return normal;
+}
+
+// Closest approach of two segments.
+double segmentDistance(const Segment& s, const Segment& t) {
+    const gp_XYZ d1 = s.b.XYZ() - s.a.XYZ(), d2 = t.b.XYZ() - t.a.XYZ(), r = s.a.XYZ() - t.a.XYZ();
+    const double a = d1.SquareModulus(), e = d2.SquareModulus(), f = d2.Dot(r);
+    double u = 0, v = 0;
+    if (a > 0 && e > 0) {
+        const double b = d1.Dot(d2), c = d1.Dot(r), denominator = a * e - b * b;
+        u = denominator > 0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+        v = (b * u + f) / e;
+        if (v < 0) v = 0, u = std::clamp(-c / a, 0.0, 1.0);
+        else if (v > 1) v = 1, u = std::clamp((b - c) / a, 0.0, 1.0);
+    } else if (e > 0) {
+        v = std::clamp(f / e, 0.0, 1.0);
+    } else if (a > 0) {
+        u = std::clamp(-d1.Dot(r) / a, 0.0, 1.0);
+    }
+    return ((s.a.XYZ() + d1 * u) - (t.a.XYZ() + d2 * v)).Modulus();
+}
+
+Bnd_Box boxOf(const TopoDS_Shape& shape) {
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box, Standard_False);
+    return box;
+}
+
+// The end of the segment at the vertex, and its other end.
+std::optional<std::pair<gp_Pnt, gp_Pnt>> fromVertex(const TopoDS_Edge& edge, const TopoDS_Vertex& at) {
+    const std::optional<Segment> s = segmentOf(edge);
+    if (!s) return std::nullopt;
+    const gp_Pnt p = BRep_Tool::Pnt(at);
+    return s->a.SquareDistance(p) <= s->b.SquareDistance(p) ? std::pair{s->a, s->b} : std::pair{s->b, s->a};
+}
+
+// Whether a band as wide as the set-back along the edge stays inside the face.
+bool roomOnFace(const TopoDS_Face& face, const TopoDS_Edge& edge, const Segment& along, double setBack) {
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(edge, first, last);
+    const Bnd_Box edgeBox = boxOf(edge);
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge other = TopoDS::Edge(it.Current());
+        if (other.IsSame(edge)) continue;
+        TopoDS_Vertex o1, o2;
+        TopExp::Vertices(other, o1, o2);
+        bool neighbour = false;
+        for (const TopoDS_Vertex* end : {&first, &last}) {
+            if (!end->IsSame(o1) && !end->IsSame(o2)) continue;
+            neighbour = true;
+            const auto mine = fromVertex(edge, *end), theirs = fromVertex(other, *end);
+            if (!mine || !theirs) return false;
+            const gp_Vec u(mine->first, mine->second), w(theirs->first, theirs->second);
+            if (u.Magnitude() <= 0 || w.Magnitude() <= 0) return false;
+            const double angle = u.Angle(w);
+            if (angle < kLeastEndAngle || angle > kMostFold) return false;
+        }
+        if (neighbour) continue;
+        const std::optional<Segment> line = segmentOf(other);
+        const double room = line ? segmentDistance(along, *line) : edgeBox.Distance(boxOf(other));
+        if (setBack > kRoomShare * room) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fitsAtAGlance(const BodyTopology& topo, const BlendSet& set) {
+    if (set.edges.empty()) return false;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(topo.shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (int tag : set.edges) {
+        const auto found = topo.byTag.find(tag);
+        if (found == topo.byTag.end() || found->second.kind != Kind::edge) return false;
+        const TopoDS_Edge edge = TopoDS::Edge(topo.edges(found->second.index));
+        const std::optional<Segment> along = segmentOf(edge);
+        const TopTools_ListOfShape* faces = facesOfEdge.Seek(edge);
+        if (!along || !faces || faces->Extent() != 2) return false;
+        const TopoDS_Face f1 = TopoDS::Face(faces->First()), f2 = TopoDS::Face(faces->Last());
+        const std::optional<gp_Dir> n1 = planeNormal(f1), n2 = planeNormal(f2);
+        if (f1.IsSame(f2) || !n1 || !n2) return false;
+        const double fold = n1->Angle(*n2);
+        if (fold < kLeastFold || fold > kMostFold) return false;
+        const double setBack =
+            set.kind == BlendKind::fillet ? set.size * std::tan(fold / 2) : std::max(set.size, set.size2);
+        if (!roomOnFace(f1, edge, *along, setBack) || !roomOnFace(f2, edge, *along, setBack)) return false;
+    }
+    return true;
+}
+
+}  // namespace mk

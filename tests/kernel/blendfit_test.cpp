@@ -1,0 +1,87 @@
+// The quick look that lets a blend set wait for the fix: sure only where the band a
+// blend takes on the planes beside its edge has room, unsure everywhere else.
+#include "kernel/blendfit.h"
+#include "kernel/session.h"
+#include "tests/kernel/editfixture.h"
+
+namespace kerneltest {
+namespace {
+
+class BlendFitTest : public EditTest {
+protected:
+    static bool fits(int body, std::vector<int> edges, double size, double size2 = -1, bool chamfer = false) {
+        const std::optional<mk::Resolved> found = mk::Session::get().resolve(body);
+        EXPECT_TRUE(found);
+        if (!found) return false;
+        mk::BlendSet set;
+        set.kind = chamfer ? mk::BlendKind::chamfer : mk::BlendKind::fillet;
+        set.size = size * 1000;  // inside units are millimetres
+        set.size2 = (size2 < 0 ? size : size2) * 1000;
+        set.edges = std::move(edges);
+        return mk::fitsAtAGlance(*found->top->topo, set);
+    }
+    static int edgeNear(int body, Point p) {
+        int best = 0;
+        for (int e : edges(body))
+            if (!best || distance(edgeMiddle(e), p) < distance(edgeMiddle(best), p)) best = e;
+        return best;
+    }
+};
+
+TEST_F(BlendFitTest, SureOnlyWhereTheBandHasRoomOnBothPlanes) {
+    // 100 x 80 x 50 mm; a plate 100 x 80 x 10 mm with a 3 mm hole whose edge comes 5 mm
+    // from the plate's front edge; a cylinder.
+    const int block = box(0.1, 0.08, 0.05);
+    const int alongX = edgeNear(block, {0.05, 0, 0.05}), upright = edgeNear(block, {0, 0, 0.025});
+    std::vector<int> fourAlongX;
+    for (double y : {0.0, 0.08})
+        for (double z : {0.0, 0.05}) fourAlongX.push_back(edgeNear(block, {0.05, y, z}));
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.01}, hole[3] = {0.05, 0.008, 0.003};
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, hole, &plate), 0);
+    const int front = edgeNear(plate, {0.05, 0, 0.01});
+    const double base[3] = {0.3, 0, 0}, axis[3] = {0, 0, 1};
+    int cylinder = 0;
+    ASSERT_EQ(PKX_BODY_create_cylinder(base, axis, 0.02, 0.03, &cylinder), 0);
+    const int rim = edgeNear(cylinder, {0.32, 0, 0.03});
+    struct Case {
+        const char* what;
+        int body;
+        std::vector<int> edges;
+        double size, size2;
+        bool chamfer, sure;
+    } cases[] = {
+        {"a 2 mm fillet on the four edges along x", block, fourAlongX, 0.002, -1, false, true},
+        {"a 24 mm fillet there: half the 50 mm sides hold it", block, fourAlongX, 0.024, -1, false, true},
+        {"a 26 mm fillet there: fillets on facing edges could meet", block, fourAlongX, 0.026, -1, false, false},
+        {"a 60 mm fillet along a 50 mm side", block, {alongX}, 0.06, -1, false, false},
+        {"a 30 mm fillet on the upright edge of 80 and 100 mm sides", block, {upright}, 0.03, -1, false, true},
+        {"an even 2 mm chamfer", block, {alongX}, 0.002, -1, true, true},
+        {"a chamfer reaching 30 mm on either side", block, {alongX}, 0.002, 0.03, true, false},
+        {"a 2 mm fillet beside the hole", plate, {front}, 0.002, -1, false, true},
+        {"a 4 mm fillet reaching towards the hole", plate, {front}, 0.004, -1, false, false},
+        {"a circle between a plane and a cylinder", cylinder, {rim}, 0.001, -1, false, false},
+    };
+    const int start = mark();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fits(c.body, c.edges, c.size, c.size2, c.chamfer), c.sure);
+        if (!c.sure) continue;
+        // What it is sure of, OCCT makes.
+        int n = 0, *out = nullptr;
+        const int set = c.chamfer ? PK_EDGE_set_blend_chamfer(int(c.edges.size()), c.edges.data(), c.size,
+                                                              c.size2 < 0 ? c.size : c.size2, nullptr, nullptr, &n, &out)
+                                  : PK_EDGE_set_blend_constant(int(c.edges.size()), c.edges.data(), c.size, nullptr, &n, &out);
+        PK_MEMORY_free(out);
+        ASSERT_EQ(set, 0);
+        int n_faces = 0, fault = 0, *made = nullptr;
+        EXPECT_EQ(PK_BODY_fix_blends(c.body, nullptr, &n_faces, &made, nullptr, &fault), 0);
+        PK_MEMORY_free(made);
+        EXPECT_EQ(fault, pkx::token::fix_blends_ok);
+        EXPECT_TRUE(valid(c.body));
+        go(start);
+    }
+}
+
+}  // namespace
+}  // namespace kerneltest
