@@ -5,6 +5,10 @@
 #include "tests/kernel/editfixture.h"
 #include "tests/support/occtreference.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <TopExp_Explorer.hxx>
+#include <gp_Ax2.hxx>
+
 #include <numbers>
 
 namespace kerneltest {
@@ -156,6 +160,41 @@ TEST_F(BlendTest, BlendsThatDoNotFitAreToldApartAndChangeNothing) {
         EXPECT_TRUE(atMark());
         EXPECT_EQ(amount(c.body), volume);
     }
+}
+
+// OCCT makes some fillets without complaint that are no valid solid: every edge of a
+// block with a step lower than the radius is one. The set goes through; the fix
+// finds the fault and refuses, leaving the block as it was.
+TEST_F(BlendTest, AFilletOcctMakesInvalidIsRefusedAndChangesNothing) {
+    // 20 x 10 x 10 mm with its upper half 0.3 mm lower.
+    const int body = box(0.02, 0.01, 0.01);
+    const double corner[3] = {0.01, -0.001, 0.0097}, size[3] = {0.011, 0.012, 0.002};
+    int notch = 0;
+    ASSERT_EQ(PKX_BODY_create_box(corner, size, &notch), 0);
+    pkx::BooleanOptions subtract;
+    subtract.function = pkx::token::boolean_subtract;
+    pkx::BooleanResults cut;
+    ASSERT_EQ(PK_BODY_boolean_2(body, 1, &notch, &subtract, nullptr, &cut), 0);
+    EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+    ASSERT_TRUE(valid(body));
+    {
+        // The same step filleted by OCCT alone.
+        const TopoDS_Shape step = BRepAlgoAPI_Cut(occt::box(0.02, 0.01, 0.01),
+                                                  BRepPrimAPI_MakeBox(gp_Pnt(10, -1, 9.7), gp_Pnt(21, 11, 11)).Shape())
+                                      .Shape();
+        BRepFilletAPI_MakeFillet fillet(step);
+        for (TopExp_Explorer it(step, TopAbs_EDGE); it.More(); it.Next()) fillet.Add(0.2, TopoDS::Edge(it.Current()));
+        fillet.Build();
+        ASSERT_TRUE(fillet.IsDone());
+        ASSERT_FALSE(occt::valid(fillet.Shape())) << "OCCT now makes this fillet valid: the test needs another case";
+    }
+    const double volume = amount(body);
+    const size_t faceCount = faces(body).size();
+    ASSERT_EQ(set(edges(body), 0.0002), 0);
+    EXPECT_NE(fix(body), 0);
+    EXPECT_EQ(amount(body), volume);
+    EXPECT_EQ(faces(body).size(), faceCount);
+    EXPECT_TRUE(valid(body));
 }
 
 // Each set call names edges at one radius; the fix makes every set's fillet in one
