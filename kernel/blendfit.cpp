@@ -1,7 +1,6 @@
-// A quick look at a blend set: the band each blend takes on a plane beside its edge
-// (a fillet's set-back r tan(a/2), a to the angle between the face normals, or a
-// chamfer's distance) against the room the plane has there. The look errs towards
-// "cannot tell", which only costs a build.
+// A quick look at a fillet set: the band each fillet takes on a plane beside its edge
+// (its set-back r tan(a/2), a the angle between the face normals) against the room the
+// plane has there. The look errs towards "cannot tell", which only costs a build.
 #include "kernel/blendfit.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -115,7 +114,9 @@ bool roomOnFace(const TopoDS_Face& face, const TopoDS_Edge& edge, const Segment&
 }  // namespace
 
 bool fitsAtAGlance(const BodyTopology& topo, const BlendSet& set) {
-    if (set.edges.empty()) return false;
+    // A chamfer left for the fix would be added to a builder twice: once to name its
+    // edges, once to build it.
+    if (set.kind != BlendKind::fillet || set.edges.empty()) return false;
     TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
     TopExp::MapShapesAndAncestors(topo.shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
     for (int tag : set.edges) {
@@ -130,8 +131,7 @@ bool fitsAtAGlance(const BodyTopology& topo, const BlendSet& set) {
         if (f1.IsSame(f2) || !n1 || !n2) return false;
         const double fold = n1->Angle(*n2);
         if (fold < kLeastFold || fold > kMostFold) return false;
-        const double setBack =
-            set.kind == BlendKind::fillet ? set.size * std::tan(fold / 2) : std::max(set.size, set.size2);
+        const double setBack = set.size * std::tan(fold / 2);
         if (!roomOnFace(f1, edge, *along, setBack) || !roomOnFace(f2, edge, *along, setBack)) return false;
     }
     return true;

@@ -1,5 +1,5 @@
-// The quick look that lets a blend set wait for the fix: sure only where the band a
-// blend takes on the planes beside its edge has room, unsure everywhere else.
+// The quick look that lets a fillet set wait for the fix: sure only where the band a
+// fillet takes on the planes beside its edge has room, unsure everywhere else.
 #include "kernel/blendfit.h"
 #include "kernel/session.h"
 #include "tests/kernel/editfixture.h"
@@ -9,14 +9,14 @@ namespace {
 
 class BlendFitTest : public EditTest {
 protected:
-    static bool fits(int body, std::vector<int> edges, double size, double size2 = -1, bool chamfer = false) {
+    static bool fits(int body, std::vector<int> edges, double size, bool chamfer) {
         const std::optional<mk::Resolved> found = mk::Session::get().resolve(body);
         EXPECT_TRUE(found);
         if (!found) return false;
         mk::BlendSet set;
         set.kind = chamfer ? mk::BlendKind::chamfer : mk::BlendKind::fillet;
         set.size = size * 1000;  // inside units are millimetres
-        set.size2 = (size2 < 0 ? size : size2) * 1000;
+        set.size2 = set.size;
         set.edges = std::move(edges);
         return mk::fitsAtAGlance(*found->top->topo, set);
     }
@@ -48,30 +48,27 @@ TEST_F(BlendFitTest, SureOnlyWhereTheBandHasRoomOnBothPlanes) {
         const char* what;
         int body;
         std::vector<int> edges;
-        double size, size2;
+        double size;
         bool chamfer, sure;
     } cases[] = {
-        {"a 2 mm fillet on the four edges along x", block, fourAlongX, 0.002, -1, false, true},
-        {"a 24 mm fillet there: half the 50 mm sides hold it", block, fourAlongX, 0.024, -1, false, true},
-        {"a 26 mm fillet there: fillets on facing edges could meet", block, fourAlongX, 0.026, -1, false, false},
-        {"a 60 mm fillet along a 50 mm side", block, {alongX}, 0.06, -1, false, false},
-        {"a 30 mm fillet on the upright edge of 80 and 100 mm sides", block, {upright}, 0.03, -1, false, true},
-        {"an even 2 mm chamfer", block, {alongX}, 0.002, -1, true, true},
-        {"a chamfer reaching 30 mm on either side", block, {alongX}, 0.002, 0.03, true, false},
-        {"a 2 mm fillet beside the hole", plate, {front}, 0.002, -1, false, true},
-        {"a 4 mm fillet reaching towards the hole", plate, {front}, 0.004, -1, false, false},
-        {"a circle between a plane and a cylinder", cylinder, {rim}, 0.001, -1, false, false},
+        {"a 2 mm fillet on the four edges along x", block, fourAlongX, 0.002, false, true},
+        {"a 24 mm fillet there: half the 50 mm sides hold it", block, fourAlongX, 0.024, false, true},
+        {"a 26 mm fillet there: fillets on facing edges could meet", block, fourAlongX, 0.026, false, false},
+        {"a 60 mm fillet along a 50 mm side", block, {alongX}, 0.06, false, false},
+        {"a 30 mm fillet on the upright edge of 80 and 100 mm sides", block, {upright}, 0.03, false, true},
+        {"a 2 mm chamfer: built when set, whatever its room", block, {alongX}, 0.002, true, false},
+        {"a 2 mm fillet beside the hole", plate, {front}, 0.002, false, true},
+        {"a 4 mm fillet reaching towards the hole", plate, {front}, 0.004, false, false},
+        {"a circle between a plane and a cylinder", cylinder, {rim}, 0.001, false, false},
     };
     const int start = mark();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fits(c.body, c.edges, c.size, c.size2, c.chamfer), c.sure);
+        EXPECT_EQ(fits(c.body, c.edges, c.size, c.chamfer), c.sure);
         if (!c.sure) continue;
         // What it is sure of, OCCT makes.
         int n = 0, *out = nullptr;
-        const int set = c.chamfer ? PK_EDGE_set_blend_chamfer(int(c.edges.size()), c.edges.data(), c.size,
-                                                              c.size2 < 0 ? c.size : c.size2, nullptr, nullptr, &n, &out)
-                                  : PK_EDGE_set_blend_constant(int(c.edges.size()), c.edges.data(), c.size, nullptr, &n, &out);
+        const int set = PK_EDGE_set_blend_constant(int(c.edges.size()), c.edges.data(), c.size, nullptr, &n, &out);
         PK_MEMORY_free(out);
         ASSERT_EQ(set, 0);
         int n_faces = 0, fault = 0, *made = nullptr;
