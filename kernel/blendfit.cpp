@@ -2,6 +2,7 @@
 // (its set-back r tan(a/2), a the angle between the face normals) against the room the
 // plane has there. The look errs towards "cannot tell", which only costs a build.
 #include "kernel/blendfit.h"
+#include "kernel/smoothness.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -74,41 +75,71 @@ Bnd_Box boxOf(const TopoDS_Shape& shape) {
     return box;
 }
 
-// The end of the segment at the vertex, and its other end.
-std::optional<std::pair<gp_Pnt, gp_Pnt>> fromVertex(const TopoDS_Edge& edge, const TopoDS_Vertex& at) {
-    const std::optional<Segment> s = segmentOf(edge);
-    if (!s) return std::nullopt;
-    const gp_Pnt p = BRep_Tool::Pnt(at);
-    return s->a.SquareDistance(p) <= s->b.SquareDistance(p) ? std::pair{s->a, s->b} : std::pair{s->b, s->a};
+// The segment's end nearer the point, then its far end.
+std::pair<gp_Pnt, gp_Pnt> endsFrom(const Segment& s, const gp_Pnt& near) {
+    return s.a.SquareDistance(near) <= s.b.SquareDistance(near) ? std::pair{s.a, s.b} : std::pair{s.b, s.a};
 }
 
-// Whether a band as wide as the set-back along the edge stays inside the face.
-bool roomOnFace(const TopoDS_Face& face, const TopoDS_Edge& edge, const Segment& along, double setBack) {
+// Whether a band as wide as the set-back along the edge stays inside the face: clear of
+// the face's other edges, and of the far ends of the edges leaving its ends, which
+// must leave into the face at a fair angle.
+bool roomOnFace(const TopoDS_Face& face, const gp_Dir& normal, const TopoDS_Edge& edge, const Segment& along,
+                double setBack) {
     TopoDS_Vertex first, last;
     TopExp::Vertices(edge, first, last);
-    const Bnd_Box edgeBox = boxOf(edge);
+    // The face lies to the left of its edges as it runs them, seen against its normal.
+    std::optional<gp_Dir> inward;
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More() && !inward; it.Next())
+        if (it.Current().IsSame(edge)) {
+            const gp_Vec run = it.Current().Orientation() == TopAbs_REVERSED ? gp_Vec(along.b, along.a) : gp_Vec(along.a, along.b);
+            if (run.Magnitude() <= 0) return false;
+            inward = normal.Crossed(gp_Dir(run));
+        }
+    if (!inward) return false;
+    std::optional<Bnd_Box> edgeBox;
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge other = TopoDS::Edge(it.Current());
         if (other.IsSame(edge)) continue;
         TopoDS_Vertex o1, o2;
         TopExp::Vertices(other, o1, o2);
-        bool neighbour = false;
-        for (const TopoDS_Vertex* end : {&first, &last}) {
-            if (!end->IsSame(o1) && !end->IsSame(o2)) continue;
-            neighbour = true;
-            const auto mine = fromVertex(edge, *end), theirs = fromVertex(other, *end);
-            if (!mine || !theirs) return false;
-            const gp_Vec u(mine->first, mine->second), w(theirs->first, theirs->second);
+        const bool neighbour = first.IsSame(o1) || first.IsSame(o2) || last.IsSame(o1) || last.IsSame(o2);
+        const std::optional<Segment> line = segmentOf(other);
+        if (neighbour) {
+            if (!line) return false;
+            const TopoDS_Vertex& end = first.IsSame(o1) || first.IsSame(o2) ? first : last;
+            const gp_Pnt at = BRep_Tool::Pnt(end);
+            const auto [mine, mineFar] = endsFrom(along, at);
+            const auto [theirs, theirsFar] = endsFrom(*line, at);
+            const gp_Vec u(mine, mineFar), w(theirs, theirsFar);
             if (u.Magnitude() <= 0 || w.Magnitude() <= 0) return false;
             const double angle = u.Angle(w);
-            if (angle < kLeastEndAngle || angle > kMostFold) return false;
+            if (angle < kLeastEndAngle || angle > kMostFold || w.Dot(gp_Vec(*inward)) <= 0) return false;
+            if (setBack > kRoomShare * segmentDistance(along, Segment{theirsFar, theirsFar})) return false;
+            continue;
         }
-        if (neighbour) continue;
-        const std::optional<Segment> line = segmentOf(other);
-        const double room = line ? segmentDistance(along, *line) : edgeBox.Distance(boxOf(other));
+        if (!edgeBox) edgeBox = boxOf(edge);
+        const double room = line ? segmentDistance(along, *line) : edgeBox->Distance(boxOf(other));
         if (setBack > kRoomShare * room) return false;
     }
     return true;
+}
+
+// Whether an edge of the body continues the edge smoothly at one of its ends: the
+// fillet would follow it.
+bool continued(const TopoDS_Edge& edge, const TopTools_IndexedDataMapOfShapeListOfShape& edgesAt) {
+    TopoDS_Vertex ends[2];
+    TopExp::Vertices(edge, ends[0], ends[1]);
+    for (const TopoDS_Vertex& v : ends) {
+        const TopTools_ListOfShape* others = edgesAt.Seek(v);
+        const std::optional<gp_Dir> away = tangentAway(edge, v);
+        if (!others || !away) return true;
+        for (const TopoDS_Shape& other : *others) {
+            if (other.IsSame(edge) || BRep_Tool::Degenerated(TopoDS::Edge(other))) continue;
+            const std::optional<gp_Dir> next = tangentAway(TopoDS::Edge(other), v);
+            if (!next || away->Angle(*next) > kMostFold) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -117,22 +148,23 @@ bool fitsAtAGlance(const BodyTopology& topo, const BlendSet& set) {
     // A chamfer left for the fix would be added to a builder twice: once to name its
     // edges, once to build it.
     if (set.kind != BlendKind::fillet || set.edges.empty()) return false;
-    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge, edgesAt;
     TopExp::MapShapesAndAncestors(topo.shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    TopExp::MapShapesAndUniqueAncestors(topo.shape, TopAbs_VERTEX, TopAbs_EDGE, edgesAt);
     for (int tag : set.edges) {
         const auto found = topo.byTag.find(tag);
         if (found == topo.byTag.end() || found->second.kind != Kind::edge) return false;
         const TopoDS_Edge edge = TopoDS::Edge(topo.edges(found->second.index));
         const std::optional<Segment> along = segmentOf(edge);
         const TopTools_ListOfShape* faces = facesOfEdge.Seek(edge);
-        if (!along || !faces || faces->Extent() != 2) return false;
+        if (!along || !faces || faces->Extent() != 2 || continued(edge, edgesAt)) return false;
         const TopoDS_Face f1 = TopoDS::Face(faces->First()), f2 = TopoDS::Face(faces->Last());
         const std::optional<gp_Dir> n1 = planeNormal(f1), n2 = planeNormal(f2);
         if (f1.IsSame(f2) || !n1 || !n2) return false;
         const double fold = n1->Angle(*n2);
         if (fold < kLeastFold || fold > kMostFold) return false;
         const double setBack = set.size * std::tan(fold / 2);
-        if (!roomOnFace(f1, edge, *along, setBack) || !roomOnFace(f2, edge, *along, setBack)) return false;
+        if (!roomOnFace(f1, *n1, edge, *along, setBack) || !roomOnFace(f2, *n2, edge, *along, setBack)) return false;
     }
     return true;
 }

@@ -12,7 +12,6 @@
 #include <BRep_Builder.hxx>
 #include <BRepTools.hxx>
 #include <OSD_Parallel.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -148,12 +147,7 @@ bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>&
     // poorly, and a face's check needs nothing from the others.
     std::atomic<bool> valid{true};
     OSD_Parallel::For(0, int(changed.size()), [&](int i) {
-        if (!valid) return;
-        try {
-            if (!BRepCheck_Analyzer(changed[size_t(i)], Standard_True, Standard_False).IsValid()) valid = false;
-        } catch (const Standard_Failure&) {
-            valid = false;
-        }
+        if (valid && !BRepCheck_Analyzer(changed[size_t(i)], Standard_True, Standard_False).IsValid()) valid = false;
     });
     return valid;
 }

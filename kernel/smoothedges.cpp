@@ -39,7 +39,8 @@ std::optional<gp_Dir> normalAlong(const TopoDS_Edge& edge, const TopoDS_Face& fa
     return face.Orientation() == TopAbs_REVERSED ? gp_Dir(n.Reversed()) : gp_Dir(n);
 }
 
-// The edge's unit tangent at its end that touches the vertex, pointing away from it.
+}  // namespace
+
 std::optional<gp_Dir> tangentAway(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) {
     BRepAdaptor_Curve curve(edge);
     TopoDS_Vertex first, last;
@@ -54,8 +55,6 @@ std::optional<gp_Dir> tangentAway(const TopoDS_Edge& edge, const TopoDS_Vertex& 
     if (!atStart) d.Reverse();
     return gp_Dir(d);
 }
-
-}  // namespace
 
 bool edgeIsSmooth(const TopoDS_Shape& body, const TopoDS_Edge& edge, double angle) {
     if (BRep_Tool::Degenerated(edge)) return false;

@@ -20,6 +20,17 @@ protected:
         set.edges = std::move(edges);
         return mk::fitsAtAGlance(*found->top->topo, set);
     }
+    // The closed polygon's sheet swept up by the height.
+    static int prism(std::vector<Point> corners, double height) {
+        corners.push_back(corners.front());
+        const int body = sheetOfWire(polyline(corners));
+        const double up[3] = {0, 0, height};
+        int n = 0, *lateral = nullptr, *base = nullptr, check = 0;
+        EXPECT_EQ(PK_BODY_sweep(body, up, true, &n, &lateral, &base, &check), 0);
+        PK_MEMORY_free(lateral);
+        PK_MEMORY_free(base);
+        return body;
+    }
     static int edgeNear(int body, Point p) {
         int best = 0;
         for (int e : edges(body))
@@ -44,6 +55,22 @@ TEST_F(BlendFitTest, SureOnlyWhereTheBandHasRoomOnBothPlanes) {
     int cylinder = 0;
     ASSERT_EQ(PKX_BODY_create_cylinder(base, axis, 0.02, 0.03, &cylinder), 0);
     const int rim = edgeNear(cylinder, {0.32, 0, 0.03});
+    // A prism 100 mm tall on a triangle 10 mm wide and 30 mm deep, the base edge's ends at 80.5 degrees;
+    // one on an L of 20 mm with a notch of 10; and two 5 x 10 x 10 mm blocks side by side, united: their
+    // top and front faces stay two each, and the edge between them runs on into the other block's.
+    const int spike = prism({{0.5, 0, 0}, {0.51, 0, 0}, {0.505, 0.03, 0}}, 0.1);
+    const int spikeEdge = edgeNear(spike, {0.505, 0, 0.1});
+    const int ell = prism({{0.6, 0, 0}, {0.62, 0, 0}, {0.62, 0.01, 0}, {0.61, 0.01, 0}, {0.61, 0.02, 0}, {0.6, 0.02, 0}}, 0.01);
+    const int inner = edgeNear(ell, {0.615, 0.01, 0.01});
+    const double leftCorner[3] = {0.7, 0, 0}, rightCorner[3] = {0.705, 0, 0}, blockSize[3] = {0.005, 0.01, 0.01};
+    int split = 0, right = 0;
+    ASSERT_EQ(PKX_BODY_create_box(leftCorner, blockSize, &split), 0);
+    ASSERT_EQ(PKX_BODY_create_box(rightCorner, blockSize, &right), 0);
+    pkx::BooleanResults united;
+    ASSERT_EQ(PK_BODY_boolean_2(split, 1, &right, nullptr, nullptr, &united), 0);
+    EXPECT_EQ(PK_boolean_r_f(&united), 0);
+    ASSERT_EQ(faces(split).size(), 10u);
+    const int half = edgeNear(split, {0.7025, 0, 0.01});
     struct Case {
         const char* what;
         int body;
@@ -60,6 +87,10 @@ TEST_F(BlendFitTest, SureOnlyWhereTheBandHasRoomOnBothPlanes) {
         {"a 2 mm fillet beside the hole", plate, {front}, 0.002, false, true},
         {"a 4 mm fillet reaching towards the hole", plate, {front}, 0.004, false, false},
         {"a circle between a plane and a cylinder", cylinder, {rim}, 0.001, false, false},
+        {"a 2 mm fillet on the triangle's base", spike, {spikeEdge}, 0.002, false, true},
+        {"a 16 mm fillet there: the triangle's tip is 30 mm off", spike, {spikeEdge}, 0.016, false, false},
+        {"the L's inner edge, its end at the notch", ell, {inner}, 0.001, false, false},
+        {"half of a split edge: the fillet runs on into the other half", split, {half}, 0.001, false, false},
     };
     const int start = mark();
     for (const Case& c : cases) {
