@@ -82,7 +82,7 @@ std::pair<gp_Pnt, gp_Pnt> endsFrom(const Segment& s, const gp_Pnt& near) {
 
 // Whether a band as wide as the set-back along the edge stays inside the face: clear of
 // the face's other edges, and of the far ends of the edges leaving its ends, which
-// must leave into the face at a fair angle.
+// must leave into the face at a fair angle (one running straight on is refused before).
 bool roomOnFace(const TopoDS_Face& face, const gp_Dir& normal, const TopoDS_Edge& edge, const Segment& along,
                 double setBack) {
     TopoDS_Vertex first, last;
@@ -113,7 +113,7 @@ bool roomOnFace(const TopoDS_Face& face, const gp_Dir& normal, const TopoDS_Edge
             const gp_Vec u(mine, mineFar), w(theirs, theirsFar);
             if (u.Magnitude() <= 0 || w.Magnitude() <= 0) return false;
             const double angle = u.Angle(w);
-            if (angle < kLeastEndAngle || angle > kMostFold || w.Dot(gp_Vec(*inward)) <= 0) return false;
+            if (angle < kLeastEndAngle || w.Dot(gp_Vec(*inward)) <= 0) return false;
             if (setBack > kRoomShare * segmentDistance(along, Segment{theirsFar, theirsFar})) return false;
             continue;
         }
