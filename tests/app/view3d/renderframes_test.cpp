@@ -142,6 +142,45 @@ TEST_F(RenderFrames, ALabelAnchoredOutsideTheViewIsDrawnWholeAtItsEdge) {
     EXPECT_GE(lit.bottom(), image.height() - 3) << "at the bottom edge";
 }
 
+TEST_F(RenderFrames, ALabelUnderTheMessageBannerIsDrawnBelowIt) {
+    view->setBackgroundColor({0, 0, 0, 1});
+    // The banner's place at the top centre of the 400 x 300 view, in points.
+    QRect const banner(100, 15, 200, 44);
+    view->setLabelKeepOut(banner);
+    struct Case {
+        const char* what;
+        float3 anchor;
+        bool moved;
+    };
+    Case const cases[] = {
+        {"anchored behind the banner", {0, 1.2f, 0}, true},
+        {"anchored beside the banner", {1.7f, 1.2f, 0}, false},
+    };
+    for (Case const& c : cases) {
+        store->beginUpdatingBuffers();
+        store->tooltip(c.anchor, QStringLiteral("21.80 mm"));
+        store->endUpdatingBuffers();
+        QImage const image = frame(QStringLiteral("label-under-banner"));
+        QRect lit;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).value() > 200) lit |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(lit.isEmpty()) << c.what << ": the label is drawn";
+        QPoint const anchor = pixelOf(image, c.anchor.x, c.anchor.y);
+        if (c.moved) {
+            EXPECT_GT(lit.top(), banner.bottom()) << c.what << ": wholly below the banner";
+        } else {
+            EXPECT_TRUE(lit.contains(anchor)) << c.what << ": where its anchor is";
+        }
+    }
+    view->setLabelKeepOut(std::nullopt);
+    store->beginUpdatingBuffers();
+    store->tooltip({0, 1.2f, 0}, QStringLiteral("21.80 mm"));
+    store->endUpdatingBuffers();
+    QImage const image = frame(QStringLiteral("label-without-banner"));
+    EXPECT_GT(image.pixelColor(pixelOf(image, 0, 1.2f)).value(), 200) << "no banner: the label stays at its anchor";
+}
+
 TEST_F(RenderFrames, BackgroundFollowsTheScheme) {
     for (ColorScheme scheme : {ColorScheme::Dark, ColorScheme::Light}) {
         float4 const c = builtInThemeColor("mvlBackground", scheme);
