@@ -416,7 +416,13 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
         depthBias(-10, -20);
         if (s.workplanesVertexBuffer.hasContent()) {
             cullBack(false);
+            // From behind its plane a face lying in it is a body's far side of the grid:
+            // the grid is pushed away from the viewer there, so that the face hides it.
+            float3 const normal = s.workplanesVertexBuffer.mesh.front().normal;
+            bool const fromBehind = simd::dot(uniforms.cameraDirection, normal) > 0;
+            if (fromBehind) depthBias(10, 20);
             drawStripRanges(b.workplanes, s.workplanesVertexBuffer.indexes);
+            if (fromBehind) depthBias(-10, -20);
         }
     }
     // 8. Overlapped triangles (manipulators), over everything.
