@@ -38,6 +38,7 @@ public:
     // A part of the view that a panel over it covers, in the view's points: value
     // labels that would fall under it are drawn below it instead.
     void setLabelKeepOut(std::optional<QRect> rect);
+    std::optional<QRect> labelKeepOutArea() const { return labelKeepOut; }
 
     // Draws a screenshot frame (transparent, no workplane, no gizmo) at once and
     // writes it 150 pixels high as a PNG; a failed write leaves an old file whole.
