@@ -127,6 +127,17 @@ void ContentView::relayout() {
     if (colorPicker_) colorPicker_->raise();
     placeValueField();
     updateSafeArea();
+    updateLabelKeepOut();
+}
+
+void ContentView::updateLabelKeepOut() {
+    constexpr int kBelowBanner = 6;
+    std::optional<QRect> area;
+    if (!messages_->isHidden() && messages_->form() != TopMessages::Form::None)
+        area = messages_->geometry().adjusted(0, 0, 0, kBelowBanner);
+    if (area == labelKeepOut_) return;
+    labelKeepOut_ = area;
+    emit labelKeepOutChanged(area);
 }
 
 void ContentView::updateSafeArea() {

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ColorSelectView;
 class TopMessages;
@@ -54,10 +55,14 @@ public:
 
     // The part of the 3D view that no side overlay covers, in the view's coordinates.
     QRect safeArea() const { return safeArea_; }
+    std::optional<QRect> labelKeepOut() const { return labelKeepOut_; }
 
 signals:
     // Sent whenever the overlays move or resize the free part of the view.
     void safeAreaChanged(QRect area);
+    // Where the message banner covers the view, with a margin below it; none while no
+    // banner shows. Value labels are read below it.
+    void labelKeepOutChanged(std::optional<QRect> area);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +70,7 @@ protected:
 private:
     void relayout();
     void updateSafeArea();
+    void updateLabelKeepOut();
     void showValueField();
     void placeValueField();
     void updateColorPicker();
@@ -81,4 +87,5 @@ private:
     QPointer<ColorSelectView> colorPicker_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Left;
     QRect safeArea_;
+    std::optional<QRect> labelKeepOut_;
 };

@@ -119,6 +119,8 @@ QWidget* MorvelApp::makeView(QWidget* parent) {
                                float(area.height())});
         };
         QObject::connect(content, &ContentView::safeAreaChanged, view, safeArea);
+        QObject::connect(content, &ContentView::labelKeepOutChanged, view,
+                         [view](std::optional<QRect> area) { view->setLabelKeepOut(area); });
     }
     return view;
 }

@@ -92,6 +92,12 @@ void RenderView::setSafeArea(ViewRect rect) {
     update();
 }
 
+void RenderView::setLabelKeepOut(std::optional<QRect> rect) {
+    if (rect == labelKeepOut) return;
+    labelKeepOut = rect;
+    update();
+}
+
 ViewRect RenderView::safeArea() const {
     if (safeAreaRect) return *safeAreaRect;
     return {0, 0, float(width()), float(height())};
@@ -410,7 +416,13 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
         depthBias(-10, -20);
         if (s.workplanesVertexBuffer.hasContent()) {
             cullBack(false);
+            // From behind its plane a face lying in it is a body's far side of the grid:
+            // the grid is pushed away from the viewer there, so that the face hides it.
+            float3 const normal = s.workplanesVertexBuffer.mesh.front().normal;
+            bool const fromBehind = simd::dot(uniforms.cameraDirection, normal) > 0;
+            if (fromBehind) depthBias(10, 20);
             drawStripRanges(b.workplanes, s.workplanesVertexBuffer.indexes);
+            if (fromBehind) depthBias(-10, -20);
         }
     }
     // 8. Overlapped triangles (manipulators), over everything.
@@ -428,6 +440,15 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
         gl->glActiveTexture(GL_TEXTURE0);
         programs.program(Pipeline::Symbols)->setUniformValue("spriteTexture", 0);
         gl->glBindVertexArray(b.symbols.vertexArray);
+        // The kept-out rectangle in clip coordinates (y up); an empty one keeps nothing out.
+        float4 keepOut{1, 1, -1, -1};
+        if (labelKeepOut && !labelKeepOut->isEmpty() && width() > 0 && height() > 0) {
+            auto clipX = [&](double x) { return float(2 * x / width() - 1); };
+            auto clipY = [&](double y) { return float(1 - 2 * y / height()); };
+            QRectF const r(*labelKeepOut);
+            keepOut = {clipX(r.left()), clipY(r.bottom()), clipX(r.right()), clipY(r.top())};
+        }
+        programs.program(Pipeline::Symbols)->setUniformValue("labelKeepOut", keepOut.x, keepOut.y, keepOut.z, keepOut.w);
         for (auto const& batch : s.spriteBatches) {
             // Index 0 is the sheet of point markers; the others are labels.
             programs.program(Pipeline::Symbols)->setUniformValue("keepInside", batch.textureIndex != 0 ? 1 : 0);

@@ -35,6 +35,10 @@ public:
     void setBackgroundColor(float4 color);
     void setSafeArea(ViewRect rect);
     ViewRect safeArea() const;
+    // A part of the view that a panel over it covers, in the view's points: value
+    // labels that would fall under it are drawn below it instead.
+    void setLabelKeepOut(std::optional<QRect> rect);
+    std::optional<QRect> labelKeepOutArea() const { return labelKeepOut; }
 
     // Draws a screenshot frame (transparent, no workplane, no gizmo) at once and
     // writes it 150 pixels high as a PNG; a failed write leaves an old file whole.
@@ -95,6 +99,7 @@ private:
     std::function<SelectionColors()> selectionColors;
     float4 backgroundColor{1, 1, 1, 1};
     std::optional<ViewRect> safeAreaRect;
+    std::optional<QRect> labelKeepOut;
 
     QOpenGLFunctions_3_3_Core* gl = nullptr;
     ShaderPrograms programs;

@@ -32,6 +32,18 @@ std::optional<PickHit> pickOne(std::shared_ptr<AtomicDatabase> const& database, 
     return pickOne(database, [&](Database const& document) { return (document.*pick)(event); });
 }
 
+// A line hit with how far across the pick radius it lies, the radius scaled from the
+// ray's origin to the line's depth as the line pick scales it.
+std::optional<PickHit> pickLine(std::shared_ptr<AtomicDatabase> const& database, TouchEvent const& event,
+                                Database::LineOwners owners) {
+    auto hit = database->perform(
+        [&](std::shared_ptr<Database> const& document) { return document->pickEdge(event, owners); });
+    if (!hit) return std::nullopt;
+    const double radius = event.pickTolerance / double(clipDepth(event.cameraMatrix, event.rayOrigin)) *
+                          double(clipDepth(event.cameraMatrix, hit->point));
+    return PickHit{hit->zephanId, hit->rayParameter, radius > 0 ? hit->distanceToRay / radius : 0};
+}
+
 ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> const& database,
                         TouchEvent const& event) {
     if (!database) return {};
@@ -46,7 +58,7 @@ ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> 
         const auto owners = !otherLines  ? Database::LineOwners::Sketches
                             : !sketchLines ? Database::LineOwners::NotSketches
                                            : Database::LineOwners::All;
-        hits.polyline = pickOne(database, [&](Database const& document) { return document.pickEdge(event, owners); });
+        hits.polyline = pickLine(database, event, owners);
     }
     if (filter.hasAny(F::Mesh | F::MeshFacet)) hits.meshFacet = pickOne(database, &Database::pickFacet, event);
     if (filter.hasAny(F::Face | F::Edge | F::Plane) || bodies) hits.face = pickOne(database, &Database::pickFace, event);

@@ -1,5 +1,6 @@
-// Which of the hits of one pick ray a tool gets: contours drawn on a face and
-// edges bounding it win over the face, then the nearest hit along the ray.
+// Which of the hits of one pick ray a tool gets: a sketch curve against a region of
+// its own sketch by the pointer's distance from the curve, contours drawn on a face
+// and edges bounding it over the face, then the nearest hit along the ray.
 #pragma once
 
 #include "engine/base/simd.h"
@@ -13,6 +14,8 @@ namespace zp {
 struct PickHit {
     ZephanId id;
     double rayParameter = 0;
+    // A line's distance from the ray, as a share of the pick radius at its depth.
+    double shareOfPickRadius = 0;
 };
 
 // One optional hit per kind the document picks.

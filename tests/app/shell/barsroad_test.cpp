@@ -7,6 +7,8 @@
 #include "app/commands/nativetooltip.h"
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/mainview.h"
+#include "app/shell/topmessages.h"
+#include "app/view3d/renderview.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
@@ -27,6 +29,22 @@ using namespace zp::test;
 QImage display() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 class BarsRoad : public WindowRoadTest {};
+
+// A tool's message banner at the top of the view: the GL view draws value labels
+// below the banner's place while it shows, where they please once it is gone.
+TEST_F(BarsRoad, TheGlViewKeepsValueLabelsOutOfTheMessageBanner) {
+    ContentView* content = morvel->window().container()->mainView()->content();
+    auto* gl = dynamic_cast<view3d::RenderView*>(view);
+    ASSERT_NE(gl, nullptr);
+    morvel->control().setUIMessage(QStringLiteral("select contours to extrude"), QStringLiteral("Extrude"));
+    ASSERT_TRUE(waitFor([&] { return content->messages()->isVisible() && gl->labelKeepOutArea().has_value(); }));
+    const QRect banner = content->messages()->geometry();
+    EXPECT_TRUE(gl->labelKeepOutArea()->contains(banner));
+    EXPECT_LT(gl->labelKeepOutArea()->bottom(), banner.bottom() + 20) << "only a small margin below it";
+
+    morvel->control().setUIMessage(std::nullopt, std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return !gl->labelKeepOutArea().has_value(); }));
+}
 
 TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheContent) {
     auto& control = morvel->control();

@@ -227,6 +227,24 @@ TEST(ShellViews, TheAreaBesideTheSideControlsReachesTheEngineAndTheView) {
     QSettings().remove("interfaceOrientation");
 }
 
+TEST(ShellViews, TheMessageBannerKeepsValueLabelsOutOfItsPlace) {
+    Shell shell;
+    shell.openProject();
+    ContentView& content = shell.content();
+    QSignalSpy areas(&content, &ContentView::labelKeepOutChanged);
+    shell.state.setUIMessage(QStringLiteral("select contours to extrude"), QStringLiteral("Extrude"));
+    ASSERT_TRUE(waitUntil([&] { return content.labelKeepOut().has_value(); }));
+    const QRect banner = content.messages()->geometry();
+    const QRect kept = *content.labelKeepOut();
+    EXPECT_TRUE(kept.contains(banner)) << "the whole banner";
+    EXPECT_GT(kept.bottom(), banner.bottom()) << "and a margin below it";
+    ASSERT_FALSE(areas.isEmpty());
+    EXPECT_EQ(areas.last().at(0).value<std::optional<QRect>>(), kept);
+
+    shell.state.setUIMessage(std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !content.labelKeepOut().has_value(); })) << "no banner, nothing kept out";
+}
+
 TEST(ShellViews, ToolButtonsKeepTheirPlacesWhenOptionsComeAndGo) {
     Shell shell;
     shell.openProject();

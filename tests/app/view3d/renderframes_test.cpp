@@ -142,6 +142,83 @@ TEST_F(RenderFrames, ALabelAnchoredOutsideTheViewIsDrawnWholeAtItsEdge) {
     EXPECT_GE(lit.bottom(), image.height() - 3) << "at the bottom edge";
 }
 
+TEST_F(RenderFrames, ALabelUnderTheMessageBannerIsDrawnBelowIt) {
+    view->setBackgroundColor({0, 0, 0, 1});
+    // The banner's place at the top centre of the 400 x 300 view, in points.
+    QRect const banner(100, 15, 200, 44);
+    view->setLabelKeepOut(banner);
+    struct Case {
+        const char* what;
+        float3 anchor;
+        bool moved;
+    };
+    Case const cases[] = {
+        {"anchored behind the banner", {0, 1.2f, 0}, true},
+        {"anchored beside the banner", {1.7f, 1.2f, 0}, false},
+    };
+    for (Case const& c : cases) {
+        store->beginUpdatingBuffers();
+        store->tooltip(c.anchor, QStringLiteral("21.80 mm"));
+        store->endUpdatingBuffers();
+        QImage const image = frame(QStringLiteral("label-under-banner"));
+        QRect lit;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).value() > 200) lit |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(lit.isEmpty()) << c.what << ": the label is drawn";
+        QPoint const anchor = pixelOf(image, c.anchor.x, c.anchor.y);
+        if (c.moved) {
+            EXPECT_GT(lit.top(), banner.bottom()) << c.what << ": wholly below the banner";
+        } else {
+            EXPECT_TRUE(lit.contains(anchor)) << c.what << ": where its anchor is";
+        }
+    }
+    view->setLabelKeepOut(std::nullopt);
+    store->beginUpdatingBuffers();
+    store->tooltip({0, 1.2f, 0}, QStringLiteral("21.80 mm"));
+    store->endUpdatingBuffers();
+    QImage const image = frame(QStringLiteral("label-without-banner"));
+    EXPECT_GT(image.pixelColor(pixelOf(image, 0, 1.2f)).value(), 200) << "no banner: the label stays at its anchor";
+}
+
+// The grid is pulled towards the viewer so that it shows on a face it lies on; seen
+// from behind its plane that face belongs to a body on the far side, which hides it.
+TEST_F(RenderFrames, TheGridShowsOnAFaceInItsPlaneOnlyFromItsFront) {
+    view->setBackgroundColor({0, 0, 0, 1});
+    struct Case {
+        const char* what;
+        float3 yAxis, normal;  // of the workplane; the camera looks down -z
+        bool gridOnFace;
+    };
+    Case const cases[] = {
+        {"seen from the front of the workplane", {0, 1, 0}, {0, 0, 1}, true},
+        {"seen from behind the workplane", {0, -1, 0}, {0, 0, -1}, false},
+    };
+    for (Case const& c : cases) {
+        store->setWorkplane(zp::Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, simd::convert<double>(c.yAxis),
+                                                    simd::convert<double>(c.normal)),
+                            {0.1f, 0.1f, 0.1f, 1});
+        // A face lying in the grid's plane, facing the camera.
+        store->beginUpdatingBuffers();
+        float4 const grey{0.75f, 0.75f, 0.75f, 1};
+        store->triangleVertices(std::vector<zp::MeshElementTriangle>{
+            quad(0, -1.5f, -1, 1.5f, 1, 0, grey, {4, 5, 1}), quad(1, -1.5f, -1, 1.5f, 1, 0, grey, {4, 5, 1})});
+        store->endUpdatingBuffers();
+        QImage const image = frame(QStringLiteral("grid-on-face"));
+        // Between grid lines, and across the line at x = 0.5 (the grid step is 0.5).
+        int const row = pixelOf(image, 0, 0.25f).y();
+        int const between = image.pixelColor(pixelOf(image, 0.25f, 0.25f).x(), row).value();
+        int darkest = 255;
+        for (int x = pixelOf(image, 0.45f, 0).x(); x <= pixelOf(image, 0.55f, 0).x(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, row).value());
+        if (c.gridOnFace) {
+            EXPECT_LT(darkest, between - 10) << c.what << ": a grid line crosses the face";
+        } else {
+            EXPECT_NEAR(darkest, between, 3) << c.what << ": the face alone";
+        }
+    }
+}
+
 TEST_F(RenderFrames, BackgroundFollowsTheScheme) {
     for (ColorScheme scheme : {ColorScheme::Dark, ColorScheme::Light}) {
         float4 const c = builtInThemeColor("mvlBackground", scheme);

@@ -89,6 +89,41 @@ TEST_F(ToolsWithSelection, HoverPicksByFilter) {
     }
 }
 
+// Seen at a slant, one side of a circle lies nearer along the ray than the point of its
+// region under the pointer; inside the circle the region is still what a click takes,
+// the curve only close to its line.
+TEST_F(ToolsWithSelection, InsideASketchCircleTheRegionWinsOverItsCurve) {
+    const double3 slant = simd::normalize(double3{0, 0.6, -0.8});
+    const double planeZ = 0.02 + kPickTolerance / 2;
+    // The ray that meets the sketch plane at (x, y), from above.
+    auto slantedAt = [&](double x, double y) {
+        TouchEvent event = downAt(x, y);
+        event.rayOrigin = double3{x, y, planeZ} - slant * 10.0;
+        event.rayDirection = slant;
+        return event;
+    };
+    // A distance across the ray, turned into one along the plane.
+    const double acrossToPlane = 1 / 0.8;
+    const double nearSide = 0.1 - 0.004;  // the circle's side nearer along the slanted ray
+    struct Case {
+        const char* what;
+        double insideBy;  // of the near side, across the ray, in pick tolerances
+        ZephanId expected;
+    };
+    const Case cases[] = {
+        {"three quarters of the pick tolerance inside", 0.75, onTop.circle},
+        {"a quarter of the pick tolerance inside", 0.25, onTop.circleCurve},
+        {"at the centre", 1e9, onTop.circle},  // clamped to the centre
+    };
+    for (auto const& c : cases) {
+        auto tool = install(std::make_shared<PickingTool>(DefaultInputManager::Filter));
+        const double y = std::min(nearSide + c.insideBy * kPickTolerance * acrossToPlane, 0.1);
+        tool->pointerMoved(slantedAt(0.1, y));
+        settle(*tool);
+        EXPECT_EQ(tool->hovered, c.expected) << c.what << ": " << tool->hovered.toStorageKey();
+    }
+}
+
 TEST_F(ToolsWithSelection, ClicksReplaceToggleAndClearOnEmptySpace) {
     auto tool = install(std::make_shared<PickingTool>(F::Multiple | F::Face | F::Contour));
     click(*tool, 0.003, 0.01);

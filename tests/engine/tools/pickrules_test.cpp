@@ -56,5 +56,38 @@ TEST(PickRules, TheRulesBetweenKindsAndTheNearestHit) {
     }
 }
 
+// A sketch's curve and the region it bounds lie in one plane: which of them is nearer
+// along the ray says nothing there, how near the pointer is to the curve does.
+TEST(PickRules, ASketchCurveWinsOverItsOwnRegionOnlyCloseToItsLine) {
+    const uint16_t defaultFilter = 0x23F;
+    const ZephanId circle(Type::Contour, 9, 3), circleCurve(Type::SketchGeometry, 9, 5),
+        otherSketchCurve(Type::SketchGeometry, 4, 5);
+    // share: the curve's distance from the ray as a share of the pick radius there
+    auto curveAt = [](ZephanId id, double t, double share) { return PickHit{id, t, share}; };
+    struct Case {
+        const char* what;
+        PickHits hits;
+        ZephanId expected;
+    };
+    const Case cases[] = {
+        {"pointer well inside, the curve nearer along the ray",
+         {.polyline = curveAt(circleCurve, 1.0 - kTolerance / 2, 0.8), .contour = PickHit{circle, 1.0}},
+         circle},
+        {"pointer on the curve's line, the curve farther along the ray",
+         {.polyline = curveAt(circleCurve, 1.0 + kTolerance / 2, 0.2), .contour = PickHit{circle, 1.0}},
+         circleCurve},
+        {"pointer close to the curve, the curve nearer along the ray",
+         {.polyline = curveAt(circleCurve, 1.0 - kTolerance / 2, 0.2), .contour = PickHit{circle, 1.0}},
+         circleCurve},
+        {"a curve of another sketch in front of the region is simply nearer",
+         {.polyline = curveAt(otherSketchCurve, 0.5, 0.8), .contour = PickHit{circle, 1.0}},
+         otherSketchCurve},
+    };
+    for (auto const& c : cases) {
+        const ZephanId got = resolvePickHits(defaultFilter, kTolerance, c.hits);
+        EXPECT_EQ(got, c.expected) << c.what << ": got " << got.toStorageKey();
+    }
+}
+
 }  // namespace
 }  // namespace zp
