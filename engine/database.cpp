@@ -202,12 +202,13 @@ std::shared_ptr<SketchElement> Database::createSketchOnPlane(PlaneCreationType t
 
 namespace {
 
-// The last element, when it is a sketch still on show: one that an operation used up and
+// The last element, when it is a sketch still on show or still empty (a new project's
+// first sketch is both hidden and empty): one with curves that an operation used up and
 // hid, or that the user hid, is not what a new sketch means unless it is selected.
 std::shared_ptr<SketchElement> latestShownSketch(std::vector<std::shared_ptr<Element>> const& elements) {
     if (elements.empty()) return nullptr;
     auto sketch = std::dynamic_pointer_cast<SketchElement>(elements.back());
-    return sketch && sketch->isVisible() ? sketch : nullptr;
+    return sketch && (sketch->isVisible() || sketch->geometries.empty()) ? sketch : nullptr;
 }
 
 }  // namespace

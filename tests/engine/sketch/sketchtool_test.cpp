@@ -97,6 +97,12 @@ TEST_F(SketchToolTest, AHiddenLastSketchIsNotReopenedUnlessSelected) {
         engine().setInputModeAndSubMode(0, 14);
         settle();
     }
+    // A hidden sketch with nothing in it, as a new project's first one, is taken up.
+    auto empty = makeSketchElement(std::make_shared<Workplane>(Workplane::fromOriginAndNormal({0, 0, 0}, {0, 0, 1})));
+    empty->visibility = Element::Hidden;
+    document()->append(empty);
+    open(14);
+    EXPECT_EQ(sketch(), empty);
 }
 
 TEST_F(SketchToolTest, RectangleIsFourSelectedSegmentsInOneUndoStep) {
