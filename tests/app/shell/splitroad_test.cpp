@@ -120,20 +120,41 @@ TEST_F(SplitRoad, APlanePickedInTheViewIsSizedAndCommittedWithoutLeavingTheTool)
     ASSERT_GT(plate[0].max.x, 0);
     shoot("split-1-plate.png");
 
-    // The default plane x = 0, picked by its square above the plate.
+    // The plate's top face picked first, as a person may; then the default plane x = 0 by
+    // its square above the plate, and the face again to take it back: the plane cuts.
     choose("Modelling", ZPCommandKey::SplitBody);
     ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::SplitBody; }));
+    using Kind = zp::SectionWithSheetInputManager::CutterKind;
+    auto pickUntil = [&](QPoint at, zp::ZephanId::Type type, Kind kind) {
+        const bool hovered = moveUntil(view, at, [&] {
+            auto const& id = control.highlightedElementForContextMenu();
+            return id && id->type == uint8_t(type);
+        });
+        if (!hovered) return ::testing::AssertionFailure() << "nothing of type " << int(type) << " under the pointer";
+        clickAt(view, at);
+        if (!waitFor([&] { auto tool = sectionTool(); return tool && tool->arrow && tool->cutterKind == kind; }))
+            return ::testing::AssertionFailure()
+                   << "the pick ended the tool or gave another cutter: mode " << control.mode() << ", cutter "
+                   << (sectionTool() ? int(sectionTool()->cutterKind) : -1);
+        return ::testing::AssertionSuccess();
+    };
+    const QPoint top = viewPointOf(control, {-0.005f, 0, 0});
     const QPoint square = viewPointOf(control, {0, 0.006f, 0.006f});
-    ASSERT_TRUE(moveUntil(view, square, [&] {
-        auto const& id = control.highlightedElementForContextMenu();
-        return id && id->type == uint8_t(zp::ZephanId::Type::OriginPlane);
-    })) << "the plane's square was not highlighted";
-    clickAt(view, square);
-    ASSERT_TRUE(waitFor([] {
-        auto tool = sectionTool();
-        return tool && tool->arrow && tool->cutterKind == zp::SectionWithSheetInputManager::CutterKind::Plane;
-    })) << "the pick gave no square";
-    EXPECT_EQ(control.mode(), zp::input_mode::SplitBody) << "the pick ended the tool";
+    ASSERT_TRUE(pickUntil(top, zp::ZephanId::Type::Face, Kind::Face));
+    ASSERT_TRUE(pickUntil(square, zp::ZephanId::Type::OriginPlane, Kind::Face)) << "the face still comes first";
+    // Clear of the face's arrow, which would take the click.
+    QPoint clear = top;
+    {
+        const zp::double3 arrowAt = sectionTool()->arrow->base();
+        double farthest = -1;
+        for (zp::double3 p : {zp::double3{-0.005, 0, 0}, zp::double3{0.005, 0, 0}, zp::double3{-0.005, 0.003, 0},
+                              zp::double3{0.005, -0.003, 0}}) {
+            const double away = simd::length(p - arrowAt);
+            if (away > farthest) farthest = away, clear = viewPointOf(control, simd::convert<float>(p));
+        }
+    }
+    ASSERT_TRUE(pickUntil(clear, zp::ZephanId::Type::Face, Kind::Plane));
+    EXPECT_EQ(control.mode(), zp::input_mode::SplitBody);
     shoot("split-2-picked.png");
 
     // The arrow dragged outwards until the square spans the plate.
