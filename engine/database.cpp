@@ -200,16 +200,28 @@ std::shared_ptr<SketchElement> Database::createSketchOnPlane(PlaneCreationType t
     }
 }
 
+namespace {
+
+// The last element, when it is a sketch still on show or still empty (a new project's
+// first sketch is both hidden and empty): one with curves that an operation used up and
+// hid, or that the user hid, is not what a new sketch means unless it is selected.
+std::shared_ptr<SketchElement> latestShownSketch(std::vector<std::shared_ptr<Element>> const& elements) {
+    if (elements.empty()) return nullptr;
+    auto sketch = std::dynamic_pointer_cast<SketchElement>(elements.back());
+    return sketch && (sketch->isVisible() || sketch->geometries.empty()) ? sketch : nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<SketchElement> Database::findLatestSketchOrCreateANewOne() {
-    if (!elements.empty())
-        if (auto sketch = std::dynamic_pointer_cast<SketchElement>(elements.back())) return sketch;
+    if (auto sketch = latestShownSketch(elements)) return sketch;
     return createSketchOnPlane(PlaneCreationType::WorldXY);
 }
 
 std::shared_ptr<SketchElement> Database::findLatestSketchOrCreateSketchFromWorkplane(
     std::shared_ptr<Workplane> const& workplane) {
-    if (!elements.empty() && workplane)
-        if (auto sketch = std::dynamic_pointer_cast<SketchElement>(elements.back());
+    if (workplane)
+        if (auto sketch = latestShownSketch(elements);
             sketch && sketch->workplane && sketch->workplane->isSame(*workplane)) {
             sketch->clearContours();
             return sketch;

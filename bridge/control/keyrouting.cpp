@@ -19,11 +19,14 @@ std::optional<zp::InputKey> toolKey(const KeyEquivalent& key) {
 
 bool hasFocusedField(const std::optional<int64_t>& focused) { return focused && *focused != 0; }
 
+// A digit, or the minus a signed value starts with: either opens the focused field's keypad.
+bool startsValue(const KeyEquivalent& key) { return key.isDigit() || key == KeyEquivalent::of(u'-'); }
+
 }  // namespace
 
 bool ZephanControl::wouldHandleKeyPress(const KeyEquivalent& key) const {
     if (showKeyPadInputId_) return true;
-    if (key.isDigit() && hasFocusedField(focusedInputTextfield_)) return true;
+    if (startsValue(key) && hasFocusedField(focusedInputTextfield_)) return true;
     return toolKey(key).has_value();
 }
 
@@ -32,7 +35,7 @@ bool ZephanControl::handleKeyPress(const KeyEquivalent& key) {
         emit keyPressed(key);
         return true;
     }
-    if (key.isDigit() && hasFocusedField(focusedInputTextfield_)) {
+    if (startsValue(key) && hasFocusedField(focusedInputTextfield_)) {
         setShowKeyPadInputId(focusedInputTextfield_);
         // The keypad opens with this change; it hears the digit one turn later.
         QMetaObject::invokeMethod(this, [this, key] { emit keyPressed(key); }, Qt::QueuedConnection);

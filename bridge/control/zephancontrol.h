@@ -196,8 +196,14 @@ public:
         emit importMeshURLChanged();
     }
     const QString& currentProjectName() const { return currentProjectName_; }
+    // The title and the browser rename the open project through its shown name: the
+    // project's own record follows, so what names its exports is the name shown.
     void setCurrentProjectName(QString v) {
         currentProjectName_ = std::move(v);
+        if (currentProject_.name != currentProjectName_) {
+            currentProject_.name = currentProjectName_;
+            emit currentProjectChanged();
+        }
         emit currentProjectNameChanged();
     }
     const Project& currentProject() const { return currentProject_; }

@@ -61,7 +61,8 @@ void HollowInputManager::updateValue(int64_t, double value) {
     hoverSuspended = true;
     // A refusal is shown by the frame and keeps the last good shell on screen; the arrow
     // and its label still follow the value, as the field does.
-    if (!commitFrame->preview(hollowing(targets, value), std::nullopt, false)) size = value;
+    refused = commitFrame->preview(hollowing(targets, value), std::nullopt, false).has_value();
+    if (!refused) size = value;
     updateTemporaryDrawables();
 }
 
@@ -71,12 +72,20 @@ void HollowInputManager::updateTemporaryDrawables() {
 
 bool HollowInputManager::commit() {
     finished = true;
+    auto& engine = Engine::shared();
     if (std::abs(size) >= kZeroSize) {
-        Engine::shared().selection->clear();
+        engine.selection->clear();
         return createHollow(size);
     }
+    const bool faces = !targets.empty();
     cancel();
-    return true;
+    // No shell: what was missing stays in the message area once the tool has ended. A
+    // refused thickness has said so already.
+    if (!faces)
+        engine.setToolMessage(Localization::localized("select faces to hollow"));
+    else if (!refused)
+        engine.setToolMessage(Localization::localized("type the wall thickness"));
+    return false;
 }
 
 bool HollowInputManager::createHollow(double thickness) {

@@ -34,6 +34,10 @@ public:
     std::vector<BodyFaces> targets;
     // The last thickness that previewed without error.
     double size = 0;
+
+private:
+    // Whether the last thickness tried was refused, which the message area then says.
+    bool refused = false;
 };
 
 }  // namespace zp

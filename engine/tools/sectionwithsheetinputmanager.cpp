@@ -192,8 +192,11 @@ void SectionWithSheetInputManager::selectionDidUpdate() {
     arrow->hideValueLabel = true;
     addManipulator(arrow);
     value = kind == Kind::Face ? faceDefault : planeDefault;
-    // The arrow hands the value back, which makes the first preview.
+    // The arrow hands the value back, which makes the first preview. Picks go on until
+    // the user sizes the cut: a click then commits.
+    placingArrow = true;
     arrow->setValue(kArrowId, value);
+    placingArrow = false;
     showPreview();
 }
 
@@ -212,6 +215,10 @@ void SectionWithSheetInputManager::setInputValue(int64_t uniqueInputId, double n
 void SectionWithSheetInputManager::updateValue(int64_t, double newValue) {
     if (!(std::abs(newValue) >= kSmallestValue)) return;
     value = newValue;
+    if (!placingArrow) {
+        clickCommits = true;
+        hoverSuspended = true;
+    }
     updatePreview();
 }
 
@@ -222,8 +229,6 @@ void SectionWithSheetInputManager::updatePreview() {
     sheetPreview->clear();
     frontPreview->clear();
     backPreview->clear();
-    clickCommits = true;
-    hoverSuspended = true;
     previewBodies = std::make_shared<std::set<std::shared_ptr<Element>>>();
     engine.setToolMessage(std::nullopt);
     if (cutterKind == Kind::None || !commitFrame || !engine.database) return;

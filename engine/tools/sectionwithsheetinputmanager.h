@@ -70,6 +70,11 @@ public:
     float4 sheetColor{1, 0, 0, 0.15f};
     float4 frontColor;
     float4 backColor;
+
+private:
+    // While the selection hands the arrow its first value: that preview leaves the
+    // cutter open to further picks.
+    bool placingArrow = false;
 };
 
 }  // namespace zp

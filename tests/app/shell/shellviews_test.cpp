@@ -1,6 +1,7 @@
 // The window's views on a stub 3D view: overlay places, messages, the back button,
 // the title, the busy layer, the theme per scheme and the error alert.
 #include "app/commands/appcommands.h"
+#include "app/projects/project.h"
 #include "app/shell/assets.h"
 #include "app/shell/enginesettings.h"
 #include "app/shell/longoperationmodal.h"
@@ -149,6 +150,24 @@ TEST(ShellViews, TitleRenamesOnReturnOnly) {
     title->setText("Typed only");
     title->clearFocus();
     EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject").size(), 1u);
+}
+
+// However the open project was renamed in the title, an export proposes the new name.
+TEST(ShellViews, ARenameInTheTitleNamesTheExportedFiles) {
+    Shell shell;
+    shell.state.setCurrentProject(Project{"/p/P1", "Untitled", "P1", std::nullopt, {}});
+    shell.openProject("Untitled");
+    ToolbarTitle* title = shell.container().mainView()->title();
+    title->setFocus();
+    title->setText("Bracket");
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_EQ(shell.state.currentProjectName(), "Bracket");
+    const auto step = shell.state.exportStep("/tmp/any.step", zp::ExportOptions::Step{});
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->defaultFileName, "Bracket");
+    const auto stl = shell.state.exportStl("/tmp/any.stl", zp::ExportOptions::STL{});
+    ASSERT_TRUE(stl);
+    EXPECT_EQ(stl->defaultFileName, "Bracket");
 }
 
 TEST(ShellViews, OverlaysFollowTheOrientation) {
@@ -417,6 +436,26 @@ TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
     ASSERT_TRUE(waitUntil([&] { return field->text() == "10"; }));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 0.01"});
+}
+
+TEST(ShellViews, AMinusTypedInTheViewStaysTheSignOfTheValue) {
+    Shell shell;
+    shell.openProject();
+    shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
+    ContentView& content = shell.content();
+    shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
+    QApplication::processEvents();
+    shell.state.setFocusToUniqueInput(7);
+    shell.engine.clear();
+    // -10 typed in the view: the minus opens the field, the digits follow it there.
+    EXPECT_TRUE(shell.state.handleKeyPress(KeyEquivalent::of(u'-')));
+    ASSERT_NE(content.valueField(), nullptr);
+    ZPInputField* field = content.valueField()->inputField();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, "10");
+    ASSERT_TRUE(waitUntil([&] { return field->text() == "-10"; })) << field->text().toStdString();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(shell.engine.calls, std::vector<std::string>{"setValueToUniqueInput 7 -0.01"});
 }
 
 TEST(ShellViews, TheFullKeypadLaysItsKeysOutInsideItsFrame) {

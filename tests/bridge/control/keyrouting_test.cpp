@@ -95,6 +95,31 @@ TEST_F(KeyRoutingTest, ADigitOpensTheFocusedFieldsKeypadAndArrivesOneTurnLater) 
     EXPECT_TRUE(engine.calls.empty());
 }
 
+// A value typed in the view may start with its sign: the minus opens the keypad as a
+// digit does and reaches the field first, so -25 stays -25; a letter still opens nothing.
+TEST_F(KeyRoutingTest, AMinusOpensTheFocusedFieldsKeypadAndKeepsItsPlaceBeforeTheDigits) {
+    showPanel({7});
+    struct Case {
+        QChar key;
+        bool opens;
+    };
+    for (const Case& c : {Case{u'-', true}, Case{u'x', false}, Case{u'+', false}}) {
+        control->setShowKeyPadInputId(std::nullopt);
+        control->setFocusToUniqueInput(7);
+        QSignalSpy keys(control.get(), &ZephanControl::keyPressed);
+        EXPECT_EQ(control->wouldHandleKeyPress(KeyEquivalent::of(c.key)), c.opens) << c.key.toLatin1();
+        EXPECT_EQ(control->handleKeyPress(KeyEquivalent::of(c.key)), c.opens) << c.key.toLatin1();
+        EXPECT_EQ(control->showKeyPadInputId(), c.opens ? std::optional<int64_t>(7) : std::nullopt)
+            << c.key.toLatin1();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(keys.count(), c.opens ? 1 : 0) << c.key.toLatin1();
+        if (c.opens) {
+            EXPECT_EQ(keys.at(0).at(0).value<KeyEquivalent>(), KeyEquivalent::of(c.key));
+        }
+    }
+    EXPECT_TRUE(engine.calls.empty());
+}
+
 TEST_F(KeyRoutingTest, FocusMovesWrapBothWaysAndOpenTheKeypad) {
     showPanel({1, 2, 3});
     control->setFocusToUniqueInput(3);

@@ -59,6 +59,52 @@ TEST_F(SketchToolTest, NothingSelectedOpensANewSketchOnWorldXY) {
     EXPECT_EQ(document()->elements.size(), 1u);
 }
 
+// A sketch an operation has used up and hidden (a hole cut through it, say) is not taken
+// up again unasked: nothing selected gives a new sketch on world XY, a plane a new sketch
+// on that plane.
+TEST_F(SketchToolTest, AHiddenLastSketchIsNotReopenedUnlessSelected) {
+    auto plane = std::make_shared<PlaneElement>(Workplane::fromOriginAndNormal({0, 0, 0.02}, {0, 0, 1}));
+    plane->visibility = Element::Visible;
+    document()->append(plane);
+    struct Case {
+        char const* what;
+        bool planeSelected;
+        double3 normal;
+        double height;
+    };
+    for (Case const& c : {Case{"nothing selected", false, {0, 0, 1}, 0}, Case{"the plane selected", true, {0, 0, 1}, 0.02}}) {
+        SCOPED_TRACE(c.what);
+        engine().selection->select(plane->zephanId, false);
+        open(14);
+        auto used = sketch();
+        ASSERT_TRUE(used);
+        used->addGeometry(used->assignId(std::make_shared<Segment2D>(double2{0, 0}, double2{0.002, 0})));
+        engine().setInputModeAndSubMode(0, 14);
+        settle();
+        document()->setVisibilityToElements({used->zephanId}, Element::Hidden);
+        plane->visibility = Element::Visible;
+        ASSERT_EQ(document()->elements.back(), used);
+
+        if (c.planeSelected) engine().selection->select(plane->zephanId, false);
+        open(14);
+        auto fresh = sketch();
+        ASSERT_TRUE(fresh && fresh->workplane);
+        EXPECT_NE(fresh, used) << "the hidden sketch was reopened";
+        EXPECT_TRUE(fresh->geometries.empty());
+        EXPECT_EQ(fresh->workplane->normal, c.normal);
+        EXPECT_NEAR(fresh->workplane->origin.z, c.height, 1e-12);
+        EXPECT_FALSE(used->isVisible()) << "the used sketch stays hidden";
+        engine().setInputModeAndSubMode(0, 14);
+        settle();
+    }
+    // A hidden sketch with nothing in it, as a new project's first one, is taken up.
+    auto empty = makeSketchElement(std::make_shared<Workplane>(Workplane::fromOriginAndNormal({0, 0, 0}, {0, 0, 1})));
+    empty->visibility = Element::Hidden;
+    document()->append(empty);
+    open(14);
+    EXPECT_EQ(sketch(), empty);
+}
+
 TEST_F(SketchToolTest, RectangleIsFourSelectedSegmentsInOneUndoStep) {
     open(4);
     click(0, 0);

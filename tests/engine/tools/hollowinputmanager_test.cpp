@@ -119,6 +119,38 @@ TEST_F(HollowToolTest, DeselectingEveryFaceBeforeAPreviewRemovesTheArrowAndThePa
     EXPECT_EQ(bridge->callsStartingWith("showInputPanel").back(), "showInputPanel 0 fields 0");
 }
 
+// The field comes as soon as there are faces to open; a Return that makes no shell ends
+// the tool as any commit does, and the message that stays says what was missing.
+TEST_F(HollowToolTest, AReturnThatMakesNoShellSaysWhy) {
+    struct Case {
+        const char* what;
+        bool wholeBody;
+        bool field;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the whole body selected", true, false, "setUIErrorMessage \"select faces to hollow\""},
+        {"a face and no thickness", false, true, "setUIErrorMessage \"type the wall thickness\""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine().selection->clear();
+        if (c.wholeBody) engine().selection->select(cube->zephanId, false);
+        const size_t panelsBefore = bridge->callsStartingWith("showInputPanel").size();
+        start();
+        if (!c.wholeBody) select({face(cube, {0, 0, 1})});
+        const auto panels = bridge->callsStartingWith("showInputPanel");
+        const bool fieldShown = std::any_of(panels.begin() + std::ptrdiff_t(panelsBefore), panels.end(),
+                                            [](auto const& call) { return call.find("fields 1") != std::string::npos; });
+        EXPECT_EQ(fieldShown, c.field);
+        pressReturn();
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        EXPECT_EQ(recorded(), 0u);
+        EXPECT_EQ(lastError(), c.message);
+        EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
+    }
+}
+
 // Commits that record nothing: the cube stays whole and is drawn as the model has it.
 struct HollowNothingCase {
     const char* name;

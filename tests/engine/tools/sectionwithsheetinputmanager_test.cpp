@@ -7,6 +7,7 @@
 #include "engine/tools/sectionwithsheetinputmanager.h"
 #include "kernel/pk.h"
 #include "tests/engine/tools/facetoolfixture.h"
+#include "tests/engine/tools/testtools.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,9 @@ TEST_F(SectionToolTest, APlaneCutsTheCubeInTheSheetAndPieceColours) {
     EXPECT_FALSE(permanentShows(cube));
     EXPECT_TRUE(atStartMark());
     EXPECT_EQ(partitionBodies().size(), 1u);
-    EXPECT_TRUE(tool->clickCommits);
-    EXPECT_TRUE(tool->hoverSuspended);
+    // The first square comes with the pick: further picks stay open until it is sized.
+    EXPECT_FALSE(tool->clickCommits);
+    EXPECT_FALSE(tool->hoverSuspended);
 
     pressReturn();
     ASSERT_EQ(bodies().size(), 2u);
@@ -171,6 +173,8 @@ TEST_F(SectionToolTest, TheArrowSizesThePlaneSquareAndTinyValuesChangeNothing) {
     tool->arrow->setValue(kArrow, -0.008);
     drainMainQueue();
     EXPECT_DOUBLE_EQ(tool->value, 0.008);
+    EXPECT_TRUE(tool->clickCommits) << "a sized square commits on the next click";
+    EXPECT_TRUE(tool->hoverSuspended);
     Box2D sheet = boundsOf(*tool->sheetPreview);
     EXPECT_NEAR(sheet.lowX, -0.008, 1e-7);
     EXPECT_NEAR(sheet.highY, 0.008, 1e-7);
@@ -359,6 +363,46 @@ TEST_F(SectionToolTest, ALaterSelectionMovesTheArrowWithoutANewPreview) {
     EXPECT_NEAR(sheet.lowX, 0.002, 1e-7);
     EXPECT_NEAR(sheet.highX, 0.002, 1e-7);
     EXPECT_NEAR(sheet.highZ, 0.006, 1e-7);
+}
+
+// Picks in the view as a person makes them: the pointer over the entity, then a click.
+// Choosing the cutter never ends the tool; once the square is sized, a click elsewhere
+// commits it.
+TEST_F(SectionToolTest, PicksInTheViewKeepTheToolUntilTheSquareIsSizedAndCommitted) {
+    auto cube = addCentredCube();
+    begin();
+    auto click = [&](double x, double y) {
+        tool->pointerMoved(downAt(x, y));
+        test::settle(*tool);
+        tool->pointerClick(downAt(x, y));
+        drainMainQueue();
+    };
+    // The default XY plane's square, beside the cube; its cut is centred on the origin.
+    click(0.007, 0.007);
+    ASSERT_EQ(engine().inputManager, tool) << "picking the plane ended the tool";
+    EXPECT_EQ(tool->cutterKind, Kind::Plane);
+    ASSERT_TRUE(tool->arrow);
+    EXPECT_FALSE(tool->sheetPreview->transparentMeshElementTriangles->empty()) << "the square is shown";
+
+    // The cube's top face picked too, then again to take it back: still the same tool.
+    click(0, 0);
+    ASSERT_EQ(engine().inputManager, tool) << "a second pick ended the tool";
+    EXPECT_EQ(tool->cutterKind, Kind::Face);
+    click(0, 0);
+    ASSERT_EQ(engine().inputManager, tool);
+    EXPECT_EQ(tool->cutterKind, Kind::Plane);
+    ASSERT_TRUE(tool->arrow);
+
+    // The arrow dragged to a 6 mm half side, then a click beside the model commits.
+    tool->arrow->setValue(kArrow, 0.006);
+    drainMainQueue();
+    EXPECT_DOUBLE_EQ(tool->value, 0.006);
+    EXPECT_EQ(engine().inputManager, tool);
+    click(0.05, 0.05);
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(recorded(), 1u);
+    ASSERT_EQ(bodies().size(), 2u);
+    for (double v : volumes()) EXPECT_NEAR(v, 2.56e-7, 1e-12);
 }
 
 TEST_F(SectionToolTest, EscapeShowsTheModelAsItWas) {

@@ -1,0 +1,188 @@
+// Split Bodies as a person meets it in the window, with synthesised input on the real GL
+// view and engine: a plate extruded downwards by a typed negative distance, a default
+// plane picked in the view, its square dragged across the plate and the cut committed by
+// a click, without the tool ending before that click.
+#include "app/services/usersettings.h"
+#include "app/toolbar/dropdownmenu.h"
+#include "engine/atomicdatabase.h"
+#include "engine/engine.h"
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/parasolid/parasolidelement.h"
+#include "engine/tools/sectionwithsheetinputmanager.h"
+#include "tests/support/windowroadfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace zp::test;
+using zp::float3;
+
+struct Bounds {
+    float3 min, max;
+};
+
+std::vector<Bounds> bodyBounds() {
+    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        std::vector<Bounds> found;
+        for (auto const& element : document->elements)
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element); body && body->hasValidBody())
+                if (auto box = document->elementVisibleBoundingBox(body->zephanId, zp::float4x4::identity()))
+                    found.push_back({box->min, box->max});
+        return found;
+    });
+}
+
+std::shared_ptr<zp::SectionWithSheetInputManager> sectionTool() {
+    return std::dynamic_pointer_cast<zp::SectionWithSheetInputManager>(zp::Engine::shared().inputManager);
+}
+
+class SplitRoad : public WindowRoadTest {
+protected:
+    // In millimetres, whatever the locale: the default planes' squares then sit 6 mm out.
+    void SetUp() override {
+        UserSettings::standard().setValue(settingskeys::measurementSystem,
+                                          int(GeneralSettings::MeasurementSystem::metric));
+        WindowRoadTest::SetUp();
+    }
+    void choose(QString const& menuName, ZPCommandKey key) {
+        auto* menu = morvel->window().findChild<zpDropDownMenuCommand*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        menu->click();
+        ASSERT_TRUE(waitFor([&] { return menu->popover() && menu->popover()->isVisible(); }));
+        auto* row = menu->popover()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+        ASSERT_NE(row, nullptr) << ZPCommand::command(key).tooltip.toStdString();
+        row->click();
+        spin(200);
+    }
+    void shoot(char const* name) {
+        spin(600);
+        keep(morvel->window().grab().toImage(), name);
+    }
+    // A left drag sent to the view in small steps, as a hand moves.
+    void drag(QPointF from, QPointF to) {
+        QTest::mouseMove(view, from.toPoint());
+        // The arrow's hover runs off the main thread: it must be under the pointer first.
+        spin(400);
+        QTest::mousePress(view, Qt::LeftButton, {}, from.toPoint());
+        constexpr int steps = 30;
+        for (int step = 1; step <= steps; ++step) {
+            const QPointF at = from + (to - from) * (double(step) / steps);
+            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            spin(15);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to.toPoint());
+        spin(500);
+    }
+};
+
+TEST_F(SplitRoad, APlanePickedInTheViewIsSizedAndCommittedWithoutLeavingTheTool) {
+    auto& control = morvel->control();
+
+    // A 20 x 10 mm rectangle about the origin, extruded 3 mm downwards: typed "-3 mm".
+    const QPoint corner = viewPointOf(control, {-0.010f, -0.005f, 0});
+    const QPoint opposite = viewPointOf(control, {0.010f, 0.005f, 0});
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
+    QTest::keyClicks(field, "10 mm");
+    QTest::keyClick(field, Qt::Key_Return);
+    clickAt(view, opposite);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    field = typeInView(view, morvel->window(), "-3 mm");
+    ASSERT_NE(field, nullptr) << "the minus opened no value field";
+    EXPECT_EQ(field->text(), "-3 mm");
+    QTest::keyClick(field, Qt::Key_Return);
+    spin(500);
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Return, [] { return documentCounts().bodies == 1u; }));
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.mode() == 0; }));
+    auto plate = bodyBounds();
+    ASSERT_EQ(plate.size(), 1u);
+    EXPECT_NEAR(plate[0].max.z, 0, 1e-5f) << "the plate lies below its sketch";
+    EXPECT_NEAR(plate[0].min.z, -0.003f, 1e-5f);
+    ASSERT_LT(plate[0].min.x, 0);
+    ASSERT_GT(plate[0].max.x, 0);
+    shoot("split-1-plate.png");
+
+    // The plate's top face picked first, as a person may; then the default plane x = 0 by
+    // its square above the plate, and the face again to take it back: the plane cuts.
+    choose("Modelling", ZPCommandKey::SplitBody);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::SplitBody; }));
+    using Kind = zp::SectionWithSheetInputManager::CutterKind;
+    auto pickUntil = [&](QPoint at, zp::ZephanId::Type type, Kind kind) {
+        const bool hovered = moveUntil(view, at, [&] {
+            auto const& id = control.highlightedElementForContextMenu();
+            return id && id->type == uint8_t(type);
+        });
+        if (!hovered) return ::testing::AssertionFailure() << "nothing of type " << int(type) << " under the pointer";
+        clickAt(view, at);
+        if (!waitFor([&] { auto tool = sectionTool(); return tool && tool->arrow && tool->cutterKind == kind; }))
+            return ::testing::AssertionFailure()
+                   << "the pick ended the tool or gave another cutter: mode " << control.mode() << ", cutter "
+                   << (sectionTool() ? int(sectionTool()->cutterKind) : -1);
+        return ::testing::AssertionSuccess();
+    };
+    const QPoint top = viewPointOf(control, {-0.005f, 0, 0});
+    const QPoint square = viewPointOf(control, {0, 0.006f, 0.006f});
+    ASSERT_TRUE(pickUntil(top, zp::ZephanId::Type::Face, Kind::Face));
+    ASSERT_TRUE(pickUntil(square, zp::ZephanId::Type::OriginPlane, Kind::Face)) << "the face still comes first";
+    // Clear of the face's arrow, which would take the click.
+    QPoint clear = top;
+    {
+        const zp::double3 arrowAt = sectionTool()->arrow->base();
+        double farthest = -1;
+        for (zp::double3 p : {zp::double3{-0.005, 0, 0}, zp::double3{0.005, 0, 0}, zp::double3{-0.005, 0.003, 0},
+                              zp::double3{0.005, -0.003, 0}}) {
+            const double away = simd::length(p - arrowAt);
+            if (away > farthest) farthest = away, clear = viewPointOf(control, simd::convert<float>(p));
+        }
+    }
+    ASSERT_TRUE(pickUntil(clear, zp::ZephanId::Type::Face, Kind::Plane));
+    EXPECT_EQ(control.mode(), zp::input_mode::SplitBody);
+    shoot("split-2-picked.png");
+
+    // The arrow dragged outwards until the square spans the plate.
+    auto tool = sectionTool();
+    ASSERT_TRUE(tool && tool->arrow);
+    const zp::double3 base = tool->arrow->base(), axis = tool->arrow->axis();
+    const QPointF from = viewPointOf(control, simd::convert<float>(base));
+    const QPointF ahead = viewPointOf(control, simd::convert<float>(base + axis * 0.002));
+    const QPointF towards = (ahead - from) / std::hypot((ahead - from).x(), (ahead - from).y());
+    for (int attempt = 0; attempt < 6 && tool->value < 0.008; ++attempt) {
+        const QPointF grip = from + towards * (20 + 8 * attempt);
+        drag(grip, grip + towards * 250);
+    }
+    ASSERT_GE(tool->value, 0.008) << "the arrow did not size the square";
+    EXPECT_EQ(control.mode(), zp::input_mode::SplitBody);
+    shoot("split-3-sized.png");
+
+    // A click beside the model commits the cut: two pieces of the plate.
+    clickAt(view, view->rect().bottomLeft() + QPoint(120, -60));
+    ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 2u; })) << "the cut was not committed";
+    EXPECT_TRUE(waitFor([&] { return control.mode() == 0; }));
+    const auto pieces = bodyBounds();
+    ASSERT_EQ(pieces.size(), 2u);
+    for (auto const& piece : pieces) {
+        EXPECT_TRUE(std::abs(piece.min.x) < 1e-5f || std::abs(piece.max.x) < 1e-5f) << "a piece ends at x = 0";
+        EXPECT_NEAR(piece.min.z, -0.003f, 1e-5f);
+    }
+    shoot("split-4-cut.png");
+}
+
+}  // namespace
