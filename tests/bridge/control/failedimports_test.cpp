@@ -9,6 +9,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
+#include "engine/projectarchive.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/filesizelimit.h"
@@ -162,26 +163,41 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
     const std::string damagedArchive = bytesOf(source("damaged.mvl"));
     engine().projectManager.discardNewProject(damaged.toStdString());
 
-    const std::string generic = "Impossible to import the file";
+    // A zip of files that are no project, under the archive's extension.
+    const fs::path loose = fs::path(sources.path().toStdString()) / "loose";
+    fs::create_directories(loose);
+    write(loose / "notes.txt", "a list");
+    write(loose / "photo.jpg", randomBytes(2048));
+    ASSERT_TRUE(zp::writeProjectArchive(loose, source("photos.mvl")));
+    const std::string photos = bytesOf(source("photos.mvl"));
+
+    // One byte of the STEP file changed: the last point no longer names its type.
+    std::string oneByte = step;
+    const size_t point = oneByte.rfind("= CARTESIAN_POINT");
+    ASSERT_NE(point, std::string::npos);
+    oneByte[point + 1] = 'z';
+
     struct Row {
         const char* name;
         std::string bytes;
-        std::string description;
+        const char* reason;
     };
     const Row rows[] = {
-        {"cut.step", step.substr(0, step.size() / 3), generic},
-        {"empty.step", "", generic},
-        {"noise.step", randomBytes(4096), generic},
-        {"cut.x_t", transmit.substr(0, transmit.size() / 3), generic},
-        {"empty.x_t", "", generic},
-        {"noise.x_t", randomBytes(4096), generic},
-        {"cut.stl", stl.substr(0, secondFacet + 20), "Impossible to import the file cut.stl: it is empty or cut short."},
-        {"empty.stl", "", "Impossible to import the file empty.stl: it is empty or cut short."},
-        {"noise.stl", randomBytes(4099), "Impossible to import the file noise.stl: it is empty or cut short."},
-        {"cut.mvl", archive.substr(0, archive.size() / 2), generic},
-        {"empty.mvl", "", generic},
-        {"noise.mvl", randomBytes(4096), generic},
-        {"damaged.mvl", damagedArchive, generic},
+        {"onebyte.step", oneByte, "it is damaged, 1 entity could not be read."},
+        {"cut.step", step.substr(0, step.size() / 3), "it is empty or cut short."},
+        {"empty.step", "", "it is empty or cut short."},
+        {"noise.step", randomBytes(4096), "it is not a STEP file."},
+        {"cut.x_t", transmit.substr(0, transmit.size() / 3), "it is damaged."},
+        {"empty.x_t", "", "it is empty or cut short."},
+        {"noise.x_t", randomBytes(4096), "it was written by another system. Bring the model in as a STEP file."},
+        {"cut.stl", stl.substr(0, secondFacet + 20), "it is empty or cut short."},
+        {"empty.stl", "", "it is empty or cut short."},
+        {"noise.stl", randomBytes(4099), "it is empty or cut short."},
+        {"photos.mvl", photos, "it is not a Morvel project."},
+        {"cut.mvl", archive.substr(0, archive.size() / 2), "it is empty or cut short."},
+        {"empty.mvl", "", "it is empty or cut short."},
+        {"noise.mvl", randomBytes(4096), "it is not a Morvel project."},
+        {"damaged.mvl", damagedArchive, "it is damaged."},
     };
     for (bool browser : {true, false}) {
         if (!browser) open(workshop);
@@ -198,7 +214,8 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
                 control.importFile(QString::fromStdString(path), [&] { done = true; });
                 ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
             }, 30s);
-            EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", QString::fromStdString(row.description)}));
+            const std::string description = std::string("Impossible to import the file ") + row.name + ": " + row.reason;
+            EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", QString::fromStdString(description)}));
             EXPECT_EQ(seen(), before);
             EXPECT_EQ(everyFile(root()), disk);
         }

@@ -605,7 +605,7 @@ TEST_F(FileExchangeTest, ASketchRedrawDuringAnImportOnAWorkerBothFinish) {
     sketch->visibility = Element::Visible;
 
     bool failed = true;
-    std::thread worker([&] { failed = engine().importStepFile(path); });
+    std::thread worker([&] { failed = engine().importStepFile(path).has_value(); });
     for (int i = 0; i < 8; ++i) sketch->generateVertexBuffers(false);
     worker.join();
     EXPECT_FALSE(failed);
