@@ -8,11 +8,13 @@
 #include "bridge/qtbridge.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/parasolid/meshelement.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/projectarchive.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/meshfixtures.h"
 #include "tests/support/watchdog.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <array>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -220,6 +224,57 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
             EXPECT_EQ(everyFile(root()), disk);
         }
     }
+}
+
+// A binary STL of the corners, three to a facet.
+std::string binaryStl(std::vector<std::array<float, 3>> const& corners) {
+    std::string bytes(80, ' ');
+    const uint32_t count = uint32_t(corners.size() / 3);
+    for (int i = 0; i < 4; ++i) bytes += char((count >> (8 * i)) & 0xff);
+    for (size_t i = 0; i + 3 <= corners.size(); i += 3) {
+        bytes += std::string(12, '\0');
+        for (size_t c = i; c < i + 3; ++c) bytes.append(reinterpret_cast<const char*>(corners[c].data()), 12);
+        bytes += std::string(2, '\0');
+    }
+    return bytes;
+}
+
+// Facets with a corner that is no finite number are left out, and the user is told how
+// many, from the browser and through the mesh sheet of an open project alike.
+TEST_F(FailedImportsTest, FacetsWithCornersThatAreNoNumbersAreLeftOutAndCounted) {
+    std::vector<std::array<float, 3>> corners;
+    for (auto const& c : zp::test::boxCorners({0, 0, 0}, {20, 20, 20})) corners.push_back({float(c[0]), float(c[1]), float(c[2])});
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinite = std::numeric_limits<float>::infinity();
+    corners.insert(corners.end(), {{nan, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 0}, {20, infinite, 0}, {0, 20, 0}});
+    const std::string path = source("scan.stl");
+    write(path, binaryStl(corners));
+    const QString note = "2 facets were left out of the mesh: corners of them are not finite numbers.";
+    auto meshFacets = [&] {
+        return engine().database->perform([&](std::shared_ptr<zp::Database> const& document) {
+            std::vector<size_t> facets;
+            for (auto const& element : document->elements)
+                if (auto mesh = std::dynamic_pointer_cast<zp::MeshElement>(element)) facets.push_back(mesh->triangles->size());
+            return facets;
+        });
+    };
+
+    bool done = false;
+    control.importFile(QString::fromStdString(path), [&] { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    EXPECT_FALSE(control.isProjectPickerPresented()) << "the file came in as a project";
+    EXPECT_EQ(meshFacets(), std::vector<size_t>{12});
+    EXPECT_EQ(control.uiErrorMessage(), note);
+    EXPECT_FALSE(control.filesErrorMessage());
+
+    control.setUiErrorMessage(std::nullopt);
+    control.importFile(QString::fromStdString(path));
+    ASSERT_TRUE(control.importMeshURL()) << "the sheet asks for the unit";
+    done = false;
+    control.importMeshInBackground(QString::fromStdString(path), zp::UnitLength::Millimeter, [&] { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done; }));
+    control.setImportMeshURL(std::nullopt);
+    EXPECT_EQ(meshFacets(), (std::vector<size_t>{12, 12}));
+    EXPECT_EQ(control.uiErrorMessage(), note);
 }
 
 TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
