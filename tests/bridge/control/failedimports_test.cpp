@@ -31,6 +31,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -67,6 +68,22 @@ std::string randomBytes(std::size_t count) {
     std::string bytes(count, '\0');
     for (auto& b : bytes) b = char(draw() & 0xff);
     return bytes;
+}
+
+// The STEP text with the first plane turned a quarter about its reference direction: the
+// file reads without a fault, but the face no longer holds its edges.
+std::string withOnePlaneTurned(std::string step) {
+    std::smatch plane, placement, reference;
+    if (!std::regex_search(step, plane, std::regex(R"(= PLANE\('[^']*',(#\d+)\);)"))) return {};
+    const std::regex placementOf(plane[1].str() + R"( = AXIS2_PLACEMENT_3D\('[^']*',#\d+,(#\d+),(#\d+)\);)");
+    if (!std::regex_search(step, placement, placementOf)) return {};
+    auto direction = [&](std::string const& id, std::smatch& found) {
+        return std::regex_search(step, found, std::regex(id + R"( = DIRECTION\('[^']*',(\([^)]*\))\);)"));
+    };
+    std::smatch axis;
+    if (!direction(placement[1].str(), axis) || !direction(placement[2].str(), reference)) return {};
+    const std::string turned = reference[1].str();
+    return step.replace(size_t(axis.position(1)), size_t(axis.length(1)), turned);
 }
 
 // Every file under a folder with its bytes: the disk as a person could compare it.
@@ -181,6 +198,9 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
     ASSERT_NE(point, std::string::npos);
     oneByte[point + 1] = 'z';
 
+    const std::string turned = withOnePlaneTurned(step);
+    ASSERT_FALSE(turned.empty());
+
     struct Row {
         const char* name;
         std::string bytes;
@@ -188,6 +208,7 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
     };
     const Row rows[] = {
         {"onebyte.step", oneByte, "it is damaged, 1 entity could not be read."},
+        {"turned.step", turned, "it is damaged, 1 body in it is not sound."},
         {"cut.step", step.substr(0, step.size() / 3), "it is empty or cut short."},
         {"empty.step", "", "it is empty or cut short."},
         {"noise.step", randomBytes(4096), "it is not a STEP file."},
