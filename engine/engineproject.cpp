@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/log.h"
 #include "engine/deferredfills.h"
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
@@ -163,7 +164,10 @@ std::string Engine::importProject(std::string const& archivePath) {
 }
 
 ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
-    if (auto refusal = projectArchiveRefusal(archivePath, projectManager.documentsFolder)) return {{}, refusal};
+    if (auto refusal = projectArchiveRefusal(archivePath, projectManager.documentsFolder)) {
+        ZP_LOG("archive: " + archivePath + " holds no project that could be unpacked");
+        return {{}, refusal};
+    }
     std::string folder = importProject(archivePath);
     // The archive looked whole: what failed is an entry's bytes or a database that does not open.
     if (folder.empty()) return {{}, ImportRefusal{ImportRefusal::Reason::Damaged}};

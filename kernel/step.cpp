@@ -304,7 +304,7 @@ private:
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A STEP file opens with its standard's name and closes with the matching end line; one
-// that stops before it was cut short, whatever the reader makes of the rest.
+// that stops before it was cut short, whatever the reader would make of the rest.
 PSSTEP_ReadProblem framingProblem(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return PSSTEP_ReadProblem::damaged;
@@ -322,11 +322,9 @@ PSSTEP_ReadProblem framingProblem(const std::string& path) {
     std::string tail(size_t(tailSize), '\0');
     in.seekg(size - tailSize);
     in.read(tail.data(), tailSize);
-    size_t end = size_t(in.gcount());
-    while (end > 0 && isBlank(tail[end - 1])) --end;
-    const std::string closing = "END-ISO-10303-21;";
-    if (end < closing.size() || tail.compare(end - closing.size(), closing.size(), closing) != 0)
-        return PSSTEP_ReadProblem::empty_or_cut_short;
+    tail.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    // Looked for near the end rather than at it: some writers pad their files or add a comment.
+    if (tail.rfind("END-ISO-10303-21;") == std::string::npos) return PSSTEP_ReadProblem::empty_or_cut_short;
     return PSSTEP_ReadProblem::none;
 }
 
