@@ -252,6 +252,7 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
         {"no shape in it", replaced(text.substr(text.find("DATA;")), "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
          Problem::nothing_inside, 0},
         {"a loose header", looseHeader, Problem::none, 0},
+        {"blank lines after its end", text + "\n\n   \n", Problem::none, 0},
         {"intact", text, Problem::none, 0},
     };
     const auto before = bodies();
