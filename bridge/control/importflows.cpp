@@ -55,7 +55,6 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
     switch (*kind) {
     case ImportableKind::Project: return importArchive(path, std::move(completion));
     case ImportableKind::Parasolid: {
-        // The engine answers true when the import failed.
         Importer parasolid = [this](std::string const& p) { return engine_->importParasolidFile(p); };
         if (!importModelFile(path, std::move(parasolid), completion)) finish();
         return;
@@ -94,15 +93,15 @@ void ZephanControl::importArchive(QString const& path, std::function<void()> com
         return std::function<void()>([this, path, imported, completion] {
             importing_ = false;
             const auto decoded = decodeUtf8(imported.folder);
+            const zp::ImportRefusal damaged{zp::ImportRefusal::Reason::Damaged};
             if (imported.folder.empty() || !decoded) {
                 setLongOperationRunning(false);
-                showImportRefusal(path, imported.refusal.value_or(zp::ImportRefusal{zp::ImportRefusal::Reason::Damaged}));
+                showImportRefusal(path, imported.refusal.value_or(damaged));
             } else {
                 // The open project is closed as the back button would: thumbnail, view and units kept.
                 closeCurrentProject();
                 // Unpacked whole but not opening: its database is damaged.
-                openMadeProject(projectFromFolder(*decoded),
-                                importRefusalMessage(path, {zp::ImportRefusal::Reason::Damaged}));
+                openMadeProject(projectFromFolder(*decoded), importRefusalMessage(path, damaged));
             }
             if (completion) completion();
         });
