@@ -51,7 +51,8 @@ bool databaseLooksSound(unzFile archive) {
 
 }  // namespace
 
-std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, fs::path const& projectsFolder) {
+std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, fs::path const& projectsFolder,
+                                                   std::optional<uint64_t> availableBytes) {
     const std::string head = firstBytes(archivePath, 4);
     if (head.empty()) return ImportRefusal{Reason::EmptyOrCutShort};
     Archive archive(unzOpen64(archivePath.c_str()));
@@ -83,9 +84,12 @@ std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, 
     }
     if (!property && !database) return ImportRefusal{Reason::NotAProject};
     if (database && !databaseLooksSound(archive.get())) return ImportRefusal{Reason::Damaged};
-    std::error_code error;
-    const auto space = fs::space(projectsFolder, error);
-    if (!error && total > space.available) return ImportRefusal{Reason::TooLarge};
+    if (!availableBytes) {
+        std::error_code error;
+        const auto space = fs::space(projectsFolder, error);
+        if (!error) availableBytes = space.available;
+    }
+    if (availableBytes && total > *availableBytes) return ImportRefusal{Reason::TooLarge};
     return std::nullopt;
 }
 

@@ -4,14 +4,17 @@
 
 #include "engine/importrefusal.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
 namespace zp {
 
-// None when the archive may be unpacked into the folder's file system; otherwise why not.
-// A project's archive holds its property file or its database, under plain file names.
+// None when the archive may be unpacked into the folder's file system (availableBytes, else
+// that file system's free space); otherwise why not. A project's archive holds its property
+// file or its database, under plain file names.
 std::optional<ImportRefusal> projectArchiveRefusal(std::filesystem::path const& archivePath,
-                                                   std::filesystem::path const& projectsFolder);
+                                                   std::filesystem::path const& projectsFolder,
+                                                   std::optional<uint64_t> availableBytes = std::nullopt);
 
 }  // namespace zp
