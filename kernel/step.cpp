@@ -337,7 +337,8 @@ int entitiesWithFails(const Interface_CheckIterator& checks) {
     return failed;
 }
 
-// Roots the transfer made nothing of, or entities whose transfer failed on the way.
+// Entities whose transfer failed on the way, else roots that failed to give a shape. A root
+// that gives nothing without a fault (a product without geometry) is no damage.
 int untransferredEntities(STEPControl_Reader& reader) {
     const Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
     if (process.IsNull()) return 0;
@@ -347,7 +348,7 @@ int untransferredEntities(STEPControl_Reader& reader) {
     if (failed > 0) return failed;
     for (int i = 1; i <= reader.NbRootsForTransfer(); ++i) {
         const Handle(Transfer_Binder) binder = process->Find(reader.RootForTransfer(i));
-        if (binder.IsNull() || !binder->HasResult()) ++failed;
+        if (!binder.IsNull() && !binder->HasResult() && binder->Check()->HasFailed()) ++failed;
     }
     return failed;
 }
