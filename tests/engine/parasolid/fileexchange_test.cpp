@@ -495,6 +495,15 @@ TEST_F(FileExchangeTest, TransmitFilesRefuseOtherExtensionsBeforeTheKernelAndOth
     EXPECT_NE(code, 0);
     EXPECT_NE(code, 1);
     EXPECT_EQ(document()->elements.size(), before);
+    // Why each gives nothing: the kernel reads only its own files, and one of them may hold no body.
+    EXPECT_EQ(engine().importParasolidFile(other), ImportRefusal{ImportRefusal::Reason::OtherSystem});
+    EXPECT_EQ(engine().importParasolidFile(writeFile("empty.x_t", "")),
+              ImportRefusal{ImportRefusal::Reason::EmptyOrCutShort});
+    engine().clearDatabase();
+    const auto nothing = (folder.path / "nothing.x_t").string();
+    ASSERT_EQ(engine().exportFile(nothing, ExportOptions::Parasolid{}), 0);
+    EXPECT_EQ(engine().importParasolidFile(nothing), ImportRefusal{ImportRefusal::Reason::NothingInside});
+    EXPECT_TRUE(document()->elements.empty());
 }
 
 // --- STEP --------------------------------------------------------------------------------
