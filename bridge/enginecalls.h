@@ -6,6 +6,7 @@
 #include "engine/base/simd.h"
 #include "engine/bridge.h"
 #include "engine/drawablegeometry.h"
+#include "engine/importrefusal.h"
 #include "engine/inputmode.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/stlio.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,16 +124,15 @@ public:
     virtual void renameCurrentProject(std::string const& name) = 0;
     // Rewrites the named project's "property.json"; an unknown id changes nothing.
     virtual void renameProject(std::string const& id, std::string const& name) = 0;
-    // The new project's folder path; "" when the archive gave none.
-    virtual std::string importProject(std::string const& archivePath) = 0;
+    // The new project's folder path, or why the archive gave none.
+    virtual zp::ProjectImport importProject(std::string const& archivePath) = 0;
     // Commits the active tool and applies its command, then installs the default tool,
     // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;
-    // True when the import FAILED. Run on a worker after finishActiveTool, they touch
-    // only the document and the kernel, each under its lock.
-    virtual bool importParasolidFile(std::string const& path) = 0;
-    // True when the import FAILED.
-    virtual bool importStepFile(std::string const& path) = 0;
+    // Empty when imported, else why the file gave nothing. Run on a worker after
+    // finishActiveTool, they touch only the document and the kernel, each under its lock.
+    virtual std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) = 0;
+    virtual std::optional<zp::ImportRefusal> importStepFile(std::string const& path) = 0;
     virtual void importMeshFromFileAndGuessUnit(std::string const& path) = 0;
     // May run on a worker thread; the new meshes arrive as one undoable step.
     virtual void importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;

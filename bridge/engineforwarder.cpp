@@ -126,11 +126,15 @@ void EngineForwarder::renameCurrentProject(std::string const& name) { engine().r
 void EngineForwarder::renameProject(std::string const& id, std::string const& name) {
     engine().renameProject(id, name);
 }
-std::string EngineForwarder::importProject(std::string const& archivePath) {
-    return engine().importProject(archivePath);
+zp::ProjectImport EngineForwarder::importProject(std::string const& archivePath) {
+    return engine().importProjectArchive(archivePath);
 }
-bool EngineForwarder::importParasolidFile(std::string const& path) { return engine().importParasolidFile(path); }
-bool EngineForwarder::importStepFile(std::string const& path) { return engine().importStepFile(path); }
+std::optional<zp::ImportRefusal> EngineForwarder::importParasolidFile(std::string const& path) {
+    return engine().importParasolidFile(path);
+}
+std::optional<zp::ImportRefusal> EngineForwarder::importStepFile(std::string const& path) {
+    return engine().importStepFile(path);
+}
 void EngineForwarder::finishActiveTool() { engine().finishActiveTool(); }
 void EngineForwarder::discardCurrentProject() { engine().discardCurrentProject(); }
 void EngineForwarder::discardNewProject(std::string const& id) { engine().discardNewProject(id); }

@@ -73,9 +73,9 @@ public:
     std::string thumbnailPath() override;
     void renameCurrentProject(std::string const& name) override;
     void renameProject(std::string const& id, std::string const& name) override;
-    std::string importProject(std::string const& archivePath) override;
-    bool importParasolidFile(std::string const& path) override;
-    bool importStepFile(std::string const& path) override;
+    zp::ProjectImport importProject(std::string const& archivePath) override;
+    std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override;
+    std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override;
     void finishActiveTool() override;
     void discardCurrentProject() override;
     void discardNewProject(std::string const& id) override;

@@ -10,6 +10,7 @@
 #include "engine/drawablegeometry.h"
 #include "engine/element.h"
 #include "engine/grid.h"
+#include "engine/importrefusal.h"
 #include "engine/inputmode.h"
 #include "engine/manipulator/gizmomeshmanager.h"
 #include "engine/parasolid/exportoptions.h"
@@ -174,11 +175,14 @@ public:
     // The new project's folder path, or "" when the archive gave none or its database
     // would not open (no folder is left then). Not opened.
     std::string importProject(std::string const& archivePath);
-    // True when the import FAILED. They first end the active tool; after finishActiveTool
-    // on the main thread they may run on a worker, touching only the document and the
-    // kernel, each under its lock.
-    bool importParasolidFile(std::string path);
-    bool importStepFile(std::string path);
+    // importProject for a file the user chose: an archive that holds no project of this
+    // program, or would not fit in the free space, is refused before anything is made.
+    ProjectImport importProjectArchive(std::string const& archivePath);
+    // Empty when imported, else why the file gave nothing. They first end the active tool;
+    // after finishActiveTool on the main thread they may run on a worker, touching only the
+    // document and the kernel, each under its lock.
+    std::optional<ImportRefusal> importParasolidFile(std::string path);
+    std::optional<ImportRefusal> importStepFile(std::string path);
     // The file's solids as meshes named after the file, as one undoable command.
     void importMeshFromFile(std::string const& path, UnitLength const& unit);
     void importMeshFromFileAndGuessUnit(std::string const& path);

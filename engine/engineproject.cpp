@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/log.h"
 #include "engine/deferredfills.h"
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
@@ -11,6 +12,7 @@
 #include "engine/parasolid/parasolidstep.h"
 #include "engine/parasolid/parasolidtransmitfiles.h"
 #include "engine/parasolid/stlio.h"
+#include "engine/projectarchivecheck.h"
 #include "engine/sqlitedatabase.h"
 #include "engine/undomanager.h"
 
@@ -161,6 +163,17 @@ std::string Engine::importProject(std::string const& archivePath) {
     return project ? project->path : std::string();
 }
 
+ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
+    if (auto refusal = projectArchiveRefusal(archivePath, projectManager.documentsFolder)) {
+        ZP_LOG("archive: " + archivePath + " holds no project that could be unpacked");
+        return {{}, refusal};
+    }
+    std::string folder = importProject(archivePath);
+    // The archive looked whole: what failed is an entry's bytes or a database that does not open.
+    if (folder.empty()) return {{}, ImportRefusal{ImportRefusal::Reason::Damaged}};
+    return {std::move(folder), std::nullopt};
+}
+
 // --- files ---------------------------------------------------------------------------
 
 void Engine::leaveToolForImport() {
@@ -174,14 +187,18 @@ void Engine::finishToolForExport() {
     finishActiveTool();
 }
 
-bool Engine::importParasolidFile(std::string path) {
+std::optional<ImportRefusal> Engine::importParasolidFile(std::string path) {
     leaveToolForImport();
-    return parasolid::importParasolidFile(path) != 0;
+    ImportRefusal refusal{ImportRefusal::Reason::Damaged};
+    if (parasolid::importParasolidFile(path, &refusal) != 0) return refusal;
+    return std::nullopt;
 }
 
-bool Engine::importStepFile(std::string path) {
+std::optional<ImportRefusal> Engine::importStepFile(std::string path) {
     leaveToolForImport();
-    return parasolidstep::importFile(path) != 0;
+    ImportRefusal refusal{ImportRefusal::Reason::Damaged};
+    if (parasolidstep::importFile(path, &refusal) != 0) return refusal;
+    return std::nullopt;
 }
 
 void Engine::importMeshFromFile(std::string const& path, UnitLength const& unit) {

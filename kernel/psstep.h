@@ -51,6 +51,14 @@ void PSSTEP_SetTranslateUserDefinedAttributes(bool on);
 void PSSTEP_SetStepToPsAttribTransfOpt(bool on);
 }  // namespace PSSTEP_OPTION
 
+// Why the last Read gave nothing, in terms a user can act on.
+enum class PSSTEP_ReadProblem { none, empty_or_cut_short, not_step, damaged, nothing_inside };
+struct PSSTEP_ReadReport {
+    PSSTEP_ReadProblem problem = PSSTEP_ReadProblem::none;
+    // Entities of a damaged file that could not be read, or roots that could not be made into shapes.
+    int unreadEntities = 0;
+};
+
 class PsStepApi {
 public:
     PsStepApi();
@@ -66,10 +74,13 @@ public:
     // names and colours when the attribute option is on. Nothing is written for an empty list.
     int Write(int n, const int* parts, const SPAIFile& file);
     // 0 with the top-level parts (bodies and assemblies; an array the caller frees with
-    // PK_MEMORY_free); anything else creates nothing.
+    // PK_MEMORY_free); anything else creates nothing and says why in ReadReport. A file with
+    // entities that could not be read, or roots that could not be transferred, is refused.
     int Read(const SPAIFile& file, int* n, int** parts);
+    const PSSTEP_ReadReport& ReadReport() const { return report_; }
 
 private:
     std::unique_ptr<MessageHandler> handler_;
+    PSSTEP_ReadReport report_;
     void (*status_)(const PSSTEP_Status&) = nullptr;
 };

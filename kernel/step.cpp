@@ -11,6 +11,8 @@
 #include "kernel/pkexchange.h"
 
 #include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Check.hxx>
+#include <Interface_CheckIterator.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -30,6 +32,10 @@
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
+#include <Transfer_Binder.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <BRep_Builder.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
@@ -38,6 +44,7 @@
 
 #include <cmath>
 #include <codecvt>
+#include <fstream>
 #include <locale>
 #include <map>
 #include <mutex>
@@ -292,6 +299,60 @@ private:
     std::map<std::string, int> parts;  // by label entry
 };
 
+// --- what a read found wrong ----------------------------------------------------------
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A STEP file opens with its standard's name and closes with the matching end line; one
+// that stops before it was cut short, whatever the reader would make of the rest.
+PSSTEP_ReadProblem framingProblem(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return PSSTEP_ReadProblem::damaged;
+    std::string head(256, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    size_t start = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (start < head.size() && isBlank(head[start])) ++start;
+    if (start == head.size()) return PSSTEP_ReadProblem::empty_or_cut_short;
+    if (head.compare(start, 12, "ISO-10303-21") != 0) return PSSTEP_ReadProblem::not_step;
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff tailSize = std::min<std::streamoff>(size, 256);
+    std::string tail(size_t(tailSize), '\0');
+    in.seekg(size - tailSize);
+    in.read(tail.data(), tailSize);
+    tail.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    // Looked for near the end rather than at it: some writers pad their files or add a comment.
+    if (tail.rfind("END-ISO-10303-21;") == std::string::npos) return PSSTEP_ReadProblem::empty_or_cut_short;
+    return PSSTEP_ReadProblem::none;
+}
+
+// Entities whose reading failed; the file's own header is not counted, so a header written
+// loosely by another program does not refuse a sound model.
+int entitiesWithFails(const Interface_CheckIterator& checks) {
+    int failed = 0;
+    for (Interface_CheckIterator it = checks; it.More(); it.Next())
+        if (it.Number() > 0 && it.Value()->HasFailed()) ++failed;
+    return failed;
+}
+
+// Entities whose transfer failed on the way, else roots that failed to give a shape. A root
+// that gives nothing without a fault (a product without geometry) is no damage.
+int untransferredEntities(STEPControl_Reader& reader) {
+    const Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
+    if (process.IsNull()) return 0;
+    int failed = 0;
+    for (Interface_CheckIterator it = process->CheckList(Standard_False); it.More(); it.Next())
+        if (it.Value()->HasFailed()) ++failed;
+    if (failed > 0) return failed;
+    for (int i = 1; i <= reader.NbRootsForTransfer(); ++i) {
+        const Handle(Transfer_Binder) binder = process->Find(reader.RootForTransfer(i));
+        if (!binder.IsNull() && !binder->HasResult() && binder->Check()->HasFailed()) ++failed;
+    }
+    return failed;
+}
+
 }  // namespace
 
 SPAIFile::SPAIFile(const char* path) {
@@ -423,8 +484,15 @@ int PsStepApi::Write(int n, const int* parts, const SPAIFile& file) {
 }
 
 int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
+    report_ = PSSTEP_ReadReport{};
     return fenced("PsStepApi::Read", [&] {
         if (!n || !parts) fail(pkx::err::bad_argument, "parts", 3);
+        auto refuse = [&](PSSTEP_ReadProblem problem, int unread = 0) {
+            report_ = PSSTEP_ReadReport{problem, unread};
+            fail(pkx::err::file_failure, "file", 1);
+        };
+        if (const PSSTEP_ReadProblem framing = framingProblem(file.path()); framing != PSSTEP_ReadProblem::none)
+            refuse(framing);
         QuietMessenger quiet(handler_.get());
         const Standard_CLocaleSentry cLocale;
         initialiseTranslatorOnce();
@@ -434,9 +502,19 @@ int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
         reader.SetColorMode(options().attributesIn);
         reader.SetNameMode(options().attributesIn);
         if (status_) status_(PSSTEP_Status{1, 0});
-        if (reader.ReadFile(file.path().c_str()) != IFSelect_RetDone) fail(pkx::err::file_failure, "file", 1);
+        const IFSelect_ReturnStatus read = reader.ReadFile(file.path().c_str());
+        if (read == IFSelect_RetVoid) refuse(PSSTEP_ReadProblem::nothing_inside);
+        if (read != IFSelect_RetDone) refuse(PSSTEP_ReadProblem::damaged);
+        // The reader skips what it cannot read and makes what is left: a shape short of a
+        // face, or a sheet where a solid was. Such a file is refused rather than half read.
+        STEPControl_Reader& steps = reader.ChangeReader();
+        if (const int unread = entitiesWithFails(steps.WS()->ModelCheckList(Standard_False)); unread > 0)
+            refuse(PSSTEP_ReadProblem::damaged, unread);
+        if (steps.NbRootsForTransfer() == 0) refuse(PSSTEP_ReadProblem::nothing_inside);
         if (status_) status_(PSSTEP_Status{2, 0});
-        if (!reader.Transfer(document.doc)) fail(pkx::err::file_failure, "file", 1);
+        if (!reader.Transfer(document.doc)) refuse(PSSTEP_ReadProblem::damaged);
+        if (const int untransferred = untransferredEntities(steps); untransferred > 0)
+            refuse(PSSTEP_ReadProblem::damaged, untransferred);
         TDF_LabelSequence free;
         document.shapes()->GetFreeShapes(free);
         Edit edit;
@@ -444,7 +522,7 @@ int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
         std::vector<int> top;
         for (TDF_LabelSequence::Iterator it(free); it.More(); it.Next())
             if (const int part = builder.partOf(it.Value()); part != 0) top.push_back(part);
-        if (top.empty()) fail(pkx::err::file_failure, "file", 1);
+        if (top.empty()) refuse(PSSTEP_ReadProblem::nothing_inside);
         OutArrays out;
         *parts = out.add(top);
         *n = int(top.size());

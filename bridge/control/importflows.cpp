@@ -32,10 +32,13 @@ void ZephanControl::showImportError() {
     setFilesErrorMessage(ErrorMessage{localized("Import"), localized("Impossible to import the file")});
 }
 
-void ZephanControl::showUnreadableStl(QString const& path) {
-    QString description = localized("Impossible to import the file {}: it is empty or cut short.");
-    description.replace(QStringLiteral("{}"), QFileInfo(path).fileName());
-    setFilesErrorMessage(ErrorMessage{localized("Import"), description});
+ErrorMessage ZephanControl::importRefusalMessage(QString const& path, zp::ImportRefusal const& refusal) const {
+    const std::string text = zp::importRefusalMessage(refusal, QFileInfo(path).fileName().toStdString());
+    return ErrorMessage{localized("Import"), QString::fromStdString(text)};
+}
+
+void ZephanControl::showImportRefusal(QString const& path, zp::ImportRefusal const& refusal) {
+    setFilesErrorMessage(importRefusalMessage(path, refusal));
 }
 
 void ZephanControl::importFile(QString const& path, std::function<void()> completion) {
@@ -52,20 +55,19 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
     switch (*kind) {
     case ImportableKind::Project: return importArchive(path, std::move(completion));
     case ImportableKind::Parasolid: {
-        // The engine answers true when the import failed.
-        Importer parasolid = [this](std::string const& p) { return !engine_->importParasolidFile(p); };
+        Importer parasolid = [this](std::string const& p) { return engine_->importParasolidFile(p); };
         if (!importModelFile(path, std::move(parasolid), completion)) finish();
         return;
     }
     case ImportableKind::Step: {
-        Importer step = [this](std::string const& p) { return !engine_->importStepFile(p); };
+        Importer step = [this](std::string const& p) { return engine_->importStepFile(p); };
         if (!importModelFile(path, std::move(step), completion)) finish();
         return;
     }
     case ImportableKind::Stl: {
         // Refused before the unit sheet or a new project: there would be nothing to import.
         if (!engine_->stlFileHoldsFacets(path.toStdString())) {
-            showUnreadableStl(path);
+            showImportRefusal(path, {zp::ImportRefusal::Reason::EmptyOrCutShort});
             return finish();
         }
         // STL has no unit: into an open project the sheet asks for it, with the guess chosen.
@@ -73,9 +75,9 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
             setImportMeshURL(ImportMesh{path, std::move(completion)});
             return;
         }
-        Importer mesh = [this](std::string const& p) {
+        Importer mesh = [this](std::string const& p) -> std::optional<zp::ImportRefusal> {
             engine_->importMeshFromFileAndGuessUnit(p);
-            return true;  // an unreadable file is reported by the engine itself
+            return std::nullopt;  // an unreadable file is reported by the engine itself
         };
         if (!importModelFile(path, std::move(mesh), completion)) finish();
         return;
@@ -86,19 +88,20 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
 void ZephanControl::importArchive(QString const& path, std::function<void()> completion) {
     importing_ = true;
     setLongOperationRunning(true);
-    startInBackground([this, archive = path.toStdString(), completion = std::move(completion)] {
-        const std::string folder = engine_->importProject(archive);
-        return std::function<void()>([this, folder, completion] {
+    startInBackground([this, path, completion = std::move(completion)] {
+        const zp::ProjectImport imported = engine_->importProject(path.toStdString());
+        return std::function<void()>([this, path, imported, completion] {
             importing_ = false;
-            const auto decoded = decodeUtf8(folder);
-            if (folder.empty() || !decoded) {
+            const auto decoded = decodeUtf8(imported.folder);
+            const zp::ImportRefusal damaged{zp::ImportRefusal::Reason::Damaged};
+            if (imported.folder.empty() || !decoded) {
                 setLongOperationRunning(false);
-                showImportError();
+                showImportRefusal(path, imported.refusal.value_or(damaged));
             } else {
                 // The open project is closed as the back button would: thumbnail, view and units kept.
                 closeCurrentProject();
-                openMadeProject(projectFromFolder(*decoded),
-                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+                // Unpacked whole but not opening: its database is damaged.
+                openMadeProject(projectFromFolder(*decoded), importRefusalMessage(path, damaged));
             }
             if (completion) completion();
         });
@@ -130,12 +133,12 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
     // window may go on resizing and repainting meanwhile.
     engine_->finishActiveTool();
     importing_ = true;
-    startInBackground([this, file = path.toStdString(), importer = std::move(importer), newProject,
-                       completion = std::move(completion)] {
-        const bool imported = importer(file);
-        return std::function<void()>([this, imported, newProject, completion] {
+    startInBackground([this, path, importer = std::move(importer), newProject, completion = std::move(completion)] {
+        const std::optional<zp::ImportRefusal> refusal = importer(path.toStdString());
+        return std::function<void()>([this, path, refusal, newProject, completion] {
             importing_ = false;
-            if (!imported) showImportError();
+            const bool imported = !refusal;
+            if (refusal) showImportRefusal(path, *refusal);
             if (!imported && newProject) {
                 // The project was made for the file alone: it goes with the failure.
                 engine_->discardCurrentProject();

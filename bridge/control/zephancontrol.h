@@ -27,6 +27,7 @@
 #include "app/view3d/gpurecords.h"
 #include "app/view3d/viewparameters.h"
 #include "bridge/control/controlrecords.h"
+#include "engine/importrefusal.h"
 #include "bridge/control/keyequivalent.h"
 #include "bridge/controldelegate.h"
 #include "engine/parasolid/exportoptions.h"
@@ -282,8 +283,8 @@ public:
     // the mesh import sheet). Files of no importable kind are ignored. completion runs
     // on the main thread once the file is no longer read, whatever the outcome.
     void importFile(QString const& path, std::function<void()> completion = {});
-    // Runs on a worker thread with the file's path; false when the import failed.
-    using Importer = std::function<bool(std::string const& path)>;
+    // Runs on a worker thread with the file's path; empty when imported, else why not.
+    using Importer = std::function<std::optional<zp::ImportRefusal>(std::string const& path)>;
     // False, and nothing started, when the new project cannot be made or opened.
     bool importModelFile(QString const& path, Importer importer, std::function<void()> completion);
     // The open panel's name filters: all importable files first, then one per kind;
@@ -408,8 +409,9 @@ private:
     // its quiet period too: the next project must not show it.
     void dropElementList();
     void showImportError();
-    // The STL file at path holds no whole facet.
-    void showUnreadableStl(QString const& path);
+    // "Impossible to import the file NAME: REASON" for the file at path.
+    void showImportRefusal(QString const& path, zp::ImportRefusal const& refusal);
+    ErrorMessage importRefusalMessage(QString const& path, zp::ImportRefusal const& refusal) const;
     std::string formatValue(int64_t formatterType, double modelValue) const;
     void moveFocus(int step);
 

@@ -29,7 +29,17 @@ std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFi
         return meshes;
     }
     for (auto const& solid : read.solids) meshes.push_back(makeMeshElementFromTriangle(solid));
-    if (meshes.empty()) Engine::shared().setUiMessage(Localization::localized("Impossible to import STL file"));
+    if (meshes.empty()) {
+        Engine::shared().setUiMessage(Localization::localized("Impossible to import STL file"));
+    } else if (read.droppedFacets > 0) {
+        // The mesh may be open where they were: the user is told rather than left to find out.
+        std::string note =
+            read.droppedFacets == 1
+                ? Localization::localized("1 facet was left out of the mesh: a corner of it is not a finite number.")
+                : Localization::localized("%d facets were left out of the mesh: corners of them are not finite numbers.");
+        if (auto at = note.find("%d"); at != std::string::npos) note.replace(at, 2, std::to_string(read.droppedFacets));
+        Engine::shared().setUiMessage(note);
+    }
     return meshes;
 }
 

@@ -129,8 +129,11 @@ MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit) {
         for (int c = 0; c < 3; ++c) {
             const double v[3] = {t.corners[c].x, t.corners[c].y, t.corners[c].z};
             for (int k = 0; k < 3; ++k) {
-                // NaN passes a clamp: a triangle with a non-finite corner is dropped.
-                if (!std::isfinite(v[k])) return;
+                // NaN passes a clamp: a triangle with a non-finite corner is dropped, and counted.
+                if (!std::isfinite(v[k])) {
+                    ++result.droppedFacets;
+                    return;
+                }
                 record[c][k] = double(float(std::clamp(v[k] * factor, -largest, largest)));
             }
             record[c][3] = 0;

@@ -21,6 +21,8 @@ class ParasolidBodyElement;
 struct MeshFileSolids {
     std::vector<std::vector<BaseTriangle<float3>>> solids;
     bool corrupt = false;
+    // Facets with a corner that is not a finite number, left out of the solids.
+    int droppedFacets = 0;
 };
 
 namespace ParasolidMeshImporter {

@@ -6,6 +6,7 @@
 #include "engine/parasolid/importedbodies.h"
 #include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/tempfile.h"
 #include "kernel/pk.h"
 #include "kernel/psstep.h"
@@ -32,6 +33,33 @@ bool librariesAgree() {
     SPAXVersion version;
     bool allSame = false;
     return SPAXVersion::api_get_version(version, allSame) == 0 && allSame;
+}
+
+ImportRefusal refusalOf(PSSTEP_ReadReport const& report) {
+    switch (report.problem) {
+    case PSSTEP_ReadProblem::empty_or_cut_short: return {ImportRefusal::Reason::EmptyOrCutShort};
+    case PSSTEP_ReadProblem::not_step: return {ImportRefusal::Reason::NotStep};
+    case PSSTEP_ReadProblem::nothing_inside: return {ImportRefusal::Reason::NothingInside};
+    case PSSTEP_ReadProblem::damaged:
+    case PSSTEP_ReadProblem::none: break;
+    }
+    return {ImportRefusal::Reason::Damaged, report.unreadEntities};
+}
+
+// Bodies that fail the kernel's check: a damaged file can read without a word and still
+// give faces that do not meet.
+int unsoundBodies(std::vector<int> const& bodies) {
+    int unsound = 0;
+    for (int body : bodies) {
+        pkx::CheckOptions options;
+        options.max_faults = 1;
+        int n = 0;
+        pkx::Fault* faults = nullptr;
+        const int code = PK_BODY_check(body, &options, &n, &faults);
+        PK_MEMORY_free(faults);
+        if (code != 0 || n > 0) ++unsound;
+    }
+    return unsound;
 }
 
 }  // namespace
@@ -70,12 +98,16 @@ int exportFile(std::string const& path, ExportOptions::Step const& options) {
     return side.moveTo(path) ? 0 : 1;
 }
 
-int importFile(std::string const& path) {
+int importFile(std::string const& path, ImportRefusal* refusal) {
+    auto refuse = [&](ImportRefusal why) {
+        if (refusal) *refusal = why;
+        return 1;
+    };
     PsStepApi translator;
     PSSTEP_OPTION::ResetOptions();
     PSSTEP_OPTION::PSSTEP_SetStepToPsAttribTransfOpt(true);
     silence(translator);
-    if (!librariesAgree()) return 1;
+    if (!librariesAgree()) return refuse({ImportRefusal::Reason::Damaged});
 
     std::vector<int> bodies;
     {
@@ -86,13 +118,17 @@ int importFile(std::string const& path) {
         ScopeGuard release([&] { PK_MEMORY_free(parts); });
         try {
             const SPAIFile file(path.c_str());
-            if (translator.Read(file, &n, &parts) != 0) return 1;
+            if (translator.Read(file, &n, &parts) != 0) return refuse(refusalOf(translator.ReadReport()));
         } catch (std::exception const&) {
-            return 1;
+            return refuse({ImportRefusal::Reason::Damaged});
         }
         bodies = parasolid::bodiesOfReceivedParts(n, parts);
+        if (bodies.empty()) return refuse({ImportRefusal::Reason::NothingInside});
+        if (const int unsound = unsoundBodies(bodies); unsound > 0) {
+            if (PK_ENTITY_delete(int(bodies.size()), bodies.data()) != 0) parasolid::logError(__FILE__, __LINE__);
+            return refuse({ImportRefusal::Reason::UnsoundBodies, unsound});
+        }
     }
-    if (bodies.empty()) return 1;
     parasolid::addImportedBodies(bodies);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 namespace zp::parasolid {
 
@@ -25,7 +26,24 @@ std::optional<int> transmitFormatOfPath(std::string const& path) {
     return std::nullopt;
 }
 
-int importParasolidFile(std::string const& path) {
+namespace {
+
+// Why a transmit file the kernel refused gives nothing: the kernel reads only the files it
+// wrote itself, which name it in their header.
+ImportRefusal refusalOfUnreadFile(std::string const& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::string head(8192, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    if (head.find_first_not_of(" \t\r\n") == std::string::npos) return {ImportRefusal::Reason::EmptyOrCutShort};
+    const size_t headerEnd = head.find("**END_OF_HEADER");
+    if (head.substr(0, headerEnd).find("KERNEL=morvel;") == std::string::npos) return {ImportRefusal::Reason::OtherSystem};
+    return {ImportRefusal::Reason::Damaged};
+}
+
+}  // namespace
+
+int importParasolidFile(std::string const& path, ImportRefusal* refusal) {
     const auto format = transmitFormatOfPath(path);
     if (!format) return 1;
     std::vector<int> bodies;
@@ -39,10 +57,15 @@ int importParasolidFile(std::string const& path) {
         int* parts = nullptr;
         if (const int code = PK_PART_receive(path.c_str(), &options, &n, &parts); code != 0) {
             logError(__FILE__, __LINE__);
+            if (refusal) *refusal = refusalOfUnreadFile(path);
             return code;
         }
         ScopeGuard release([&] { PK_MEMORY_free(parts); });
         bodies = bodiesOfReceivedParts(n, parts);
+    }
+    if (bodies.empty()) {
+        if (refusal) *refusal = {ImportRefusal::Reason::NothingInside};
+        return pkx::err::not_transmit;
     }
     addImportedBodies(bodies);
     return 0;

@@ -214,4 +214,74 @@ TEST_F(StepTest, BrokenFilesAreRefusedWithoutCreatingAnything) {
     EXPECT_THROW(SPAIFile(""), std::invalid_argument);
 }
 
+// The reader says why it refused a file; a file that holds entities it could not read
+// is refused, not read in part, while a loosely written header changes nothing.
+TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
+    const int body = box(0.01, 0.02, 0.03);
+    const std::string good = (folder.path / "good.step").string();
+    ASSERT_EQ(write({body}, good), 0);
+    const std::string text = fileBytes(good);
+    auto replaced = [&](std::string const& from, std::string const& to) {
+        std::string bytes = text;
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+    };
+    // One byte: the last point of the file no longer names its type.
+    std::string oneByte = text;
+    const size_t point = oneByte.rfind("= CARTESIAN_POINT");
+    ASSERT_NE(point, std::string::npos);
+    oneByte[point + 1] = 'z';
+    const size_t fileName = text.find("FILE_NAME(");
+    ASSERT_NE(fileName, std::string::npos);
+    const std::string looseHeader = replaced("FILE_NAME(", "FILE_NAME('x');\nUNKNOWN_HEADER_ITEM(");
+
+    using Problem = PSSTEP_ReadProblem;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Problem problem;
+        int unread;
+    };
+    const Case cases[] = {
+        {"one byte changed", oneByte, Problem::damaged, 1},
+        {"cut short", text.substr(0, text.size() * 2 / 3), Problem::empty_or_cut_short, 0},
+        {"empty", "", Problem::empty_or_cut_short, 0},
+        {"blank", "  \n\n", Problem::empty_or_cut_short, 0},
+        {"another kind of file", "solid cube\nfacet normal 0 0 1\n", Problem::not_step, 0},
+        {"no shape in it", replaced(text.substr(text.find("DATA;")), "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
+         Problem::nothing_inside, 0},
+        {"a loose header", looseHeader, Problem::none, 0},
+        {"blank lines after its end", text + "\n\n   \n", Problem::none, 0},
+        {"intact", text, Problem::none, 0},
+    };
+    const auto before = bodies();
+    ::testing::internal::CaptureStdout();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder.path / "case.step").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        PsStepApi api;
+        PSSTEP_OPTION::ResetOptions();
+        silence(api);
+        int n = 0;
+        int* parts = nullptr;
+        const int code = api.Read(SPAIFile(path.c_str()), &n, &parts);
+        const std::vector<int> read(parts, parts + n);
+        PK_MEMORY_free(parts);
+        EXPECT_EQ(api.ReadReport().problem, c.problem);
+        EXPECT_EQ(api.ReadReport().unreadEntities, c.unread);
+        if (c.problem != Problem::none) {
+            EXPECT_NE(code, 0);
+            EXPECT_EQ(bodies(), before) << "nothing is made of a refused file";
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_NEAR(volume(read[0]), 6e-6, 1e-12);
+        EXPECT_EQ(PK_ENTITY_delete(1, &read[0]), 0);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 }  // namespace

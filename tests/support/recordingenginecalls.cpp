@@ -252,17 +252,18 @@ void RecordingEngineCalls::renameProject(std::string const& id, std::string cons
 void RecordingEngineCalls::renameCurrentProject(std::string const& name) {
     calls.push_back("renameCurrentProject " + name);
 }
-std::string RecordingEngineCalls::importProject(std::string const& archivePath) {
+zp::ProjectImport RecordingEngineCalls::importProject(std::string const& archivePath) {
     calls.push_back("importProject " + archivePath);
-    return importedProjectPath;
+    if (importedProjectPath.empty()) return {{}, refusal};
+    return {importedProjectPath, std::nullopt};
 }
-bool RecordingEngineCalls::importParasolidFile(std::string const& path) {
+std::optional<zp::ImportRefusal> RecordingEngineCalls::importParasolidFile(std::string const& path) {
     calls.push_back("importParasolidFile " + path);
-    return importFails;
+    return importFails ? std::optional(refusal) : std::nullopt;
 }
-bool RecordingEngineCalls::importStepFile(std::string const& path) {
+std::optional<zp::ImportRefusal> RecordingEngineCalls::importStepFile(std::string const& path) {
     calls.push_back("importStepFile " + path);
-    return importFails;
+    return importFails ? std::optional(refusal) : std::nullopt;
 }
 void RecordingEngineCalls::finishActiveTool() { calls.push_back("finishActiveTool"); }
 void RecordingEngineCalls::discardCurrentProject() { calls.push_back("discardCurrentProject"); }

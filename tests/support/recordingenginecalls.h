@@ -30,6 +30,8 @@ public:
     std::string thumbnail = "/tmp/project/thumbnail.png";
     std::string importedProjectPath;
     bool importFails = false;
+    // What a failing import, or an archive that gives no project, answers.
+    zp::ImportRefusal refusal{zp::ImportRefusal::Reason::Damaged};
     bool stlFacets = true;
     bool exportProjectFails = false;
     int exportFileResult = 0;
@@ -121,9 +123,9 @@ public:
     std::string thumbnailPath() override;
     void renameCurrentProject(std::string const& name) override;
     void renameProject(std::string const& id, std::string const& name) override;
-    std::string importProject(std::string const& archivePath) override;
-    bool importParasolidFile(std::string const& path) override;
-    bool importStepFile(std::string const& path) override;
+    zp::ProjectImport importProject(std::string const& archivePath) override;
+    std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override;
+    std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override;
     void finishActiveTool() override;
     void discardCurrentProject() override;
     void discardNewProject(std::string const& id) override;

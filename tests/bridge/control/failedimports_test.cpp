@@ -8,10 +8,13 @@
 #include "bridge/qtbridge.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/parasolid/meshelement.h"
 #include "engine/parasolid/parasolidelement.h"
+#include "engine/projectarchive.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/meshfixtures.h"
 #include "tests/support/watchdog.h"
 
 #include <QApplication>
@@ -24,8 +27,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <array>
+#include <limits>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -62,6 +68,22 @@ std::string randomBytes(std::size_t count) {
     std::string bytes(count, '\0');
     for (auto& b : bytes) b = char(draw() & 0xff);
     return bytes;
+}
+
+// The STEP text with the first plane turned a quarter about its reference direction: the
+// file reads without a fault, but the face no longer holds its edges.
+std::string withOnePlaneTurned(std::string step) {
+    std::smatch plane, placement, reference;
+    if (!std::regex_search(step, plane, std::regex(R"(= PLANE\('[^']*',(#\d+)\);)"))) return {};
+    const std::regex placementOf(plane[1].str() + R"( = AXIS2_PLACEMENT_3D\('[^']*',#\d+,(#\d+),(#\d+)\);)");
+    if (!std::regex_search(step, placement, placementOf)) return {};
+    auto direction = [&](std::string const& id, std::smatch& found) {
+        return std::regex_search(step, found, std::regex(id + R"( = DIRECTION\('[^']*',(\([^)]*\))\);)"));
+    };
+    std::smatch axis;
+    if (!direction(placement[1].str(), axis) || !direction(placement[2].str(), reference)) return {};
+    const std::string turned = reference[1].str();
+    return step.replace(size_t(axis.position(1)), size_t(axis.length(1)), turned);
 }
 
 // Every file under a folder with its bytes: the disk as a person could compare it.
@@ -162,26 +184,45 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
     const std::string damagedArchive = bytesOf(source("damaged.mvl"));
     engine().projectManager.discardNewProject(damaged.toStdString());
 
-    const std::string generic = "Impossible to import the file";
+    // A zip of files that are no project, under the archive's extension.
+    const fs::path loose = fs::path(sources.path().toStdString()) / "loose";
+    fs::create_directories(loose);
+    write(loose / "notes.txt", "a list");
+    write(loose / "photo.jpg", randomBytes(2048));
+    ASSERT_TRUE(zp::writeProjectArchive(loose, source("photos.mvl")));
+    const std::string photos = bytesOf(source("photos.mvl"));
+
+    // One byte of the STEP file changed: the last point no longer names its type.
+    std::string oneByte = step;
+    const size_t point = oneByte.rfind("= CARTESIAN_POINT");
+    ASSERT_NE(point, std::string::npos);
+    oneByte[point + 1] = 'z';
+
+    const std::string turned = withOnePlaneTurned(step);
+    ASSERT_FALSE(turned.empty());
+
     struct Row {
         const char* name;
         std::string bytes;
-        std::string description;
+        const char* reason;
     };
     const Row rows[] = {
-        {"cut.step", step.substr(0, step.size() / 3), generic},
-        {"empty.step", "", generic},
-        {"noise.step", randomBytes(4096), generic},
-        {"cut.x_t", transmit.substr(0, transmit.size() / 3), generic},
-        {"empty.x_t", "", generic},
-        {"noise.x_t", randomBytes(4096), generic},
-        {"cut.stl", stl.substr(0, secondFacet + 20), "Impossible to import the file cut.stl: it is empty or cut short."},
-        {"empty.stl", "", "Impossible to import the file empty.stl: it is empty or cut short."},
-        {"noise.stl", randomBytes(4099), "Impossible to import the file noise.stl: it is empty or cut short."},
-        {"cut.mvl", archive.substr(0, archive.size() / 2), generic},
-        {"empty.mvl", "", generic},
-        {"noise.mvl", randomBytes(4096), generic},
-        {"damaged.mvl", damagedArchive, generic},
+        {"onebyte.step", oneByte, "it is damaged, 1 entity could not be read."},
+        {"turned.step", turned, "it is damaged, 1 body in it is not sound."},
+        {"cut.step", step.substr(0, step.size() / 3), "it is empty or cut short."},
+        {"empty.step", "", "it is empty or cut short."},
+        {"noise.step", randomBytes(4096), "it is not a STEP file."},
+        {"cut.x_t", transmit.substr(0, transmit.size() / 3), "it is damaged."},
+        {"empty.x_t", "", "it is empty or cut short."},
+        {"noise.x_t", randomBytes(4096), "it was written by another system. Bring the model in as a STEP file."},
+        {"cut.stl", stl.substr(0, secondFacet + 20), "it is empty or cut short."},
+        {"empty.stl", "", "it is empty or cut short."},
+        {"noise.stl", randomBytes(4099), "it is empty or cut short."},
+        {"photos.mvl", photos, "it is not a Morvel project."},
+        {"cut.mvl", archive.substr(0, archive.size() / 2), "it is empty or cut short."},
+        {"empty.mvl", "", "it is empty or cut short."},
+        {"noise.mvl", randomBytes(4096), "it is not a Morvel project."},
+        {"damaged.mvl", damagedArchive, "it is damaged."},
     };
     for (bool browser : {true, false}) {
         if (!browser) open(workshop);
@@ -198,11 +239,63 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
                 control.importFile(QString::fromStdString(path), [&] { done = true; });
                 ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
             }, 30s);
-            EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", QString::fromStdString(row.description)}));
+            const std::string description = std::string("Impossible to import the file ") + row.name + ": " + row.reason;
+            EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", QString::fromStdString(description)}));
             EXPECT_EQ(seen(), before);
             EXPECT_EQ(everyFile(root()), disk);
         }
     }
+}
+
+// A binary STL of the corners, three to a facet.
+std::string binaryStl(std::vector<std::array<float, 3>> const& corners) {
+    std::string bytes(80, ' ');
+    const uint32_t count = uint32_t(corners.size() / 3);
+    for (int i = 0; i < 4; ++i) bytes += char((count >> (8 * i)) & 0xff);
+    for (size_t i = 0; i + 3 <= corners.size(); i += 3) {
+        bytes += std::string(12, '\0');
+        for (size_t c = i; c < i + 3; ++c) bytes.append(reinterpret_cast<const char*>(corners[c].data()), 12);
+        bytes += std::string(2, '\0');
+    }
+    return bytes;
+}
+
+// Facets with a corner that is no finite number are left out, and the user is told how
+// many, from the browser and through the mesh sheet of an open project alike.
+TEST_F(FailedImportsTest, FacetsWithCornersThatAreNoNumbersAreLeftOutAndCounted) {
+    std::vector<std::array<float, 3>> corners;
+    for (auto const& c : zp::test::boxCorners({0, 0, 0}, {20, 20, 20})) corners.push_back({float(c[0]), float(c[1]), float(c[2])});
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinite = std::numeric_limits<float>::infinity();
+    corners.insert(corners.end(), {{nan, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 0}, {20, infinite, 0}, {0, 20, 0}});
+    const std::string path = source("scan.stl");
+    write(path, binaryStl(corners));
+    const QString note = "2 facets were left out of the mesh: corners of them are not finite numbers.";
+    auto meshFacets = [&] {
+        return engine().database->perform([&](std::shared_ptr<zp::Database> const& document) {
+            std::vector<size_t> facets;
+            for (auto const& element : document->elements)
+                if (auto mesh = std::dynamic_pointer_cast<zp::MeshElement>(element)) facets.push_back(mesh->triangles->size());
+            return facets;
+        });
+    };
+
+    bool done = false;
+    control.importFile(QString::fromStdString(path), [&] { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    EXPECT_FALSE(control.isProjectPickerPresented()) << "the file came in as a project";
+    EXPECT_EQ(meshFacets(), std::vector<size_t>{12});
+    EXPECT_EQ(control.uiErrorMessage(), note);
+    EXPECT_FALSE(control.filesErrorMessage());
+
+    control.setUiErrorMessage(std::nullopt);
+    control.importFile(QString::fromStdString(path));
+    ASSERT_TRUE(control.importMeshURL()) << "the sheet asks for the unit";
+    done = false;
+    control.importMeshInBackground(QString::fromStdString(path), zp::UnitLength::Millimeter, [&] { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done; }));
+    control.setImportMeshURL(std::nullopt);
+    EXPECT_EQ(meshFacets(), (std::vector<size_t>{12, 12}));
+    EXPECT_EQ(control.uiErrorMessage(), note);
 }
 
 TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {

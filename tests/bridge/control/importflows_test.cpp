@@ -21,17 +21,22 @@ namespace {
 // Notes the calls under a lock: imports arrive from the worker thread.
 class ImportEngine : public zp::test::RecordingEngineCalls {
 public:
-    bool importParasolidFile(std::string const& path) override { return note("importParasolidFile " + path); }
-    bool importStepFile(std::string const& path) override { return note("importStepFile " + path); }
+    std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override {
+        return refusedWhenFailing(note("importParasolidFile " + path));
+    }
+    std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override {
+        return refusedWhenFailing(note("importStepFile " + path));
+    }
     void importMeshFromFileAndGuessUnit(std::string const& path) override {
         note("importMeshFromFileAndGuessUnit " + path);
     }
     void importMeshFromFile(std::string const& path, zp::UnitLength unit) override {
         note("importMeshFromFile " + path + " " + std::to_string(int(unit)));
     }
-    std::string importProject(std::string const& archivePath) override {
+    zp::ProjectImport importProject(std::string const& archivePath) override {
         note("importProject " + archivePath);
-        return importedProjectPath;
+        if (importedProjectPath.empty()) return {{}, refusal};
+        return {importedProjectPath, std::nullopt};
     }
     bool openProjectStep1LoadFromDB(std::string const& id) override {
         note("openProjectStep1LoadFromDB " + id);
@@ -52,6 +57,9 @@ public:
     }
 
 private:
+    std::optional<zp::ImportRefusal> refusedWhenFailing(bool fails) const {
+        return fails ? std::optional(refusal) : std::nullopt;
+    }
     bool note(std::string call) {
         std::lock_guard lock(mutex_);
         calls.push_back(std::move(call));
@@ -168,14 +176,20 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         const char* name;
         std::function<void()> arrange;
         bool browser;
+        const char* description;
     };
+    // The engine's reason for the file is said with its name; a project that cannot be
+    // made or opened is no fault of the file.
+    const char* damaged = "Impossible to import the file part.step: it is damaged, 3 entities could not be read.";
     const Row rows[] = {
-        {"the STEP import fails into a new project", [&] { engine.importFails = true; }, true},
-        {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false},
-        {"no project can be made", [&] { engine.newProjectPath.clear(); }, true},
-        {"the new project does not open", [&] { engine.openSucceeds = false; }, true},
-        {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true},
+        {"the STEP import fails into a new project", [&] { engine.importFails = true; }, true, damaged},
+        {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false, damaged},
+        {"no project can be made", [&] { engine.newProjectPath.clear(); }, true, "Impossible to import the file"},
+        {"the new project does not open", [&] { engine.openSucceeds = false; }, true, "Impossible to import the file"},
+        {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true,
+         "Impossible to import the file"},
     };
+    engine.refusal = {zp::ImportRefusal::Reason::Damaged, 3};
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         engine.importFails = false;
@@ -186,7 +200,7 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         control->setIsProjectPickerPresented(row.browser);
         row.arrange();
         import(file("part.step"));
-        EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+        EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", row.description}));
         EXPECT_FALSE(control->longOperationRunning());
         EXPECT_FALSE(control->isBusyWithFiles());
         EXPECT_EQ(control->isProjectPickerPresented(), row.browser) << "no project is opened or closed";
@@ -236,7 +250,8 @@ TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
     EXPECT_EQ(engine.callsNow().front(), "importProject " + archive.toStdString());
     EXPECT_TRUE(engine.called("closeProject"));
 
-    // No project from the archive, or one that does not open, which then goes.
+    // No project from the archive, with the engine's reason, or one that does not open, which then goes.
+    engine.refusal = {zp::ImportRefusal::Reason::NotAProject};
     for (bool unpacked : {false, true}) {
         SCOPED_TRACE(unpacked ? "does not open" : "not unpacked");
         engine.clear();
@@ -244,7 +259,9 @@ TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
         engine.openSucceeds = !unpacked;
         control = std::make_unique<ZephanControl>(engine);
         import(archive);
-        EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+        EXPECT_EQ(control->filesErrorMessage(),
+                  (ErrorMessage{"Import", unpacked ? "Impossible to import the file shared.MVL: it is damaged."
+                                                   : "Impossible to import the file shared.MVL: it is not a Morvel project."}));
         EXPECT_TRUE(control->isProjectPickerPresented());
         EXPECT_FALSE(control->longOperationRunning());
         EXPECT_EQ(engine.called("discardNewProject NEWID"), unpacked);

@@ -329,6 +329,8 @@ TEST_F(FileExchangeTest, StlImportTable) {
     two.insert(two.end(), far.begin(), far.end());
     auto withNaN = cube;
     withNaN.insert(withNaN.end(), {Corner{NAN, 0, 0}, Corner{1, 0, 0}, Corner{0, 1, 0}});
+    auto withTwo = withNaN;
+    withTwo.insert(withTwo.end(), {Corner{0, 0, 0}, Corner{1, INFINITY, 0}, Corner{0, 1, 0}});
     const std::string missingVertex =
         "solid t\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 2 1 1\nendloop\nendfacet\nendsolid t\n";
     struct Case {
@@ -341,7 +343,10 @@ TEST_F(FileExchangeTest, StlImportTable) {
     const Case cases[] = {
         {"inches", writeFile("inch.stl", binaryStl(cube)), UnitLength::Inch, 1, nullptr},
         {"two cubes", writeFile("two cubes.stl", binaryStl(two)), UnitLength::Millimeter, 2, nullptr},
-        {"NaN corners", writeFile("nan.stl", binaryStl(withNaN)), UnitLength::Millimeter, 1, nullptr},
+        {"NaN corners", writeFile("nan.stl", binaryStl(withNaN)), UnitLength::Millimeter, 1,
+         "1 facet was left out of the mesh: a corner of it is not a finite number."},
+        {"NaN and infinite corners", writeFile("nan and infinite.stl", binaryStl(withTwo)), UnitLength::Millimeter, 1,
+         "2 facets were left out of the mesh: corners of them are not finite numbers."},
         {"missing vertex", writeFile("text.stl", missingVertex), UnitLength::Millimeter, 1, nullptr},
         {"text cut inside a facet", writeFile("cut.stl", missingVertex.substr(0, missingVertex.find("endloop"))),
          UnitLength::Millimeter, 0, "STL file is corrupt"},
@@ -369,7 +374,7 @@ TEST_F(FileExchangeTest, StlImportTable) {
                 for (float3 p : t.corners) largest = std::max({largest, p.x, p.y, p.z});
             EXPECT_FLOAT_EQ(largest, 0.0254f);
         }
-        if (std::string(c.what) == "NaN corners") {
+        if (std::string(c.what).rfind("NaN", 0) == 0) {
             EXPECT_EQ(meshes[0]->triangles->size(), 12u);
         }
         if (std::string(c.what) == "missing vertex") {
@@ -490,6 +495,15 @@ TEST_F(FileExchangeTest, TransmitFilesRefuseOtherExtensionsBeforeTheKernelAndOth
     EXPECT_NE(code, 0);
     EXPECT_NE(code, 1);
     EXPECT_EQ(document()->elements.size(), before);
+    // Why each gives nothing: the kernel reads only its own files, and one of them may hold no body.
+    EXPECT_EQ(engine().importParasolidFile(other), ImportRefusal{ImportRefusal::Reason::OtherSystem});
+    EXPECT_EQ(engine().importParasolidFile(writeFile("empty.x_t", "")),
+              ImportRefusal{ImportRefusal::Reason::EmptyOrCutShort});
+    engine().clearDatabase();
+    const auto nothing = (folder.path / "nothing.x_t").string();
+    ASSERT_EQ(engine().exportFile(nothing, ExportOptions::Parasolid{}), 0);
+    EXPECT_EQ(engine().importParasolidFile(nothing), ImportRefusal{ImportRefusal::Reason::NothingInside});
+    EXPECT_TRUE(document()->elements.empty());
 }
 
 // --- STEP --------------------------------------------------------------------------------
@@ -605,7 +619,7 @@ TEST_F(FileExchangeTest, ASketchRedrawDuringAnImportOnAWorkerBothFinish) {
     sketch->visibility = Element::Visible;
 
     bool failed = true;
-    std::thread worker([&] { failed = engine().importStepFile(path); });
+    std::thread worker([&] { failed = engine().importStepFile(path).has_value(); });
     for (int i = 0; i < 8; ++i) sketch->generateVertexBuffers(false);
     worker.join();
     EXPECT_FALSE(failed);

@@ -1,0 +1,49 @@
+#include "engine/importrefusal.h"
+
+#include "engine/localization.h"
+
+namespace zp {
+
+namespace {
+
+std::string filled(std::string text, std::string const& fileName, int count) {
+    if (auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
+    if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, fileName);
+    return text;
+}
+
+std::string textOf(ImportRefusal const& refusal) {
+    using Reason = ImportRefusal::Reason;
+    const bool one = refusal.count == 1;
+    switch (refusal.reason) {
+    case Reason::EmptyOrCutShort:
+        return Localization::localized("Impossible to import the file {}: it is empty or cut short.");
+    case Reason::NotStep: return Localization::localized("Impossible to import the file {}: it is not a STEP file.");
+    case Reason::Damaged:
+        if (refusal.count <= 0) return Localization::localized("Impossible to import the file {}: it is damaged.");
+        return one ? Localization::localized("Impossible to import the file {}: it is damaged, 1 entity could not be read.")
+                   : Localization::localized(
+                         "Impossible to import the file {}: it is damaged, %d entities could not be read.");
+    case Reason::UnsoundBodies:
+        return one ? Localization::localized("Impossible to import the file {}: it is damaged, 1 body in it is not sound.")
+                   : Localization::localized(
+                         "Impossible to import the file {}: it is damaged, %d bodies in it are not sound.");
+    case Reason::NothingInside:
+        return Localization::localized("Impossible to import the file {}: there is no solid or surface in it.");
+    case Reason::OtherSystem:
+        return Localization::localized(
+            "Impossible to import the file {}: it was written by another system. Bring the model in as a STEP file.");
+    case Reason::NotAProject: return Localization::localized("Impossible to import the file {}: it is not a Morvel project.");
+    case Reason::TooLarge:
+        return Localization::localized("Impossible to import the file {}: it is too large for the free disk space.");
+    }
+    return Localization::localized("Impossible to import the file");
+}
+
+}  // namespace
+
+std::string importRefusalMessage(ImportRefusal const& refusal, std::string const& fileName) {
+    return filled(textOf(refusal), fileName, refusal.count);
+}
+
+}  // namespace zp

@@ -1,0 +1,35 @@
+// Why a file could not be imported, said to the user in words they can act on.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zp {
+
+struct ImportRefusal {
+    enum class Reason {
+        EmptyOrCutShort,
+        NotStep,
+        Damaged,         // count: entities that could not be read (0: not counted)
+        UnsoundBodies,   // count: bodies that fail the check
+        NothingInside,   // no solid or surface
+        OtherSystem,     // a transmit file another kernel wrote
+        NotAProject,
+        TooLarge,
+    };
+    Reason reason;
+    int count = 0;
+
+    bool operator==(ImportRefusal const&) const = default;
+};
+
+// What an archive import gives: the new project's folder, or why there is none.
+struct ProjectImport {
+    std::string folder;
+    std::optional<ImportRefusal> refusal;
+};
+
+// "Impossible to import the file NAME: REASON", in the user's language.
+std::string importRefusalMessage(ImportRefusal const& refusal, std::string const& fileName);
+
+}  // namespace zp

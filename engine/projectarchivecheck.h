@@ -1,0 +1,20 @@
+// A look at an archive before it is unpacked: whether it holds a project of this program,
+// whole, and whether it fits in the free space, read from its directory alone.
+#pragma once
+
+#include "engine/importrefusal.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace zp {
+
+// None when the archive may be unpacked into the folder's file system (availableBytes, else
+// that file system's free space); otherwise why not. A project's archive holds its property
+// file or its database, under plain file names.
+std::optional<ImportRefusal> projectArchiveRefusal(std::filesystem::path const& archivePath,
+                                                   std::filesystem::path const& projectsFolder,
+                                                   std::optional<uint64_t> availableBytes = std::nullopt);
+
+}  // namespace zp

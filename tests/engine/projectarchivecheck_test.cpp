@@ -1,0 +1,83 @@
+// The look at an archive before it is unpacked: a project's archive passes, anything else
+// is refused with its reason, read from the archive alone.
+#include "engine/projectarchivecheck.h"
+
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zp::ImportRefusal;
+using Reason = ImportRefusal::Reason;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+void writeZip(fs::path const& path, Entries const& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zip);
+    for (auto const& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1), ZIP_OK);
+        if (!bytes.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string bytesOf(fs::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ProjectArchiveCheck, AProjectPassesAndAnythingElseIsRefusedWithItsReason) {
+    zp::test::TempFolder temp;
+    const std::string sqlite = std::string("SQLite format 3") + '\0' + std::string(84, 'x');
+    const Entries project = {{"database", sqlite}, {"property.json", "{\"name\":\"Bracket\"}\n"}, {"thumbnail.png", "png"}};
+    const fs::path whole = temp.path / "whole.mvl";
+    writeZip(whole, project);
+    const std::string wholeBytes = bytesOf(whole);
+    const uint64_t declared = sqlite.size() + 19 + 3;
+
+    struct Case {
+        const char* what;
+        Entries entries;  // written as a zip unless bytes are given
+        std::string bytes;
+        std::optional<uint64_t> available;
+        std::optional<ImportRefusal> refusal;
+    };
+    const Case cases[] = {
+        {"a project", project, {}, declared, std::nullopt},
+        {"a project never opened: its property file alone", {{"property.json", "{}"}}, {}, std::nullopt, std::nullopt},
+        {"a project with an empty database", {{"database", ""}}, {}, std::nullopt, std::nullopt},
+        {"a project one byte larger than the free space", project, {}, declared - 1, ImportRefusal{Reason::TooLarge}},
+        {"photos and notes", {{"notes.txt", "a list"}, {"photo.jpg", "jpeg"}}, {}, std::nullopt,
+         ImportRefusal{Reason::NotAProject}},
+        {"a project folder zipped with its folder", {{"Bracket/database", sqlite}, {"Bracket/property.json", "{}"}}, {},
+         std::nullopt, ImportRefusal{Reason::NotAProject}},
+        {"a database that is no database", {{"database", std::string(100, 'r')}, {"property.json", "{}"}}, {},
+         std::nullopt, ImportRefusal{Reason::Damaged}},
+        {"text", {}, "just some text, not an archive", std::nullopt, ImportRefusal{Reason::NotAProject}},
+        {"an empty file", {}, "", std::nullopt, ImportRefusal{Reason::EmptyOrCutShort}},
+        {"cut short", {}, wholeBytes.substr(0, wholeBytes.size() / 2), std::nullopt,
+         ImportRefusal{Reason::EmptyOrCutShort}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = temp.path / "case.mvl";
+        fs::remove(archive);
+        if (c.entries.empty()) std::ofstream(archive, std::ios::binary) << c.bytes;
+        else writeZip(archive, c.entries);
+        EXPECT_EQ(zp::projectArchiveRefusal(archive, temp.path, c.available), c.refusal);
+    }
+}
+
+}  // namespace
