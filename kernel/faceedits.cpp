@@ -6,6 +6,7 @@
 #include "kernel/call.h"
 #include "kernel/conversions.h"
 #include "kernel/faceedit.h"
+#include "kernel/hollowcut.h"
 #include "kernel/pkedits.h"
 #include "kernel/units.h"
 
@@ -340,11 +341,13 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
         const RecordPtr record = liveBody(body, "body", 1);
         if (record->bodyType != PK_BODY_type_solid_c) fail(pkx::err::wrong_class, "body", 1, body);
         TopTools_ListOfShape open;
+        std::vector<TopoDS_Face> openFaces;
         std::vector<int> openTags;
         if (options && options->n_open > 0) {
             const FacesOfBody faces = readFaces(options->n_open, options->open_faces, "options", 4);
             if (faces.body->tag != body) fail(pkx::err::bad_argument, "options", 4);
             for (const TopoDS_Face& f : faces.faces) open.Append(f);
+            openFaces = faces.faces;
             openTags = faces.tags;
         }
         // OCCT puts the walls outside for a positive offset; ours keeps the outer shape.
@@ -353,6 +356,11 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
         // Intersecting every pair of offset faces, not only neighbours, finds walls that meet
         // across a bevel or a round; it costs more, so it is the second try.
         if (!made) made = thickSolid(record, open, wall, tol, true);
+        // Walls inwards that OCCT cannot join, often where a round is no thicker than
+        // the wall: the body less its inner offset.
+        if (!made && offset > 0)
+            if (std::optional<HollowedBody> cut = hollowByCut(*record, openFaces, units::lengthIn(offset)))
+                made = ThickSolid{std::move(cut->shape), std::move(cut->history)};
         if (!made) refuse(local, openTags, body);
         publishTransferred(TagTransfer({record}).transfer(made->shape, made->history));
     });
