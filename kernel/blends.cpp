@@ -185,6 +185,8 @@ int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int
         if (!built || built->from != record->topo) {
             std::optional<BlendBuild> open = buildOpenFillets(record, pending.sets, pending.open);
             BlendBuild build = open ? std::move(*open) : buildBlends(record, pending.sets, nullptr);
+            // The held builder knows only OCCT's own way; the other ways are tried anew.
+            if (open && !build.built) build = buildBlends(record, pending.sets, nullptr);
             if (!build.built) refuse(build.failedKind);
             built = std::make_shared<const BuiltBlends>(std::move(*build.built));
         } else if (!built->checked && !changedFacesValid(built->shape, {record}, built->history)) {
