@@ -495,5 +495,37 @@ TEST_F(FilletChamferToolTest, ARoundAsWideAsItsFaceGivesTheExactShape) {
     }
 }
 
+// With "Setback corner type" on, three edges meeting at a corner of the cube round into
+// a corner set back twice the radius from the vertex and closed with one patch.
+TEST_F(FilletChamferToolTest, TheSetbackToggleSetsTheCornerBack) {
+    start();
+    auto atCorner = [](double3 p) { return std::abs(p.x) < 1e-9 && std::abs(p.y) < 1e-9; };
+    select({edge(cube, [&](double3 p) { return std::abs(p.x) < 1e-9 && std::abs(p.z) < 1e-9; }),
+            edge(cube, [&](double3 p) { return std::abs(p.y) < 1e-9 && std::abs(p.z) < 1e-9; }), edge(cube, atCorner)});
+    bridge->setOptionIconActive(2, true);
+    engine().updateOption(2);
+    drainMainQueue();
+    type(1, 3 * kMillimetre);
+    EXPECT_EQ(lastError().find('"'), std::string::npos) << lastError();
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    KernelHold hold;
+    int type = 0;
+    ASSERT_EQ(PK_BODY_ask_type(cube->bodyTag, &type), 0);
+    EXPECT_EQ(type, PK_BODY_type_solid_c);
+    // The patch's edges end on the sphere of the setback about the corner.
+    int patches = 0;
+    for (int face : parasolid::bodyFaces(cube->bodyTag)) {
+        int surf = 0, cls = 0;
+        ASSERT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+        ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+        if (cls == 4001 || cls == 4002) continue;
+        ++patches;
+        for (int e : parasolid::faceEdges(face))
+            for (double3 p : parasolid::edgeEndPoints(e)) EXPECT_NEAR(simd::length(p), 0.006, 1e-8);
+    }
+    EXPECT_EQ(patches, 1);
+}
+
 }  // namespace
 }  // namespace zp
