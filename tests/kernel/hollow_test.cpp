@@ -100,6 +100,7 @@ TEST_F(HollowTest, WallsAsThickAsTheRoundOrThickerGiveTheExactShell) {
         {"front", 2.0, (20 - 4.0) * (20 - 4.0) * (10 - 2.0), 12},
         {"front", 2.2, (20 - 4.4) * (20 - 4.4) * (10 - 2.2), 12},
         {"front", 1.0, (20 - 2.0) * ((20 - 2.0) * (10 - 1.0) - cornerLoss * 1.0 * 1.0), 13},
+        {"right", 2.0, (20 - 4.0) * (20 - 2.0) * (10 - 4.0), 12},
         {"right", 2.2, (20 - 4.4) * (20 - 2.2) * (10 - 4.4), 12},
     };
     for (const Case& c : cases) {
