@@ -202,8 +202,8 @@ int PK_EDGE_set_blend_chamfer(int n, const int* edges, double d1, double d2, con
                     edges_out, pkx::err::chamfer_too_large);
 }
 
-int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions* options, int* n_faces, int** blend_faces, pkx::BlendInfo** infos,
-                       int* fault) {
+int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions* options, int* n_faces, int** blend_faces,
+                       pkx::BlendInfo** infos, int* fault) {
     if (n_faces) *n_faces = 0;
     if (blend_faces) *blend_faces = nullptr;
     if (infos) *infos = nullptr;

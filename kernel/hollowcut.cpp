@@ -67,9 +67,12 @@ bool convexRoundWithin(const TopoDS_Face& face, double wall) {
     BRepAdaptor_Surface surface(face);
     gp_Pnt centre;
     double radius = 0;
-    if (surface.GetType() == GeomAbs_Cylinder) radius = surface.Cylinder().Radius();
-    else if (surface.GetType() == GeomAbs_Sphere) radius = surface.Sphere().Radius(), centre = surface.Sphere().Location();
-    else return false;
+    if (surface.GetType() == GeomAbs_Cylinder)
+        radius = surface.Cylinder().Radius();
+    else if (surface.GetType() == GeomAbs_Sphere)
+        radius = surface.Sphere().Radius(), centre = surface.Sphere().Location();
+    else
+        return false;
     if (radius > wall + kTolerance) return false;
     const double u = (surface.FirstUParameter() + surface.LastUParameter()) / 2;
     const double v = (surface.FirstVParameter() + surface.LastVParameter()) / 2;

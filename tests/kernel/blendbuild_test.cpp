@@ -33,7 +33,7 @@ protected:
 TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
     struct Case {
         const char* name;
-        Point size;                                 // metres
+        Point size;                                  // metres
         std::vector<std::pair<Point, Point>> sides;  // each edge as the centres of its two faces
         double radius;                               // millimetres
         double volume;                               // cubic millimetres
