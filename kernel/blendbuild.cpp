@@ -3,11 +3,15 @@
 // is told which set made it.
 #include "kernel/blendrecord.h"
 #include "kernel/bodyops.h"
+#include "kernel/faceedit.h"
 #include "kernel/tagtransfer.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
@@ -202,6 +206,58 @@ std::optional<RunResult> buildRun(const TopoDS_Shape& shape, const std::vector<B
     return finishRun(maker, shape, owners, requests.back().set);
 }
 
+// A round that takes a face's whole width (a full round, a fillet as thick as its
+// wall, rounds meeting where a side shrinks to nothing) is refused by OCCT at the exact
+// radius. A hair smaller it leaves the vanishing faces as strips far narrower than the
+// tolerance; with the strips taken out the result is the exact shape to well within it.
+constexpr double kRadiusShortfall = 1e-8;  // relative
+constexpr double kStripWidth = 1e-5;        // inside units: the layer's tolerance
+
+// Faces narrower than a strip: twice the area over the perimeter is the width of a
+// long thin face.
+std::vector<TopoDS_Face> stripsOf(const TopoDS_Shape& shape) {
+    std::vector<TopoDS_Face> out;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        GProp_GProps surface, boundary;
+        BRepGProp::SurfaceProperties(it.Current(), surface);
+        BRepGProp::LinearProperties(it.Current(), boundary);
+        if (boundary.Mass() > 0 && 2 * surface.Mass() / boundary.Mass() < kStripWidth)
+            out.push_back(TopoDS::Face(it.Current()));
+    }
+    return out;
+}
+
+std::optional<RunResult> buildRunJustShort(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
+                                           const std::vector<Request>& requests, std::vector<TopoDS_Edge>* lastSetEdges) {
+    std::vector<BlendSet> shorter = sets;
+    for (BlendSet& set : shorter) {
+        set.size *= 1 - kRadiusShortfall;
+        set.size2 *= 1 - kRadiusShortfall;
+    }
+    std::optional<RunResult> run;
+    try {
+        run = buildRun<BRepFilletAPI_MakeFillet>(shape, shorter, requests, lastSetEdges);
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+    if (!run) return std::nullopt;
+    const std::vector<TopoDS_Face> strips = stripsOf(run->shape);
+    // No strip: the exact radius failed for another reason than a vanishing face.
+    if (strips.empty()) return std::nullopt;
+    const std::optional<DeletedFaces> removed = removeFacesUnchecked(run->shape, strips);
+    if (!removed || !stripsOf(removed->shape).empty()) return std::nullopt;
+    for (auto& [face, set] : run->made) {
+        if (removed->history.IsRemoved(face)) face.Nullify();
+        else if (const TopTools_ListOfShape& images = removed->history.Modified(face); !images.IsEmpty())
+            face = images.First();
+    }
+    run->made.erase(std::remove_if(run->made.begin(), run->made.end(), [](const auto& m) { return m.first.IsNull(); }),
+                    run->made.end());
+    run->history.Merge(removed->history);
+    run->shape = removed->shape;
+    return run;
+}
+
 bool sameSet(const BlendSet& a, const BlendSet& b) {
     return a.kind == b.kind && a.size == b.size && a.size2 == b.size2 && a.edges == b.edges && a.faces == b.faces;
 }
@@ -268,6 +324,7 @@ BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& set
             sets[begin].kind == BlendKind::fillet
                 ? buildRun<BRepFilletAPI_MakeFillet>(shape, sets, *requests, last ? &rounded : nullptr)
                 : buildRun<BRepFilletAPI_MakeChamfer>(shape, sets, *requests, last ? &rounded : nullptr);
+        if (!run && sets[begin].kind == BlendKind::fillet) run = buildRunJustShort(shape, sets, *requests, last ? &rounded : nullptr);
         if (!run) return out;
         // Faces of earlier runs follow this one's history.
         for (auto& [face, from] : built.blendFaces) {

@@ -2,6 +2,7 @@
 // a blend record on every new blend face. A body's first set is built when it is set,
 // so a blend OCCT cannot make is told apart from other failures at once, unless it
 // plainly fits: then it waits for the fix with the sets after it.
+#include "kernel/blendcorners.h"
 #include "kernel/blendfit.h"
 #include "kernel/blendrecord.h"
 #include "kernel/bodyops.h"
@@ -12,7 +13,10 @@
 #include "kernel/pkedits.h"
 #include "kernel/units.h"
 
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
@@ -145,6 +149,41 @@ int setBlend(const char* function, BlendSet set, int n, const int* edges, const 
     });
 }
 
+// Setback corners asked for at vertices where fillets meet: opened when every set is a
+// fillet and the corners open cleanly, else the corners stay as the blends made them.
+std::optional<OpenedCorners> setBack(const Record& body, const std::vector<BlendSet>& sets,
+                                     const pkx::FixBlendsOptions* options, const TopoDS_Shape& blended,
+                                     std::vector<int>& meeting) {
+    if (!options || options->vertex_token != pkx::token::setback_corners || options->n_vertices <= 0 ||
+        !options->vertices)
+        return std::nullopt;
+    double largest = 0;
+    for (const BlendSet& set : sets) {
+        if (set.kind != BlendKind::fillet) return std::nullopt;
+        largest = std::max(largest, set.size);
+    }
+    std::vector<SetbackCorner> corners;
+    meeting.clear();
+    for (int i = 0; i < options->n_vertices; ++i) {
+        const auto found = body.topo->byTag.find(options->vertices[i]);
+        if (found == body.topo->byTag.end() || found->second.kind != Kind::vertex) return std::nullopt;
+        const TopoDS_Vertex vertex = TopoDS::Vertex(body.topo->vertices(found->second.index));
+        int blends = 0;
+        for (const BlendSet& set : sets)
+            for (int tag : set.edges)
+                if (const auto e = body.topo->byTag.find(tag); e != body.topo->byTag.end()) {
+                    TopoDS_Vertex first, last;
+                    TopExp::Vertices(TopoDS::Edge(body.topo->edges(e->second.index)), first, last);
+                    if (first.IsSame(vertex) || last.IsSame(vertex)) ++blends;
+                }
+        if (blends < 3) return std::nullopt;
+        // Twice the radius clears the corner patch of rounds meeting square.
+        corners.push_back(SetbackCorner{BRep_Tool::Pnt(vertex), 2 * largest});
+        meeting.push_back(blends);
+    }
+    return openCorners(blended, corners);
+}
+
 int tooLargeCode(BlendKind kind) {
     return kind == BlendKind::fillet ? pkx::err::radius_too_large : pkx::err::chamfer_too_large;
 }
@@ -163,8 +202,8 @@ int PK_EDGE_set_blend_chamfer(int n, const int* edges, double d1, double d2, con
                     edges_out, pkx::err::chamfer_too_large);
 }
 
-int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int** blend_faces, pkx::BlendInfo** infos,
-                       int* fault) {
+int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions* options, int* n_faces, int** blend_faces,
+                       pkx::BlendInfo** infos, int* fault) {
     if (n_faces) *n_faces = 0;
     if (blend_faces) *blend_faces = nullptr;
     if (infos) *infos = nullptr;
@@ -185,15 +224,30 @@ int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int
         if (!built || built->from != record->topo) {
             std::optional<BlendBuild> open = buildOpenFillets(record, pending.sets, pending.open);
             BlendBuild build = open ? std::move(*open) : buildBlends(record, pending.sets, nullptr);
+            // The held builder knows only OCCT's own way; the other ways are tried anew.
+            if (open && !build.built) build = buildBlends(record, pending.sets, nullptr);
             if (!build.built) refuse(build.failedKind);
             built = std::make_shared<const BuiltBlends>(std::move(*build.built));
         } else if (!built->checked && !changedFacesValid(built->shape, {record}, built->history)) {
             refuse(pending.sets.back().kind);
         }
-        Transferred transferred = TagTransfer({record}).transfer(built->shape, built->history);
+        TopoDS_Shape shape = built->shape;
+        BRepTools_History history = built->history;
+        std::vector<std::pair<TopoDS_Shape, size_t>> blendFaces = built->blendFaces;
+        std::vector<int> corners;  // per opened corner, the blends meeting there
+        std::optional<OpenedCorners> opened = setBack(*record, pending.sets, options, shape, corners);
+        if (opened) {
+            shape = opened->shape;
+            history.Merge(opened->history);
+            for (auto& [face, set] : blendFaces) {
+                const TopTools_ListOfShape& images = opened->history.Modified(face);
+                if (!images.IsEmpty()) face = images.First();
+            }
+        }
+        Transferred transferred = TagTransfer({record}).transfer(shape, history);
         std::vector<int> faces;
         std::vector<pkx::BlendInfo> info;
-        for (const auto& [face, set] : built->blendFaces)
+        for (const auto& [face, set] : blendFaces)
             for (auto& lump : transferred.bodies) {
                 const int tag = tagOfSubShape(*lump, face);
                 if (!tag) continue;
@@ -202,6 +256,15 @@ int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions*, int* n_faces, int
                 faces.push_back(tag);
                 info.push_back(pkx::BlendInfo{int(from.kind), int(set) + 1, 0});
             }
+        // The faces around each opened corner follow, six to a corner, for the cover.
+        if (opened)
+            for (size_t c = 0; c < opened->around.size(); ++c)
+                for (const TopoDS_Face& face : opened->around[c])
+                    for (auto& lump : transferred.bodies)
+                        if (const int tag = tagOfSubShape(*lump, face)) {
+                            faces.push_back(tag);
+                            info.push_back(pkx::BlendInfo{int(BlendKind::fillet), 0, corners[c]});
+                        }
         publishTransferred(transferred);
         OutArrays arrays;
         *blend_faces = arrays.add(faces);

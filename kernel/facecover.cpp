@@ -5,6 +5,7 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/classes.h"
+#include "kernel/holecover.h"
 #include "kernel/pkedits.h"
 #include "kernel/units.h"
 
@@ -17,6 +18,7 @@
 #include <BRepOffsetAPI_MakeFilling.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
+#include <Standard_Failure.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -94,23 +96,86 @@ std::vector<Loop> openLoops(const Record& body, const std::vector<int>& faceTags
     return out;
 }
 
-// A face over the loop: planar loops exactly, others on a surface filled through them.
-TopoDS_Face coverOf(const TopoDS_Wire& wire, double tolerance) {
+}  // namespace
+
+namespace mk {
+
+namespace {
+
+// The face's outward normal at one of its vertices.
+gp_Dir normalAt(const TopoDS_Face& face, const TopoDS_Vertex& vertex) {
+    const gp_Pnt2d uv = BRep_Tool::Parameters(vertex, face);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    BRepAdaptor_Surface(face).D1(uv.X(), uv.Y(), p, du, dv);
+    gp_Dir normal(du.Crossed(dv));
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    return normal;
+}
+
+// Whether the faces beside the loop meet smoothly wherever two of them meet on it, as
+// around a hole in a rounded surround; only then can a cover be tangent to them all.
+bool smoothAround(const TopoDS_Wire& wire, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge) {
+    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> beside;
+    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
+        const int index = facesOfEdge.FindIndex(it.Current());
+        if (index == 0 || facesOfEdge(index).Extent() != 1) return false;
+        beside.emplace_back(TopoDS::Edge(it.Current()), TopoDS::Face(facesOfEdge(index).First()));
+    }
+    try {
+        for (size_t i = 0; i < beside.size(); ++i)
+            for (size_t j = i + 1; j < beside.size(); ++j) {
+                if (beside[i].second.IsSame(beside[j].second)) continue;
+                TopoDS_Vertex shared;
+                if (!TopExp::CommonVertex(beside[i].first, beside[j].first, shared)) continue;
+                if (normalAt(beside[i].second, shared).Angle(normalAt(beside[j].second, shared)) > 0.08) return false;
+            }
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Planar loops exactly; others filled through them, tangent to the faces beside them
+// where those meet smoothly, else (or when no tangent surface is found) only through them.
+TopoDS_Face coverOf(const TopoDS_Wire& wire, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge,
+                    double tolerance) {
     BRepLib_FindSurface plane(wire, tolerance, Standard_True);
     if (plane.Found()) {
         BRepBuilderAPI_MakeFace maker(Handle(Geom_Plane)::DownCast(plane.Surface())->Pln(), wire, Standard_True);
         if (maker.IsDone()) return maker.Face();
     }
-    BRepOffsetAPI_MakeFilling filling;
-    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next())
-        filling.Add(TopoDS::Edge(it.Current()), GeomAbs_C0);
-    filling.Build();
-    if (!filling.IsDone()) return {};
-    TopExp_Explorer face(filling.Shape(), TopAbs_FACE);
-    return face.More() ? TopoDS::Face(face.Current()) : TopoDS_Face();
+    const bool smooth = smoothAround(wire, facesOfEdge);
+    for (bool tangent : {true, false}) {
+        if (tangent && !smooth) continue;
+        BRepOffsetAPI_MakeFilling filling;
+        bool everyEdgeHasAFace = true;
+        for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+            const int index = facesOfEdge.FindIndex(edge);
+            if (tangent && index > 0 && facesOfEdge(index).Extent() == 1)
+                filling.Add(edge, TopoDS::Face(facesOfEdge(index).First()), GeomAbs_G1);
+            else if (tangent)
+                everyEdgeHasAFace = false;
+            else
+                filling.Add(edge, GeomAbs_C0);
+        }
+        if (tangent && !everyEdgeHasAFace) continue;
+        try {
+            filling.Build();
+        } catch (const Standard_Failure&) {
+            continue;
+        }
+        if (!filling.IsDone()) continue;
+        TopExp_Explorer face(filling.Shape(), TopAbs_FACE);
+        if (face.More()) return TopoDS::Face(face.Current());
+    }
+    return {};
 }
 
-}  // namespace
+}  // namespace mk
 
 int PK_FACE_cover(int n, const int* faces, const pkx::CoverOptions* options, pkx::TrackResults* tracking) {
     if (tracking) *tracking = pkx::TrackResults{};
@@ -134,9 +199,11 @@ int PK_FACE_cover(int n, const int* faces, const pkx::CoverOptions* options, pkx
 
         BRepBuilderAPI_Sewing sewing(tolerance);
         sewing.Add(body->topo->shape);
+        TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+        TopExp::MapShapesAndAncestors(body->topo->shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
         std::vector<TopoDS_Face> covers;
         for (const Loop& loop : loops) {
-            const TopoDS_Face cover = coverOf(loop.wire, tolerance);
+            const TopoDS_Face cover = coverOf(loop.wire, facesOfEdge, tolerance);
             if (cover.IsNull()) fail(pkx::err::modelling_failure, "faces", 2, loop.faces.front());
             covers.push_back(cover);
             sewing.Add(cover);

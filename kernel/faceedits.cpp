@@ -6,6 +6,7 @@
 #include "kernel/call.h"
 #include "kernel/conversions.h"
 #include "kernel/faceedit.h"
+#include "kernel/hollowcut.h"
 #include "kernel/pkedits.h"
 #include "kernel/units.h"
 
@@ -22,7 +23,9 @@
 #include <BRep_Builder.hxx>
 #include <ShapeFix_Solid.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace mk {
 
@@ -200,6 +204,108 @@ std::optional<ThickSolid> thickSolid(const RecordPtr& body, const TopTools_ListO
     return ThickSolid{result, std::move(history)};
 }
 
+struct MovedFaces {
+    TopoDS_Shape shape;
+    BRepTools_History history;
+};
+
+// The faces translated by the vector as the body plus (or less) their sweep along it;
+// the moved faces take the tags of the faces they replace. Empty unless one valid solid.
+std::optional<MovedFaces> movedBySweep(const FacesOfBody& in, const gp_Vec& vector) {
+    // The faces swept along the move: added where they move out of the body, cut
+    // where they move in.
+    BRep_Builder builder;
+    TopoDS_Compound moved;
+    builder.MakeCompound(moved);
+    for (const TopoDS_Face& f : in.faces) builder.Add(moved, f);
+    BRepPrimAPI_MakePrism prism(moved, vector, Standard_True);
+    if (!prism.IsDone()) return std::nullopt;
+    const TopoDS_Shape tool = prism.Shape();
+    // Outward when the move runs along the first face's outward normal.
+    gp_Pnt p;
+    gp_Vec du, dv;
+    BRepAdaptor_Surface surface(in.faces.front());
+    surface.D1((surface.FirstUParameter() + surface.LastUParameter()) / 2,
+               (surface.FirstVParameter() + surface.LastVParameter()) / 2, p, du, dv);
+    gp_Vec normal = du.Crossed(dv);
+    if (in.faces.front().Orientation() == TopAbs_REVERSED) normal.Reverse();
+    const bool outward = normal.Dot(vector) > 0;
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    if (outward) op = std::make_unique<BRepAlgoAPI_Fuse>();
+    else op = std::make_unique<BRepAlgoAPI_Cut>();
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(in.body->topo->shape);
+    tools.Append(tool);
+    op->SetArguments(arguments);
+    op->SetTools(tools);
+    op->SetNonDestructive(Standard_True);
+    op->SetRunParallel(Standard_False);
+    op->Build();
+    if (!op->IsDone() || op->HasErrors()) return std::nullopt;
+    ShapeUpgrade_UnifySameDomain unify(op->Shape(), Standard_True, Standard_True, Standard_False);
+    unify.SetLinearTolerance(1e-5);
+    unify.Build();
+    const TopoDS_Shape result = unify.Shape();
+    if (!oneValidSolid(result)) return std::nullopt;
+    BRepTools_History steps(*op->History());
+    steps.Merge(*unify.History());
+    // The moved faces take the tags of the faces they replace.
+    TopTools_IndexedMapOfShape present;
+    TopExp::MapShapes(result, TopAbs_FACE, present);
+    std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> carried;
+    for (const TopoDS_Face& f : in.faces) {
+        const TopoDS_Shape far = prism.LastShape(f);
+        std::vector<TopoDS_Shape> images;
+        for (TopExp_Explorer it(far, TopAbs_FACE); it.More(); it.Next()) {
+            if (present.Contains(it.Current())) images.push_back(it.Current());
+            for (const TopoDS_Shape& m : steps.Modified(it.Current()))
+                if (present.Contains(m)) images.push_back(m);
+        }
+        for (const TopoDS_Shape& image : images) carried.emplace_back(f, image);
+    }
+    return MovedFaces{result, historyOfBody(*in.body, steps, carried)};
+}
+
+// A plane face's outward normal.
+gp_Dir outwardNormal(const TopoDS_Face& face) {
+    gp_Dir normal = BRepAdaptor_Surface(face, Standard_False).Plane().Axis().Direction();
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    return normal;
+}
+
+// Offsetting plane faces that share one outward normal by one distance is moving them
+// along it, as long as every face beside them runs along that normal, so it stretches
+// or shrinks without turning: then the offset is the sweep of the faces. Empty when
+// that does not hold or the sweep fails.
+std::optional<MovedFaces> sweepOffset(const FacesOfBody& in, const double* offsets) {
+    const double distance = units::lengthIn(offsets[0]);
+    std::optional<gp_Dir> normal;
+    for (size_t i = 0; i < in.faces.size(); ++i) {
+        if (units::lengthIn(offsets[i]) != distance) return std::nullopt;
+        if (BRepAdaptor_Surface(in.faces[i], Standard_False).GetType() != GeomAbs_Plane) return std::nullopt;
+        const gp_Dir n = outwardNormal(in.faces[i]);
+        if (!normal) normal = n;
+        else if (!n.IsEqual(*normal, 1e-9)) return std::nullopt;
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(in.body->topo->shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (const TopoDS_Face& f : in.faces)
+        for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next())
+            for (const TopoDS_Shape& next : facesOfEdge.FindFromKey(e.Current())) {
+                if (std::any_of(in.faces.begin(), in.faces.end(), [&](const TopoDS_Face& g) { return g.IsSame(next); }))
+                    continue;
+                BRepAdaptor_Surface beside(TopoDS::Face(next), Standard_False);
+                if (beside.GetType() == GeomAbs_Plane) {
+                    if (std::abs(beside.Plane().Axis().Direction().Dot(*normal)) > 1e-9) return std::nullopt;
+                } else if (beside.GetType() == GeomAbs_Cylinder) {
+                    if (!beside.Cylinder().Axis().Direction().IsParallel(*normal, 1e-9)) return std::nullopt;
+                } else {
+                    return std::nullopt;
+                }
+            }
+    return movedBySweep(in, gp_Vec(*normal) * distance);
+}
+
 void deleteFaces(const char* argument, int number, int n, const int* faces) {
     const FacesOfBody in = readFaces(n, faces, argument, number);
     if (in.body->bodyType != PK_BODY_type_solid_c) fail(pkx::err::wrong_class, argument, number, in.body->tag);
@@ -245,10 +351,23 @@ int PK_FACE_offset_2(int n, const int* faces, const double* offsets, double tole
         offset.Initialize(shape, 0, std::max(units::lengthIn(tolerance), 1e-5), BRepOffset_Skin, Standard_False,
                           Standard_False, GeomAbs_Intersection);
         for (size_t i = 0; i < in.faces.size(); ++i) offset.SetOffsetOnFace(in.faces[i], units::lengthIn(offsets[i]));
-        offset.MakeOffsetShape();
-        if (!offset.IsDone()) refuse(local, in.tags, in.body->tag);
-        const TopoDS_Shape result = solidOf(offset.Shape());
-        if (!oneValidSolid(result)) refuse(local, in.tags, in.body->tag);
+        TopoDS_Shape result;
+        std::exception_ptr thrown;
+        try {
+            offset.MakeOffsetShape();
+            if (offset.IsDone()) result = solidOf(offset.Shape());
+        } catch (const Standard_Failure&) {
+            thrown = std::current_exception();
+        }
+        if (!oneValidSolid(result)) {
+            // Past a neighbour's step OCCT cannot turn the riser round; a plane face
+            // whose neighbours run along its normal moves as its sweep.
+            const std::optional<MovedFaces> moved = sweepOffset(in, offsets);
+            if (!moved && thrown) std::rethrow_exception(thrown);
+            if (!moved) refuse(local, in.tags, in.body->tag);
+            publishTransferred(TagTransfer({in.body}).transfer(moved->shape, moved->history));
+            return;
+        }
         // The offset rebuilds every face and tells little of it: faces are matched by
         // their surfaces instead.
         publishTransferred(TagTransfer({in.body}).transfer(result, facesMatchedBySurface(*in.body, result)));
@@ -274,59 +393,9 @@ int PK_FACE_transform_2(int n, const int* faces, const int* transfs, double, con
         }
         const gp_Vec vector(move.TranslationPart());
         if (vector.Magnitude() < units::lengthIn(kSmallestSize)) return;
-        // The faces swept along the move: added where they move out of the body, cut
-        // where they move in.
-        BRep_Builder builder;
-        TopoDS_Compound moved;
-        builder.MakeCompound(moved);
-        for (const TopoDS_Face& f : in.faces) builder.Add(moved, f);
-        BRepPrimAPI_MakePrism prism(moved, vector, Standard_True);
-        if (!prism.IsDone()) refuse(local, in.tags, in.body->tag);
-        const TopoDS_Shape tool = prism.Shape();
-        // Outward when the move runs along the first face's outward normal.
-        gp_Pnt p;
-        gp_Vec du, dv;
-        BRepAdaptor_Surface surface(in.faces.front());
-        surface.D1((surface.FirstUParameter() + surface.LastUParameter()) / 2,
-                   (surface.FirstVParameter() + surface.LastVParameter()) / 2, p, du, dv);
-        gp_Vec normal = du.Crossed(dv);
-        if (in.faces.front().Orientation() == TopAbs_REVERSED) normal.Reverse();
-        const bool outward = normal.Dot(vector) > 0;
-        std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-        if (outward) op = std::make_unique<BRepAlgoAPI_Fuse>();
-        else op = std::make_unique<BRepAlgoAPI_Cut>();
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(in.body->topo->shape);
-        tools.Append(tool);
-        op->SetArguments(arguments);
-        op->SetTools(tools);
-        op->SetNonDestructive(Standard_True);
-        op->SetRunParallel(Standard_False);
-        op->Build();
-        if (!op->IsDone() || op->HasErrors()) refuse(local, in.tags, in.body->tag);
-        ShapeUpgrade_UnifySameDomain unify(op->Shape(), Standard_True, Standard_True, Standard_False);
-        unify.SetLinearTolerance(1e-5);
-        unify.Build();
-        const TopoDS_Shape result = unify.Shape();
-        if (!oneValidSolid(result)) refuse(local, in.tags, in.body->tag);
-        BRepTools_History steps(*op->History());
-        steps.Merge(*unify.History());
-        // The moved faces take the tags of the faces they replace.
-        TopTools_IndexedMapOfShape present;
-        TopExp::MapShapes(result, TopAbs_FACE, present);
-        std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> carried;
-        for (const TopoDS_Face& f : in.faces) {
-            const TopoDS_Shape far = prism.LastShape(f);
-            std::vector<TopoDS_Shape> images;
-            for (TopExp_Explorer it(far, TopAbs_FACE); it.More(); it.Next()) {
-                if (present.Contains(it.Current())) images.push_back(it.Current());
-                for (const TopoDS_Shape& m : steps.Modified(it.Current()))
-                    if (present.Contains(m)) images.push_back(m);
-            }
-            for (const TopoDS_Shape& image : images) carried.emplace_back(f, image);
-        }
-        const BRepTools_History history = historyOfBody(*in.body, steps, carried);
-        publishTransferred(TagTransfer({in.body}).transfer(result, history));
+        const std::optional<MovedFaces> moved = movedBySweep(in, vector);
+        if (!moved) refuse(local, in.tags, in.body->tag);
+        publishTransferred(TagTransfer({in.body}).transfer(moved->shape, moved->history));
     });
 }
 
@@ -340,11 +409,13 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
         const RecordPtr record = liveBody(body, "body", 1);
         if (record->bodyType != PK_BODY_type_solid_c) fail(pkx::err::wrong_class, "body", 1, body);
         TopTools_ListOfShape open;
+        std::vector<TopoDS_Face> openFaces;
         std::vector<int> openTags;
         if (options && options->n_open > 0) {
             const FacesOfBody faces = readFaces(options->n_open, options->open_faces, "options", 4);
             if (faces.body->tag != body) fail(pkx::err::bad_argument, "options", 4);
             for (const TopoDS_Face& f : faces.faces) open.Append(f);
+            openFaces = faces.faces;
             openTags = faces.tags;
         }
         // OCCT puts the walls outside for a positive offset; ours keeps the outer shape.
@@ -353,6 +424,11 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
         // Intersecting every pair of offset faces, not only neighbours, finds walls that meet
         // across a bevel or a round; it costs more, so it is the second try.
         if (!made) made = thickSolid(record, open, wall, tol, true);
+        // Walls inwards that OCCT cannot join, often where a round is no thicker than
+        // the wall: the body less its inner offset.
+        if (!made && offset > 0)
+            if (std::optional<HollowedBody> cut = hollowByCut(*record, openFaces, units::lengthIn(offset)))
+                made = ThickSolid{std::move(cut->shape), std::move(cut->history)};
         if (!made) refuse(local, openTags, body);
         publishTransferred(TagTransfer({record}).transfer(made->shape, made->history));
     });

@@ -22,6 +22,7 @@ constexpr int section_ok = 21750;    // layer value
 constexpr int section_no_cut = 21753;
 constexpr int fix_blends_ok = 18391;
 constexpr int fix_blends_failed = 18392;  // layer value
+constexpr int setback_corners = 23131;
 constexpr int identify_chains = 22243;    // every face of the chains the given faces belong to
 constexpr int identify_given = 22240;     // only the given faces
 constexpr int change_blend = 22065;
@@ -49,8 +50,10 @@ struct ChamferOptions {
     int reserved = 0;
 };
 
-// Accepted as given: corner blends are made by the layer itself, so the edge and
-// vertex parts change nothing.
+// The edge part is accepted as given. With vertex_token setback_corners, every vertex
+// of the vertex part where three or more fillets meet is opened instead of rounded:
+// the body is left a sheet with a hole there, for PK_FACE_cover to close with one
+// patch; the corners stay as the fillets make them unless every one opens cleanly.
 struct FixBlendsOptions {
     int o_t_version = 31;
     bool first = true, second = false;
@@ -65,7 +68,7 @@ struct FixBlendsOptions {
     int token5 = 22192;
     double tolerance = 1e-5;
     int token6 = 22380, token7 = 22710, token8 = 22720, token9 = 22991, token10 = 23124;
-    int vertex_token = 23130;  // 23131 when corners are used
+    int vertex_token = 23130;  // token::setback_corners when corners are used
     int n_vertices = 0;
     const int* vertices = nullptr;
     const int* vertex_tokens = nullptr;
@@ -75,7 +78,9 @@ struct FixBlendsOptions {
 };
 
 // One record per blend face: its blend's kind (1 fillet, 2 chamfer), its chain (the
-// blends set together share one) and whether it is a corner patch (never: 0).
+// blends set together share one) and, 0 for a blend face, the number of fillets
+// meeting at an opened setback corner for the six faces around its hole, which follow
+// the blend faces, six to a corner (chain 0; a round there is listed again).
 struct BlendInfo {
     int kind = 0;
     int chain = 0;
@@ -309,6 +314,7 @@ int PK_EDGE_set_blend_chamfer(int n, const int* edges, double d1, double d2, con
 // blend face carries the layer's blend record. fault is token::fix_blends_ok on
 // success; nothing set is a success with no faces. infos may be null. Blends set
 // together that do not fit give err::radius_too_large or err::chamfer_too_large.
+// Opened setback corners (see FixBlendsOptions) leave a sheet body.
 int PK_BODY_fix_blends(int body, const pkx::FixBlendsOptions* options, int* n_faces, int** blend_faces,
                        pkx::BlendInfo** infos, int* fault);
 // Covers each closed loop of the faces' edges on the body's open boundary with a new

@@ -491,5 +491,58 @@ TEST_F(BlendTest, ARadiusChangeOfAChainGivesEachFaceTagTheNewFaceNearestIt) {
     EXPECT_NEAR(found[0].radius, 0.003, 1e-12);
 }
 
+// Setback corners: the corner of three 10 mm rounds is opened into a hole bounded by
+// six faces, reported after the blend faces with the number of rounds meeting there,
+// and those faces cover back into a valid solid.
+TEST_F(BlendTest, ASetbackCornerIsOpenedForTheCoverOfItsSixFaces) {
+    const int start = mark();
+    const int a = faceNear(block, {0, 0.04, 0.025}), b = faceNear(block, {0.05, 0, 0.025}),
+              c = faceNear(block, {0.05, 0.04, 0});
+    const std::vector<int> edges{commonEdge(a, b), commonEdge(b, c), commonEdge(a, c)};
+    int n = 0, *ends = nullptr;
+    int vertices[2] = {0, 0};
+    ASSERT_EQ(PK_EDGE_ask_vertices(edges[0], vertices), 0);
+    ASSERT_EQ(PK_EDGE_set_blend_constant(3, edges.data(), 0.01, nullptr, &n, &ends), 0);
+    PK_MEMORY_free(ends);
+    // The corner is the end the first two edges share.
+    int other[2] = {0, 0};
+    ASSERT_EQ(PK_EDGE_ask_vertices(edges[1], other), 0);
+    const int corner = vertices[0] == other[0] || vertices[0] == other[1] ? vertices[0] : vertices[1];
+    pkx::FixBlendsOptions options;
+    options.vertex_token = pkx::token::setback_corners;
+    options.n_vertices = 1;
+    options.vertices = &corner;
+    int n_faces = 0, fault = 0, *made = nullptr;
+    pkx::BlendInfo* infos = nullptr;
+    ASSERT_EQ(PK_BODY_fix_blends(block, &options, &n_faces, &made, &infos, &fault), 0);
+    EXPECT_EQ(fault, pkx::token::fix_blends_ok);
+    std::vector<int> around;
+    for (int i = 0; i < n_faces; ++i)
+        if (infos[i].corner >= 3) around.push_back(made[i]);
+        else EXPECT_TRUE(around.empty()) << "the corner's faces come last";
+    PK_MEMORY_free(made);
+    PK_MEMORY_free(infos);
+    ASSERT_EQ(around.size(), 6u);
+    int type = 0;
+    ASSERT_EQ(PK_BODY_ask_type(block, &type), 0);
+    EXPECT_EQ(type, PK_BODY_type_sheet_c);
+    pkx::TrackResults tracking;
+    ASSERT_EQ(PK_FACE_cover(6, around.data(), nullptr, &tracking), 0);
+    PK_ENTITY_track_r_f(&tracking);
+    ASSERT_EQ(PK_BODY_ask_type(block, &type), 0);
+    EXPECT_EQ(type, PK_BODY_type_solid_c);
+    EXPECT_TRUE(valid(block));
+    EXPECT_EQ(faces(block).size(), 10u);
+    // Near the corner the rounds make when they meet, below the box.
+    const double setBack = amount(block);
+    const int opened = mark();
+    go(start);
+    ASSERT_EQ(blend(block, edges, 0.01).first, 0);
+    const double round = amount(block);
+    go(opened);
+    EXPECT_NEAR(setBack, round, 2e-7);
+    EXPECT_LT(setBack, 0.1 * 0.08 * 0.05);
+}
+
 }  // namespace
 }  // namespace kerneltest

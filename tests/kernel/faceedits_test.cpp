@@ -112,5 +112,38 @@ TEST_F(FaceEditTest, EditsTheGeometryRefusesLeaveThePartitionAtItsMark) {
     EXPECT_EQ(lastError().code, pkx::err::not_a_tag);
 }
 
+// A 20 x 10 x 10 mm block with its right half 5 mm lower: the lower top offset up to
+// the step, past it (the riser turns round) and down.
+TEST_F(FaceEditTest, AnOffsetPastTheNeighboursStepTurnsTheRiserRound) {
+    struct Case {
+        double distance;  // millimetres
+        int faces;
+    } cases[] = {{7, 8}, {5, 6}, {2, 8}, {-3, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        const int start = mark();
+        const int body = box(0.02, 0.01, 0.01);
+        const double corner[3] = {0.01, -0.001, 0.005}, size[3] = {0.011, 0.012, 0.006};
+        int notch = 0;
+        ASSERT_EQ(PKX_BODY_create_box(corner, size, &notch), 0);
+        pkx::BooleanOptions subtract;
+        subtract.function = pkx::token::boolean_subtract;
+        pkx::BooleanResults cut;
+        ASSERT_EQ(PK_BODY_boolean_2(body, 1, &notch, &subtract, nullptr, &cut), 0);
+        EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+        const int lower = faceNear(body, {0.015, 0.005, 0.005});
+        ASSERT_EQ(offset({lower}, c.distance / 1000), 0);
+        const double expected = (10 * 10 * 10 + 10 * 10 * (5 + c.distance)) * 1e-9;
+        EXPECT_NEAR(amount(body), expected, expected * 1e-6);
+        EXPECT_EQ(faces(body).size(), size_t(c.faces));
+        // Flush with the upper top it merges into that older face.
+        if (c.distance != 5) {
+            EXPECT_TRUE(alive(lower)) << "the moved face keeps its tag";
+        }
+        EXPECT_TRUE(valid(body));
+        go(start);
+    }
+}
+
 }  // namespace
 }  // namespace kerneltest

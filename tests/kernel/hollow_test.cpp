@@ -10,6 +10,7 @@
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <GProp_GProps.hxx>
 
+#include <numbers>
 #include <optional>
 
 namespace kerneltest {
@@ -81,6 +82,58 @@ TEST_F(HollowTest, ARoundedAndBevelledBlockHollowsWhereverOcctCan) {
             go(start);
         }
     EXPECT_EQ(madeByOcct, 4) << "walls as thick as the round cannot be made";
+}
+
+
+// A 20 x 10 x 20 mm bracket block with its back right vertical edge rounded at 2 mm,
+// hollowed through its front or its right side (the side the round meets). Walls as
+// thick as the round or a little thicker leave the inner corner sharp; thinner ones
+// leave an inner round of the difference.
+TEST_F(HollowTest, WallsAsThickAsTheRoundOrThickerGiveTheExactShell) {
+    constexpr double radius = 2, cornerLoss = 1 - std::numbers::pi / 4;  // millimetres
+    struct Case {
+        const char* open;
+        double thickness;
+        double cavity;  // cubic millimetres
+        int faces;
+    } cases[] = {
+        {"front", 2.0, (20 - 4.0) * (20 - 4.0) * (10 - 2.0), 12},
+        {"front", 2.2, (20 - 4.4) * (20 - 4.4) * (10 - 2.2), 12},
+        {"front", 1.0, (20 - 2.0) * ((20 - 2.0) * (10 - 1.0) - cornerLoss * 1.0 * 1.0), 13},
+        {"right", 2.0, (20 - 4.0) * (20 - 2.0) * (10 - 4.0), 12},
+        {"right", 2.2, (20 - 4.4) * (20 - 2.2) * (10 - 4.4), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.open) + " " + std::to_string(c.thickness));
+        const int start = mark();
+        const int block = box(0.02, 0.01, 0.02);
+        const int right = faceNear(block, {0.02, 0.005, 0.01});
+        const int back = faceNear(block, {0.01, 0.01, 0.01});
+        blend(block, {commonEdge(right, back)}, radius / 1000, false);
+        const double solid = 20 * 10 * 20 - cornerLoss * radius * radius * 20;
+        ASSERT_NEAR(amount(block) * 1e9, solid, solid * 1e-9);
+        const int open = std::string(c.open) == "front" ? faceNear(block, {0.01, 0, 0.01})
+                                                        : faceNear(block, {0.02, 0.004, 0.01});
+        ASSERT_EQ(hollow(block, {open}, c.thickness / 1000), 0);
+        EXPECT_NEAR(amount(block) * 1e9, solid - c.cavity, (solid - c.cavity) * 1e-6);
+        EXPECT_EQ(faces(block).size(), size_t(c.faces));
+        EXPECT_TRUE(alive(open)) << "the open face's rim keeps its tag, as where OCCT joins the walls";
+        EXPECT_TRUE(valid(block));
+        go(start);
+    }
+}
+
+// Where no way gives the shell the call still refuses and leaves the body as it was.
+TEST_F(HollowTest, AWallThickerThanThePartIsStillRefusedWithTheBodyUnchanged) {
+    const int block = box(0.02, 0.01, 0.02);
+    const int right = faceNear(block, {0.02, 0.005, 0.01});
+    const int back = faceNear(block, {0.01, 0.01, 0.01});
+    blend(block, {commonEdge(right, back)}, 0.002, false);
+    const double before = amount(block);
+    const int front = faceNear(block, {0.01, 0, 0.01});
+    EXPECT_NE(hollow(block, {front}, 0.011), 0);
+    EXPECT_DOUBLE_EQ(amount(block), before);
+    EXPECT_TRUE(alive(front));
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/parasolid/parasolidelement.h"
+#include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
+#include "kernel/pk.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
@@ -263,6 +265,64 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
     shoot("model-7-sketch-on-top.png");
     ASSERT_TRUE(inDefaultTool());
     EXPECT_GT(documentCounts().curves, 4u + 3u) << "the top face's outline is kept with its sketch";
+}
+
+// A 20 x 10 x 20 mm bracket, its far vertical edge rounded at 2 mm, hollowed at 2 mm
+// through its near x side: the walls as thick as the round leave the inner corner sharp.
+TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
+    auto& control = morvel->control();
+    QPoint const corner = view->rect().center() + QPoint(-100, 40);
+    QPoint const opposite = corner + QPoint(200, -100);
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
+    QTest::keyClicks(field, "10 mm");
+    QTest::keyClick(field, Qt::Key_Return);
+    clickAt(view, opposite);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    ASSERT_TRUE(typeAndCommit("20 mm", [] { return documentCounts().bodies == 1u; }));
+    ASSERT_TRUE(inDefaultTool());
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    ASSERT_NEAR(block->max.z - block->min.z, 0.020f, 1e-5f);
+
+    auto const matrices = control.viewParameters().viewMatrices();
+    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
+    const float farX = nearX == block->min.x ? block->max.x : block->min.x;
+    const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
+    const float midY = (block->min.y + block->max.y) / 2, midZ = (block->min.z + block->max.z) / 2;
+
+    ASSERT_TRUE(pick({farX, nearY, midZ}, zp::ZephanId::Type::Edge));
+    choose("Modelling", ZPCommandKey::Fillet);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Fillet; }));
+    ASSERT_TRUE(typeAndCommit("2 mm", [] { return faceCount() == 7u; }));
+    ASSERT_TRUE(inDefaultTool());
+    ASSERT_TRUE(pick({nearX, midY, midZ}, zp::ZephanId::Type::Face));
+    choose("Modelling", ZPCommandKey::Hollow);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Hollow; }));
+    ASSERT_TRUE(typeAndCommit("2 mm", [] { return faceCount() == 12u; })) << "the bracket did not hollow";
+    ASSERT_TRUE(inDefaultTool());
+    shoot("bracket-hollow-2mm.png");
+    const double solid = 20.0 * 10 * 20 - (1 - M_PI / 4) * 4 * 20, cavity = 18.0 * 6 * 16;  // cubic millimetres
+    const auto hollowed = theBlock();
+    ASSERT_TRUE(hollowed);
+    const double volume = zp::Engine::shared().database->perform([&](std::shared_ptr<zp::Database> const&) {
+        zp::KernelHold hold;
+        double amount = 0;
+        int body = hollowed->body;
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &amount, nullptr, nullptr, nullptr, nullptr), 0);
+        return amount;
+    });
+    EXPECT_NEAR(volume * 1e9, solid - cavity, (solid - cavity) * 1e-6);
 }
 
 }  // namespace

@@ -243,5 +243,48 @@ TEST(LocalStatusNames, EveryStatusHasItsNameAndOthersAreNotFound) {
     EXPECT_EQ(parasolid::localStatusName(21489), "PK_local_status_not found");
 }
 
+// Three 10 mm rounds at the corner x = y = z = 0: with setback corners the corner is
+// opened twice the radius from the vertex and covered with one patch, else the rounds
+// meet in the patch OCCT makes, about 1.41 radii from it.
+TEST_F(BodyEditTest, SetbackCornersOpenTheCornerAndCoverItWithOnePatch) {
+    const struct {
+        bool setback;
+        double reach;  // of the patch's edge ends from the vertex, in radii
+    } cases[] = {{true, 2.0}, {false, std::sqrt(2.0)}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.setback);
+        const int start = mark();
+        const int a = faceNear({0, 0.04, 0.025}), b = faceNear({0.05, 0, 0.025}), f = faceNear({0.05, 0.04, 0});
+        ASSERT_FALSE(block->blendOrChamferBody({edgeId(commonEdge(a, b)), edgeId(commonEdge(b, f)), edgeId(commonEdge(a, f))},
+                                               false, 0.01, c.setback, false));
+        EXPECT_TRUE(valid(tag()));
+        int type = 0;
+        ASSERT_EQ(PK_BODY_ask_type(tag(), &type), 0);
+        EXPECT_EQ(type, PK_BODY_type_solid_c);
+        EXPECT_EQ(faces().size(), 10u);
+        // The patch: the one face on neither a plane nor a cylinder.
+        std::vector<int> patches;
+        for (int face : faces()) {
+            int surf = 0, cls = 0;
+            ASSERT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+            ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+            if (cls != 4001 && cls != 4002) patches.push_back(face);
+        }
+        ASSERT_EQ(patches.size(), 1u);
+        for (int edge : list(PK_FACE_ask_edges, patches[0])) {
+            int curve = 0, cls = 0;
+            double ends[2][3];
+            bool sense = true;
+            ASSERT_EQ(PK_EDGE_ask_geometry(edge, false, &curve, &cls, ends, nullptr, &sense), 0);
+            for (auto const& p : ends) EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), c.reach * 0.01, 1e-5);
+        }
+        pkx::PmarkGotoResults back;
+        ASSERT_EQ(PK_PMARK_goto_2(start, nullptr, &back), 0);
+        PK_MEMORY_free(back.new_entities);
+        PK_MEMORY_free(back.modified);
+        PK_MEMORY_free(back.deleted);
+    }
+}
+
 }  // namespace
 }  // namespace zp

@@ -120,5 +120,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaceOffsetNothingRecordedTest,
                                            MoveNothingCase{"EveryFaceRemovedAfterAPreview", Before::RemoveFaces}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+TEST_F(FaceOffsetToolTest, TheLowerTopOfAStepRisesPastTheUpperOne) {
+    // 20 mm L block: the lower top at 10 mm over x > 10 mm, raised 14 mm to 24 mm, so
+    // the riser between the tops turns round.
+    auto step = addLBlock({0, 0, 0}, kSide);
+    ZephanId lower;
+    {
+        KernelHold hold;
+        double lowest = 1e9;
+        for (int f : parasolid::bodyFaces(step->bodyTag)) {
+            auto plane = parasolid::getPlanarFaceWorkplane(uint32_t(f));
+            if (!plane || simd::dot(plane->normal, double3{0, 0, 1}) < 0.999) continue;
+            if (plane->origin.z < lowest) lowest = plane->origin.z, lower = {ZephanId::Type::Face, step->zephanId.elementId, uint32_t(f)};
+        }
+    }
+    startTool(input_mode::MoveFace);
+    ASSERT_TRUE(tool());
+    select({lower});
+    type(12, 0.014);
+    EXPECT_EQ(lastError().find('"'), std::string::npos) << lastError();
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    const double expected = 0.01 * 0.02 * 0.02 + 0.01 * 0.02 * 0.024;
+    EXPECT_NEAR(volume(step->bodyTag), expected, expected * 1e-6);
+}
+
 }  // namespace
 }  // namespace zp

@@ -7,6 +7,7 @@
 #include "tests/engine/tools/facetoolfixture.h"
 #include "tests/support/occtreference.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -451,6 +452,79 @@ TEST_F(FilletChamferToolTest, ACornerFilletedEdgeByEdgeMatchesOcctsFilletsInTurn
         undo();
         EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
     }
+}
+
+// Rounds as wide as the face they take: a full round of a 4 mm plate's side at 2 mm
+// and the outer top edge of a 2 mm wall at 2 mm give the exact rounded shapes.
+TEST_F(FilletChamferToolTest, ARoundAsWideAsItsFaceGivesTheExactShape) {
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        const char* name;
+        double3 corner, size;
+        std::function<bool(double3)> onEdge[2];
+        double volume;
+    };
+    const Case cases[] = {
+        {"full round",
+         {0.05, 0, 0},
+         {0.04, 0.02, 0.004},
+         {[](double3 p) { return std::abs(p.x - 0.09) < 1e-9 && std::abs(p.z - 0.004) < 1e-9; },
+          [](double3 p) { return std::abs(p.x - 0.09) < 1e-9 && std::abs(p.z) < 1e-9; }},
+         (40 * 20 * 4 - 20 * 4 * (2 - kPi / 2)) * 1e-9},
+        {"wall",
+         {0.1, 0, 0},
+         {0.02, 0.002, 0.02},
+         {[](double3 p) { return std::abs(p.y) < 1e-9 && std::abs(p.z - 0.02) < 1e-9; }, nullptr},
+         (20 * 2 * 20 - 20 * 4 * (1 - kPi / 4)) * 1e-9},
+    };
+    std::vector<std::shared_ptr<ParasolidBodyElement>> bodies;
+    for (auto const& c : cases) bodies.push_back(addBox(c.corner, c.size));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        start();
+        std::vector<ZephanId> edges;
+        for (auto const& where : c.onEdge)
+            if (where) edges.push_back(edge(bodies[i], where));
+        select(edges);
+        type(1, 2 * kMillimetre);
+        EXPECT_EQ(lastError().find('"'), std::string::npos) << lastError();
+        pressReturn();
+        ASSERT_EQ(recorded(), i + 1);
+        EXPECT_NEAR(volume(bodies[i]->bodyTag), c.volume, c.volume * 1e-6);
+    }
+}
+
+// With "Setback corner type" on, three edges meeting at a corner of the cube round into
+// a corner set back twice the radius from the vertex and closed with one patch.
+TEST_F(FilletChamferToolTest, TheSetbackToggleSetsTheCornerBack) {
+    start();
+    auto atCorner = [](double3 p) { return std::abs(p.x) < 1e-9 && std::abs(p.y) < 1e-9; };
+    select({edge(cube, [&](double3 p) { return std::abs(p.x) < 1e-9 && std::abs(p.z) < 1e-9; }),
+            edge(cube, [&](double3 p) { return std::abs(p.y) < 1e-9 && std::abs(p.z) < 1e-9; }), edge(cube, atCorner)});
+    bridge->setOptionIconActive(2, true);
+    engine().updateOption(2);
+    drainMainQueue();
+    type(1, 3 * kMillimetre);
+    EXPECT_EQ(lastError().find('"'), std::string::npos) << lastError();
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    KernelHold hold;
+    int type = 0;
+    ASSERT_EQ(PK_BODY_ask_type(cube->bodyTag, &type), 0);
+    EXPECT_EQ(type, PK_BODY_type_solid_c);
+    // The patch's edges end on the sphere of the setback about the corner.
+    int patches = 0;
+    for (int face : parasolid::bodyFaces(cube->bodyTag)) {
+        int surf = 0, cls = 0;
+        ASSERT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+        ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+        if (cls == 4001 || cls == 4002) continue;
+        ++patches;
+        for (int e : parasolid::faceEdges(face))
+            for (double3 p : parasolid::edgeEndPoints(e)) EXPECT_NEAR(simd::length(p), 0.006, 1e-8);
+    }
+    EXPECT_EQ(patches, 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "engine/tools/hollowinputmanager.h"
 #include "tests/engine/tools/facetoolfixture.h"
 
+#include <numbers>
+
 namespace zp {
 namespace {
 
@@ -206,6 +208,34 @@ TEST_F(HollowToolTest, ABlockWithARoundAndABevelledTopOpensOnItsSide) {
     pressReturn();
     ASSERT_EQ(recorded(), 1u);
     EXPECT_LT(volume(block->bodyTag), solid / 2);
+}
+
+
+TEST_F(HollowToolTest, ABracketWithA2mmRoundHollowsAt2mmAndALittleMore) {
+    // 20 x 10 x 20 mm, the back right vertical edge rounded at 2 mm, opened at the front:
+    // the inner corner comes out sharp.
+    const double walls[] = {0.002, 0.0022};
+    const double solid = 0.02 * 0.01 * 0.02 - (1 - std::numbers::pi / 4) * 4e-6 * 0.02;
+    std::vector<std::shared_ptr<ParasolidBodyElement>> brackets;
+    for (double x : {0.05, 0.1}) {
+        auto bracket = addBox({x, 0, 0}, {0.02, 0.01, 0.02});
+        filletEdge(bracket,
+                   edge(bracket, [x](double3 p) { return std::abs(p.x - x - 0.02) < 1e-9 && std::abs(p.y - 0.01) < 1e-9; }),
+                   0.002);
+        ASSERT_NEAR(volume(bracket->bodyTag), solid, 1e-15);
+        brackets.push_back(bracket);
+    }
+    for (size_t i = 0; i < brackets.size(); ++i) {
+        SCOPED_TRACE(walls[i]);
+        start();
+        select({face(brackets[i], {0, -1, 0})});
+        type(10, walls[i]);
+        EXPECT_NE(lastError(), kImpossible);
+        pressReturn();
+        ASSERT_EQ(recorded(), i + 1);
+        const double cavity = (0.02 - 2 * walls[i]) * (0.02 - 2 * walls[i]) * (0.01 - walls[i]);
+        EXPECT_NEAR(volume(brackets[i]->bodyTag), solid - cavity, (solid - cavity) * 1e-6);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+// The inner offset of a convex round whose radius is no more than the wall is the
+// sharp edge the round replaced (eroding a rounded convex edge by at least its radius
+// erodes the sharp edge), so such rounds are taken off before the body is offset.
+#include "kernel/hollowcut.h"
+
+#include "kernel/bodyops.h"
+#include "kernel/bodytopology.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mk {
+
+namespace {
+
+constexpr double kTolerance = 1e-5;
+
+double volumeOf(const TopoDS_Shape& shape) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props);
+    return props.Mass();
+}
+
+TopoDS_Shape asSolid(const TopoDS_Shape& shape) {
+    if (TopExp_Explorer(shape, TopAbs_SOLID).More()) return shape;
+    BRepBuilderAPI_MakeSolid maker;
+    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) maker.Add(TopoDS::Shell(it.Current()));
+    if (!maker.IsDone()) return {};
+    ShapeFix_Solid fix;
+    fix.Init(maker.Solid());
+    fix.Perform();
+    return fix.Solid();
+}
+
+// A point inside the face near the middle of its parameter box, if the middle is on it.
+std::optional<gp_Pnt> innerPoint(const TopoDS_Face& face) {
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const gp_Pnt2d middle((u0 + u1) / 2, (v0 + v1) / 2);
+    BRepClass_FaceClassifier classifier(face, middle, kTolerance);
+    if (classifier.State() != TopAbs_IN) return std::nullopt;
+    return BRepAdaptor_Surface(face).Value(middle.X(), middle.Y());
+}
+
+// A cylinder or sphere the solid lies inside of (its outward normal leaves the centre)
+// with a radius no more than the wall.
+bool convexRoundWithin(const TopoDS_Face& face, double wall) {
+    BRepAdaptor_Surface surface(face);
+    gp_Pnt centre;
+    double radius = 0;
+    if (surface.GetType() == GeomAbs_Cylinder)
+        radius = surface.Cylinder().Radius();
+    else if (surface.GetType() == GeomAbs_Sphere)
+        radius = surface.Sphere().Radius(), centre = surface.Sphere().Location();
+    else
+        return false;
+    if (radius > wall + kTolerance) return false;
+    const double u = (surface.FirstUParameter() + surface.LastUParameter()) / 2;
+    const double v = (surface.FirstVParameter() + surface.LastVParameter()) / 2;
+    gp_Pnt p;
+    gp_Vec du, dv;
+    surface.D1(u, v, p, du, dv);
+    gp_Vec normal = du.Crossed(dv);
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    gp_Vec radial;
+    if (surface.GetType() == GeomAbs_Cylinder) {
+        const gp_Ax1 axis = surface.Cylinder().Axis();
+        const gp_Vec along(axis.Direction());
+        const gp_Vec out(axis.Location(), p);
+        radial = out - along * out.Dot(along);
+    } else {
+        radial = gp_Vec(centre, p);
+    }
+    return normal.Dot(radial) > 0;
+}
+
+TopoDS_Compound compoundOf(const std::vector<TopoDS_Face>& faces) {
+    BRep_Builder builder;
+    TopoDS_Compound out;
+    builder.MakeCompound(out);
+    for (const TopoDS_Face& f : faces) builder.Add(out, f);
+    return out;
+}
+
+bool isOneOf(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces) {
+    return std::any_of(faces.begin(), faces.end(), [&](const TopoDS_Face& f) { return f.IsSame(shape); });
+}
+
+// The inner walls keep the wall's distance from every face they are offset from:
+// none comes nearer, and each touches that distance somewhere inside it.
+bool wallsAtDistance(const std::vector<TopoDS_Face>& walls, const std::vector<TopoDS_Face>& outer, double wall) {
+    const TopoDS_Compound outside = compoundOf(outer);
+    const double slack = std::max(kTolerance, wall * 1e-7);
+    BRepExtrema_DistShapeShape nearest(compoundOf(walls), outside);
+    if (!nearest.IsDone() || nearest.Value() < wall - slack) return false;
+    for (const TopoDS_Face& f : walls) {
+        const std::optional<gp_Pnt> p = innerPoint(f);
+        if (!p) continue;
+        BRepExtrema_DistShapeShape from(BRepBuilderAPI_MakeVertex(*p).Vertex(), outside);
+        if (!from.IsDone() || std::abs(from.Value() - wall) > slack) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<TopoDS_Face>& open, double wall) {
+    const TopoDS_Shape& shape = body.topo->shape;
+    try {
+        std::vector<TopoDS_Face> rounds;
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face f = TopoDS::Face(it.Current());
+            if (convexRoundWithin(f, wall)) {
+                if (isOneOf(f, open)) return std::nullopt;
+                rounds.push_back(f);
+            }
+        }
+        // The sharp body the inner offset is taken from, and its open faces.
+        TopoDS_Shape sharp = shape;
+        std::vector<TopoDS_Face> sharpOpen = open;
+        if (!rounds.empty()) {
+            BRepAlgoAPI_Defeaturing defeaturing;
+            defeaturing.SetShape(shape);
+            for (const TopoDS_Face& f : rounds) defeaturing.AddFaceToRemove(f);
+            defeaturing.SetRunParallel(Standard_False);
+            defeaturing.SetToFillHistory(Standard_True);
+            defeaturing.Build();
+            if (!defeaturing.IsDone() || defeaturing.HasErrors()) return std::nullopt;
+            sharp = defeaturing.Shape();
+            for (TopoDS_Face& f : sharpOpen) {
+                const TopTools_ListOfShape& images = defeaturing.History()->Modified(f);
+                if (images.Extent() > 1) return std::nullopt;
+                if (!images.IsEmpty()) f = TopoDS::Face(images.First());
+            }
+        }
+        // Open faces are offset outwards, so the inner solid comes out through them;
+        // at zero it is the cavity itself.
+        auto inner = [&](double openOffset) -> TopoDS_Shape {
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(sharp, -wall, kTolerance, BRepOffset_Skin, Standard_False, Standard_False,
+                              GeomAbs_Intersection);
+            for (const TopoDS_Face& f : sharpOpen) offset.SetOffsetOnFace(f, openOffset);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone()) return {};
+            return asSolid(offset.Shape());
+        };
+        const TopoDS_Shape tool = inner(wall), cavity = open.empty() ? tool : inner(0);
+        if (tool.IsNull() || cavity.IsNull() || lumpsOf(tool).size() != 1) return std::nullopt;
+        const double cavityVolume = volumeOf(cavity), bodyVolume = volumeOf(shape);
+        if (!(cavityVolume > 0) || cavityVolume >= bodyVolume) return std::nullopt;
+
+        BRepAlgoAPI_Cut cut;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(shape);
+        tools.Append(tool);
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.SetNonDestructive(Standard_True);
+        cut.SetRunParallel(Standard_False);
+        cut.Build();
+        if (!cut.IsDone() || cut.HasErrors()) return std::nullopt;
+        const TopoDS_Shape result = cut.Shape();
+        if (lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More() || !isValidShape(result))
+            return std::nullopt;
+        // What the tool takes beyond the open faces lies outside the body.
+        const double resultVolume = volumeOf(result);
+        if (std::abs(resultVolume - (bodyVolume - cavityVolume)) > 1e-7 * bodyVolume) return std::nullopt;
+
+        const BRepTools_History& steps = *cut.History();
+        TopTools_IndexedMapOfShape fromBody, resultFaces;
+        TopExp::MapShapes(shape, TopAbs_FACE, fromBody);
+        TopExp::MapShapes(result, TopAbs_FACE, resultFaces);
+        std::vector<TopoDS_Face> walls, outer;
+        TopTools_IndexedMapOfShape outerImages;
+        for (int i = 1; i <= fromBody.Extent(); ++i) {
+            if (isOneOf(fromBody(i), open)) continue;
+            if (resultFaces.Contains(fromBody(i))) outerImages.Add(fromBody(i));
+            for (const TopoDS_Shape& image : steps.Modified(fromBody(i))) outerImages.Add(image);
+        }
+        // The walls are offsets of the sharp body's faces: measured from those.
+        for (TopExp_Explorer it(sharp, TopAbs_FACE); it.More(); it.Next())
+            if (!isOneOf(it.Current(), sharpOpen)) outer.push_back(TopoDS::Face(it.Current()));
+        for (int i = 1; i <= resultFaces.Extent(); ++i) {
+            const TopoDS_Shape& f = resultFaces(i);
+            if (outerImages.Contains(f)) continue;
+            bool onOpen = false;
+            for (const TopoDS_Face& o : open) {
+                if (o.IsSame(f)) onOpen = true;
+                for (const TopoDS_Shape& image : steps.Modified(o))
+                    if (image.IsSame(f)) onOpen = true;
+            }
+            if (!onOpen) walls.push_back(TopoDS::Face(f));
+        }
+        if (walls.empty() || !wallsAtDistance(walls, outer, wall)) return std::nullopt;
+
+        // What is left of an open face is its rim, as where OCCT joins the walls.
+        HollowedBody out;
+        out.shape = result;
+        for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
+            TopTools_IndexedMapOfShape before;
+            TopExp::MapShapes(shape, type, before);
+            for (int i = 1; i <= before.Extent(); ++i) {
+                const TopoDS_Shape& x = before(i);
+                if (steps.IsRemoved(x)) {
+                    out.history.Remove(x);
+                    continue;
+                }
+                for (const TopoDS_Shape& image : steps.Modified(x))
+                    if (!image.IsSame(x)) out.history.AddModified(x, image);
+            }
+        }
+        return out;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace mk
