@@ -10,7 +10,6 @@
 #include "engine/parasolid/stlio.h"
 #include "kernel/pk.h"
 
-#include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -97,7 +96,6 @@ TopoDS_Shape occtFacetedSolid(std::vector<BaseTriangle<float3>> const& triangles
         }
         wire.Closed(true);
         builder.Add(face, wire);
-        for (auto const& side : sides) BRepLib::BuildPCurveForEdgeOnPlane(side, face);
         builder.Add(shell, face);
     }
     shell.Closed(true);
