@@ -114,14 +114,19 @@ void BM_MeshFileToBody(benchmark::State& state, const char* file) {
     Engine::shared().clearDatabase();
     auto mesh = MeshElement::makeMeshElementFromTriangle(triangles);
     bench::SideBySide timing;
-    size_t bodies = 0;
+    size_t bodies = 0, faces = 0;
     double bodyVolume = 0;
     for (auto _ : state) {
         std::vector<std::shared_ptr<ParasolidBodyElement>> made;
         timing.ours([&] { made = ParasolidMeshImporter::convertMeshToBody(mesh); });
         bodies = made.size();
         bodyVolume = 0;
+        faces = 0;
         for (auto const& body : made) {
+            int n = 0;
+            int* list = nullptr;
+            if (PK_BODY_ask_faces(body->bodyTag, &n, &list) == 0) faces += size_t(n);
+            PK_MEMORY_free(list);
             double v = 0, mass = 0, cofg[3], periphery = 0;
             PK_TOPOL_eval_mass_props(1, &body->bodyTag, 1.0, nullptr, &v, &mass, cofg, nullptr, &periphery);
             bodyVolume += v;
@@ -133,6 +138,7 @@ void BM_MeshFileToBody(benchmark::State& state, const char* file) {
     timing.report(state);
     state.counters["facets"] = double(triangles.size());
     state.counters["bodies"] = double(bodies);
+    state.counters["faces"] = double(faces);
     double meshVolume = 0;  // of the facets as they stand
     for (auto const& t : triangles) {
         const double3 a = convert<double>(t.corners[0]), b = convert<double>(t.corners[1]),

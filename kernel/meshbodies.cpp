@@ -155,7 +155,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         return true;
     };
     // One face for the region when a surface fits it; false leaves the region unbuilt.
-    auto fitOf = [&](const std::vector<int>& region) -> std::optional<SurfaceFit> {
+    auto fitOf = [&](const std::vector<int>& region, bool onlyCylinder = false) -> std::optional<SurfaceFit> {
         if (region.size() < 2) return std::nullopt;
         std::vector<int> corners;
         corners.reserve(region.size() * 3);
@@ -168,7 +168,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         std::vector<gp_Vec> normals;
         normals.reserve(region.size());
         for (int f : region) normals.push_back(facetCross(mesh, f));
-        return fitSurface(points, normals, tolerance);
+        return onlyCylinder ? fitSurfaceIfCylinder(points, normals, tolerance) : fitSurface(points, normals, tolerance);
     };
     auto oneFace = [&](const std::vector<int>& region, bool wholePiece) {
         const auto fit = fitOf(region);
@@ -275,7 +275,9 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                     }
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
-                    const auto fit = fitOf(candidate);
+                    // Only a cylinder joins parts into a run: the cone and sphere fits
+                    // that come after it are not worth trying.
+                    const auto fit = fitOf(candidate, true);
                     if (!fit || fit->kind != FitKind::cylinder || !ruled(*fit, candidate) || !followsSurface(*fit, candidate)) {
                         waiting.push_back(q);
                         continue;
