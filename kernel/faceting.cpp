@@ -7,7 +7,9 @@
 #include "kernel/meshing.h"
 #include "kernel/units.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
@@ -52,6 +54,23 @@ struct Tables {
     }
 };
 
+// A chord far larger than the body lets the mesher drop whole features: a body is
+// faceted no coarser than a two-thousandth of its size, so each export keeps its volume
+// and finer settings never give fewer facets.
+constexpr double kLargestRelativeChord = 5e-4;
+
+double bodySize(const std::vector<TopoDS_Shape>& bodies) {
+    double smallest = 0;
+    for (const TopoDS_Shape& body : bodies) {
+        Bnd_Box box;
+        BRepBndLib::Add(body, box, false);
+        if (box.IsVoid()) continue;
+        const double size = std::sqrt(box.SquareExtent());
+        if (size > 0 && (smallest == 0 || size < smallest)) smallest = size;
+    }
+    return smallest;
+}
+
 double finer(bool aOn, double a, bool bOn, double b) {
     double v = 0;
     if (aOn && std::isfinite(a) && a > 0) v = a;
@@ -71,18 +90,25 @@ int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::Fa
             for (int i = 0; i < n; ++i)
                 if (transfs[i] != 0) fail(pkx::err::unsupported, "transfs", 3);
         const pkx::FacetOptions o = options ? *options : pkx::FacetOptions{};
-        const Tolerances tol =
+        Tolerances tol =
             displayTolerances(finer(o.curve_chord_tol_on, o.curve_chord_tol, o.surface_plane_tol_on, o.surface_plane_tol),
                               finer(o.curve_chord_angle_on, o.curve_chord_angle, o.surface_plane_angle_on,
                                     o.surface_plane_angle));
-        std::vector<TopoDS_Shape> shapes;
+        std::vector<TopoDS_Shape> shapes, bodies;
         for (int i = 0; i < n; ++i) {
             auto r = Session::get().resolve(topols[i]);
             if (!r) fail(pkx::err::not_a_tag, "topols", 2, topols[i]);
-            if (r->info.kind == Kind::body) shapes.push_back(r->top->topo->shape);
-            else if (r->info.kind == Kind::face) shapes.push_back(faceShape(*r));
-            else fail(pkx::err::wrong_class, "topols", 2, topols[i]);
+            if (r->info.kind == Kind::body) {
+                shapes.push_back(r->top->topo->shape);
+                bodies.push_back(shapes.back());
+            } else if (r->info.kind == Kind::face) {
+                shapes.push_back(faceShape(*r));
+            } else {
+                fail(pkx::err::wrong_class, "topols", 2, topols[i]);
+            }
         }
+        if (const double size = bodySize(bodies); size > 0)
+            tol.deflection = std::min(tol.deflection, kLargestRelativeChord * size);
         // One compound, copied and meshed once: its children keep the order of topols.
         TopoDS_Compound all;
         BRep_Builder builder;

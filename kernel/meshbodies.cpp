@@ -28,6 +28,8 @@ namespace {
 // Fins turning by more than this always bound a face; below it, facets share a face
 // when one surface fits them all.
 constexpr double hardEdgeAngle = 30 * std::numbers::pi / 180;
+// The widest facet, as the angle of the surface it spans, that a curved face may stand for.
+constexpr double largestChordAngle = 3 * std::numbers::pi / 180;
 // The most a facet of a curved face may turn from the surface under it.
 constexpr double largestFacetTilt = 20 * std::numbers::pi / 180;
 
@@ -55,6 +57,14 @@ std::vector<std::vector<int>> coplanarSets(const MeshData& mesh, const std::vect
         }));
     }
     return sets;
+}
+
+// The radius of the surface's sharper curvature near p: its radius for a cylinder or a
+// sphere, for a cone the distance from the axis over the cosine of its half angle.
+double curvatureRadius(const SurfaceFit& fit, const gp_Pnt& p) {
+    if (fit.kind != FitKind::cone) return fit.radius;
+    const gp_XYZ d = p.XYZ() - fit.frame.Location().XYZ(), z = fit.frame.Direction().XYZ();
+    return (d - d.Dot(z) * z).Modulus() / std::cos(fit.semiAngle);
 }
 
 // The body check's test for a solid thinner than the tolerance, on the facets, which
@@ -102,10 +112,30 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
             planar(set, positionOf(mesh, mesh.facets[size_t(set.front())][0]), *normal);
         }
     };
+    // A curved face stands for its facets only where it lies as close to each of them,
+    // inside as at its corners, as to the chords of a finely faceted surface (a facet
+    // across three degrees of it): a surface through the corners of coarse facets
+    // bulges past them, and the body grows or shrinks against the mesh. Checked at each
+    // facet's centre and the middles of its sides, where a chord is farthest from the
+    // surface.
+    auto hugsFacets = [&](const SurfaceFit& fit, const std::vector<int>& region) {
+        const SurfaceDistance to(fit);
+        const double chordDepth = 1 - std::cos(largestChordAngle / 2);  // per unit of curvature radius
+        for (int f : region) {
+            const auto& facet = mesh.facets[size_t(f)];
+            const gp_XYZ a = positionOf(mesh, facet[0]).XYZ(), b = positionOf(mesh, facet[1]).XYZ(),
+                         c = positionOf(mesh, facet[2]).XYZ();
+            const double allowed = std::max(tolerance, chordDepth * curvatureRadius(fit, gp_Pnt((a + b + c) / 3)));
+            for (const gp_XYZ& p : {(a + b + c) / 3, (a + b) / 2, (b + c) / 2, (c + a) / 2})
+                if (to(gp_Pnt(p)) > allowed) return false;
+        }
+        return true;
+    };
     // A curved face needs facets that follow its surface, not just corners on it: two
     // planes at a shallow angle have corners on a cylinder too.
     // Checked at the corners: at a chord's middle its normal is the surface's.
     auto followsSurface = [&](const SurfaceFit& fit, const std::vector<int>& region) {
+        if (!hugsFacets(fit, region)) return false;
         const FittedSurface carrier(fit, fit.frame);
         const Handle(Geom_Surface) surface = carrier.surface();
         for (int f : region) {
@@ -125,7 +155,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         return true;
     };
     // One face for the region when a surface fits it; false leaves the region unbuilt.
-    auto fitOf = [&](const std::vector<int>& region) -> std::optional<SurfaceFit> {
+    auto fitOf = [&](const std::vector<int>& region, bool onlyCylinder = false) -> std::optional<SurfaceFit> {
         if (region.size() < 2) return std::nullopt;
         std::vector<int> corners;
         corners.reserve(region.size() * 3);
@@ -138,7 +168,7 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         std::vector<gp_Vec> normals;
         normals.reserve(region.size());
         for (int f : region) normals.push_back(facetCross(mesh, f));
-        return fitSurface(points, normals, tolerance);
+        return onlyCylinder ? fitSurfaceIfCylinder(points, normals, tolerance) : fitSurface(points, normals, tolerance);
     };
     auto oneFace = [&](const std::vector<int>& region, bool wholePiece) {
         const auto fit = fitOf(region);
@@ -245,7 +275,9 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                     }
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
-                    const auto fit = fitOf(candidate);
+                    // Only a cylinder joins parts into a run: the cone and sphere fits
+                    // that come after it are not worth trying.
+                    const auto fit = fitOf(candidate, true);
                     if (!fit || fit->kind != FitKind::cylinder || !ruled(*fit, candidate) || !followsSurface(*fit, candidate)) {
                         waiting.push_back(q);
                         continue;

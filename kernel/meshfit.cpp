@@ -251,4 +251,10 @@ std::optional<SurfaceFit> fitSurface(const std::vector<gp_Pnt>& points, const st
     return fitSphere(points, tolerance);
 }
 
+std::optional<SurfaceFit> fitSurfaceIfCylinder(const std::vector<gp_Pnt>& points, const std::vector<gp_Vec>& areaNormals,
+                                                double tolerance) {
+    if (points.size() < 6 || fitPlane(points, areaNormals, tolerance)) return std::nullopt;
+    return fitCylinder(points, areaNormals, tolerance);
+}
+
 }  // namespace mk

@@ -39,4 +39,8 @@ private:
 std::optional<SurfaceFit> fitSurface(const std::vector<gp_Pnt>& points, const std::vector<gp_Vec>& areaNormals,
                                      double tolerance);
 
+// The fit fitSurface gives when that is a cylinder, and none otherwise.
+std::optional<SurfaceFit> fitSurfaceIfCylinder(const std::vector<gp_Pnt>& points, const std::vector<gp_Vec>& areaNormals,
+                                                double tolerance);
+
 }  // namespace mk

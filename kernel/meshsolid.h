@@ -14,6 +14,7 @@
 #include <BRep_Tool.hxx>
 #include <ElSLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
@@ -32,7 +33,9 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Pnt2d.hxx>
+#include <gp_Vec2d.hxx>
 #include <gp_Sphere.hxx>
 
 #include <algorithm>
@@ -83,9 +86,9 @@ public:
             wire.Closed(true);
             builder.Add(face, wire);
         }
+        const gp_Pln plane(origin, normal);
         for (const auto& loop : loops)
-            for (size_t i = 0; i < loop.size(); ++i)
-                BRepLib::BuildPCurveForEdgeOnPlane(edge(loop[i], loop[(i + 1) % loop.size()]), face);
+            for (size_t i = 0; i < loop.size(); ++i) putOnPlane(edge(loop[i], loop[(i + 1) % loop.size()]), face, plane);
         builder.Add(shell, face);
     }
 
@@ -131,6 +134,20 @@ private:
         builder.Add(e, vertex(to).Oriented(TopAbs_REVERSED));
         builder.Range(e, 0, p.Distance(q));
         return e;
+    }
+
+    // The line edge's parameter line on a planar face: the line itself in the plane's
+    // parameters, as a projection would give it, without one.
+    void putOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face, const gp_Pln& plane) {
+        double t0 = 0, t1 = 0;
+        const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(BRep_Tool::Curve(e, t0, t1));
+        const gp_Pnt start = line->Lin().Location();
+        const gp_Dir along = line->Lin().Direction();
+        double u = 0, v = 0;
+        ElSLib::Parameters(plane, start, u, v);
+        const gp_Vec2d direction(gp_Vec(along).Dot(gp_Vec(plane.XAxis().Direction())),
+                                 gp_Vec(along).Dot(gp_Vec(plane.YAxis().Direction())));
+        builder.UpdateEdge(e, new Geom2d_Line(gp_Pnt2d(u, v), gp_Dir2d(direction)), face, BRep_Tool::Tolerance(e));
     }
 
     // The edge's parameter line in the face's parameters, from its first end to its

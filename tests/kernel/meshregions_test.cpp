@@ -61,18 +61,18 @@ TEST_F(MeshTest, SmoothRegionsThatFitAnAnalyticSurfaceBecomeOneFaceEach) {
         int segments;
         std::vector<int> classes;
     } const cases[] = {
-        {"cylinder", {{0, 0}, {r, 0}, {r, h}, {0, h}}, 64, {plane, plane, cyl}},
-        {"finer cylinder", {{0, 0}, {r, 0}, {r, h / 2}, {r, h}, {0, h}}, 200, {plane, plane, cyl}},
-        {"frustum", {{0, 0}, {r, 0}, {r / 2, h}, {0, h}}, 48, {plane, plane, cone}},
-        {"tube", {{r / 2, 0}, {r, 0}, {r, h}, {r / 2, h}}, 64, {plane, plane, cyl, cyl}},
-        {"sphere", semicircle(r, 32), 64, {sphere}},
+        {"cylinder", {{0, 0}, {r, 0}, {r, h}, {0, h}}, 240, {plane, plane, cyl}},
+        {"finer cylinder", {{0, 0}, {r, 0}, {r, h / 2}, {r, h}, {0, h}}, 400, {plane, plane, cyl}},
+        {"frustum", {{0, 0}, {r, 0}, {r / 2, h}, {0, h}}, 240, {plane, plane, cone}},
+        {"tube", {{r / 2, 0}, {r, 0}, {r, h}, {r / 2, h}}, 240, {plane, plane, cyl, cyl}},
+        {"sphere", semicircle(r, 120), 240, {sphere}},
         {"hemisphere on a disc", [&] {
-             Profile p = semicircle(r, 32);
-             p.erase(p.begin(), p.begin() + 16);
+             Profile p = semicircle(r, 120);
+             p.erase(p.begin(), p.begin() + 60);
              p.insert(p.begin(), {0, 0});
              return p;
          }(),
-         64, {plane, sphere}},
+         240, {plane, sphere}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,14 +84,39 @@ TEST_F(MeshTest, SmoothRegionsThatFitAnAnalyticSurfaceBecomeOneFaceEach) {
     }
 }
 
+TEST_F(MeshTest, ABodyFromCoarseFacetsHasTheMeshsVolumeAndAFittedFaceStaysCloseToEveryFacet) {
+    const double r = 0.01, h = 0.02;
+    struct Case {
+        const char* name;
+        Profile profile;
+        int segments;
+        double volumeBound;  // relative to the mesh's
+    } const cases[] = {
+        // Corners on a cylinder, cone or sphere, yet facets too coarse for one face on it.
+        {"16-sided prism", {{0, 0}, {r, 0}, {r, h}, {0, h}}, 16, 1e-6},
+        {"coarse frustum", {{0, 0}, {r, 0}, {r / 2, h}, {0, h}}, 12, 1e-6},
+        {"coarse sphere", semicircle(r, 8), 16, 1e-6},
+        {"tube with a coarse bore", {{r / 2, 0}, {r, 0}, {r, h}, {r / 2, h}}, 20, 1e-6},
+        // Fine facets: one face on the cylinder, as close to them as their chords are.
+        {"fine cylinder", {{0, 0}, {r, 0}, {r, h}, {0, h}}, 240, 2e-4},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = bodyOf(revolvedCorners(c.profile, c.segments));
+        ASSERT_NE(body, 0);
+        EXPECT_EQ(faultCount(body), 0);
+        EXPECT_NEAR(volume(body), meshVolume, c.volumeBound * meshVolume);
+    }
+}
+
 TEST_F(MeshTest, AFilletBetweenTwoSidesBecomesOneCylindricalFace) {
     using namespace pkx::cls;
-    // A square with one corner rounded in steps of 22.5 degrees: each step is a facet
+    // A square with one corner rounded in steps of 2.25 degrees: each step is a facet
     // strip, below the hard-edge angle, so the fillet and its two sides form one region.
     const double side = 0.02, radius = 0.005;
     std::vector<std::array<double, 2>> profile{{0, 0}, {side, 0}};
-    for (int k = 0; k <= 4; ++k) {
-        const double a = std::numbers::pi / 8 * k;
+    for (int k = 0; k <= 40; ++k) {
+        const double a = std::numbers::pi / 80 * k;
         profile.push_back({side - radius + radius * std::cos(a), side - radius + radius * std::sin(a)});
     }
     profile.push_back({0, side});
@@ -109,7 +134,7 @@ TEST_F(MeshTest, AFilletBetweenTwoSidesBecomesOneCylindricalFace) {
 
 TEST_F(MeshTest, ACylinderTurnedAwayFromTheAxesAndFarFromTheOriginInFloatsIsStillOneFace) {
     using namespace pkx::cls;
-    auto corners = revolvedCorners({{0, 0}, {0.004, 0}, {0.004, 0.01}, {0, 0.01}}, 48);
+    auto corners = revolvedCorners({{0, 0}, {0.004, 0}, {0.004, 0.01}, {0, 0.01}}, 240);
     // Turned about x then z, moved two metres off, and rounded to floats as files hold them.
     const double a = 0.7, b = 1.9;
     for (auto& p : corners) {

@@ -420,20 +420,20 @@ TEST_F(FileExchangeTest, CubeMeshBecomesASixFacedFacetBodyNamedAfterTheMesh) {
 }
 
 TEST_F(FileExchangeTest, SmoothRegionsOfAMeshBecomeFacesAndOpenPiecesAreCounted) {
-    auto corners = test::revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.02}, {0, 0.02}}, 64);
+    auto corners = test::revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.02}, {0, 0.02}}, 240);
     auto open = test::boxCorners({0.05, 0, 0}, {0.01, 0.01, 0.01});
     open.resize(open.size() - 6);
     corners.insert(corners.end(), open.begin(), open.end());
     const auto sphere = test::revolvedCorners(
         [] {
             std::vector<std::array<double, 2>> half;
-            for (int i = 0; i <= 24; ++i) {
-                const double a = std::numbers::pi * i / 24 - std::numbers::pi / 2;
-                half.push_back({i == 0 || i == 24 ? 0.0 : 0.01 * std::cos(a), 0.1 + 0.01 * std::sin(a)});
+            for (int i = 0; i <= 120; ++i) {
+                const double a = std::numbers::pi * i / 120 - std::numbers::pi / 2;
+                half.push_back({i == 0 || i == 120 ? 0.0 : 0.01 * std::cos(a), 0.1 + 0.01 * std::sin(a)});
             }
             return half;
         }(),
-        48);
+        240);
     corners.insert(corners.end(), sphere.begin(), sphere.end());
     int leftOut = -1;
     const auto bodies = ParasolidMeshImporter::convertMeshToBody(addMesh(corners), &leftOut);

@@ -296,7 +296,7 @@ TEST_F(ConvertMeshToBodyToolTest, OpenPiecesBesideAClosedOneAreLeftOutWithAMessa
 }
 
 TEST_F(ConvertMeshToBodyToolTest, AFacetedCylinderBecomesABodyOfThreeFaces) {
-    auto mesh = addMesh("Pin", test::revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.03}, {0, 0.03}}, 64), kBlue);
+    auto mesh = addMesh("Pin", test::revolvedCorners({{0, 0}, {0.01, 0}, {0.01, 0.03}, {0, 0.03}}, 240), kBlue);
     start({mesh->zephanId});
     const auto bodies = inDocument<ParasolidBodyElement>();
     ASSERT_EQ(bodies.size(), 1u);
