@@ -110,6 +110,11 @@ public:
     // --- projects and files ---------------------------------------------------------------
     // The new project's folder path; "" when none could be made.
     virtual std::string createNewProject(std::string const& name) = 0;
+    // The same, made aside where the library does not list it; it opens by this path.
+    virtual std::string createStagedProject(std::string const& name) = 0;
+    // Closes the open staged project and moves it into the library whole; its new path,
+    // or "" when it could not be moved (it is gone then).
+    virtual std::string publishCurrentProject() = 0;
     // May run on a worker thread while the interface makes no other engine call.
     virtual bool openProjectStep1LoadFromDB(std::string const& id) = 0;
     virtual void openProjectStep2UpdateUI() = 0;
@@ -124,6 +129,8 @@ public:
     virtual void renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path; "" when the archive gave none.
     virtual std::string importProject(std::string const& archivePath) = 0;
+    // Archives put back from the Trash into the project store become projects again.
+    virtual void adoptRestoredProjects() = 0;
     // Commits the active tool and applies its command, then installs the default tool,
     // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;

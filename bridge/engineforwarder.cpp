@@ -116,6 +116,11 @@ void EngineForwarder::setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) {
 }
 
 std::string EngineForwarder::createNewProject(std::string const& name) { return engine().createNewProject(name); }
+void EngineForwarder::adoptRestoredProjects() { engine().adoptRestoredProjects(); }
+std::string EngineForwarder::createStagedProject(std::string const& name) {
+    return engine().createStagedProject(name);
+}
+std::string EngineForwarder::publishCurrentProject() { return engine().publishCurrentProject(); }
 bool EngineForwarder::openProjectStep1LoadFromDB(std::string const& id) {
     return engine().openProjectStep1LoadFromDB(id);
 }

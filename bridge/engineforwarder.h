@@ -67,6 +67,8 @@ public:
     void setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) override;
 
     std::string createNewProject(std::string const& name) override;
+    std::string createStagedProject(std::string const& name) override;
+    std::string publishCurrentProject() override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;
@@ -74,6 +76,7 @@ public:
     void renameCurrentProject(std::string const& name) override;
     void renameProject(std::string const& id, std::string const& name) override;
     std::string importProject(std::string const& archivePath) override;
+    void adoptRestoredProjects() override;
     bool importParasolidFile(std::string const& path) override;
     bool importStepFile(std::string const& path) override;
     void finishActiveTool() override;

@@ -150,6 +150,13 @@ public:
     // The new project's folder path (what the interface opens it by); "" when no folder
     // could be made. The project is not opened.
     std::string createNewProject(std::string name);
+    // The same, made aside where the library does not list it, for a project that is
+    // filled before it is shown; it opens by this path. publishCurrentProject moves it in.
+    std::string createStagedProject(std::string name);
+    // Closes the open, staged project (everything written) and moves it into the library
+    // in one step. Its new folder path; "" when it could not be moved (it is deleted then).
+    // Either way an empty document follows.
+    std::string publishCurrentProject();
     // Replaces the document with the project's stored elements. May run on a worker
     // thread while the caller makes no other engine call. False, with nothing changed,
     // for an unknown project or one whose database cannot be used.
@@ -174,6 +181,9 @@ public:
     // The new project's folder path, or "" when the archive gave none or its database
     // would not open (no folder is left then). Not opened.
     std::string importProject(std::string const& archivePath);
+    // Project archives put back into the documents folder from the Trash become projects
+    // again (each checked as importProject checks), and their archives go. How many.
+    int adoptRestoredProjects();
     // True when the import FAILED. They first end the active tool; after finishActiveTool
     // on the main thread they may run on a worker, touching only the document and the
     // kernel, each under its lock.

@@ -106,22 +106,25 @@ void ZephanControl::importArchive(QString const& path, std::function<void()> com
 }
 
 bool ZephanControl::importModelFile(QString const& path, Importer importer, std::function<void()> completion) {
-    std::optional<Project> newProject;
+    // A new project is made aside and filled there: the library gets it whole, after
+    // the import, or never (a kill meanwhile leaves only staging, cleared at the next start).
+    std::optional<std::string> staged;
     if (isProjectPickerPresented_) {
         setLongOperationRunning(true);
-        const auto folder = decodeUtf8(engine_->createNewProject(projectNameFor(path).toStdString()));
-        if (!folder || folder->isEmpty()) {
+        const std::string folder = engine_->createStagedProject(projectNameFor(path).toStdString());
+        if (folder.empty() || !decodeUtf8(folder)) {
+            if (!folder.empty()) engine_->discardNewProject(folder);
             setLongOperationRunning(false);
             showImportError();
             return false;
         }
-        newProject = projectFromFolder(*folder);
-        if (!engine_->openProjectStep1LoadFromDB(newProject->id.toStdString())) {
-            engine_->discardNewProject(newProject->id.toStdString());
+        if (!engine_->openProjectStep1LoadFromDB(folder)) {
+            engine_->discardNewProject(folder);
             setLongOperationRunning(false);
             showImportError();
             return false;
         }
+        staged = folder;
     } else {
         setLongOperationRunning(true);
     }
@@ -130,21 +133,28 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
     // window may go on resizing and repainting meanwhile.
     engine_->finishActiveTool();
     importing_ = true;
-    startInBackground([this, file = path.toStdString(), importer = std::move(importer), newProject,
+    startInBackground([this, file = path.toStdString(), importer = std::move(importer), staged,
                        completion = std::move(completion)] {
         const bool imported = importer(file);
-        return std::function<void()>([this, imported, newProject, completion] {
+        return std::function<void()>([this, imported, staged, completion] {
             importing_ = false;
             if (!imported) showImportError();
-            if (!imported && newProject) {
+            if (!imported && staged) {
                 // The project was made for the file alone: it goes with the failure.
                 engine_->discardCurrentProject();
                 dropElementList();
                 setLongOperationRunning(false);
-            } else if (newProject) {
-                // Opened again, now with the imported bodies in its store.
-                openMadeProject(*newProject,
-                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+            } else if (staged) {
+                const auto published = decodeUtf8(engine_->publishCurrentProject());
+                dropElementList();
+                if (!published || published->isEmpty()) {
+                    showImportError();
+                    setLongOperationRunning(false);
+                } else {
+                    // Opened again, now from the library with the imported bodies in its store.
+                    openMadeProject(projectFromFolder(*published),
+                                    ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+                }
             } else {
                 setLongOperationRunning(false);
             }

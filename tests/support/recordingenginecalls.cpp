@@ -239,6 +239,15 @@ std::string RecordingEngineCalls::createNewProject(std::string const& name) {
     calls.push_back("createNewProject " + name);
     return newProjectPath;
 }
+std::string RecordingEngineCalls::createStagedProject(std::string const& name) {
+    calls.push_back("createStagedProject " + name);
+    return stagedProjectPath;
+}
+void RecordingEngineCalls::adoptRestoredProjects() { calls.push_back("adoptRestoredProjects"); }
+std::string RecordingEngineCalls::publishCurrentProject() {
+    calls.push_back("publishCurrentProject");
+    return publishSucceeds ? newProjectPath : std::string();
+}
 bool RecordingEngineCalls::openProjectStep1LoadFromDB(std::string const& id) {
     calls.push_back("openProjectStep1LoadFromDB " + id);
     return openSucceeds;

@@ -26,6 +26,8 @@ public:
     zp::Workplane visibleWorkplane = zp::Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     double step = 0.001;
     std::string newProjectPath = "/tmp/project";
+    std::string stagedProjectPath = "/tmp/staging/project";
+    bool publishSucceeds = true;
     bool openSucceeds = true;
     std::string thumbnail = "/tmp/project/thumbnail.png";
     std::string importedProjectPath;
@@ -115,6 +117,9 @@ public:
     void setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) override;
 
     std::string createNewProject(std::string const& name) override;
+    std::string createStagedProject(std::string const& name) override;
+    std::string publishCurrentProject() override;
+    void adoptRestoredProjects() override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;

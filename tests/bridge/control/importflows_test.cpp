@@ -41,6 +41,14 @@ public:
     void finishActiveTool() override { note("finishActiveTool"); }
     void discardCurrentProject() override { note("discardCurrentProject"); }
     void discardNewProject(std::string const& id) override { note("discardNewProject " + id); }
+    std::string createStagedProject(std::string const& name) override {
+        note("createStagedProject " + name);
+        return stagedProjectPath;
+    }
+    std::string publishCurrentProject() override {
+        note("publishCurrentProject");
+        return publishSucceeds ? newProjectPath : std::string();
+    }
     bool stlFileHoldsFacets(std::string const& path) override {
         note("stlFileHoldsFacets " + path);
         return stlFacets;
@@ -73,6 +81,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         QDir().mkpath(folder.filePath("NEWID"));
         engine.newProjectPath = folder.filePath("NEWID").toStdString();
+        engine.stagedProjectPath = folder.filePath("staging/STAGED").toStdString();
         engine.clear();
     }
     QString file(QString const& name) {
@@ -114,11 +123,13 @@ TEST_F(ImportFlowsTest, WithTheBrowserShownAModelFileBecomesAProjectNamedAfterIt
         engine.clear();
         const QString path = file(row.file);
         import(path);
+        // Made and filled aside, moved into the library, and only then opened from there.
         std::vector<std::string> expected{
-            std::string("createNewProject ") + row.project,
-            "openProjectStep1LoadFromDB NEWID",
+            std::string("createStagedProject ") + row.project,
+            "openProjectStep1LoadFromDB " + engine.stagedProjectPath,
             "finishActiveTool",
             row.importCall + path.toStdString(),
+            "publishCurrentProject",
             "openProjectStep1LoadFromDB NEWID",
             "openProjectStep2UpdateUI",
         };
@@ -172,7 +183,8 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
     const Row rows[] = {
         {"the STEP import fails into a new project", [&] { engine.importFails = true; }, true},
         {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false},
-        {"no project can be made", [&] { engine.newProjectPath.clear(); }, true},
+        {"no project can be made", [&] { engine.stagedProjectPath.clear(); }, true},
+        {"the filled project cannot be moved into the library", [&] { engine.publishSucceeds = false; }, true},
         {"the new project does not open", [&] { engine.openSucceeds = false; }, true},
         {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true},
     };
@@ -181,7 +193,9 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         engine.importFails = false;
         engine.openSucceeds = true;
         engine.openingsThatSucceed = 1000;
+        engine.publishSucceeds = true;
         engine.newProjectPath = folder.filePath("NEWID").toStdString();
+        engine.stagedProjectPath = folder.filePath("staging/STAGED").toStdString();
         control = std::make_unique<ZephanControl>(engine);
         control->setIsProjectPickerPresented(row.browser);
         row.arrange();
@@ -194,6 +208,7 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
     }
     // The project made for the file goes with a failed import or open, and only that one.
     EXPECT_TRUE(engine.called("discardCurrentProject"));
+    EXPECT_TRUE(engine.called("discardNewProject " + engine.stagedProjectPath));
     EXPECT_TRUE(engine.called("discardNewProject NEWID"));
     engine.clear();
     engine.importFails = true;
