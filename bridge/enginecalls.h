@@ -71,7 +71,8 @@ public:
                                               zp::float4x4 const& model) = 0;
     virtual void setViewScaleFactor(float scale) = 0;
     virtual void setViewPort(zp::float2 size) = 0;
-    virtual void setViewPortSafeOffset(zp::float2 offset) = 0;
+    // The insets of the part of the view no panel covers: left, top, right, bottom.
+    virtual void setViewPortSafeInsets(zp::float4 insets) = 0;
     virtual void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) = 0;
     // The engine's target point; (0, 0, 0) when none is set.
     virtual zp::double3 bodiesApproximateCenter() = 0;

@@ -66,7 +66,11 @@ public:
     void setViewScaleFactor(float scale);
     void adaptGrid();
     void setViewPort(float2 const& size);
+    // The left and top insets of the part of the view no panel covers; the right and
+    // bottom ones become 0.
     void setViewPortSafeOffset(float2 const& offset);
+    // All four: left, top, right, bottom, in points.
+    void setViewPortSafeInsets(float4 const& insets);
     void setScreen(float2 const& pixelSize, float backingScale, float dpi, float dpiScale);
     void setProjectionViewModelMatrix(float4x4 const& projection, float4x4 const& view, float4x4 const& model);
 
@@ -224,6 +228,8 @@ public:
     float pixelScale = 1.0f;
     float2 viewPort{1, 1};
     float2 viewPortSafeOffset{0, 0};
+    // The right and bottom insets beside viewPortSafeOffset's left and top ones.
+    float2 viewPortSafeFarOffset{0, 0};
     float2 screenSize{1024, 768};
     float4x4 projectionViewModelMatrix = float4x4::identity();
     float4x4 inverseProjectionViewModelMatrix = float4x4::identity();

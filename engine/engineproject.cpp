@@ -106,14 +106,19 @@ void Engine::openProjectStep2UpdateUI() {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
     std::optional<std::string> message;
     std::vector<std::weak_ptr<SketchElement>> fillsPutOff;
+    bool viewStored = true;
     const bool onlyAnEmptySketch = database->perform([&](std::shared_ptr<Database> const& document) {
         document->openProjectStep2UpdateUI();
+        viewStored = document->openedWithStoredView;
         fillsPutOff = std::exchange(document->fillsPutOff, {});
         document->ifDatabaseIsEmptyCreateDefaultSketch();
         message = openingMessage(document->loadReport);
         return document->onlyContainsOneSketch();
     });
     completeFillsOnLaterTurns(database, std::move(fillsPutOff));
+    // A project that never had a view of its own (one made by an import) opens framed on
+    // its model rather than at the default distance, which a large one would surround.
+    if (!viewStored) zoomToFit();
     if (onlyAnEmptySketch) setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
     // Told once, after the switch of tools, which clears the message area.
     if (message) setUiMessage(message);

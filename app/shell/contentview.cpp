@@ -130,8 +130,9 @@ void ContentView::relayout() {
 }
 
 void ContentView::updateSafeArea() {
-    // The side controls take a full-height column at their edge; the model is fitted
-    // and the gizmo placed beside it. The engine hears only real changes.
+    // The side controls take a full-height column at their edge, on either side, and the
+    // info bar a band along the bottom; the model is fitted and the gizmo placed in what
+    // they leave. The engine hears only real changes.
     const QRect area = view_->rect();
     QRect free = area;
     if (!side_->isHidden() && !side_->geometry().isEmpty()) {
@@ -140,8 +141,11 @@ void ContentView::updateSafeArea() {
         else
             free.setRight(std::max(side_->geometry().left() - 1, area.left()));
     }
+    if (!infoBar_->isHidden() && !infoBar_->geometry().isEmpty())
+        free.setBottom(std::max(infoBar_->geometry().top() - 1, free.top()));
     if (free == safeArea_) return;
     safeArea_ = free;
-    engine_.setViewPortSafeOffset({float(free.left()), float(free.top())});
+    engine_.setViewPortSafeInsets({float(free.left()), float(free.top()), float(area.right() - free.right()),
+                                   float(area.bottom() - free.bottom())});
     emit safeAreaChanged(free);
 }

@@ -88,7 +88,7 @@ public:
                                       zp::float4x4 const& model) override;
     void setViewScaleFactor(float scale) override;
     void setViewPort(zp::float2 size) override;
-    void setViewPortSafeOffset(zp::float2 offset) override;
+    void setViewPortSafeInsets(zp::float4 insets) override;
     void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
     zp::double3 bodiesApproximateCenter() override;
     zp::Workplane getVisibleWorkplane() override;
