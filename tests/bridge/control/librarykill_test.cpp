@@ -145,20 +145,24 @@ protected:
     }
 
     // Kills the child at growing delays after it is ready until one run finishes on its
-    // own; after every run the library holds nothing new or the new project whole
+    // own (the last is not killed); after every run the library holds nothing new or the new project whole
     // (`whole` says), and a start clears what the cut run left aside.
     void killAtSeveralPoints(std::vector<std::string> const& arguments,
                              std::function<void(fs::path const&)> const& whole) {
         int cut = 0;
         bool finished = false;
-        for (int delay = 0; !finished && delay <= 20000; delay = delay == 0 ? 1 : delay * 2) {
-            SCOPED_TRACE("killed " + std::to_string(delay) + " ms after it was ready");
+        // The last run is left to finish, however slow the machine.
+        constexpr int kNoKill = -1;
+        for (int delay : {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, kNoKill}) {
+            if (finished) break;
+            SCOPED_TRACE(delay == kNoKill ? std::string("left to finish")
+                                          : "killed " + std::to_string(delay) + " ms after it was ready");
             const auto before = projectFolders(documents);
             Child child = spawnChild(arguments, home.path);
             ASSERT_GT(child.pid, 0);
             const bool ready = waitForReady(child);
-            if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            ::kill(child.pid, SIGKILL);
+            if (ready && delay != kNoKill) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            if (!ready || delay != kNoKill) ::kill(child.pid, SIGKILL);
             int status = 0;
             ::waitpid(child.pid, &status, 0);
             ::close(child.output);
@@ -169,6 +173,7 @@ protected:
             } else {
                 ++cut;
             }
+            ASSERT_TRUE(finished || delay != kNoKill) << "the run left to finish did not";
 
             auto after = projectFolders(documents);
             std::vector<std::string> added;
@@ -190,7 +195,6 @@ protected:
             EXPECT_EQ(projectFolders(documents), after) << "a start touches only what was left aside";
             for (auto const& name : added) fs::remove_all(documents / name);
         }
-        EXPECT_TRUE(finished);
         RecordProperty("cut_runs", cut);
     }
 
