@@ -224,6 +224,8 @@ TEST_F(LibraryKillTest, AnArchiveImportIsInTheLibraryWholeOrNotAtAll) {
     killAtSeveralPoints({"import", archive.string()}, [&](fs::path const& folder) {
         auto files = folderFiles(folder);
         EXPECT_EQ(files.erase("database"), 1u);
+        // A write cut by the kill leaves SQLite's journal beside it, which the open rolls back.
+        for (auto const& side : {"database-journal", "database-wal", "database-shm"}) files.erase(side);
         EXPECT_TRUE(files == expected) << "a part of it";
         EXPECT_TRUE(engine().openProjectStep1LoadFromDB(folder.filename().string()));
         engine().closeProject();
