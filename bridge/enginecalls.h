@@ -73,7 +73,8 @@ public:
                                               zp::float4x4 const& model) = 0;
     virtual void setViewScaleFactor(float scale) = 0;
     virtual void setViewPort(zp::float2 size) = 0;
-    virtual void setViewPortSafeOffset(zp::float2 offset) = 0;
+    // The insets of the part of the view no panel covers: left, top, right, bottom.
+    virtual void setViewPortSafeInsets(zp::float4 insets) = 0;
     virtual void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) = 0;
     // The engine's target point; (0, 0, 0) when none is set.
     virtual zp::double3 bodiesApproximateCenter() = 0;
@@ -112,6 +113,11 @@ public:
     // --- projects and files ---------------------------------------------------------------
     // The new project's folder path; "" when none could be made.
     virtual std::string createNewProject(std::string const& name) = 0;
+    // The same, made aside where the library does not list it; it opens by this path.
+    virtual std::string createStagedProject(std::string const& name) = 0;
+    // Closes the open staged project and moves it into the library whole; its new path,
+    // or "" when it could not be moved (it is gone then).
+    virtual std::string publishCurrentProject() = 0;
     // May run on a worker thread while the interface makes no other engine call.
     virtual bool openProjectStep1LoadFromDB(std::string const& id) = 0;
     virtual void openProjectStep2UpdateUI() = 0;
@@ -126,6 +132,8 @@ public:
     virtual void renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path, or why the archive gave none.
     virtual zp::ProjectImport importProject(std::string const& archivePath) = 0;
+    // Archives put back from the Trash into the project store become projects again.
+    virtual void adoptRestoredProjects() = 0;
     // Commits the active tool and applies its command, then installs the default tool,
     // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;

@@ -71,7 +71,7 @@ void EngineForwarder::setProjectionViewModelMatrix(zp::float4x4 const& projectio
 }
 void EngineForwarder::setViewScaleFactor(float scale) { engine().setViewScaleFactor(scale); }
 void EngineForwarder::setViewPort(zp::float2 size) { engine().setViewPort(size); }
-void EngineForwarder::setViewPortSafeOffset(zp::float2 offset) { engine().setViewPortSafeOffset(offset); }
+void EngineForwarder::setViewPortSafeInsets(zp::float4 insets) { engine().setViewPortSafeInsets(insets); }
 void EngineForwarder::setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) {
     engine().setScreen(pixelSize, backingScale, dpi, dpiScale);
 }
@@ -116,6 +116,11 @@ void EngineForwarder::setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) {
 }
 
 std::string EngineForwarder::createNewProject(std::string const& name) { return engine().createNewProject(name); }
+void EngineForwarder::adoptRestoredProjects() { engine().adoptRestoredProjects(); }
+std::string EngineForwarder::createStagedProject(std::string const& name) {
+    return engine().createStagedProject(name);
+}
+std::string EngineForwarder::publishCurrentProject() { return engine().publishCurrentProject(); }
 bool EngineForwarder::openProjectStep1LoadFromDB(std::string const& id) {
     return engine().openProjectStep1LoadFromDB(id);
 }

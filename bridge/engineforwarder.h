@@ -40,7 +40,7 @@ public:
                                       zp::float4x4 const& model) override;
     void setViewScaleFactor(float scale) override;
     void setViewPort(zp::float2 size) override;
-    void setViewPortSafeOffset(zp::float2 offset) override;
+    void setViewPortSafeInsets(zp::float4 insets) override;
     void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
     zp::double3 bodiesApproximateCenter() override;
     zp::Workplane getVisibleWorkplane() override;
@@ -67,6 +67,8 @@ public:
     void setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) override;
 
     std::string createNewProject(std::string const& name) override;
+    std::string createStagedProject(std::string const& name) override;
+    std::string publishCurrentProject() override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;
@@ -74,6 +76,7 @@ public:
     void renameCurrentProject(std::string const& name) override;
     void renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;
+    void adoptRestoredProjects() override;
     std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override;
     std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override;
     void finishActiveTool() override;

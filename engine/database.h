@@ -127,8 +127,11 @@ public:
     // fillsPutOff for completeFillsOnLaterTurns (engine/deferredfills.h).
     void openProjectStep2UpdateUI();
     std::vector<std::weak_ptr<SketchElement>> fillsPutOff;
-    // A missing row gives the default view; an unreadable one changes nothing.
-    void loadCurrentView();
+    // A missing row gives the default view; an unreadable one changes nothing. False
+    // when no view was stored (a project made by an import has none).
+    bool loadCurrentView();
+    // Whether the last openProjectStep2UpdateUI found a stored view.
+    bool openedWithStoredView = true;
     // Hands stored units to the engine; a missing or unreadable row changes nothing.
     void loadProjectConfiguration();
     void saveCurrentView(float4x4 const& projection, float4x4 const& view, float4x4 const& model);

@@ -67,17 +67,17 @@ void Database::openProjectStep2UpdateUI() {
             e->generateVertexBuffers(false);
         }
     }
-    loadCurrentView();
+    openedWithStoredView = loadCurrentView();
     loadProjectConfiguration();
     rebuildGPUVertexBuffer();
     Engine::shared().kernel->computeParasolidRotationCenter(getAllParasolidVisibleBodyTags());
 }
 
-void Database::loadCurrentView() {
+bool Database::loadCurrentView() {
     auto text = storage->getProperty(std::string(DatabasePropertyCurrentView::c_dbkey));
     if (!text) {
         Engine::shared().bridge->setDefaultView();
-        return;
+        return false;
     }
     try {
         const auto view = nlohmann::json::parse(*text).get<DatabasePropertyCurrentView>();
@@ -85,6 +85,7 @@ void Database::loadCurrentView() {
     } catch (std::exception const&) {
         // An unreadable view keeps the camera where it is.
     }
+    return true;
 }
 
 void Database::loadProjectConfiguration() {

@@ -92,7 +92,15 @@ void Engine::setViewPort(float2 const& size) {
     inputManager->viewDidChange();
 }
 
-void Engine::setViewPortSafeOffset(float2 const& offset) { viewPortSafeOffset = offset; }
+void Engine::setViewPortSafeOffset(float2 const& offset) {
+    viewPortSafeOffset = offset;
+    viewPortSafeFarOffset = {0, 0};
+}
+
+void Engine::setViewPortSafeInsets(float4 const& insets) {
+    viewPortSafeOffset = {insets.x, insets.y};
+    viewPortSafeFarOffset = {insets.z, insets.w};
+}
 
 void Engine::setScreen(float2 const& pixelSize, float backingScale, float dpi, float dpiScale) {
     screenSize = pixelSize;

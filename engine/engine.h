@@ -67,7 +67,11 @@ public:
     void setViewScaleFactor(float scale);
     void adaptGrid();
     void setViewPort(float2 const& size);
+    // The left and top insets of the part of the view no panel covers; the right and
+    // bottom ones become 0.
     void setViewPortSafeOffset(float2 const& offset);
+    // All four: left, top, right, bottom, in points.
+    void setViewPortSafeInsets(float4 const& insets);
     void setScreen(float2 const& pixelSize, float backingScale, float dpi, float dpiScale);
     void setProjectionViewModelMatrix(float4x4 const& projection, float4x4 const& view, float4x4 const& model);
 
@@ -151,6 +155,13 @@ public:
     // The new project's folder path (what the interface opens it by); "" when no folder
     // could be made. The project is not opened.
     std::string createNewProject(std::string name);
+    // The same, made aside where the library does not list it, for a project that is
+    // filled before it is shown; it opens by this path. publishCurrentProject moves it in.
+    std::string createStagedProject(std::string name);
+    // Closes the open, staged project (everything written) and moves it into the library
+    // in one step. Its new folder path; "" when it could not be moved (it is deleted then).
+    // Either way an empty document follows.
+    std::string publishCurrentProject();
     // Replaces the document with the project's stored elements. May run on a worker
     // thread while the caller makes no other engine call. False, with nothing changed,
     // for an unknown project or one whose database cannot be used.
@@ -175,6 +186,9 @@ public:
     // The new project's folder path, or "" when the archive gave none or its database
     // would not open (no folder is left then). Not opened.
     std::string importProject(std::string const& archivePath);
+    // Project archives put back into the documents folder from the Trash become projects
+    // again (each checked as importProject checks), and their archives go. How many.
+    int adoptRestoredProjects();
     // importProject for a file the user chose: an archive that holds no project of this
     // program, or would not fit in the free space, is refused before anything is made.
     ProjectImport importProjectArchive(std::string const& archivePath);
@@ -218,6 +232,8 @@ public:
     float pixelScale = 1.0f;
     float2 viewPort{1, 1};
     float2 viewPortSafeOffset{0, 0};
+    // The right and bottom insets beside viewPortSafeOffset's left and top ones.
+    float2 viewPortSafeFarOffset{0, 0};
     float2 screenSize{1024, 768};
     float4x4 projectionViewModelMatrix = float4x4::identity();
     float4x4 inverseProjectionViewModelMatrix = float4x4::identity();

@@ -54,7 +54,11 @@ void Engine::zoomToFitBox(BoxUnderTransform const& box) {
     const float4x4 M = modelMatrix;
     float4x4 V = viewMatrix;
     const float w = viewPort.x, h = viewPort.y;
-    const float iw = viewPortSafeOffset.x, ih = viewPortSafeOffset.y;
+    const float left = viewPortSafeOffset.x, top = viewPortSafeOffset.y;
+    const float right = viewPortSafeFarOffset.x, bottom = viewPortSafeFarOffset.y;
+    // Where the middle of the free part lies in clip space, and how much of the view it leaves.
+    const float freeCentreX = (left - right) / w, freeCentreY = (bottom - top) / h;
+    const float freeWidth = (w - left - right) / w, freeHeight = (h - top - bottom) / h;
 
     const auto world = box(float4x4::identity());
     if (!world) return;
@@ -69,14 +73,14 @@ void Engine::zoomToFitBox(BoxUnderTransform const& box) {
     else
         V = V * translation(c) * scaling(0.001f) * translation(-c);
 
-    const float target = 2.0f * (std::min((w - iw) / w, (h - ih) / h) - 0.1f);
+    const float target = 2.0f * (std::min(freeWidth, freeHeight) - 0.1f);
     const float4x4 inverseProjection = simd::inverse(P);
     float3 previous{FLT_MAX, FLT_MAX, FLT_MAX};
     for (int iteration = 0; iteration < 20; ++iteration) {
         auto b = box(P * V * M);
         if (!b) return;
         const float3 m = centre(*b);
-        float4 e = inverseProjection * float4(m.x - iw / w, m.y + ih / h, m.z, 1.0f);
+        float4 e = inverseProjection * float4(m.x - freeCentreX, m.y - freeCentreY, m.z, 1.0f);
         e = e / e.w;
         if (simd::length(e.xyz() - previous) < 1e-5f) break;
         previous = e.xyz();

@@ -55,8 +55,30 @@ std::string Engine::createNewProject(std::string name) {
     return project ? project->path : std::string();
 }
 
+std::string Engine::createStagedProject(std::string name) {
+    viewManipulationCenter = double3{};
+    pivotNeedsUpdate = true;
+    auto project = projectManager.createStagedProject(std::move(name));
+    return project ? project->path : std::string();
+}
+
+std::string Engine::publishCurrentProject() {
+    if (!database) return {};
+    auto project = database->perform([](std::shared_ptr<Database> const& document) {
+        auto opened = document->doc();
+        document->storage->closeProject(false);
+        return opened;
+    });
+    clearDatabase();
+    if (!project) return {};
+    if (projectManager.publishStagedProject(project)) return project->path;
+    projectManager.discardNewProject(project->path);
+    return {};
+}
+
 bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
     auto project = projectManager.documentForId(id);
+    if (!project) project = projectManager.stagedProjectAt(id);
     if (!project) return false;
     // The store is opened before anything of the engine changes: a project whose
     // database cannot be used is not opened, so no edit is made that would be lost.
@@ -86,14 +108,19 @@ void Engine::openProjectStep2UpdateUI() {
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
     std::optional<std::string> message;
     std::vector<std::weak_ptr<SketchElement>> fillsPutOff;
+    bool viewStored = true;
     const bool onlyAnEmptySketch = database->perform([&](std::shared_ptr<Database> const& document) {
         document->openProjectStep2UpdateUI();
+        viewStored = document->openedWithStoredView;
         fillsPutOff = std::exchange(document->fillsPutOff, {});
         document->ifDatabaseIsEmptyCreateDefaultSketch();
         message = openingMessage(document->loadReport);
         return document->onlyContainsOneSketch();
     });
     completeFillsOnLaterTurns(database, std::move(fillsPutOff));
+    // A project that never had a view of its own (one made by an import) opens framed on
+    // its model rather than at the default distance, which a large one would surround.
+    if (!viewStored) zoomToFit();
     if (onlyAnEmptySketch) setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
     // Told once, after the switch of tools, which clears the message area.
     if (message) setUiMessage(message);
@@ -149,17 +176,22 @@ bool Engine::exportProject(std::string const& id, std::string const& archivePath
     return projectManager.exportProject(id, archivePath);
 }
 
+namespace {
+
+// The store's own open checks, before a copy counts as a project: a database that
+// would never open must not become a tile the user cannot open.
+bool storeOpens(std::shared_ptr<Project> const& project) {
+    SqliteDatabase store;
+    store.openProject(project);
+    const bool connected = store.isConnected();
+    store.closeProject(false);
+    return connected;
+}
+
+}  // namespace
+
 std::string Engine::importProject(std::string const& archivePath) {
-    // The store's own open checks, before the copy counts as a project: a database that
-    // would never open must not become a tile the user cannot open.
-    auto opens = [](std::shared_ptr<Project> const& project) {
-        SqliteDatabase store;
-        store.openProject(project);
-        const bool connected = store.isConnected();
-        store.closeProject(false);
-        return connected;
-    };
-    auto project = projectManager.importProject(archivePath, opens);
+    auto project = projectManager.importProject(archivePath, storeOpens);
     return project ? project->path : std::string();
 }
 
@@ -173,6 +205,8 @@ ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
     if (folder.empty()) return {{}, ImportRefusal{ImportRefusal::Reason::Damaged}};
     return {std::move(folder), std::nullopt};
 }
+
+int Engine::adoptRestoredProjects() { return projectManager.adoptRestoredArchives(storeOpens); }
 
 // --- files ---------------------------------------------------------------------------
 

@@ -5,9 +5,18 @@
 #include "engine/projectarchive.h"
 #include "engine/projectid.h"
 
+#include "engine/base/log.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace zp {
 
@@ -16,8 +25,11 @@ namespace fs = std::filesystem;
 void ProjectManager::setProjectsFolder(std::string const& root) {
     rootFolder = root;
     documentsFolder = (fs::path(rootFolder) / "documents").string();
+    // Beside the documents folder, so that publishing is a rename on one file system.
+    stagingFolder = (fs::path(rootFolder) / "staging").string();
     std::error_code error;
     if (!fs::exists(documentsFolder, error)) fs::create_directory(documentsFolder, error);
+    removeStagingLeftovers();
     loadDefaults();
 }
 
@@ -38,26 +50,162 @@ void ProjectManager::saveDefaults() {
     writeJsonFileAtomically(fs::path(rootFolder) / "defaults.json", document);
 }
 
+namespace {
+
+// A folder made for a project, named by a fresh id that is also free in `alsoFreeIn`.
+std::optional<fs::path> makeProjectFolder(fs::path const& parent, std::optional<fs::path> const& alsoFreeIn) {
+    auto free = [](fs::path const& path) {
+        std::error_code error;
+        // Only a definite "nothing there" frees a name; an unreadable folder does not.
+        return fs::symlink_status(path, error).type() == fs::file_type::not_found;
+    };
+    constexpr int kAttempts = 8;
+    for (int i = 0; i < kAttempts; ++i) {
+        // An id already on disk is drawn again rather than taking over that folder.
+        const std::string id = generateUuid();
+        if (!free(parent / id) || (alsoFreeIn && !free(*alsoFreeIn / id))) continue;
+        std::error_code error;
+        if (!fs::create_directory(parent / id, error) || error) return std::nullopt;
+        return parent / id;
+    }
+    return std::nullopt;
+}
+
+bool isDirectlyInside(fs::path const& path, std::string const& folder) {
+    std::error_code error;
+    return !folder.empty() && fs::is_directory(fs::symlink_status(path, error)) &&
+           fs::equivalent(path.parent_path(), folder, error) && !error;
+}
+
+// The staging folder itself goes once empty: the disk is as it was before.
+void removeStagingIfEmpty(std::string const& stagingFolder) {
+    std::error_code error;
+    if (fs::is_empty(stagingFolder, error) && !error) fs::remove(stagingFolder, error);
+}
+
+void removeStagedFolder(fs::path const& path, std::string const& stagingFolder) {
+    if (!isDirectlyInside(path, stagingFolder) || !isProjectIdName(path.filename().string())) return;
+    std::error_code error;
+    fs::remove_all(path, error);
+    removeStagingIfEmpty(stagingFolder);
+}
+
+fs::path normalFolder(std::string const& path) {
+    fs::path normal = fs::path(path).lexically_normal();
+    return normal.has_filename() ? normal : normal.parent_path();
+}
+
+}  // namespace
+
 std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
     if (documentsFolder.empty()) return nullptr;
-    // An id already on disk is drawn again rather than taking over that folder.
-    auto id = unusedProjectId(documentsFolder, generateUuid);
-    if (!id) return nullptr;
+    auto folder = makeProjectFolder(documentsFolder, std::nullopt);
+    if (!folder) return nullptr;
+    const std::string id = folder->filename().string();
     auto project = std::make_shared<Project>();
-    project->path = (fs::path(documentsFolder) / *id).string();
+    project->path = folder->string();
     project->name = name.empty() ? Localization::LocalizationManager::shared()->messageForKey("Untitled") : name;
-    std::error_code error;
-    if (!fs::create_directory(project->path, error) || error) return nullptr;
     // A project whose name cannot be written would open nameless: it is not made.
     if (!saveDocProperty(project)) {
         removeProjectFolder(project->path);
         return nullptr;
     }
-    lastMadeId_ = *id;
+    lastMadeId_ = id;
     idBeforeLastMade_ = currentDocumentId;
-    currentDocumentId = *id;
+    currentDocumentId = id;
     saveDefaults();
     return project;
+}
+
+std::shared_ptr<Project> ProjectManager::createStagedProject(std::string name) {
+    if (documentsFolder.empty() || stagingFolder.empty()) return nullptr;
+    std::error_code error;
+    fs::create_directory(stagingFolder, error);
+    // Its id must still be free when it is moved in.
+    auto folder = makeProjectFolder(stagingFolder, fs::path(documentsFolder));
+    if (!folder) return nullptr;
+    auto project = std::make_shared<Project>();
+    project->path = folder->string();
+    project->name = name.empty() ? Localization::LocalizationManager::shared()->messageForKey("Untitled") : name;
+    if (!saveDocProperty(project)) {
+        removeStagedFolder(*folder, stagingFolder);
+        return nullptr;
+    }
+    return project;
+}
+
+std::shared_ptr<Project> ProjectManager::stagedProjectAt(std::string const& path) {
+    const fs::path folder = normalFolder(path);
+    if (!folder.is_absolute() || !isProjectIdName(folder.filename().string()) ||
+        !isDirectlyInside(folder, stagingFolder))
+        return nullptr;
+    auto project = std::make_shared<Project>();
+    project->path = folder.string();
+    loadDocProperty(project);
+    return project;
+}
+
+bool ProjectManager::publishStagedProject(std::shared_ptr<Project> const& project) {
+    if (!project || !stagedProjectAt(project->path)) return false;
+    const fs::path from = normalFolder(project->path);
+    const fs::path to = fs::path(documentsFolder) / from.filename();
+    // Never over a folder that appeared meanwhile.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        ZP_LOG("cannot move " + from.string() + " into the library: " + std::strerror(errno));
+        return false;
+    }
+    // The folder entry itself must reach the disk, or a crash could lose the move.
+    for (auto const& parent : {to.parent_path(), from.parent_path()}) {
+        const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    removeStagingIfEmpty(stagingFolder);
+    project->path = to.string();
+    const std::string id = to.filename().string();
+    lastMadeId_ = id;
+    idBeforeLastMade_ = currentDocumentId;
+    currentDocumentId = id;
+    saveDefaults();
+    return true;
+}
+
+int ProjectManager::adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept) {
+    if (documentsFolder.empty()) return 0;
+    std::vector<fs::path> archives;
+    std::error_code error;
+    for (auto const& entry : fs::directory_iterator(documentsFolder, error)) {
+        std::error_code typeError;
+        if (fs::is_regular_file(entry.symlink_status(typeError)) && entry.path().extension() == ".mvl")
+            archives.push_back(entry.path());
+    }
+    const auto current = currentDocumentId;
+    int adopted = 0;
+    for (auto const& archive : archives) {
+        // One that is no project stays where the user put it.
+        if (!importProject(archive.string(), accept)) continue;
+        std::error_code ignored;
+        fs::remove(archive, ignored);
+        ++adopted;
+    }
+    if (currentDocumentId != current) {
+        currentDocumentId = current;
+        saveDefaults();
+    }
+    return adopted;
+}
+
+void ProjectManager::removeStagingLeftovers() {
+    if (stagingFolder.empty()) return;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(stagingFolder, error))) return;
+    for (auto const& entry : fs::directory_iterator(stagingFolder, error)) {
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
+    removeStagingIfEmpty(stagingFolder);
 }
 
 std::shared_ptr<Project> ProjectManager::documentForId(std::string const& id) {
@@ -115,17 +263,18 @@ bool ProjectManager::exportProject(std::string const& id, std::string const& arc
 
 std::shared_ptr<Project> ProjectManager::importProject(
     std::string const& archivePath, std::function<bool(std::shared_ptr<Project> const&)> const& accept) {
-    auto project = createNewProject(fs::path(archivePath).stem().string());
+    auto project = createStagedProject(fs::path(archivePath).stem().string());
     if (!project) return nullptr;
     if (extractProjectArchive(archivePath, project->path)) {
         loadDocProperty(project);
-        if (!accept || accept(project)) return project;
+        if ((!accept || accept(project)) && publishStagedProject(project)) return project;
     }
     discardNewProject(project->path);
     return nullptr;
 }
 
 void ProjectManager::discardNewProject(std::string const& idOrPath) {
+    if (stagedProjectAt(idOrPath)) return removeStagedFolder(normalFolder(idOrPath), stagingFolder);
     auto project = documentForId(idOrPath);
     if (!project) return;
     const std::string id = fs::path(project->path).filename().string();

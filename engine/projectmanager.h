@@ -23,6 +23,15 @@ public:
     // Null when the folder or its "property.json" cannot be made (nothing is left then).
     // An empty name becomes the localised "Untitled".
     std::shared_ptr<Project> createNewProject(std::string name);
+    // The same, but made aside in the staging folder, where the library does not see it:
+    // a project that is filled before it is shown (an import, a copy).
+    std::shared_ptr<Project> createStagedProject(std::string name);
+    // A project createStagedProject made and not yet published, by its full path; else null.
+    std::shared_ptr<Project> stagedProjectAt(std::string const& path);
+    // Moves a staged project into the documents folder in one rename, so the library
+    // holds it whole or not at all; it becomes the current project. False when it could
+    // not be moved: it stays staged (discardNewProject removes it).
+    bool publishStagedProject(std::shared_ptr<Project> const& project);
     // Only a real folder directly inside the documents folder and named as the program
     // names projects is one (by its name or its full path); anything else gives null.
     std::shared_ptr<Project> documentForId(std::string const& id);
@@ -41,11 +50,20 @@ public:
                                            std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
     // Undoes createNewProject for a project made for something that then failed (by its
     // id or full path): its folder goes, and "defaults.json" names again what it named
-    // before. Anything that is no project folder is left alone.
+    // before. A staged project (by its path) is removed too. Anything that is no project
+    // folder is left alone.
     void discardNewProject(std::string const& idOrPath);
+    // Takes every project archive lying directly in the documents folder (one put back
+    // from the Trash) into the library as a project, and removes the archive it took.
+    // "defaults.json" is left as it was. How many were taken.
+    int adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
+    // Empties the staging folder: what is left there was cut short by a crash or a kill.
+    // Run once at start, before anything is staged.
+    void removeStagingLeftovers();
 
     std::string rootFolder;
     std::string documentsFolder;
+    std::string stagingFolder;
     std::optional<std::string> currentDocumentId;
 
 private:

@@ -16,7 +16,9 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +37,38 @@ struct StagingFolder {
     }
 };
 
+// Moves a folder made aside to where the list finds it, in one step and never over
+// anything already there; the move reaches the disk before the list is told.
+bool publishFolder(fs::path const& from, fs::path const& to, std::error_code& error) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    const int folder = ::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+// Moves the archive into the store under its own name, or with " 2", " 3"… when that is
+// taken; none when it cannot be moved there in one step.
+std::optional<QString> moveBesideProjects(QString const& archive, QString const& store) {
+    const QFileInfo info(archive);
+    constexpr int kMostNumbers = 100;
+    for (int number = 1; number <= kMostNumbers; ++number) {
+        const QString name = number == 1 ? info.fileName()
+                                         : QStringLiteral("%1 %2.%3").arg(info.completeBaseName()).arg(number).arg(info.suffix());
+        const QString target = store + QLatin1Char('/') + name;
+        if (::renameat2(AT_FDCWD, QFile::encodeName(archive).constData(), AT_FDCWD,
+                        QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::optional<QString> const& selectedId) {
@@ -51,8 +85,15 @@ void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::opti
     // The engine prints why it could not write the archive; nothing else is said.
     const bool exportFailed = engine.exportProject(project->id.toStdString(), archive.toStdString());
     if (exportFailed) return;
+    // The archive goes into the Trash from the store itself, so that the Trash's record of
+    // where it came from is a place that stays: restored there, it is taken back into the
+    // list (adoptRestoredProjects). Where it cannot be put there it goes from the staging folder.
+    const auto restorePlace = moveBesideProjects(archive, QFileInfo(project->path).absolutePath());
+    const QString trashed = restorePlace.value_or(archive);
     QString error;
-    if (!moveFileToTrash(archive, error)) {
+    if (!moveFileToTrash(trashed, error)) {
+        // Left in the store it would come back as a second copy.
+        if (restorePlace) QFile::remove(*restorePlace);
         printLine(QStringLiteral("Failed to move folder to trash: ") + error);
         return;
     }
@@ -70,21 +111,32 @@ void duplicateProject(Projects& projects, Project const& project) {
     const fs::path destination = source.parent_path() / id.toStdString();
     const QString destinationPath = QString::fromStdString(destination.string());
     printLine(QUrl::fromLocalFile(destinationPath).toString());
+    // The copy is made and named aside and moved in by one rename: the list never holds
+    // half a copy, nor one with the source's name, whatever stops the program meanwhile.
+    const auto staging = makeStagingFolder();
+    if (!staging) {
+        printLine(QStringLiteral("Failed to copy folder: no private folder for the copy could be made"));
+        return;
+    }
+    StagingFolder cleanup{*staging};
+    const fs::path copy = fs::path(staging->toStdString()) / id.toStdString();
     std::error_code error;
-    fs::copy(source, destination, fs::copy_options::recursive, error);
+    fs::copy(source, copy, fs::copy_options::recursive, error);
     if (error) {
-        // A half copy would list as a broken project: only the new folder is removed.
-        std::error_code ignored;
-        if (fs::exists(destination, ignored)) fs::remove_all(destination, ignored);
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
         return;
     }
-    const QString propertyPath = destinationPath + QStringLiteral("/property.json");
+    const QString propertyPath = QString::fromStdString((copy / "property.json").string());
     QSaveFile property(propertyPath);
     const QByteArray bytes = DocumentProperty{duplicateName(project.name)}.encode();
     if (!property.open(QIODevice::WriteOnly) || property.write(bytes) != bytes.size() || !property.commit())
         printLine(QStringLiteral("impossible to save property file %1: %2")
-                      .arg(QUrl::fromLocalFile(propertyPath).toString(), property.errorString()));
+                      .arg(QUrl::fromLocalFile(destinationPath + QStringLiteral("/property.json")).toString(),
+                           property.errorString()));
+    if (!publishFolder(copy, destination, error)) {
+        printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
+        return;
+    }
     projects.reload();
 }
 

@@ -141,8 +141,9 @@ void ContentView::updateLabelKeepOut() {
 }
 
 void ContentView::updateSafeArea() {
-    // The side controls take a full-height column at their edge; the model is fitted
-    // and the gizmo placed beside it. The engine hears only real changes.
+    // The side controls take a full-height column at their edge, on either side, and the
+    // info bar a band along the bottom; the model is fitted and the gizmo placed in what
+    // they leave. The engine hears only real changes.
     const QRect area = view_->rect();
     QRect free = area;
     if (!side_->isHidden() && !side_->geometry().isEmpty()) {
@@ -151,8 +152,11 @@ void ContentView::updateSafeArea() {
         else
             free.setRight(std::max(side_->geometry().left() - 1, area.left()));
     }
+    if (!infoBar_->isHidden() && !infoBar_->geometry().isEmpty())
+        free.setBottom(std::max(infoBar_->geometry().top() - 1, free.top()));
     if (free == safeArea_) return;
     safeArea_ = free;
-    engine_.setViewPortSafeOffset({float(free.left()), float(free.top())});
+    engine_.setViewPortSafeInsets({float(free.left()), float(free.top()), float(area.right() - free.right()),
+                                   float(area.bottom() - free.bottom())});
     emit safeAreaChanged(free);
 }

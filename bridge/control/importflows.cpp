@@ -109,22 +109,25 @@ void ZephanControl::importArchive(QString const& path, std::function<void()> com
 }
 
 bool ZephanControl::importModelFile(QString const& path, Importer importer, std::function<void()> completion) {
-    std::optional<Project> newProject;
+    // A new project is made aside and filled there: the library gets it whole, after
+    // the import, or never (a kill meanwhile leaves only staging, cleared at the next start).
+    std::optional<std::string> staged;
     if (isProjectPickerPresented_) {
         setLongOperationRunning(true);
-        const auto folder = decodeUtf8(engine_->createNewProject(projectNameFor(path).toStdString()));
-        if (!folder || folder->isEmpty()) {
+        const std::string folder = engine_->createStagedProject(projectNameFor(path).toStdString());
+        if (folder.empty() || !decodeUtf8(folder)) {
+            if (!folder.empty()) engine_->discardNewProject(folder);
             setLongOperationRunning(false);
             showImportError();
             return false;
         }
-        newProject = projectFromFolder(*folder);
-        if (!engine_->openProjectStep1LoadFromDB(newProject->id.toStdString())) {
-            engine_->discardNewProject(newProject->id.toStdString());
+        if (!engine_->openProjectStep1LoadFromDB(folder)) {
+            engine_->discardNewProject(folder);
             setLongOperationRunning(false);
             showImportError();
             return false;
         }
+        staged = folder;
     } else {
         setLongOperationRunning(true);
     }
@@ -133,21 +136,28 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
     // window may go on resizing and repainting meanwhile.
     engine_->finishActiveTool();
     importing_ = true;
-    startInBackground([this, path, importer = std::move(importer), newProject, completion = std::move(completion)] {
+    startInBackground([this, path, importer = std::move(importer), staged, completion = std::move(completion)] {
         const std::optional<zp::ImportRefusal> refusal = importer(path.toStdString());
-        return std::function<void()>([this, path, refusal, newProject, completion] {
+        return std::function<void()>([this, path, refusal, staged, completion] {
             importing_ = false;
             const bool imported = !refusal;
             if (refusal) showImportRefusal(path, *refusal);
-            if (!imported && newProject) {
+            if (!imported && staged) {
                 // The project was made for the file alone: it goes with the failure.
                 engine_->discardCurrentProject();
                 dropElementList();
                 setLongOperationRunning(false);
-            } else if (newProject) {
-                // Opened again, now with the imported bodies in its store.
-                openMadeProject(*newProject,
-                                ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+            } else if (staged) {
+                const auto published = decodeUtf8(engine_->publishCurrentProject());
+                dropElementList();
+                if (!published || published->isEmpty()) {
+                    showImportError();
+                    setLongOperationRunning(false);
+                } else {
+                    // Opened again, now from the library with the imported bodies in its store.
+                    openMadeProject(projectFromFolder(*published),
+                                    ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+                }
             } else {
                 setLongOperationRunning(false);
             }

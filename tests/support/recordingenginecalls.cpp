@@ -128,8 +128,9 @@ void RecordingEngineCalls::setViewScaleFactor(float scale) {
 void RecordingEngineCalls::setViewPort(float2 size) {
     calls.push_back("setViewPort " + std::to_string(size.x) + " " + std::to_string(size.y));
 }
-void RecordingEngineCalls::setViewPortSafeOffset(float2 offset) {
-    calls.push_back("setViewPortSafeOffset " + std::to_string(offset.x) + " " + std::to_string(offset.y));
+void RecordingEngineCalls::setViewPortSafeInsets(float4 insets) {
+    calls.push_back("setViewPortSafeInsets " + std::to_string(insets.x) + " " + std::to_string(insets.y) + " " +
+                    std::to_string(insets.z) + " " + std::to_string(insets.w));
 }
 void RecordingEngineCalls::setScreen(float2 pixelSize, float backingScale, float dpi, float dpiScale) {
     std::ostringstream out;
@@ -238,6 +239,15 @@ void RecordingEngineCalls::setColorToParasolidBody(ZephanId id, float3 rgb) {
 std::string RecordingEngineCalls::createNewProject(std::string const& name) {
     calls.push_back("createNewProject " + name);
     return newProjectPath;
+}
+std::string RecordingEngineCalls::createStagedProject(std::string const& name) {
+    calls.push_back("createStagedProject " + name);
+    return stagedProjectPath;
+}
+void RecordingEngineCalls::adoptRestoredProjects() { calls.push_back("adoptRestoredProjects"); }
+std::string RecordingEngineCalls::publishCurrentProject() {
+    calls.push_back("publishCurrentProject");
+    return publishSucceeds ? newProjectPath : std::string();
 }
 bool RecordingEngineCalls::openProjectStep1LoadFromDB(std::string const& id) {
     calls.push_back("openProjectStep1LoadFromDB " + id);

@@ -26,6 +26,8 @@ public:
     zp::Workplane visibleWorkplane = zp::Workplane::fromAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     double step = 0.001;
     std::string newProjectPath = "/tmp/project";
+    std::string stagedProjectPath = "/tmp/staging/project";
+    bool publishSucceeds = true;
     bool openSucceeds = true;
     std::string thumbnail = "/tmp/project/thumbnail.png";
     std::string importedProjectPath;
@@ -88,7 +90,7 @@ public:
                                       zp::float4x4 const& model) override;
     void setViewScaleFactor(float scale) override;
     void setViewPort(zp::float2 size) override;
-    void setViewPortSafeOffset(zp::float2 offset) override;
+    void setViewPortSafeInsets(zp::float4 insets) override;
     void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
     zp::double3 bodiesApproximateCenter() override;
     zp::Workplane getVisibleWorkplane() override;
@@ -117,6 +119,9 @@ public:
     void setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) override;
 
     std::string createNewProject(std::string const& name) override;
+    std::string createStagedProject(std::string const& name) override;
+    std::string publishCurrentProject() override;
+    void adoptRestoredProjects() override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;

@@ -2,6 +2,8 @@
 // name of a copy, Duplicate, Move to Bin into the user's Trash, and the sample.
 #include "app/projects/duplicatename.h"
 #include "app/projects/folderoperations.h"
+#include "app/projects/projectpickerbrowser.h"
+#include "bridge/control/zephancontrol.h"
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
@@ -10,10 +12,12 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -123,6 +127,60 @@ TEST_F(FolderOperationsTest, MoveToBinLeavesAnArchiveAndItsInfoInTheTrash) {
     // The staging folder is gone again.
     const QString staging = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/staging";
     EXPECT_TRUE(QDir(staging).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// What a file manager's Restore does: the trashed file goes back to the place its
+// record names, and the record goes.
+QString restoreFromTrash(QString const& trash, QString const& name) {
+    QFile info(trash + "/info/" + name + ".trashinfo");
+    if (!info.open(QIODevice::ReadOnly)) return {};
+    QString original;
+    for (QByteArray const& line : info.readAll().split('\n'))
+        if (line.startsWith("Path=")) original = QUrl::fromPercentEncoding(line.mid(5));
+    info.close();
+    if (!QFileInfo(original).isAbsolute() || !QFile::rename(trash + "/files/" + name, original)) return {};
+    info.remove();
+    return original;
+}
+
+TEST_F(FolderOperationsTest, AProjectRestoredFromTheTrashIsListedAgain) {
+    QDir(trashFolder()).removeRecursively();
+    addProject("a1b2c3d4e5f60718", "Kept");
+    // Two projects of one name: each comes back.
+    std::vector<QString> folders;
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = engine.createNewProject("Bracket").c_str();
+        ASSERT_FALSE(folder.isEmpty());
+        ASSERT_TRUE(engine.openProjectStep1LoadFromDB(QFileInfo(folder).fileName().toStdString()));
+        engine.closeProject();
+        folders.push_back(folder);
+    }
+    Projects projects;
+    for (QString const& folder : folders) moveSelectedProjectToBin(engine, projects, QFileInfo(folder).fileName());
+    ASSERT_EQ(projects.projects().size(), 1u);
+
+    const QStringList trashed = QDir(trashFolder() + "/files").entryList(QDir::Files);
+    ASSERT_EQ(trashed.size(), 2) << trashed.join(",").toStdString();
+    // Restored one after the other (both name the same place): the browser, shown again,
+    // lists each, and each opens with its name.
+    ZephanControl control(engine);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(trashed[i].toStdString());
+        const QString restored = restoreFromTrash(trashFolder(), trashed[i]);
+        ASSERT_FALSE(restored.isEmpty()) << "the Trash's record names a place that is gone";
+        ProjectPickerBrowser browser(engine, control, {});
+        std::vector<QString> names;
+        for (auto const& project : browser.projects().projects()) {
+            names.push_back(project.name);
+            if (project.name != "Bracket") continue;
+            EXPECT_TRUE(engine.openProjectStep1LoadFromDB(project.id.toStdString())) << project.id.toStdString();
+            engine.closeProject();
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, i == 0 ? (std::vector<QString>{"Bracket", "Kept"})
+                                : (std::vector<QString>{"Bracket", "Bracket", "Kept"}));
+    }
+    EXPECT_TRUE(QDir(store).entryList(QDir::Files).isEmpty()) << "the restored archives were taken in";
 }
 
 TEST_F(FolderOperationsTest, MoveToBinWithoutASelectionOrAnUnknownOneDoesNothing) {

@@ -10,6 +10,8 @@
 #include "app/toolbar/dropdownmenu.h"
 #include "app/toolbar/optiontoggle.h"
 #include "app/toolbar/toolbarcontrols.h"
+#include "app/view3d/gizmo.h"
+#include "app/view3d/viewparameters.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/recordingenginecalls.h"
 
@@ -196,53 +198,70 @@ TEST(ShellViews, OverlaysFollowTheOrientation) {
     QSettings().remove("interfaceOrientation");
 }
 
-TEST(ShellViews, TheAreaBesideTheSideControlsReachesTheEngineAndTheView) {
+TEST(ShellViews, TheAreaTheSideControlsAndTheInfoBarLeaveReachesTheEngineAndTheView) {
     Shell shell;
     shell.openProject();
     ContentView& content = shell.content();
     QSignalSpy areas(&content, &ContentView::safeAreaChanged);
-    auto lastOffset = [&] {
-        const auto sent = shell.engine.callsStartingWith("setViewPortSafeOffset");
+    auto lastInsets = [&] {
+        const auto sent = shell.engine.callsStartingWith("setViewPortSafeInsets");
         return sent.empty() ? std::string() : sent.back();
     };
-    auto offset = [](int left) {
-        return "setViewPortSafeOffset " + std::to_string(float(left)) + " " + std::to_string(0.0f);
+    auto insets = [](int left, int top, int right, int bottom) {
+        return "setViewPortSafeInsets " + std::to_string(float(left)) + " " + std::to_string(float(top)) + " " +
+               std::to_string(float(right)) + " " + std::to_string(float(bottom));
     };
+    ViewParameters parameters(shell.engine);
+    const Gizmo gizmo(parameters, nullptr);
     // The project opens with the left orientation: each turn below moves the column.
     for (int setting : {1, 0}) {
+        SCOPED_TRACE(setting == 0 ? "column on the left" : "column on the right");
         areas.clear();
         QSettings().setValue("interfaceOrientation", setting);
         content.refreshOrientation();
         const QRect side = content.sideControls()->geometry();
+        const QRect info = content.infoBarSlot()->geometry();
         const QRect view = content.view3d()->rect();
         const QRect free = content.safeArea();
         ASSERT_FALSE(side.isEmpty());
+        ASSERT_FALSE(info.isEmpty());
         EXPECT_FALSE(free.intersects(side));
-        EXPECT_EQ(free.height(), view.height());
+        EXPECT_FALSE(free.intersects(info));
+        EXPECT_EQ(free.top(), view.top());
+        EXPECT_EQ(free.bottom(), info.top() - 1);
         if (setting == 0) {
             EXPECT_EQ(free.left(), side.right() + 1);
             EXPECT_EQ(free.right(), view.right());
-            EXPECT_EQ(lastOffset(), offset(side.right() + 1));
         } else {
             EXPECT_EQ(free.left(), 0);
             EXPECT_EQ(free.right(), side.left() - 1);
-            EXPECT_EQ(lastOffset(), offset(0));
         }
+        EXPECT_EQ(lastInsets(), insets(free.left(), 0, view.right() - free.right(), view.bottom() - free.bottom()));
         ASSERT_FALSE(areas.isEmpty());
         EXPECT_EQ(areas.last().at(0).toRect(), free);
+        // The gizmo, placed in the view from the same free area, stays clear of both.
+        const ViewRect safe{float(free.left()), float(view.height() - free.bottom() - 1), float(free.width()),
+                            float(free.height())};
+        const QRect square(int(gizmo.leftEdge(float(view.width()), safe)), int(Gizmo::topOffset),
+                           int(Gizmo::squareSize), int(Gizmo::squareSize));
+        EXPECT_TRUE(view.contains(square));
+        EXPECT_FALSE(square.intersects(side));
+        EXPECT_FALSE(square.intersects(info));
     }
 
     // A resized window changes the free area: it goes out at once.
     areas.clear();
     shell.window->resize(1200, 900);
     ASSERT_TRUE(waitUntil([&] { return !areas.isEmpty(); }));
-    EXPECT_EQ(content.safeArea().bottom(), content.view3d()->rect().bottom());
-    EXPECT_EQ(lastOffset(), offset(content.sideControls()->geometry().right() + 1));
+    EXPECT_EQ(content.safeArea().bottom(), content.infoBarSlot()->geometry().top() - 1);
+    const QRect view = content.view3d()->rect();
+    EXPECT_EQ(lastInsets(), insets(content.sideControls()->geometry().right() + 1, 0, 0,
+                                   view.bottom() - content.safeArea().bottom()));
 
     // Nothing moved: nothing is sent again.
     shell.engine.clear();
     content.refreshOrientation();
-    EXPECT_FALSE(shell.engine.called("setViewPortSafeOffset"));
+    EXPECT_FALSE(shell.engine.called("setViewPortSafeInsets"));
     QSettings().remove("interfaceOrientation");
 }
 
@@ -337,7 +356,7 @@ TEST(ShellViews, ToolbarsSwitchTools) {
     shell.state.setSubMode(4);
     named(content.sideControls(), ZPCommandKey::Confirm)->click();
     // The side controls' new width also moves the free area; that is told apart.
-    std::erase_if(shell.engine.calls, [](std::string const& call) { return call.starts_with("setViewPortSafeOffset"); });
+    std::erase_if(shell.engine.calls, [](std::string const& call) { return call.starts_with("setViewPortSafeInsets"); });
     EXPECT_EQ(shell.engine.calls, (std::vector<std::string>{"setInputModeAndSubMode 1 14", "setSubMode 4",
                                                             "setInputModeAndSubMode 0 14"}));
     shell.engine.clear();

@@ -46,6 +46,14 @@ public:
     void finishActiveTool() override { note("finishActiveTool"); }
     void discardCurrentProject() override { note("discardCurrentProject"); }
     void discardNewProject(std::string const& id) override { note("discardNewProject " + id); }
+    std::string createStagedProject(std::string const& name) override {
+        note("createStagedProject " + name);
+        return stagedProjectPath;
+    }
+    std::string publishCurrentProject() override {
+        note("publishCurrentProject");
+        return publishSucceeds ? newProjectPath : std::string();
+    }
     bool stlFileHoldsFacets(std::string const& path) override {
         note("stlFileHoldsFacets " + path);
         return stlFacets;
@@ -81,6 +89,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         QDir().mkpath(folder.filePath("NEWID"));
         engine.newProjectPath = folder.filePath("NEWID").toStdString();
+        engine.stagedProjectPath = folder.filePath("staging/STAGED").toStdString();
         engine.clear();
     }
     QString file(QString const& name) {
@@ -122,11 +131,13 @@ TEST_F(ImportFlowsTest, WithTheBrowserShownAModelFileBecomesAProjectNamedAfterIt
         engine.clear();
         const QString path = file(row.file);
         import(path);
+        // Made and filled aside, moved into the library, and only then opened from there.
         std::vector<std::string> expected{
-            std::string("createNewProject ") + row.project,
-            "openProjectStep1LoadFromDB NEWID",
+            std::string("createStagedProject ") + row.project,
+            "openProjectStep1LoadFromDB " + engine.stagedProjectPath,
             "finishActiveTool",
             row.importCall + path.toStdString(),
+            "publishCurrentProject",
             "openProjectStep1LoadFromDB NEWID",
             "openProjectStep2UpdateUI",
         };
@@ -184,7 +195,9 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
     const Row rows[] = {
         {"the STEP import fails into a new project", [&] { engine.importFails = true; }, true, damaged},
         {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false, damaged},
-        {"no project can be made", [&] { engine.newProjectPath.clear(); }, true, "Impossible to import the file"},
+        {"no project can be made", [&] { engine.stagedProjectPath.clear(); }, true, "Impossible to import the file"},
+        {"the filled project cannot be moved into the library", [&] { engine.publishSucceeds = false; }, true,
+         "Impossible to import the file"},
         {"the new project does not open", [&] { engine.openSucceeds = false; }, true, "Impossible to import the file"},
         {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true,
          "Impossible to import the file"},
@@ -195,7 +208,9 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         engine.importFails = false;
         engine.openSucceeds = true;
         engine.openingsThatSucceed = 1000;
+        engine.publishSucceeds = true;
         engine.newProjectPath = folder.filePath("NEWID").toStdString();
+        engine.stagedProjectPath = folder.filePath("staging/STAGED").toStdString();
         control = std::make_unique<ZephanControl>(engine);
         control->setIsProjectPickerPresented(row.browser);
         row.arrange();
@@ -208,6 +223,7 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
     }
     // The project made for the file goes with a failed import or open, and only that one.
     EXPECT_TRUE(engine.called("discardCurrentProject"));
+    EXPECT_TRUE(engine.called("discardNewProject " + engine.stagedProjectPath));
     EXPECT_TRUE(engine.called("discardNewProject NEWID"));
     engine.clear();
     engine.importFails = true;

@@ -1,0 +1,199 @@
+// Zoom to fit on the cameras the window uses: the default perspective view a project
+// opens with and the six orthographic standard views, for models from 1 mm to 1 m
+// across, off the origin, with panels covering sides of the view. Every body's box
+// must end up in front of the camera and inside the part of the view no panel covers.
+#include "engine/parasolid/meshelement.h"
+#include "tests/support/documentfixture.h"
+
+#include <cmath>
+#include <numbers>
+
+using namespace zp;
+using zp::test::DocumentFixture;
+
+namespace {
+
+float4x4 lookAt(float3 eye, float3 center, float3 up) {
+    auto unit = [](float3 v) { return v / simd::length(v); };
+    const float3 f = unit(center - eye);
+    const float3 s = unit(simd::cross(f, unit(up)));
+    const float3 u = simd::cross(s, f);
+    float4x4 m;
+    m[0] = {s.x, u.x, -f.x, 0};
+    m[1] = {s.y, u.y, -f.y, 0};
+    m[2] = {s.z, u.z, -f.z, 0};
+    m[3] = {-simd::dot(s, eye), -simd::dot(u, eye), simd::dot(f, eye), 1};
+    return m;
+}
+
+float4x4 scaled(float4x4 m, float s) {
+    for (int c = 0; c < 3; ++c) m[c] = m[c] * s;
+    return m;
+}
+
+// The view's two cameras as the window makes them.
+float4x4 perspective(float aspect) {
+    const float near = 0.0001f, far = 100.0f;
+    const float ys = 1.0f / std::tan(0.785398f * 0.5f);
+    float4x4 m{};
+    m[0].x = ys / aspect;
+    m[1].y = ys;
+    m[2].z = -(near + far) / (far - near);
+    m[2].w = -1;
+    m[3].z = (far * -2) * near / (far - near);
+    return m;
+}
+
+float4x4 orthographic(float aspect) {
+    const float near = 1.0f, far = -100.0f, half = 0.01f;
+    float4x4 m = float4x4::identity();
+    m[0].x = 2 / (aspect * 2 * half);
+    m[1].y = 2 / (2 * half);
+    m[2].z = 1 / (far - near);
+    m[3].z = -near / (far - near);
+    return m;
+}
+
+struct View {
+    const char* name;
+    float3 eye, up;
+    bool perspective;
+};
+
+// The default view and the standard views, at the zoom they start with (0.6).
+const View kViews[] = {
+    {"default", {-0.023f, -0.023f, 0.023f}, {0, 0, 1}, true}, {"top", {0, 0, 0.04f}, {0, 1, 0}, false},
+    {"bottom", {0, 0, -0.04f}, {0, 1, 0}, false},            {"front", {0, -0.04f, 0}, {0, 0, 1}, false},
+    {"back", {0, 0.04f, 0}, {0, 0, 1}, false},               {"+x", {0.04f, 0, 0}, {0, 0, 1}, false},
+    {"-x", {-0.04f, 0, 0}, {0, 0, 1}, false},
+};
+
+struct Box {
+    float3 min, max;
+};
+
+class CameraFit : public DocumentFixture {
+protected:
+    // A mesh body whose facets reach every corner of the box.
+    void addBoxBody(Box box) {
+        std::vector<float3> c;
+        for (int i = 0; i < 8; ++i)
+            c.push_back({i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z});
+        auto b = MeshElement::makeMeshElementFromTriangle(
+            {BaseTriangle<float3>{{c[0], c[1], c[2]}}, BaseTriangle<float3>{{c[3], c[4], c[5]}},
+             BaseTriangle<float3>{{c[6], c[7], c[0]}}});
+        b->visibility = Element::Visible;
+        b->generateVertexBuffers(false);
+        document()->append(b);
+        boxes.push_back(box);
+    }
+    // An assembly `size` across, at `place` (in sizes): a plate, a tall post, a small part
+    // apart and a long shaft.
+    void addAssembly(float size, float3 place) {
+        const float3 o = place * size;
+        addBoxBody({o + float3{0, 0, 0}, o + float3{size, 0.5f * size, 0.1f * size}});
+        addBoxBody({o + float3{0.8f * size, 0.4f * size, 0}, o + float3{size, 0.5f * size, 0.6f * size}});
+        addBoxBody({o + float3{-0.25f * size, -0.2f * size, 0}, o + float3{-0.15f * size, -0.1f * size, 0.05f * size}});
+        // A long shaft pointing along the default view.
+        addBoxBody({o + float3{0.4f * size, 0.4f * size, 0}, o + float3{1.4f * size, 1.4f * size, 0.05f * size}});
+    }
+
+    // Every corner of every body under the matrices last sent: in front of the camera,
+    // between its clipping planes, and inside the free part of the view (clip space).
+    void expectEveryBodyInside(float left, float top, float right, float bottom, bool perspectiveCamera) {
+        const float4x4 pvm = bridge->lastProjection * bridge->lastView * bridge->lastModel;
+        const float w = engine().viewPort.x, h = engine().viewPort.y;
+        const float freeLeft = -1 + 2 * left / w, freeRight = 1 - 2 * right / w;
+        const float freeTop = 1 - 2 * top / h, freeBottom = -1 + 2 * bottom / h;
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (Box const& box : boxes) {
+            for (int i = 0; i < 8; ++i) {
+                const float3 p{i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y,
+                               i & 4 ? box.max.z : box.min.z};
+                const float4 clip = pvm * float4(p, 1);
+                ASSERT_GT(clip.w, 0) << "a corner behind the camera";
+                const float3 ndc = clip.xyz() / clip.w;
+                EXPECT_GE(ndc.z, perspectiveCamera ? -1.0f : 0.0f) << "a corner in front of the near plane";
+                EXPECT_LE(ndc.z, 1.0f) << "a corner beyond the far plane";
+                EXPECT_GE(ndc.x, freeLeft - 1e-3f);
+                EXPECT_LE(ndc.x, freeRight + 1e-3f);
+                EXPECT_GE(ndc.y, freeBottom - 1e-3f);
+                EXPECT_LE(ndc.y, freeTop + 1e-3f);
+                minX = std::min(minX, ndc.x), maxX = std::max(maxX, ndc.x);
+                minY = std::min(minY, ndc.y), maxY = std::max(maxY, ndc.y);
+            }
+        }
+        // Framed, not lost in the middle: it spans most of the free part one way.
+        const float fill = std::max((maxX - minX) / (freeRight - freeLeft), (maxY - minY) / (freeTop - freeBottom));
+        EXPECT_GT(fill, 0.6f);
+        EXPECT_NEAR((minX + maxX) / 2, (freeLeft + freeRight) / 2, 0.15f * (freeRight - freeLeft));
+        EXPECT_NEAR((minY + maxY) / 2, (freeTop + freeBottom) / 2, 0.15f * (freeTop - freeBottom));
+    }
+
+    void fitFromEveryView(float left, float top, float right, float bottom) {
+        const float2 viewPort{1400, 900};
+        // Off the origin, and around the point the default view looks from.
+        const float3 places[] = {{0.3f, -0.2f, 0.05f}, {-0.6f, -0.6f, 0.4f}, {3.0f, 2.0f, -1.0f}};
+        for (float size : {0.001f, 0.01f, 0.2f, 1.0f})
+        for (float3 place : places) {
+            document()->elements.clear();
+            boxes.clear();
+            addAssembly(size, place);
+            for (View const& view : kViews) {
+                SCOPED_TRACE(std::string(view.name) + " view, model " + std::to_string(size * 1000) + " mm at " +
+                             std::to_string(place.x));
+                engine().setViewPort(viewPort);
+                const float aspect = viewPort.x / viewPort.y;
+                engine().setProjectionViewModelMatrix(view.perspective ? perspective(aspect) : orthographic(aspect),
+                                                      scaled(lookAt(view.eye, {0, 0, 0}, view.up), 0.6f),
+                                                      float4x4::identity());
+                bridge->clear();
+                engine().zoomToFit();
+                ASSERT_EQ(bridge->callsStartingWith("setProjectionMatrix").size(), 1u);
+                expectEveryBodyInside(left, top, right, bottom, view.perspective);
+            }
+        }
+    }
+
+    std::vector<Box> boxes;
+};
+
+TEST_F(CameraFit, AProjectWithoutAViewOfItsOwnOpensFramedOnItsBodies) {
+    // The store holds no view, as in a project an import made.
+    const float2 viewPort{1400, 900};
+    engine().setViewPort(viewPort);
+    engine().setViewPortSafeOffset({300, 0});
+    for (float size : {0.001f, 0.2f, 1.0f}) {
+        SCOPED_TRACE(std::to_string(size * 1000) + " mm");
+        document()->elements.clear();
+        boxes.clear();
+        addAssembly(size, {0.3f, -0.2f, 0.05f});
+        engine().setProjectionViewModelMatrix(perspective(viewPort.x / viewPort.y),
+                                              scaled(lookAt(kViews[0].eye, {0, 0, 0}, kViews[0].up), 0.6f),
+                                              float4x4::identity());
+        bridge->clear();
+        engine().openProjectStep2UpdateUI();
+        EXPECT_EQ(bridge->callsStartingWith("setDefaultView").size(), 1u);
+        ASSERT_EQ(bridge->callsStartingWith("setProjectionMatrix").size(), 1u);
+        expectEveryBodyInside(300, 0, 0, 0, true);
+    }
+}
+
+TEST_F(CameraFit, FramesEveryBodyFromEveryStandardViewWithThePanelOnTheLeft) {
+    engine().setViewPortSafeOffset({300, 0});
+    fitFromEveryView(300, 0, 0, 0);
+}
+
+TEST_F(CameraFit, FramesEveryBodyBesideAPanelOnEitherSideAndAboveTheInfoBar) {
+    struct Case {
+        float left, top, right, bottom;
+    };
+    for (Case c : {Case{0, 0, 300, 70}, Case{300, 0, 0, 70}, Case{0, 40, 260, 0}}) {
+        SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.top) + " " + std::to_string(c.right) + " " +
+                     std::to_string(c.bottom));
+        engine().setViewPortSafeInsets({c.left, c.top, c.right, c.bottom});
+        fitFromEveryView(c.left, c.top, c.right, c.bottom);
+    }
+}
+
+}  // namespace
