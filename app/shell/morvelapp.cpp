@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLocale>
 
 
 #ifndef MORVEL_BUILD_NUMBER
@@ -75,7 +76,10 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
                      });
 
     WhatsNew::Places notes;
-    notes.notesFile = resourceFile(resourceFolder, QStringLiteral("WhatIsNewInMorvel.md"));
+    // The notes speak the interface's language, as every other text; English when they have none in it.
+    const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0);
+    notes.notesFile = resourceFile(resourceFolder, releaseNotesFileName(language));
+    if (!notes.notesFile) notes.notesFile = resourceFile(resourceFolder, releaseNotesFileName(QString()));
     notes.version = bundleVersion();
     notes.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
     notes.owner = window_.get();
