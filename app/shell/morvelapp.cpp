@@ -1,4 +1,5 @@
 #include "app/shell/morvelapp.h"
+#include "app/shell/programversion.h"
 
 #include "app/feedback/feedbackpresenter.h"
 #include "app/shell/assets.h"
@@ -16,11 +17,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLocale>
-
-
-#ifndef MORVEL_BUILD_NUMBER
-#define MORVEL_BUILD_NUMBER ""
-#endif
 
 namespace {
 
@@ -88,14 +84,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     QObject::connect(window_.get(), &MainWindow::contentAppeared, whatsNew_.get(), &WhatsNew::showIfNeeded);
 }
 
-BundleVersion MorvelApp::bundleVersion() {
-    BundleVersion version;
-    const QString shortVersion = QCoreApplication::applicationVersion();
-    if (!shortVersion.isEmpty()) version.shortVersion = shortVersion;
-    const QString build = QStringLiteral(MORVEL_BUILD_NUMBER);
-    if (!build.isEmpty()) version.build = build;
-    return version;
-}
+BundleVersion MorvelApp::bundleVersion() { return programVersion(); }
 
 MorvelApp::~MorvelApp() {
     whatsNew_.reset();
