@@ -90,9 +90,12 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     newProject_->setIcon(plusSquareIcon(foreground, 20));
     newProject_->setIconSize(QSize(20, 20));
     newProject_->setAutoRaise(true);
-    newProject_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    newProject_->setToolTip(localized("New Project") + QStringLiteral(" ") +
-                            newProject_->shortcut().toString(QKeySequence::NativeText));
+    {
+        // The File menu's entry holds the shortcut: a second holder would make the key ambiguous.
+        const ZPCommand newProject = ZPCommand::command(ZPCommandKey::NewProject);
+        newProject_->setToolTip(newProject.tooltip + QStringLiteral(" ") + newProject.shortcutDescription());
+        newProject_->setAccessibleName(newProject.tooltip);
+    }
     row->addWidget(newProject_);
     import_ = new QToolButton(toolbar);
     import_->setObjectName(QStringLiteral("importFile"));

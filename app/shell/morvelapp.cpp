@@ -9,6 +9,7 @@
 #include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
 #include "app/shell/windowappearance.h"
+#include "app/shell/windowkeyboard.h"
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
 #include "app/view3d/view3dfactory.h"
@@ -82,11 +83,13 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     whatsNew_ = std::make_unique<WhatsNew>(UserSettings::standard(), std::move(notes));
     QObject::connect(&control_, &ZephanControl::whatIsNewRequested, whatsNew_.get(), &WhatsNew::showWindow);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, whatsNew_.get(), &WhatsNew::showIfNeeded);
+    keyboard_ = std::make_unique<WindowKeyboard>(*window_);
 }
 
 BundleVersion MorvelApp::bundleVersion() { return programVersion(); }
 
 MorvelApp::~MorvelApp() {
+    keyboard_.reset();
     whatsNew_.reset();
     // The window's GL view reads the controller's store: it goes first.
     window_.reset();
