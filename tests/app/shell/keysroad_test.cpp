@@ -119,7 +119,9 @@ protected:
             CommandEntry* entry = window().commands()->entry(key);
             const bool enabled = entry && entry->isEnabled();
             const std::string name = commandKeyName(key).toStdString();
-            EXPECT_TRUE(window().isActiveWindow()) << place << ": the window is not active before " << name;
+            // The handover waits a turn and the display's answer: under load that can take a while.
+            EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+                << place << ": the window is not active before " << name;
             EXPECT_EQ(press(key), enabled) << place << ": " << name << (enabled ? " did not fire" : " fired disabled");
             EXPECT_EQ(ambiguities.take(), QStringList()) << place << ": " << name;
             after(key);
@@ -156,7 +158,7 @@ protected:
         escapeWhereTheKeyboardIs(window());
         const bool closed = waitFor([&] { return !guard || !guard->isVisible(); }, 2000);
         if (guard && guard->isVisible()) guard->close();
-        spin(300);
+        waitFor([&] { return window().isActiveWindow(); }, 3000);
         if (!closed) return ::testing::AssertionFailure() << "Escape left " << what << " open";
         if (!window().isActiveWindow())
             return ::testing::AssertionFailure() << "the window did not get the keyboard back from " << what;
@@ -179,8 +181,8 @@ TEST_F(KeysRoad, EveryShortcutReachesItsCommandInTheBrowserAndInAProject) {
     // The last row of the browser's walk, New Project, opened a project.
     ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
     ASSERT_NE(window().findChild<QOpenGLWidget*>(), nullptr);
-    spin(300);
-    EXPECT_TRUE(window().isActiveWindow()) << "the window lost the keyboard when the project opened";
+    EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+        << "the window lost the keyboard when the project opened";
 
     walk("project", [&](K key) {
         if (key == K::Import || key == K::Export) closeDialogs();
@@ -191,8 +193,8 @@ TEST_F(KeysRoad, EveryShortcutReachesItsCommandInTheBrowserAndInAProject) {
         }
         if (key == K::NewProject) {
             EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
-            spin(300);
-            EXPECT_TRUE(window().isActiveWindow()) << "the window lost the keyboard when the project opened again";
+            EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+                << "the window lost the keyboard when the project opened again";
             return;
         }
         // Back to the sketch the project started in, so the next key meets the same tool.
@@ -227,8 +229,8 @@ TEST_F(KeysRoad, EscapeClosesEveryDialogMenuAndPopoverOfOurs) {
         window().aboutAction()->trigger();
         EXPECT_TRUE(opened) << "About did not open";
         EXPECT_TRUE(closed) << "Escape left About open";
-        spin(300);
-        EXPECT_TRUE(window().isActiveWindow()) << "the window did not get the keyboard back from About";
+        EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+            << "the window did not get the keyboard back from About";
     }
 
     // A project tile's menu.
