@@ -14,6 +14,7 @@
 #include "app/shell/startup.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
+#include "engine/localization.h"
 #include "tests/support/windowroad.h"
 
 #include <QContextMenuEvent>
@@ -93,6 +94,9 @@ protected:
     }
     void TearDown() override {
         if (!morvel) return;
+        // Every text looked up on the way is one the catalogue translates.
+        for (auto const& key : Localization::LocalizationManager::shared()->uncataloguedKeys())
+            ADD_FAILURE() << "looked up but not in the catalogue: \"" << key << "\"";
         morvel.reset();
         engine.resetBridge();
     }

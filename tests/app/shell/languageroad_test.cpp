@@ -196,6 +196,10 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         keepScreen(QStringLiteral("language-road-%1-whats-new.png").arg(qcode));
         notes->window()->close();
 
+        // Every text looked up on the way is one the catalogue translates.
+        for (auto const& key : Localization::LocalizationManager::shared()->uncataloguedKeys())
+            ADD_FAILURE() << "looked up but not in the catalogue: \"" << key << "\"";
+
         // Qt's own texts: the colour panel of View > Show Colors.
         QAction* showColors = window.findChild<QAction*>(QStringLiteral("ShowColors"));
         ASSERT_TRUE(showColors);
