@@ -43,7 +43,8 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event) {
     auto& window = static_cast<QWidget&>(*watched);
     if (!window.isWindow() || !takesKeyboard(window)) return false;
     QWidget* under = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    const bool ours = &window == &main_ || (under && (under == &main_ || main_.isAncestorOf(under)));
+    bool ours = &window == &main_;
+    for (QWidget* owner = under; owner && !ours; owner = owner->parentWidget()) ours = owner == &main_;
     if (!ours) return false;
     switch (type) {
     case QEvent::Show:

@@ -17,6 +17,7 @@
 #include "engine/localization.h"
 #include "tests/support/windowroad.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QMenu>
@@ -150,9 +151,11 @@ protected:
         QTest::keyClick(target ? target : &fallback, Qt::Key_Escape);
         spin(300);
     }
-    // Opens with open(), checks it shows, sends Escape, and tells whether it closed.
+    // Opens with open(), checks it shows, sends Escape, and tells whether it closed and the
+    // keyboard went back to the window under it (the main window unless named).
     ::testing::AssertionResult closesOnEscape(const char* what, const std::function<void()>& open,
-                                             const std::function<QWidget*()>& shown) {
+                                             const std::function<QWidget*()>& shown, QWidget* under = nullptr) {
+        if (!under) under = &window();
         open();
         QWidget* widget = nullptr;
         if (!waitFor([&] { return (widget = shown()) && widget->isVisible(); }))
@@ -162,9 +165,9 @@ protected:
         escapeWhereTheKeyboardIs(window());
         const bool closed = waitFor([&] { return !guard || !guard->isVisible(); }, 2000);
         if (guard && guard->isVisible()) guard->close();
-        waitFor([&] { return window().isActiveWindow(); }, 3000);
+        waitFor([&] { return under->isActiveWindow(); }, 3000);
         if (!closed) return ::testing::AssertionFailure() << "Escape left " << what << " open";
-        if (!window().isActiveWindow())
+        if (!under->isActiveWindow())
             return ::testing::AssertionFailure() << "the window did not get the keyboard back from " << what;
         return ::testing::AssertionSuccess();
     }
@@ -218,6 +221,20 @@ TEST_F(KeysRoad, EscapeClosesEveryDialogMenuAndPopoverOfOurs) {
     };
     EXPECT_TRUE(closesOnEscape("Settings", [&] { window().settingsAction()->trigger(); },
                                [&] { return visibleWindow("SettingsWindow"); }));
+    // The language alert over Settings gives the keyboard back to Settings, which Escape closes next.
+    window().settingsAction()->trigger();
+    QWidget* settings = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (settings = visibleWindow("SettingsWindow")) != nullptr; }));
+    auto* picker = settings->findChild<QComboBox*>(QStringLiteral("languagePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(closesOnEscape("the language alert",
+                               [&] {
+                                   const int other = (picker->currentIndex() + 1) % picker->count();
+                                   picker->setCurrentIndex(other);
+                                   emit picker->activated(other);
+                               },
+                               [&] { return visibleWindow("languageAlert"); }, settings));
+    EXPECT_TRUE(closesOnEscape("Settings after its alert", [] {}, [&] { return visibleWindow("SettingsWindow"); }));
     EXPECT_TRUE(closesOnEscape("What's New", [&] { ZPCommand::command(K::WhatIsNew).action(control()); },
                                [&] { return visibleWindow("WhatsNewWindow"); }));
     // About waits in a loop of its own: Escape is sent from inside it.
