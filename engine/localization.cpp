@@ -35,6 +35,7 @@ void LocalizationManager::loadMessages(std::string localeIdentifier, std::string
     try {
         if (!catalog.is_object() || !catalog.contains("strings")) return;
         for (auto const& [key, entry] : catalog.at("strings").items()) {
+            catalogued.insert(withEnginePlaceholders(key));
             if (!entry.is_object() || !entry.contains("localizations")) continue;
             for (auto const& [code, localization] : entry.at("localizations").items()) {
                 if (code != language) continue;
@@ -48,7 +49,18 @@ void LocalizationManager::loadMessages(std::string localeIdentifier, std::string
 
 std::string LocalizationManager::messageForKey(std::string key) const {
     auto found = messages.find(key);
-    return found == messages.end() ? key : found->second;
+    if (found != messages.end()) return found->second;
+    // Lookups run on worker threads too.
+    if (!catalogued.empty() && !catalogued.contains(key)) {
+        std::lock_guard lock(missesMutex);
+        misses.insert(key);
+    }
+    return key;
+}
+
+std::set<std::string> LocalizationManager::uncataloguedKeys() const {
+    std::lock_guard lock(missesMutex);
+    return misses;
 }
 
 }  // namespace Localization

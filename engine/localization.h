@@ -3,6 +3,8 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace Localization {
@@ -15,9 +17,15 @@ public:
     void loadMessages(std::string localeIdentifier, std::string catalogPath);
     // The text for the key, or the key itself when the table has none.
     std::string messageForKey(std::string key) const;
+    // The keys looked up so far that no entry of a loaded catalogue holds, in any language:
+    // texts that would show in English whatever the language.
+    std::set<std::string> uncataloguedKeys() const;
 
 private:
     std::map<std::string, std::string> messages;
+    std::set<std::string> catalogued;
+    mutable std::mutex missesMutex;
+    mutable std::set<std::string> misses;
 };
 
 // The shared table's text for a key: what every user-visible text goes through.

@@ -1,8 +1,11 @@
 #include "app/projects/filepanels.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace {
 
@@ -25,16 +28,24 @@ void present(QFileDialog* panel, PanelAnswer answer) {
 }  // namespace
 
 SavePanel systemSavePanel() {
-    return [](QWidget* parent, SavePanelRequest const& request, PanelAnswer answer) {
+    // The folder of the last file saved through this panel; none until one was.
+    auto lastSavedFolder = std::make_shared<QString>();
+    return [lastSavedFolder](QWidget* parent, SavePanelRequest const& request, PanelAnswer answer) {
         auto* panel = new QFileDialog(parent);
         panel->setObjectName(QStringLiteral("savePanel"));
         panel->setAcceptMode(QFileDialog::AcceptSave);
         panel->setFileMode(QFileDialog::AnyFile);
-        panel->setDirectory(documentsFolder());
+        const QString folder =
+            !lastSavedFolder->isEmpty() && QFileInfo(*lastSavedFolder).isDir() ? *lastSavedFolder : documentsFolder();
+        panel->setDirectory(folder);
         panel->setNameFilter(request.nameFilter);
         panel->setDefaultSuffix(request.extension);
-        panel->selectFile(request.defaultFileName + QLatin1Char('.') + request.extension);
-        present(panel, std::move(answer));
+        // A bare name would be taken in the program's working folder, whatever the directory.
+        panel->selectFile(QDir(folder).filePath(request.defaultFileName + QLatin1Char('.') + request.extension));
+        present(panel, [lastSavedFolder, answer = std::move(answer)](std::optional<QString> const& path) {
+            if (path) *lastSavedFolder = QFileInfo(*path).absolutePath();
+            answer(path);
+        });
     };
 }
 

@@ -22,6 +22,7 @@ struct SavePanelRequest {
 using SavePanel = std::function<void(QWidget* parent, SavePanelRequest const& request, PanelAnswer answer)>;
 using OpenPanel = std::function<void(QWidget* parent, QStringList const& nameFilters, PanelAnswer answer)>;
 
-// Window-modal file dialogs, starting in the user's Documents folder.
+// Window-modal file dialogs, starting in the user's Documents folder; each save panel
+// made here starts in the folder last saved into through it once there is one.
 SavePanel systemSavePanel();
 OpenPanel systemOpenPanel();

@@ -4,6 +4,7 @@
 #include "app/projects/bubbleandpencilicon.h"
 #include "app/projects/folderoperations.h"
 #include "app/projects/projectsgrid.h"
+#include "app/projects/projecttile.h"
 #include "app/projects/tutorialsstrip.h"
 #include "app/projects/welcomeview.h"
 #include "bridge/control/commandtable.h"
@@ -18,6 +19,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,9 +93,12 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     newProject_->setIcon(plusSquareIcon(foreground, 20));
     newProject_->setIconSize(QSize(20, 20));
     newProject_->setAutoRaise(true);
-    newProject_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    newProject_->setToolTip(localized("New Project") + QStringLiteral(" ") +
-                            newProject_->shortcut().toString(QKeySequence::NativeText));
+    {
+        // The File menu's entry holds the shortcut: a second holder would make the key ambiguous.
+        const ZPCommand newProject = ZPCommand::command(ZPCommandKey::NewProject);
+        newProject_->setToolTip(newProject.tooltip + QStringLiteral(" ") + newProject.shortcutDescription());
+        newProject_->setAccessibleName(newProject.tooltip);
+    }
     row->addWidget(newProject_);
     import_ = new QToolButton(toolbar);
     import_->setObjectName(QStringLiteral("importFile"));
@@ -115,6 +120,8 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A wheel notch moves the platform's wheel lines; three lines are about a third of a tile row.
+    scroll_->verticalScrollBar()->setSingleStep((ProjectTile::kHeight + ProjectsGrid::kTileBottomPadding) / 9);
     auto* content = new QWidget(scroll_);
     content->setObjectName(QStringLiteral("BrowserContent"));
     column_ = new QVBoxLayout(content);

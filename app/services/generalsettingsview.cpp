@@ -138,6 +138,11 @@ void GeneralSettingsView::askToChangeLanguage(int row) {
         QPushButton* cancel = alert_->addButton(translated("Cancel"), QMessageBox::RejectRole);
         alert_->setEscapeButton(cancel);
         alert_->setDefaultButton(cancel);
+        // Anything but the restart leaves the running language, and the picker shows it again.
+        connect(alert_, &QDialog::finished, this, [this, alert = alert_.data(), restart] {
+            if (alert->clickedButton() != restart)
+                language_->setCurrentIndex(int(languages::systemLanguage(settings_)));
+        });
     }
     // The alert is for the language picked last.
     QPushButton* restart = alert_->findChild<QPushButton*>(QStringLiteral("restartNow"));

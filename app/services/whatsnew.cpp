@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QSvgRenderer>
 #include <QTextBrowser>
@@ -91,6 +92,11 @@ QString BundleVersion::text() const {
     return shortVersion.value_or(QStringLiteral("x.x.x")) + QLatin1Char('-') + build.value_or(QStringLiteral("?"));
 }
 
+QString releaseNotesFileName(const QString& languageCode) {
+    if (languageCode.isEmpty() || languageCode == QLatin1String("en")) return QStringLiteral("WhatIsNewInMorvel.md");
+    return QStringLiteral("WhatIsNewInMorvel.%1.md").arg(languageCode);
+}
+
 QString releaseNotesMarkdown(const std::optional<QString>& path, const BundleVersion& version) {
     const QString fallback = QStringLiteral("# What's New In Morvel");
     QFile file(path.value_or(QString()));
@@ -121,6 +127,15 @@ WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QW
     notes_->setFrameShape(QFrame::NoFrame);
     notes_->setOpenLinks(false);
     notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // On the notes' light ground a light handle in a grey groove reads the wrong way round:
+    // the handle is the one dark part of the bar.
+    notes_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 12px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 32px;"
+                       " margin: 2px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(colorOf("mvlBackground").name(), colorOf("mvlSystemGrey").name()));
     notes_->document()->setDocumentMargin(16);
     QPalette text = notes_->palette();
     text.setColor(QPalette::Base, colorOf("mvlBackground"));

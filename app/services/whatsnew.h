@@ -23,6 +23,10 @@ struct BundleVersion {
     QString text() const;
 };
 
+// The notes' file name for a language code ("de"): "WhatIsNewInMorvel.de.md"; the
+// English notes, "WhatIsNewInMorvel.md", for English and for an empty code.
+QString releaseNotesFileName(const QString& languageCode);
+
 // The notes' Markdown with every "$version" replaced; a heading alone when the file
 // cannot be read, or when there is none.
 QString releaseNotesMarkdown(const std::optional<QString>& path, const BundleVersion& version);

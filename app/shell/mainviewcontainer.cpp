@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -117,9 +118,16 @@ void MainViewContainer::showPickerOrProject() {
         browser_ = nullptr;
         // A fresh view each time the browser is left: no field focused, the title reloaded.
         if (!mainView_) {
+            const bool wasActive = window()->isActiveWindow();
             mainView_ = new MainView(engine_, control_, scheme_, parts_.makeView, this);
             mainView_->setGeometry(rect());
             mainView_->show();
+            // The first GL view gives the window a new native window, which starts without the
+            // keyboard: without a window manager to hand it back, every shortcut would be dead.
+            if (wasActive)
+                QTimer::singleShot(0, window(), [top = QPointer<QWidget>(window())] {
+                    if (top && top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+                });
         }
     }
     if (busy_->isVisible()) busy_->raise();

@@ -7,6 +7,7 @@
 #include "app/services/usersettings.h"
 #include "app/shell/exchangepresenter.h"
 #include "app/shell/longoperationmodal.h"
+#include "app/shell/programversion.h"
 #include "app/shell/videotutorialpresenter.h"
 #include "app/services/relaunch.h"
 #include "app/services/renderingpanels.h"
@@ -41,8 +42,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     about_->setObjectName(QStringLiteral("aboutAction"));
     about_->setMenuRole(QAction::AboutRole);
     connect(about_, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, localizedText("About Morvel"),
-                           QStringLiteral("Morvel %1\n%2").arg(QCoreApplication::applicationVersion(), aboutCredits()));
+        QMessageBox::about(this, localizedText("About Morvel"), aboutText());
     });
     application->addSeparator();
     settingsAction_ = application->addAction(QString::fromStdString(Localization::localized("Settings")) +
@@ -72,6 +72,10 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
     longOperation_ = new LongOperationModalView(control_, scheme, container_);
+}
+
+QString MainWindow::aboutText() {
+    return QStringLiteral("Morvel %1\n%2").arg(programVersion().text(), aboutCredits());
 }
 
 QString MainWindow::aboutCredits() {

@@ -38,6 +38,8 @@ public:
     FeedbackPresenter* feedback() const { return feedback_; }
     // The video sheet, while the controller presents it.
     VideoTutorialPresenter* videoTutorials() const { return videoTutorials_; }
+    // About's text: "Morvel <version>", the version as the release notes give it, then the credits.
+    static QString aboutText();
     // "<build hash> ❈", or "- ❈" when the build has none.
     static QString aboutCredits();
     // The application menu's "Settings…" entry and the window it opens (made at its first opening).

@@ -1,4 +1,5 @@
 #include "app/shell/morvelapp.h"
+#include "app/shell/programversion.h"
 
 #include "app/feedback/feedbackpresenter.h"
 #include "app/shell/assets.h"
@@ -8,6 +9,7 @@
 #include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
 #include "app/shell/windowappearance.h"
+#include "app/shell/windowkeyboard.h"
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
 #include "app/view3d/view3dfactory.h"
@@ -15,11 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-
-
-#ifndef MORVEL_BUILD_NUMBER
-#define MORVEL_BUILD_NUMBER ""
-#endif
+#include <QLocale>
 
 namespace {
 
@@ -75,25 +73,23 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
                      });
 
     WhatsNew::Places notes;
-    notes.notesFile = resourceFile(resourceFolder, QStringLiteral("WhatIsNewInMorvel.md"));
+    // The notes speak the interface's language, as every other text; English when they have none in it.
+    const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0);
+    notes.notesFile = resourceFile(resourceFolder, releaseNotesFileName(language));
+    if (!notes.notesFile) notes.notesFile = resourceFile(resourceFolder, releaseNotesFileName(QString()));
     notes.version = bundleVersion();
     notes.colorOf = [this](std::string_view name) { return Assets::color(name, scheme_.scheme()); };
     notes.owner = window_.get();
     whatsNew_ = std::make_unique<WhatsNew>(UserSettings::standard(), std::move(notes));
     QObject::connect(&control_, &ZephanControl::whatIsNewRequested, whatsNew_.get(), &WhatsNew::showWindow);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, whatsNew_.get(), &WhatsNew::showIfNeeded);
+    keyboard_ = std::make_unique<WindowKeyboard>(*window_);
 }
 
-BundleVersion MorvelApp::bundleVersion() {
-    BundleVersion version;
-    const QString shortVersion = QCoreApplication::applicationVersion();
-    if (!shortVersion.isEmpty()) version.shortVersion = shortVersion;
-    const QString build = QStringLiteral(MORVEL_BUILD_NUMBER);
-    if (!build.isEmpty()) version.build = build;
-    return version;
-}
+BundleVersion MorvelApp::bundleVersion() { return programVersion(); }
 
 MorvelApp::~MorvelApp() {
+    keyboard_.reset();
     whatsNew_.reset();
     // The window's GL view reads the controller's store: it goes first.
     window_.reset();

@@ -11,6 +11,7 @@
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
 #include "app/shell/urlrouter.h"
+#include "app/shell/windowkeyboard.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
@@ -52,4 +53,5 @@ private:
     std::unique_ptr<UrlRouter> router_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WhatsNew> whatsNew_;
+    std::unique_ptr<WindowKeyboard> keyboard_;
 };

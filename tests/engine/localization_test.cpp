@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 using Localization::LocalizationManager;
 using zp::test::TempFolder;
@@ -38,6 +39,19 @@ TEST(Localization, LanguageBeforeTheUnderscorePicksTheText) {
     LocalizationManager portuguese;
     portuguese.loadMessages("pt_BR", kItalianCatalog);
     EXPECT_EQ(portuguese.messageForKey("Untitled"), "Untitled");
+}
+
+TEST(Localization, LookupsOfKeysNoEntryHoldsAreRecordedInEveryLanguage) {
+    for (const char* locale : {"it_IT", "en_US", "fr_FR"}) {
+        LocalizationManager table;
+        EXPECT_EQ(table.messageForKey("Before any catalogue"), "Before any catalogue");
+        table.loadMessages(locale, kItalianCatalog);
+        table.messageForKey("Untitled");
+        table.messageForKey("English only");  // an entry, though with no translation
+        table.messageForKey("Unknown key");
+        table.messageForKey("Unknown key");
+        EXPECT_EQ(table.uncataloguedKeys(), (std::set<std::string>{"Unknown key"})) << locale;
+    }
 }
 
 TEST(Localization, CataloguePlaceholdersBecomeEnginePlaceholders) {

@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -298,3 +300,32 @@ TEST_F(BrowserTest, TheImportButtonAsksForAFileOfAnImportableKind) {
 }
 
 }  // namespace
+
+TEST_F(BrowserTest, AWheelNotchOverATileScrollsThePlatformsLinesOfAboutAThirdOfARow) {
+    for (int i = 0; i < 24; ++i) newProject("Part " + std::to_string(i));
+    show();
+    ASSERT_TRUE(browser()->grid());
+    ProjectTile* over = browser()->grid()->findChild<ProjectTile*>();
+    ASSERT_TRUE(over);
+    auto* area = browser()->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2 * (ProjectTile::kHeight + ProjectsGrid::kTileBottomPadding));
+    const int row = ProjectTile::kHeight + ProjectsGrid::kTileBottomPadding;
+    for (int lines : {3, 1}) {
+        QApplication::setWheelScrollLines(lines);
+        bar->setValue(0);
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        // The window system passes a notch over a tile on to the scroll area's viewport, as a
+        // sent event is not: it goes there directly.
+        QWidget* viewport = area->viewport();
+        const QPointF inViewport = over->mapTo(viewport, at);
+        QWheelEvent notch(inViewport, viewport->mapToGlobal(inViewport), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &notch);
+        // The platform's lines make the step; three lines are about a third of a row.
+        EXPECT_EQ(bar->value(), lines * bar->singleStep()) << lines << " lines";
+        EXPECT_NEAR(3 * bar->singleStep(), row / 3.0, row / 24.0) << lines << " lines";
+    }
+    QApplication::setWheelScrollLines(3);
+}

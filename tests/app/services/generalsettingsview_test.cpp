@@ -1,5 +1,6 @@
 // The settings window: its frame, the pickers over the stored settings, and the
 // language alert.
+#include "app/services/languages.h"
 #include "app/services/settingswindow.h"
 #include "tests/app/services/shots.h"
 
@@ -13,6 +14,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,11 +156,18 @@ TEST_F(GeneralSettingsTab, PickingALanguageAsksAndOnlyRestartNowRestarts) {
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->text(), "Change Language");
     EXPECT_EQ(alert->informativeText(), "Morvel needs to restart to change the language");
-    // Leaving the alert changes nothing; the picked language stays shown.
+    // Leaving the alert changes nothing: the picker shows the running language again,
+    // whether the alert is left by its button or by Escape.
+    const QString running = g->languagePicker()->itemText(int(languages::systemLanguage(*settings)));
     alert->escapeButton()->click();
     EXPECT_TRUE(restarts.empty());
-    EXPECT_EQ(g->languagePicker()->currentText(), "日本語");
+    EXPECT_EQ(g->languagePicker()->currentText(), running);
     EXPECT_FALSE(settings->contains("AppleLanguages"));
+    choose(g->languagePicker(), 4);
+    ASSERT_NE(g->languageAlert(), nullptr);
+    QTest::keyClick(g->languageAlert(), Qt::Key_Escape);
+    EXPECT_TRUE(restarts.empty());
+    EXPECT_EQ(g->languagePicker()->currentText(), running);
 
     choose(g->languagePicker(), 1);
     alert = g->languageAlert();

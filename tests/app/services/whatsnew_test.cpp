@@ -9,6 +9,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -179,6 +183,141 @@ TEST_F(WhatsNewWindow, OneWindowThatContinueHidesAndTheCommandShowsAgain) {
     write(folder, "WhatIsNewInMorvel.md", "# Changed\n");
     w->showWindow();
     EXPECT_TRUE(w->view()->notes()->toPlainText().contains("Changed"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the bar's handle is, as a share of its groove: 0 at the top, 1 at the bottom.
+double handlePlace(QScrollBar* bar) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const int room = groove.height() - handle.height();
+    return room > 0 ? double(handle.top() - groove.top()) / room : 0;
+}
+
+// The bar's slider and groove rectangles at its present value.
+std::pair<QRect, QRect> sliderAndGroove(QScrollBar* bar) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    auto* style = bar->style();
+    return {style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar),
+            style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar)};
+}
+
+int meanGrey(const QImage& image, const QRect& area) {
+    long sum = 0, count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++count) sum += qGray(image.pixel(x, y));
+    return count ? int(sum / count) : 0;
+}
+
+TEST(ReleaseNotes, TheNotesScrollAsAnyTextViewDoes) {
+    QString markdown = QStringLiteral("# First\n\n");
+    for (int i = 0; i < 60; ++i) markdown += QStringLiteral("Line %1 of the notes.\n\n").arg(i);
+    markdown += QStringLiteral("Last words.\n");
+    WhatIsNewView view(markdown, colorOf);
+    view.show();
+    QApplication::processEvents();
+    QTextBrowser* notes = view.notes();
+    QScrollBar* bar = notes->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto firstShown = [&] { return notes->cursorForPosition(QPoint(20, 20)).block().text(); };
+
+    // At the start: the top of the notes, the handle at the top of its groove.
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(firstShown(), "First");
+    EXPECT_NEAR(handlePlace(bar), 0, 0.05);
+    saveShot(&view, "whatsnew-scroll-top");
+    // The handle is what stands out of the groove: darker than the groove it leaves free.
+    {
+        const auto [slider, groove] = sliderAndGroove(bar);
+        const QImage drawn = bar->grab().toImage();
+        const QRect inside = slider.adjusted(3, 3, -3, -3);
+        const QRect free(groove.left() + 3, slider.bottom() + 4, groove.width() - 6, groove.bottom() - slider.bottom() - 8);
+        ASSERT_GT(free.height(), 10);
+        EXPECT_LT(meanGrey(drawn, inside) + 30, meanGrey(drawn, free))
+            << "handle " << meanGrey(drawn, inside) << ", groove " << meanGrey(drawn, free);
+    }
+
+    // The handle dragged down: the handle goes down and the text up, towards its end.
+    const QRect handleAt = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    }();
+    const QPoint grab = handleAt.center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+    for (int step = 1; step <= 10; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, step * 40)),
+                         bar->mapToGlobal(QPointF(grab + QPoint(0, step * 40))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(0, 400));
+    QApplication::processEvents();
+    EXPECT_GT(bar->value(), bar->maximum() / 2);
+    EXPECT_GT(handlePlace(bar), 0.5);
+    EXPECT_NE(firstShown(), "First");
+    EXPECT_TRUE(firstShown().startsWith("Line ")) << firstShown().toStdString();
+    saveShot(&view, "whatsnew-scroll-dragged");
+}
+
+}  // namespace
+
+namespace {
+
+QStringList linesOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+TEST(ReleaseNotes, EveryLanguageOfTheCatalogueHasNotesOfItsOwnInTheSameShape) {
+    EXPECT_EQ(releaseNotesFileName("en"), "WhatIsNewInMorvel.md");
+    EXPECT_EQ(releaseNotesFileName(""), "WhatIsNewInMorvel.md");
+    const QString folder = QStringLiteral(MORVEL_SOURCE_DIR "/resources/");
+    const QStringList english = linesOf(folder + releaseNotesFileName("en"));
+    ASSERT_GT(english.size(), 3);
+    auto headings = [](const QStringList& lines) {
+        QStringList marks;
+        for (const QString& line : lines)
+            if (line.startsWith('#')) marks << line.section(' ', 0, 0);
+        return marks;
+    };
+    for (const char* code : {"de", "it", "ja", "es", "fr"}) {
+        const QString name = releaseNotesFileName(code);
+        EXPECT_EQ(name, QStringLiteral("WhatIsNewInMorvel.%1.md").arg(code));
+        const QStringList lines = linesOf(folder + name);
+        ASSERT_GT(lines.size(), 3) << code;
+        EXPECT_EQ(lines.join('\n').count("$version"), english.join('\n').count("$version")) << code;
+        EXPECT_EQ(headings(lines), headings(english)) << code;
+        EXPECT_NE(lines[2], english[2]) << code << " is not translated";
+        EXPECT_EQ(releaseNotesMarkdown(folder + name, {"0.1", "7"}).count("0.1-7"),
+                  english.join('\n').count("$version"))
+            << code;
+    }
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "app/services/languages.h"
 #include "app/services/relaunch.h"
 #include "app/services/settingswindow.h"
+#include "app/services/whatsnew.h"
 #include "app/shell/contentview.h"
 #include "app/shell/mainview.h"
 #include "app/shell/morvelapp.h"
 #include "app/shell/startup.h"
 #include "app/shell/topmessages.h"
+#include "bridge/control/commandtable.h"
 #include "bridge/engineforwarder.h"
 #include "engine/localization.h"
 #include "tests/support/windowroad.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QScreen>
 #include <QToolButton>
 
@@ -65,6 +69,18 @@ void keepScreen(QString const& name) {
 }
 
 class LanguageRoad : public ::testing::TestWithParam<const char*> {};
+
+// The welcome sentence of the language's release notes, then the English one.
+QStringList notesWelcome(std::string const& code) {
+    QStringList sentences;
+    for (const QString& name : {releaseNotesFileName(QString::fromStdString(code)), releaseNotesFileName({})}) {
+        QFile file(QStringLiteral(MORVEL_BUILD_RESOURCE_DIR "/") + name);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (lines.size() > 2) sentences << lines[2].trimmed();
+    }
+    return sentences;
+}
 
 TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
     if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
@@ -161,7 +177,28 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         spin(300);
         keepScreen(QStringLiteral("language-road-%1-alert.png").arg(qcode));
         alert->escapeButton()->click();
+        // Nothing changed: the picker shows the running language again.
+        EXPECT_EQ(picker->currentText(), languages::name(*languages::fromCode(qcode)));
         window.settingsWindow()->close();
+
+        // What's New speaks the language too.
+        ZPCommand::command(ZPCommandKey::WhatIsNew).action(control);
+        QTextBrowser* notes = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            notes = window.findChild<QTextBrowser*>(QStringLiteral("whatsNewNotes"));
+            return notes && notes->isVisible();
+        }));
+        const QStringList opening = notesWelcome(code);
+        ASSERT_EQ(opening.size(), 2);
+        EXPECT_TRUE(notes->toPlainText().contains(opening[0])) << notes->toPlainText().toStdString();
+        EXPECT_EQ(notes->toPlainText().contains(opening[1]), code == "en");
+        spin(300);
+        keepScreen(QStringLiteral("language-road-%1-whats-new.png").arg(qcode));
+        notes->window()->close();
+
+        // Every text looked up on the way is one the catalogue translates.
+        for (auto const& key : Localization::LocalizationManager::shared()->uncataloguedKeys())
+            ADD_FAILURE() << "looked up but not in the catalogue: \"" << key << "\"";
 
         // Qt's own texts: the colour panel of View > Show Colors.
         QAction* showColors = window.findChild<QAction*>(QStringLiteral("ShowColors"));

@@ -6,6 +6,7 @@
 #include "app/shell/enginesettings.h"
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/mainwindow.h"
+#include "app/shell/morvelapp.h"
 #include "app/shell/topmessages.h"
 #include "app/toolbar/dropdownmenu.h"
 #include "app/toolbar/optiontoggle.h"
@@ -20,10 +21,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -588,6 +592,32 @@ TEST(ShellViews, TheLongOperationSheetStaysAboveAProjectOpenedBeneathIt) {
 TEST(ShellViews, AboutNamesTheBuild) {
     EXPECT_TRUE(MainWindow::aboutCredits().endsWith(QString(" ") + QChar(0x2748)));
     EXPECT_GT(MainWindow::aboutCredits().size(), 2);
+}
+
+TEST(ShellViews, AboutGivesTheVersionAsTheReleaseNotesDo) {
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    Shell shell;
+    QString shown;
+    // About waits for its answer: it is read and closed from the event loop.
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = about->text();
+            about->accept();
+        }
+    });
+    shell.window->aboutAction()->trigger();
+    QTemporaryDir folder;
+    QFile notes(folder.filePath("notes.md"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Morvel $version");
+    notes.close();
+    const QString notesVersion = releaseNotesMarkdown(notes.fileName(), MorvelApp::bundleVersion());
+    EXPECT_TRUE(notesVersion.startsWith("Morvel 0.1-")) << notesVersion.toStdString();
+    // The same version first; the build's commit for a developer after it.
+    EXPECT_EQ(shown.section('\n', 0, 0), notesVersion);
+    EXPECT_EQ(shown.section('\n', 1), MainWindow::aboutCredits());
+    QCoreApplication::setApplicationVersion(before);
 }
 
 }  // namespace

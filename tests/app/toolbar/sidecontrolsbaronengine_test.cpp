@@ -3,10 +3,13 @@
 // were shown, whatever sub-mode runs and whatever options it brings.
 #include "app/shell/colorscheme.h"
 #include "app/shell/contentview.h"
+#include "app/toolbar/optiontoggle.h"
+#include "bridge/bridgerelay.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtbridge.h"
 #include "engine/engine.h"
+#include "engine/sketch/defaultsubmodemanager.h"
 #include "tests/support/toolfixture.h"
 #include "tests/support/windowroad.h"
 
@@ -70,6 +73,33 @@ TEST_F(SketchBarOnTheEngine, EachToggleTakesOneClickWhereItWasShown) {
         EXPECT_EQ(engine().inputSubMode, subMode);
         spin(100);  // the bar takes the sub-mode's options
     }
+}
+
+TEST_F(SketchBarOnTheEngine, TheConstructionOptionTakesNoClickWhileTheEngineHasItOff) {
+    // With nothing selected the engine greys Construction: its update then has no curve to
+    // change and leaves the option as it was. A click let through would show the option on,
+    // in the bar and in the engine's mirror, with nothing drawn as construction.
+    EngineForwarder calls;
+    ZephanControl control(calls);
+    ColorSchemeWatcher scheme;
+    ContentView content(calls, control, scheme, nullptr);
+    content.resize(1000, 700);
+    content.show();
+    calls.setInputModeAndSubMode(zp::input_mode::Sketch, zp::input_submode::Default);
+    constexpr int64_t construction = zp::DefaultSubModeManager::kConstructionOption;
+    zpOptionToogleItem* option = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* item : content.findChildren<zpOptionToogleItem*>())
+            if (item->uniqueId() == construction && item->isVisible()) option = item;
+        return option && control.optionIconDisable().contains(construction);
+    }));
+    spin(100);
+    EXPECT_FALSE(option->isEnabled());
+    QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
+    spin(200);
+    EXPECT_FALSE(control.optionIconActive().contains(construction));
+    EXPECT_FALSE(BridgeRelay::shared().isOptionIconActive(construction));
+    EXPECT_FALSE(option->style().selected());
 }
 
 }  // namespace
