@@ -7,6 +7,7 @@
 #include "app/projects/projectpickerbrowser.h"
 #include "bench/benchapplication.h"
 #include "bridge/control/zephancontrol.h"
+#include "engine/projectid.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QDir>
@@ -93,7 +94,9 @@ BENCHMARK(BrowserFirstDisplay1000Tiles)->Unit(benchmark::kMillisecond)->UseRealT
 void Duplicate200MegabyteProject(benchmark::State& state) {
     benchApplication();
     TemporaryHome home;
-    const QString source = home.store() + "/source";
+    // Named as the program names projects, or the store would not list it.
+    const QString id = QString::fromStdString(zp::generateUuid());
+    const QString source = home.store() + "/" + id;
     QDir().mkpath(source);
     writeFile(source + "/property.json", "{\"name\":\"Large\"}");
     QFile database(source + "/database");
@@ -103,12 +106,13 @@ void Duplicate200MegabyteProject(benchmark::State& state) {
         database.close();
     }
     Projects projects;
-    const Project project = *projects.find("source");
+    const std::optional<Project> project = projects.find(id);
+    if (!project) return state.SkipWithError("the store does not list the project");
     for (auto _ : state) {
-        duplicateProject(projects, project);
+        duplicateProject(projects, *project);
         state.PauseTiming();
         for (auto const& p : projects.projects())
-            if (p.id != "source") QDir(p.path).removeRecursively();
+            if (p.id != id) QDir(p.path).removeRecursively();
         state.ResumeTiming();
     }
 }
