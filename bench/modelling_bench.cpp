@@ -5,6 +5,7 @@
 // reference ours runs the clash test of the automatic mode, checks the faces the
 // boolean made, removes redundant edges and carries the tags; the subtract works on
 // copies of its tools, which stay in the document.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/segment2d.h"
@@ -26,6 +27,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
@@ -228,6 +230,111 @@ void SubtractOf247Cylinders(benchmark::State& state) {
     state.counters["build_ms"] = buildSeconds[buildSeconds.size() / 2] * 1e3;
 }
 
+// The block of 247 blind holes made once, through the layer and on OCCT, for the
+// pocket below.
+int layerBlockWith247Holes() {
+    auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
+    auto tools = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
+    const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kBlockZ}, up[3] = {0, 0, 1};
+    int block = 0;
+    PKX_BODY_create_box(corner, size, &block);
+    targets->push_back(std::make_shared<ParasolidBodyElement>(block));
+    for (int i = 1; i <= kCylindersX; ++i)
+        for (int j = 1; j <= kCylindersY; ++j) {
+            const double base[3] = {kX * i / (kCylindersX + 1), kY * j / (kCylindersY + 1), kBlockZ - kSink};
+            int cylinder = 0;
+            PKX_BODY_create_cylinder(base, up, kRadius, 2 * kSink, &cylinder);
+            tools->push_back(std::make_shared<ParasolidBodyElement>(cylinder));
+        }
+    auto r = parasolid::boolean(BooleanMode::subtract, targets, tools);
+    for (auto const& tool : *tools) PK_ENTITY_delete(1, &tool->bodyTag);
+    return r.error || r.bodies.size() != 1 ? 0 : r.bodies.front()->bodyTag;
+}
+
+TopoDS_Shape occtBlockWith247Holes() {
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), kX * kMm, kY * kMm, kBlockZ * kMm).Shape());
+    for (int i = 1; i <= kCylindersX; ++i)
+        for (int j = 1; j <= kCylindersY; ++j) {
+            const gp_Ax2 axis(gp_Pnt(kX * kMm * i / (kCylindersX + 1), kY * kMm * j / (kCylindersY + 1),
+                                     (kBlockZ - kSink) * kMm),
+                              gp_Dir(0, 0, 1));
+            tools.Append(BRepPrimAPI_MakeCylinder(axis, kRadius * kMm, 2 * kSink * kMm).Shape());
+        }
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.Build();
+    return cut.Shape();
+}
+
+// A 40 mm square pocket, 5 mm deep, into the block's top face: its sides cross eight of
+// the blind holes and a ninth lies inside it.
+constexpr double kPocketX = 0.041, kPocketY = 0.044;
+
+std::vector<Contour> pocketContour() {
+    Contour square;
+    const double2 c[] = {{kPocketX, kPocketY}, {kPocketX + kSide, kPocketY}, {kPocketX + kSide, kPocketY + kSide},
+                         {kPocketX, kPocketY + kSide}};
+    for (int i = 0; i < 4; ++i) square.addCurve(std::make_shared<Segment2D>(c[i], c[(i + 1) % 4]));
+    return {square};
+}
+
+// The extrude tool's preview of the pocket in automatic mode (clash test, prism, cut,
+// redundant topology merged) beside OCCT's prism, cut and merge of the same faces.
+void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
+    EngineSession session;
+    const int block = layerBlockWith247Holes();
+    if (!block) return state.SkipWithError("the block could not be made");
+    auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(
+        1, std::make_shared<ParasolidBodyElement>(block));
+    const std::vector<Contour> contours = pocketContour();
+    const auto plane = std::make_shared<Workplane>(
+        Workplane::fromOriginXAxisAndNormal({0, 0, kBlockZ}, {1, 0, 0}, {0, 0, 1}));
+    const int start = session.mark();
+    const TopoDS_Shape block2 = occtBlockWith247Holes();
+    const double x0 = kPocketX * kMm, x1 = (kPocketX + kSide) * kMm, y0 = kPocketY * kMm,
+                 y1 = (kPocketY + kSide) * kMm, z = kBlockZ * kMm;
+    bench::SideBySide pair;
+    std::vector<double> clashSeconds;
+    int faces = 0;
+    for (auto _ : state) {
+        pair.ours([&] {
+            EngineSession::goTo(start);
+            BooleanOperationResult r = parasolid::extrudeWithBoolean(contours, plane, BooleanMode::automatic, targets,
+                                                                     false, -kDepth, 0);
+            if (r.error || r.modifiedBodies.size() != 1) state.SkipWithError("the preview did not change the block");
+        });
+        int* faceTags = nullptr;
+        PK_BODY_ask_faces(block, &faces, &faceTags);
+        PK_MEMORY_free(faceTags);
+        pair.reference([&] {
+            BRepBuilderAPI_MakePolygon square(gp_Pnt(x0, y0, z), gp_Pnt(x1, y0, z), gp_Pnt(x1, y1, z),
+                                              gp_Pnt(x0, y1, z), true);
+            const TopoDS_Shape tool =
+                BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(square.Wire(), true).Face(), gp_Vec(0, 0, -kDepth * kMm))
+                    .Shape();
+            ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Cut(block2, tool).Shape(), Standard_True, Standard_True,
+                                               Standard_False);
+            unify.Build();
+            benchmark::DoNotOptimize(unify.Shape());
+        });
+        pair.setIterationTime(state);
+        EngineSession::goTo(start);
+        const double corner[3] = {kPocketX, kPocketY, kBlockZ - kDepth}, size[3] = {kSide, kSide, kDepth};
+        int tool = 0;
+        PKX_BODY_create_box(corner, size, &tool);
+        int n = 0;
+        pkx::Clash* clashes = nullptr;
+        clashSeconds.push_back(bench::SideBySide().ours([&] { PK_TOPOL_clash(block, 1, &tool, nullptr, nullptr, &n, &clashes); }));
+        PK_MEMORY_free(clashes);
+    }
+    pair.report(state);
+    std::sort(clashSeconds.begin(), clashSeconds.end());
+    state.counters["faces"] = faces;
+    state.counters["clash_ms"] = clashSeconds[clashSeconds.size() / 2] * 1e3;
+}
+
 // The 40-hole plate (47 faces; the 500-face plate's holed faces take seconds to mesh)
 // drawn, then the pocket cut by the preview: drawing the changed body again against
 // OCCT meshing the same cut result in full. The cut shares its untouched faces with
@@ -258,7 +365,8 @@ void RemeshAfterPocket(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ExtrudePreviewPocketAcross16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(RemeshAfterPocket)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(ExtrudePreviewPocketAcross16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
+BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
+BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
+BENCHMARK(ExtrudePreviewPocketInto500FaceBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
+BENCHMARK(RemeshAfterPocket)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));

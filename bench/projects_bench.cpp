@@ -6,6 +6,7 @@
 #include "app/projects/projectfolders.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "bench/benchapplication.h"
+#include "bench/quickrun.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/projectid.h"
 #include "tests/support/recordingenginecalls.h"
@@ -89,7 +90,7 @@ void BrowserFirstDisplay1000Tiles(benchmark::State& state) {
     }
     state.counters["decodes"] = double(decodes);
 }
-BENCHMARK(BrowserFirstDisplay1000Tiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BrowserFirstDisplay1000Tiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 void Duplicate200MegabyteProject(benchmark::State& state) {
     benchApplication();
@@ -116,6 +117,6 @@ void Duplicate200MegabyteProject(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(Duplicate200MegabyteProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Duplicate200MegabyteProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
 
 }  // namespace

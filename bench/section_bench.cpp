@@ -4,6 +4,7 @@
 // Ours also checks the faces the cut made, sorts the pieces to the sheet's sides and
 // carries the tags; it meshes only the faces the cut changed, where the reference
 // meshes both pieces whole.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
@@ -161,4 +162,4 @@ void SectionToolPlanePreviewOf500FacePlate(benchmark::State& state) {
 }  // namespace
 
 // Few fixed iterations: each runs for seconds on a busy machine.
-BENCHMARK(SectionToolPlanePreviewOf500FacePlate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(SectionToolPlanePreviewOf500FacePlate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));

@@ -1,5 +1,6 @@
 // What every user edit pays: one autocommitted statement per element change. The
 // store's appends beside the same inserts made on SQLite directly.
+#include "bench/quickrun.h"
 #include "engine/sqlitedatabase.h"
 
 #include "tests/support/storedelement.h"
@@ -34,7 +35,7 @@ void BM_StoreAppendOneAutocommitEach(benchmark::State& state) {
         for (auto const& element : elements) store.append(element);
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
-BENCHMARK(BM_StoreAppendOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreAppendOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 // The floor: the same statement prepared, bound, stepped and finalized on SQLite alone.
 void BM_SqliteInsertOneAutocommitEach(benchmark::State& state) {
@@ -60,6 +61,6 @@ void BM_SqliteInsertOneAutocommitEach(benchmark::State& state) {
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
-BENCHMARK(BM_SqliteInsertOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteInsertOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace

@@ -4,6 +4,7 @@
 // three-step commit on a 500-face plate, and one face-align move of a 500-face
 // plate's drawing (goal under 5 ms: drawn once, then only transformed). The snap and
 // the commit run beside the same work on OCCT directly (goal ratio at most 1.2).
+#include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
@@ -131,7 +132,7 @@ void BM_OriginSnapOn1000Faces(benchmark::State& state) {
     state.counters["faces"] = faces;
     Engine::shared().clearDatabase();
 }
-BENCHMARK(BM_OriginSnapOn1000Faces)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_OriginSnapOn1000Faces)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(15));
 
 // The kernel part of a commit of three steps: move, draw and mark per step, then back.
 void BM_TransformCommitKernelWorkOn500Faces(benchmark::State& state) {
