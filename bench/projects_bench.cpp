@@ -60,7 +60,7 @@ void fillStore(QString const& store, int count, bool thumbnails) {
 void ProjectsReload1000Folders(benchmark::State& state) {
     benchApplication();
     TemporaryHome home;
-    fillStore(home.store(), 1000, false);
+    fillStore(home.store(), bench::sized(1000, 50), false);
     Projects projects;
     for (auto _ : state) {
         projects.reload();
@@ -73,7 +73,7 @@ BENCHMARK(ProjectsReload1000Folders)->Unit(benchmark::kMillisecond)->UseRealTime
 void BrowserFirstDisplay1000Tiles(benchmark::State& state) {
     benchApplication();
     TemporaryHome home;
-    fillStore(home.store(), 1000, true);
+    fillStore(home.store(), bench::sized(1000, 50), true);
     zp::test::RecordingEngineCalls engine;
     ZephanControl control(engine);
     qsizetype decodes = 0;

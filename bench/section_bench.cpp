@@ -42,7 +42,7 @@ namespace {
 using namespace zp;
 
 // 494 holes in a 400 x 300 x 10 mm plate: 500 faces.
-constexpr int kHolesX = 26, kHolesY = 19;
+const int kHolesX = bench::sized(26, 4), kHolesY = bench::sized(19, 3);
 constexpr double kX = 0.4, kY = 0.3, kZ = 0.01, kRadius = 0.003;
 // The cut: the plane x = 200 mm between two columns of holes, a square of half size
 // 200 mm (or a little more every other value) centred on the plate's middle.

@@ -4,6 +4,7 @@
 // reads from the same STEP file, both in memory. Ours also carries the attributes,
 // the frame's checksum and the tags of the received bodies, which the reference has
 // no counterpart for. Reports the time ratio and the size ratio of the two.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
 #include "kernel/pk.h"
@@ -30,8 +31,9 @@ void quiet(const char*) {}
 // 494 holes in a 400 x 300 x 10 mm plate: 500 faces.
 std::vector<double> holes() {
     std::vector<double> out;
-    for (int i = 1; i <= 26; ++i)
-        for (int j = 1; j <= 19; ++j) out.insert(out.end(), {0.4 * i / 27, 0.3 * j / 20, 0.003});
+    const int nx = bench::sized(26, 4), ny = bench::sized(19, 3);
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= ny; ++j) out.insert(out.end(), {0.4 * i / (nx + 1), 0.3 * j / (ny + 1), 0.003});
     return out;
 }
 
