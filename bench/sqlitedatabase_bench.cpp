@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kAppends = 1000;
+const int kAppends = bench::sized(1000, 50);
 
 std::shared_ptr<zp::Project> makeProject(zp::test::TempFolder const& temp) {
     auto project = std::make_shared<zp::Project>();
@@ -27,7 +27,7 @@ void BM_StoreAppendOneAutocommitEach(benchmark::State& state) {
     zp::SqliteDatabase store(zp::test::storedElementCodec());
     store.openProject(makeProject(temp));
     std::vector<std::shared_ptr<zp::test::StoredElement>> elements;
-    for (uint32_t i = 0; i < kAppends; ++i)
+    for (uint32_t i = 0; i < uint32_t(kAppends); ++i)
         elements.push_back(std::make_shared<zp::test::StoredElement>(
             zp::ZephanId(zp::ZephanId::Type::Sketch, i + 1, 0), "Sketch " + std::to_string(i + 1),
             zp::Element::Visible, std::string(200, 'p')));

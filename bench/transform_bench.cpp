@@ -100,7 +100,7 @@ BENCHMARK(BM_TransformDragStepOnAMillionTriangles)->Unit(benchmark::kMillisecond
 
 void BM_OriginSnapOn1000Faces(benchmark::State& state) {
     startDocument();
-    auto plate = addPlate(31, 32, 0.4, 0.4, 0.01);
+    auto plate = addPlate(bench::sized(31, 6), bench::sized(32, 6), 0.4, 0.4, 0.01);
     int faces = 0, *tags = nullptr;
     PK_BODY_ask_faces(plate->bodyTag, &faces, &tags);
     PK_MEMORY_free(tags);
