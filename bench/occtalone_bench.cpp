@@ -5,6 +5,9 @@
 #include "bench/modellingshapes.h"
 
 #include <BinTools.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 
@@ -57,6 +60,8 @@ void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
 // The shape of the STEP file named by MORVEL_BENCH_STEP, else of the plate written to
 // STEP here (ours reads the plate from a file of our own writer), as the reader gives it.
 void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+    // The translator's reports would land in the rows' output.
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     const char* named = std::getenv("MORVEL_BENCH_STEP");
     std::string step = named && *named ? named : "";
     if (step.empty()) {
