@@ -4,6 +4,7 @@
 // with the boolean, fine tessellation, buffer push) and a boolean preview of two
 // 500-face plates. A third pair shows what saving rows on a preview's return to the
 // start mark would add.
+#include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/segment2d.h"
@@ -43,11 +44,11 @@ namespace {
 using namespace zp;
 
 // 494 holes in a 400 x 300 x 10 mm plate: 500 faces.
-constexpr int kHolesX = 26, kHolesY = 19;
+const int kHolesX = bench::sized(26, 4), kHolesY = bench::sized(19, 3);
 constexpr double kX = 0.4, kY = 0.3, kZ = 0.01, kRadius = 0.003;
 // The pocket: a 5 x 5 mm square on the top face between four holes, 5 mm deep.
 constexpr double kSquare = 0.005, kDepth = 0.005;
-constexpr double kSquareX = 1.5 * kX / (kHolesX + 1) - kSquare / 2, kSquareY = 1.5 * kY / (kHolesY + 1) - kSquare / 2;
+const double kSquareX = 1.5 * kX / (kHolesX + 1) - kSquare / 2, kSquareY = 1.5 * kY / (kHolesY + 1) - kSquare / 2;
 // The second plate of the boolean: half a plate to the right and half a plate up.
 constexpr double kShiftX = kX / 2, kShiftZ = kZ / 2;
 // The fine display tolerances of a preview.
@@ -239,15 +240,15 @@ void BM_OcctFuseAndFineMeshOfTwo500FacePlates(benchmark::State& state) {
 }  // namespace
 
 // Few fixed iterations: each runs for seconds on a busy machine.
-BENCHMARK(BM_ExtrudeToolTypedDistanceAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_OcctPrismCutAndFineMeshAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_BooleanToolPreviewOfTwo500FacePlates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_LayerBooleanOfTwo500FacePlates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_OcctFuseAndFineMeshOfTwo500FacePlates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExtrudeToolTypedDistanceAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
+BENCHMARK(BM_OcctPrismCutAndFineMeshAgainst500Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
+BENCHMARK(BM_BooleanToolPreviewOfTwo500FacePlates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
+BENCHMARK(BM_LayerBooleanOfTwo500FacePlates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
+BENCHMARK(BM_OcctFuseAndFineMeshOfTwo500FacePlates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
 // 1: the change lists applied to the document, 0: dropped. The boolean before each is not timed.
 BENCHMARK(BM_BooleanPreviewReturnToStartMark)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(bench::iterations(3));

@@ -4,6 +4,7 @@
 // store's own highlight of the same ids.
 #include "app/view3d/vertexbufferstore.h"
 #include "bench/benchapplication.h"
+#include "bench/quickrun.h"
 #include "bridge/bridgerelay.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/engineforwarder.h"
@@ -55,7 +56,7 @@ static void ElementListReport10k(benchmark::State& state) {
         if (control.elementsDescriptions().size() != 10000) state.SkipWithError("list not published whole");
     }
 }
-BENCHMARK(ElementListReport10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ElementListReport10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(10));
 
 // 1M vertices: 1,000 bodies of 333 face triangles, sent in ten batches of 100
 // bodies (each append reserves exactly, so a thousand small appends would cost

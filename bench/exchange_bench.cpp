@@ -1,6 +1,7 @@
 // File exchange beside OCCT called directly on the same data: mesh to body against
 // the usual route (one face per triangle, sewing, a solid), STEP import against
 // OCCT's XCAF reader, STL export against OCCT's mesher and STL writer, and STL import.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
@@ -101,7 +102,7 @@ void BM_MeshToBody_Faceted(benchmark::State& state) {
 BENCHMARK(BM_MeshToBody_Faceted)->Unit(benchmark::kMillisecond);
 
 void BM_MeshToBody_OcctSewing(benchmark::State& state) {
-    const auto triangles = sphereTriangles(50.0f, 76, 90);  // millimetres, as the kernel holds them
+    const auto triangles = sphereTriangles(50.0f, bench::sized(76, 12), bench::sized(90, 12));  // millimetres, as the kernel holds them
     for (auto _ : state) {
         BRepBuilderAPI_Sewing sewing(1e-5);
         for (auto const& t : triangles) {
@@ -124,7 +125,7 @@ std::string stepFile() {
         const std::string p = (std::filesystem::temp_directory_path() / "morvel-bench-exchange.step").string();
         Engine::shared();
         std::vector<int> parts;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < bench::sized(1000, 10); ++i) {
             double corner[3] = {0.02 * i, 0, 0}, size[3] = {0.01, 0.01, 0.01};
             int body = 0;
             PKX_BODY_create_box(corner, size, &body);
@@ -172,7 +173,7 @@ void BM_StepRead(benchmark::State& state) {
     pair.report(state);
     state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
 }
-BENCHMARK(BM_StepRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StepRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 
 void BM_StepRead_OcctXcaf(benchmark::State& state) {
     const std::string path = stepFile();
@@ -187,15 +188,17 @@ void BM_StepRead_OcctXcaf(benchmark::State& state) {
         XCAFApp_Application::GetApplication()->Close(doc);
     }
 }
-BENCHMARK(BM_StepRead_OcctXcaf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepRead_OcctXcaf)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 // About a million facets: a sphere body meshed finely.
-constexpr double sphereRadiusMm = 50, fineDeflectionMm = 0.0012;
+constexpr double sphereRadiusMm = 50;
+const double fineDeflectionMm = bench::sized(0.0012, 0.1);
+const int sphereSteps = bench::sized(708, 60);
 
 void BM_StlExportOfMeshElement(benchmark::State& state) {
     static Session session;
     auto database = Engine::shared().database;
-    auto mesh = MeshElement::makeMeshElementFromTriangle(sphereTriangles(0.05f, 708, 708));
+    auto mesh = MeshElement::makeMeshElementFromTriangle(sphereTriangles(0.05f, sphereSteps, sphereSteps));
     database->perform([&](std::shared_ptr<Database> const& document) { document->elements.push_back(mesh); });
     const std::string path = (std::filesystem::temp_directory_path() / "morvel-bench-export.stl").string();
     for (auto _ : state) benchmark::DoNotOptimize(parasolid::exportFile(path, ExportOptions::STL{}));
@@ -203,7 +206,7 @@ void BM_StlExportOfMeshElement(benchmark::State& state) {
     state.counters["facets"] = double(mesh->triangles->size());
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_StlExportOfMeshElement)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StlExportOfMeshElement)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 void BM_StlExport_OcctMesherAndWriter(benchmark::State& state) {
     const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(sphereRadiusMm).Shape();
@@ -220,14 +223,14 @@ void BM_StlExport_OcctMesherAndWriter(benchmark::State& state) {
     state.counters["facets"] = double(facets);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_StlExport_OcctMesherAndWriter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StlExport_OcctMesherAndWriter)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 void BM_StlImport(benchmark::State& state) {
     static Session session;
     const std::string path = (std::filesystem::temp_directory_path() / "morvel-bench-import.stl").string();
     {
         auto database = Engine::shared().database;
-        auto mesh = MeshElement::makeMeshElementFromTriangle(sphereTriangles(0.05f, 708, 708));
+        auto mesh = MeshElement::makeMeshElementFromTriangle(sphereTriangles(0.05f, sphereSteps, sphereSteps));
         database->perform([&](std::shared_ptr<Database> const& document) { document->elements.push_back(mesh); });
         parasolid::exportFile(path, ExportOptions::STL{});
         database->perform([&](std::shared_ptr<Database> const& document) { document->elements.clear(); });
@@ -239,6 +242,6 @@ void BM_StlImport(benchmark::State& state) {
     state.counters["triangles"] = double(std::filesystem::file_size(path) / 50);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_StlImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StlImport)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 }  // namespace

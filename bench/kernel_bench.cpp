@@ -1,6 +1,7 @@
 // Cost of the kernel's undo path (mark, change, go back and forth over 100
 // bodies) and of storing bodies as memory blobs.
 #include "bench/kernelsession.h"
+#include "bench/quickrun.h"
 #include "kernel/pk.h"
 
 #include <benchmark/benchmark.h>
@@ -80,7 +81,7 @@ void MarkGotoCycle100Bodies(benchmark::State& state) {
     state.counters["rss_growth_MB"] = residentMegabytes() - before;
     bench::endKernelSession();
 }
-BENCHMARK(MarkGotoCycle100Bodies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MarkGotoCycle100Bodies)->Iterations(bench::iterations(1000))->Unit(benchmark::kMicrosecond);
 
 // An extrude preview that the tool rolls back: a square sheet swept into a block,
 // then back to the start mark. Memory must stay flat however many previews run; the
@@ -115,7 +116,7 @@ void RolledBackExtrudePreview(benchmark::State& state) {
     state.counters["growth_KB_per_preview"] = growth * 1024.0 / double(state.iterations());
     bench::endKernelSession();
 }
-BENCHMARK(RolledBackExtrudePreview)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RolledBackExtrudePreview)->Iterations(bench::iterations(10000))->Unit(benchmark::kMicrosecond);
 
 // 334 blocks of six faces: a blob of about 2,000 faces, out and back in.
 void BlobRoundTrip2000Faces(benchmark::State& state) {

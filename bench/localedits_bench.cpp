@@ -3,6 +3,7 @@
 // with a boss, a fillet of twelve edges in three radii, a loft of two octagons, a section of a plate of about 500 faces,
 // hollowing a plate of about 200 faces and a blend radius change.
 #include "bench/kernelsession.h"
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "kernel/pkedits.h"
 
@@ -334,7 +335,7 @@ TopoDS_Shape occtPlate(int n) {
 // only splits.
 void BM_SectionOf500FacePlate_Layer(benchmark::State& state) {
     Session session;
-    const int body = plate(22);  // 484 holes, 490 faces
+    const int body = plate(bench::sized(22, 3));  // 484 holes, 490 faces
     pkx::PlaneSf sf;
     sf.basis_set.location[2] = 0.005;
     int plane = 0, sheet = 0;
@@ -342,7 +343,7 @@ void BM_SectionOf500FacePlate_Layer(benchmark::State& state) {
     const double box[4] = {-1, 1, -1, 1};
     PK_SURF_make_sheet_body(plane, box, &sheet);
     const int start = session.mark();
-    const TopoDS_Shape shape = occtPlate(22);
+    const TopoDS_Shape shape = occtPlate(bench::sized(22, 3));
     const TopoDS_Shape occtSheet =
         BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp::DZ()), -1000, 1000, -1000, 1000).Shape();
     bench::SideBySide pair;
@@ -375,10 +376,10 @@ void BM_SectionOf500FacePlate_Layer(benchmark::State& state) {
     }
     pair.report(state);
 }
-BENCHMARK(BM_SectionOf500FacePlate_Layer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SectionOf500FacePlate_Layer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 
 void BM_SectionOf500FacePlate_Occt(benchmark::State& state) {
-    const TopoDS_Shape shape = occtPlate(22);
+    const TopoDS_Shape shape = occtPlate(bench::sized(22, 3));
     const TopoDS_Shape sheet = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp::DZ()), -1000, 1000, -1000, 1000).Shape();
     for (auto _ : state) {
         BRepAlgoAPI_Splitter splitter;
@@ -397,7 +398,7 @@ BENCHMARK(BM_SectionOf500FacePlate_Occt)->Unit(benchmark::kMillisecond);
 
 void BM_HollowOf200FacePlate_Layer(benchmark::State& state) {
     Session session;
-    const int body = plate(14);  // 196 holes, 202 faces
+    const int body = plate(bench::sized(14, 2));  // 196 holes, 202 faces
     int top = faceNearTop(body, 0.01);
     const int start = session.mark();
     for (auto _ : state) {
@@ -418,7 +419,7 @@ void BM_HollowOf200FacePlate_Layer(benchmark::State& state) {
 BENCHMARK(BM_HollowOf200FacePlate_Layer)->Unit(benchmark::kMillisecond);
 
 void BM_HollowOf200FacePlate_Occt(benchmark::State& state) {
-    const TopoDS_Shape shape = occtPlate(14);
+    const TopoDS_Shape shape = occtPlate(bench::sized(14, 2));
     TopoDS_Face top;
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
         BRepAdaptor_Surface s(TopoDS::Face(it.Current()));

@@ -4,6 +4,7 @@
 // the goal is under 50 ms for the longest turn ("longest_turn_ms").
 #include "app/projects/inputmeshmodal.h"
 #include "bench/benchapplication.h"
+#include "bench/quickrun.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/engineforwarder.h"
 #include "engine/atomicdatabase.h"
@@ -75,7 +76,7 @@ void BM_MainThreadDuringStlExport1M(benchmark::State& state) {
     state.counters["triangles"] = double(mesh->triangles->size());
     state.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(BM_MainThreadDuringStlExport1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MainThreadDuringStlExport1M)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 void BM_MainThreadDuringStlUnitGuess100MB(benchmark::State& state) {
     benchApplication();
@@ -107,6 +108,6 @@ void BM_MainThreadDuringStlUnitGuess100MB(benchmark::State& state) {
     }
     state.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(BM_MainThreadDuringStlUnitGuess100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MainThreadDuringStlUnitGuess100MB)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Handle costs: the edge test of one mesh of 2,000 triangles (goal under 50 us), an
 // arrow rebuild after a view change (goal under 100 us), and one run of the mesh
 // generator as the build runs it (goal under 1 s).
+#include "bench/quickrun.h"
 #include "engine/engine.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/manipulator/gizmomeshmanager.h"
@@ -58,6 +59,6 @@ void GizmoMeshGeneratorRun(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(GizmoMeshGeneratorRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(GizmoMeshGeneratorRun)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 }  // namespace

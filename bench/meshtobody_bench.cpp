@@ -2,6 +2,7 @@
 // drawn in the document, beside the conversion and the mesher called directly on the
 // same mesh in the same run. With the argument 1 the document belongs to an open
 // project, so the tool also writes the body's row.
+#include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/base/dispatch.h"
 #include "engine/database.h"
@@ -104,6 +105,6 @@ void BM_MeshToBodyTool(benchmark::State& state) {
     timing.report(state);
     state.counters["triangles"] = double(triangles.size());
 }
-BENCHMARK(BM_MeshToBodyTool)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshToBodyTool)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace

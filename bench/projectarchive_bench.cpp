@@ -1,6 +1,7 @@
 // Export and import of a large project: both stream in 1 MiB blocks, so the peak
 // resident size stays flat whatever the project's size. MORVEL_BENCH_PROJECT_MB sets
 // the size of the project's database (50 MB unless set).
+#include "bench/quickrun.h"
 #include "engine/projectmanager.h"
 
 #include "tests/support/tempfolder.h"
@@ -68,7 +69,7 @@ void BM_ExportLargeProject(benchmark::State& state) {
         if (large.manager.exportProject(large.id, archive)) state.SkipWithError("export failed");
     reportSizes(state, peakBefore);
 }
-BENCHMARK(BM_ExportLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportLargeProject)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 void BM_ImportLargeProject(benchmark::State& state) {
     LargeProject large;
@@ -84,6 +85,6 @@ void BM_ImportLargeProject(benchmark::State& state) {
     }
     reportSizes(state, peakBefore);
 }
-BENCHMARK(BM_ImportLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportLargeProject)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace

@@ -2,6 +2,7 @@
 // 500 triangles): both open steps as the engine runs them, beside the floor of
 // reading and parsing the same rows on SQLite and the JSON library alone; with all
 // sketches shown, also the time until the last region fill has been pushed.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/base/dispatch.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-constexpr int kSketches = 800, kCurvesPerSketch = 50, kMeshes = 200, kTrianglesPerMesh = 500;
+const int kSketches = bench::sized(800, 40), kCurvesPerSketch = 50, kMeshes = bench::sized(200, 10),
+          kTrianglesPerMesh = 500;
 
 std::shared_ptr<zp::Element> makeSketch(bool shown) {
     auto sketch = zp::makeSketchElement(
@@ -132,22 +134,22 @@ void openProject(benchmark::State& state, bool shownSketches, bool untilFilled =
     state.counters["elements"] = double(loaded);
 }
 void BM_OpenProjectOf1000Elements(benchmark::State& state) { openProject(state, false); }
-BENCHMARK(BM_OpenProjectOf1000Elements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OpenProjectOf1000Elements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 // The same project with every sketch shown: each one's regions are found and filled at open.
 void BM_OpenProjectOf1000ElementsSketchesShown(benchmark::State& state) { openProject(state, true); }
-BENCHMARK(BM_OpenProjectOf1000ElementsSketchesShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OpenProjectOf1000ElementsSketchesShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 // The same open followed by the later turns, until every shown sketch has its fills.
 void BM_OpenProjectOf1000ElementsSketchesShownUntilFilled(benchmark::State& state) { openProject(state, true, true); }
 BENCHMARK(BM_OpenProjectOf1000ElementsSketchesShownUntilFilled)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(bench::iterations(3));
 
 // The floor: the same rows selected and parsed, no element made.
 void BM_SelectAndParseTheSameRows(benchmark::State& state) {
     const std::string path = benchmarkProject().path;
     for (auto _ : state) benchmark::DoNotOptimize(selectAndParse(path));
 }
-BENCHMARK(BM_SelectAndParseTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SelectAndParseTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 }  // namespace

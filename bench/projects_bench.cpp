@@ -6,7 +6,9 @@
 #include "app/projects/projectfolders.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "bench/benchapplication.h"
+#include "bench/quickrun.h"
 #include "bridge/control/zephancontrol.h"
+#include "engine/projectid.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QDir>
@@ -58,7 +60,7 @@ void fillStore(QString const& store, int count, bool thumbnails) {
 void ProjectsReload1000Folders(benchmark::State& state) {
     benchApplication();
     TemporaryHome home;
-    fillStore(home.store(), 1000, false);
+    fillStore(home.store(), bench::sized(1000, 50), false);
     Projects projects;
     for (auto _ : state) {
         projects.reload();
@@ -71,7 +73,7 @@ BENCHMARK(ProjectsReload1000Folders)->Unit(benchmark::kMillisecond)->UseRealTime
 void BrowserFirstDisplay1000Tiles(benchmark::State& state) {
     benchApplication();
     TemporaryHome home;
-    fillStore(home.store(), 1000, true);
+    fillStore(home.store(), bench::sized(1000, 50), true);
     zp::test::RecordingEngineCalls engine;
     ZephanControl control(engine);
     qsizetype decodes = 0;
@@ -88,12 +90,14 @@ void BrowserFirstDisplay1000Tiles(benchmark::State& state) {
     }
     state.counters["decodes"] = double(decodes);
 }
-BENCHMARK(BrowserFirstDisplay1000Tiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BrowserFirstDisplay1000Tiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 void Duplicate200MegabyteProject(benchmark::State& state) {
     benchApplication();
     TemporaryHome home;
-    const QString source = home.store() + "/source";
+    // Named as the program names projects, or the store would not list it.
+    const QString id = QString::fromStdString(zp::generateUuid());
+    const QString source = home.store() + "/" + id;
     QDir().mkpath(source);
     writeFile(source + "/property.json", "{\"name\":\"Large\"}");
     QFile database(source + "/database");
@@ -103,15 +107,16 @@ void Duplicate200MegabyteProject(benchmark::State& state) {
         database.close();
     }
     Projects projects;
-    const Project project = *projects.find("source");
+    const std::optional<Project> project = projects.find(id);
+    if (!project) return state.SkipWithError("the store does not list the project");
     for (auto _ : state) {
-        duplicateProject(projects, project);
+        duplicateProject(projects, *project);
         state.PauseTiming();
         for (auto const& p : projects.projects())
-            if (p.id != "source") QDir(p.path).removeRecursively();
+            if (p.id != id) QDir(p.path).removeRecursively();
         state.ResumeTiming();
     }
 }
-BENCHMARK(Duplicate200MegabyteProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Duplicate200MegabyteProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
 
 }  // namespace

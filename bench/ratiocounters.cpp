@@ -3,6 +3,7 @@
 #include "bench/ratiocounters.h"
 
 #include "bench/displaycheck.h"
+#include "bench/quickrun.h"
 #include "engine/base/dispatch.h"
 
 #include <unistd.h>
@@ -60,6 +61,7 @@ void RatioReporter::ReportRuns(std::vector<Run> const& runs) {
             ++withoutDisplay;
             continue;
         }
+        if (run.error_occurred) ++failed;
         const bool timed = run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0;
         if (timed) secondsPerIteration[pairName(run)] = run.real_accumulated_time / double(run.iterations);
         const bool ours = timed && std::any_of(pairs.begin(), pairs.end(),
@@ -121,5 +123,6 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter(std::move(inner), bench::ratioPairs());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    // The suite's quick run fails on any benchmark that could not run its fixture.
+    return bench::quickRun() && reporter.failures() > 0 ? 1 : 0;
 }

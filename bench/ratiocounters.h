@@ -30,12 +30,16 @@ public:
     void ReportRuns(std::vector<Run> const& runs) override;
     void Finalize() override;
 
+    // Rows that stopped with an error, other than for want of a display.
+    int failures() const { return failed; }
+
 private:
     std::unique_ptr<benchmark::BenchmarkReporter> inner;
     std::vector<RatioPair> pairs;
     std::map<std::string, double> secondsPerIteration;  // rows seen so far
     std::vector<Run> held;                               // ours, waiting for its reference
     int withoutDisplay = 0;                              // rows skipped for want of a display
+    int failed = 0;
 
     void release();
 };

@@ -1,6 +1,7 @@
 // Display tessellation through the kernel layer beside OCCT's mesher called
 // directly on the same shape in the same run, so the figure to read is the ratio.
 #include "bench/kernelsession.h"
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "kernel/pk.h"
 #include "occtreference.h"
@@ -133,8 +134,10 @@ void BM_OcctMeshPlate40Holes(benchmark::State& s) { occtTessellation(s, 0.4, 0.3
 void BM_OcctWatsonPlate40Holes(benchmark::State& s) {
     occtTessellation(s, 0.4, 0.3, 8, 5, 0.01, IMeshTools_MeshAlgoType_Watson);
 }
-void BM_LayerTessellation2000Faces(benchmark::State& s) { layerTessellation(s, 1.0, 1.0, 50, 40, 0.005); }
-void BM_OcctMesh2000Faces(benchmark::State& s) { occtTessellation(s, 1.0, 1.0, 50, 40, 0.005); }
+void BM_LayerTessellation2000Faces(benchmark::State& s) {
+    layerTessellation(s, 1.0, 1.0, bench::sized(50, 5), bench::sized(40, 4), 0.005);
+}
+void BM_OcctMesh2000Faces(benchmark::State& s) { occtTessellation(s, 1.0, 1.0, bench::sized(50, 5), bench::sized(40, 4), 0.005); }
 
 // Rendering a body whose faces already carry their triangulation (an undo state).
 void BM_LayerRerenderUnchangedPlate40Holes(benchmark::State& state) {
@@ -181,9 +184,9 @@ void BM_PickThrough50Bodies(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PickThrough50Bodies)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerTessellationPlate40Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LayerTessellationPlate40Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 BENCHMARK(BM_OcctMeshPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OcctWatsonPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LayerTessellation2000Faces)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_OcctMesh2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LayerTessellation2000Faces)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
+BENCHMARK(BM_OcctMesh2000Faces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
 BENCHMARK(BM_LayerRerenderUnchangedPlate40Holes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 // Under xvfb-run they run with the rest; without a display they are skipped.
 #include "app/services/usersettings.h"
 #include "app/view3d/renderview.h"
+#include "bench/quickrun.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include "bench/benchapplication.h"
@@ -167,7 +168,7 @@ private:
 // so load from other processes falls on both alike; "ratio" is the medians' ratio.
 void BM_FrameOfTheView(benchmark::State& state) {
     if (!canDraw(state)) return;
-    std::size_t const triangles = std::size_t(state.range(0));
+    std::size_t const triangles = std::size_t(bench::sized(state.range(0), int64_t(20000)));
     Scene scene(triangles, 800, 600);
     MinimalRenderer renderer(lattice(triangles));
     renderer.resize(800, 600);

@@ -3,6 +3,7 @@
 // plate finely, push); the spin and cut alone beside the same called on OCCT directly,
 // so the figure to read is the ratio (goal at most 1.2); the kernel runs one typed value
 // takes through the tool (goal one, so as long as a drag step); a rotate gizmo rebuild and pick (goal under 200 us).
+#include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/segment2d.h"
@@ -36,11 +37,11 @@ namespace {
 using namespace zp;
 
 // The plate of the extrude benchmarks: 494 holes of 3 mm in 400 x 300 x 10 mm.
-constexpr int kHolesX = 26, kHolesY = 19;
+const int kHolesX = bench::sized(26, 4), kHolesY = bench::sized(19, 3);
 constexpr double kX = 0.4, kY = 0.3, kZ = 0.01, kHole = 0.003;
 // The groove: a 2 x 7 mm section 2 to 4 mm from a vertical axis between four holes,
 // from 5 mm up to above the top face, turned a quarter of a turn.
-constexpr double kAxisX = 1.5 * kX / (kHolesX + 1), kAxisY = 1.5 * kY / (kHolesY + 1);
+const double kAxisX = 1.5 * kX / (kHolesX + 1), kAxisY = 1.5 * kY / (kHolesY + 1);
 constexpr double kInner = 0.002, kOuter = 0.004, kBottom = 0.005, kTop = 0.012;
 constexpr double kTurn = std::numbers::pi / 2;
 

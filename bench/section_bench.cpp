@@ -4,6 +4,7 @@
 // Ours also checks the faces the cut made, sorts the pieces to the sheet's sides and
 // carries the tags; it meshes only the faces the cut changed, where the reference
 // meshes both pieces whole.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
@@ -41,7 +42,7 @@ namespace {
 using namespace zp;
 
 // 494 holes in a 400 x 300 x 10 mm plate: 500 faces.
-constexpr int kHolesX = 26, kHolesY = 19;
+const int kHolesX = bench::sized(26, 4), kHolesY = bench::sized(19, 3);
 constexpr double kX = 0.4, kY = 0.3, kZ = 0.01, kRadius = 0.003;
 // The cut: the plane x = 200 mm between two columns of holes, a square of half size
 // 200 mm (or a little more every other value) centred on the plate's middle.
@@ -161,4 +162,4 @@ void SectionToolPlanePreviewOf500FacePlate(benchmark::State& state) {
 }  // namespace
 
 // Few fixed iterations: each runs for seconds on a busy machine.
-BENCHMARK(SectionToolPlanePreviewOf500FacePlate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(SectionToolPlanePreviewOf500FacePlate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));

@@ -5,6 +5,7 @@
 #include "app/shell/startup.h"
 #include "bench/benchapplication.h"
 #include "bench/displaycheck.h"
+#include "bench/quickrun.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ void StartupToWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(StartupToWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StartupToWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 void CloseProjectWithThumbnailAt1080p(benchmark::State& state) {
     if (!bench::hasDisplay(state)) return;
@@ -58,6 +59,6 @@ void CloseProjectWithThumbnailAt1080p(benchmark::State& state) {
                   5000);
     }
 }
-BENCHMARK(CloseProjectWithThumbnailAt1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(CloseProjectWithThumbnailAt1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 }  // namespace

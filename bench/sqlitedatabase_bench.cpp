@@ -1,5 +1,6 @@
 // What every user edit pays: one autocommitted statement per element change. The
 // store's appends beside the same inserts made on SQLite directly.
+#include "bench/quickrun.h"
 #include "engine/sqlitedatabase.h"
 
 #include "tests/support/storedelement.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kAppends = 1000;
+const int kAppends = bench::sized(1000, 50);
 
 std::shared_ptr<zp::Project> makeProject(zp::test::TempFolder const& temp) {
     auto project = std::make_shared<zp::Project>();
@@ -26,7 +27,7 @@ void BM_StoreAppendOneAutocommitEach(benchmark::State& state) {
     zp::SqliteDatabase store(zp::test::storedElementCodec());
     store.openProject(makeProject(temp));
     std::vector<std::shared_ptr<zp::test::StoredElement>> elements;
-    for (uint32_t i = 0; i < kAppends; ++i)
+    for (uint32_t i = 0; i < uint32_t(kAppends); ++i)
         elements.push_back(std::make_shared<zp::test::StoredElement>(
             zp::ZephanId(zp::ZephanId::Type::Sketch, i + 1, 0), "Sketch " + std::to_string(i + 1),
             zp::Element::Visible, std::string(200, 'p')));
@@ -34,7 +35,7 @@ void BM_StoreAppendOneAutocommitEach(benchmark::State& state) {
         for (auto const& element : elements) store.append(element);
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
-BENCHMARK(BM_StoreAppendOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreAppendOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 // The floor: the same statement prepared, bound, stepped and finalized on SQLite alone.
 void BM_SqliteInsertOneAutocommitEach(benchmark::State& state) {
@@ -60,6 +61,6 @@ void BM_SqliteInsertOneAutocommitEach(benchmark::State& state) {
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
-BENCHMARK(BM_SqliteInsertOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteInsertOneAutocommitEach)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SQLite insert of the same row made in the same run (goal: median at most 1.2 times,
 // 99th percentile at most twice the plain insert), and one command writing 100 rows in
 // one transaction beside the same rows as 100 autocommits.
+#include "bench/quickrun.h"
 #include "engine/sqlitedatabase.h"
 
 #include "tests/support/storedelement.h"
@@ -85,7 +86,7 @@ void BM_OneEditPersistedBesidePlainInsert(benchmark::State& state) {
     state.counters["median_ratio"] = editMedian / insertMedian;
     state.counters["p99_ratio"] = editP99 / insertP99;
 }
-BENCHMARK(BM_OneEditPersistedBesidePlainInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneEditPersistedBesidePlainInsert)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(1));
 
 // One command writing 100 rows: one transaction, as every command is written.
 void BM_CommandOf100RowsInOneTransaction(benchmark::State& state) {
@@ -100,7 +101,7 @@ void BM_CommandOf100RowsInOneTransaction(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_CommandOf100RowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CommandOf100RowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 // The same 100 rows each committed alone.
 void BM_CommandOf100RowsAsAutocommits(benchmark::State& state) {
@@ -113,6 +114,6 @@ void BM_CommandOf100RowsAsAutocommits(benchmark::State& state) {
         for (auto const& e : rows) store.append(e);
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_CommandOf100RowsAsAutocommits)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CommandOf100RowsAsAutocommits)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 }  // namespace

@@ -2,6 +2,7 @@
 // for the default tool's filter over a document of about 200,000 triangles (goal
 // under 10 ms, one per pointer move), and one commit-frame preview of an extrude
 // pocket in a 500-face plate (compare with BM_EngineExtrudePreviewAgainst500Faces).
+#include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/geometry2d/segment2d.h"
@@ -70,7 +71,7 @@ BENCHMARK(BM_PickForFilterOn200kTriangles)->Unit(benchmark::kMillisecond);
 void BM_CommitFramePreviewAgainst500Faces(benchmark::State& state) {
     startDocument();
     Engine& engine = Engine::shared();
-    constexpr int holesX = 26, holesY = 19;
+    const int holesX = bench::sized(26, 4), holesY = bench::sized(19, 3);
     constexpr double x = 0.4, y = 0.3, z = 0.01, side = 0.005, depth = 0.005;
     auto plate = plateWithHoles({0, 0, 0}, holesX, holesY, x, y, z);
     plate->visibility = Element::Visible;

@@ -4,6 +4,7 @@
 // three-step commit on a 500-face plate, and one face-align move of a 500-face
 // plate's drawing (goal under 5 ms: drawn once, then only transformed). The snap and
 // the commit run beside the same work on OCCT directly (goal ratio at most 1.2).
+#include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
@@ -99,7 +100,7 @@ BENCHMARK(BM_TransformDragStepOnAMillionTriangles)->Unit(benchmark::kMillisecond
 
 void BM_OriginSnapOn1000Faces(benchmark::State& state) {
     startDocument();
-    auto plate = addPlate(31, 32, 0.4, 0.4, 0.01);
+    auto plate = addPlate(bench::sized(31, 6), bench::sized(32, 6), 0.4, 0.4, 0.01);
     int faces = 0, *tags = nullptr;
     PK_BODY_ask_faces(plate->bodyTag, &faces, &tags);
     PK_MEMORY_free(tags);
@@ -131,18 +132,18 @@ void BM_OriginSnapOn1000Faces(benchmark::State& state) {
     state.counters["faces"] = faces;
     Engine::shared().clearDatabase();
 }
-BENCHMARK(BM_OriginSnapOn1000Faces)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_OriginSnapOn1000Faces)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(15));
 
 // The kernel part of a commit of three steps: move, draw and mark per step, then back.
 void BM_TransformCommitKernelWorkOn500Faces(benchmark::State& state) {
     startDocument();
-    auto plate = addPlate(26, 19, 0.4, 0.3, 0.01);
+    auto plate = addPlate(bench::sized(26, 4), bench::sized(19, 3), 0.4, 0.3, 0.01);
     auto kernel = Engine::shared().kernel;
     const int start = kernel->makePmark();
     const double4x4 step = smallTurnAndShift();
     // The reference: the shape moved three times, meshed after each move with the
     // display tolerances (0.1 mm, 6 degrees).
-    const TopoDS_Shape occt = occtPlate(26, 19, 0.4, 0.3, 0.01);
+    const TopoDS_Shape occt = occtPlate(bench::sized(26, 4), bench::sized(19, 3), 0.4, 0.3, 0.01);
     gp_Trsf move;
     move.SetValues(step[0][0], step[1][0], step[2][0], step[3][0] * 1000, step[0][1], step[1][1], step[2][1],
                    step[3][1] * 1000, step[0][2], step[1][2], step[2][2], step[3][2] * 1000);
@@ -175,7 +176,7 @@ BENCHMARK(BM_TransformCommitKernelWorkOn500Faces)->Unit(benchmark::kMillisecond)
 
 void BM_FaceAlignMoveOn500Faces(benchmark::State& state) {
     startDocument();
-    auto plate = addPlate(26, 19, 0.4, 0.3, 0.01);
+    auto plate = addPlate(bench::sized(26, 4), bench::sized(19, 3), 0.4, 0.3, 0.01);
     auto drawn = std::make_shared<DrawableGeometry>();
     drawn->append(plate->drawable);
     DrawableGeometry preview;

@@ -1,9 +1,10 @@
-// A transmit file written and received again, of a body imported from STEP (a plate
-// of 500 faces with the names and colours the import attaches), beside OCCT's binary
-// shape format writing and reading the shape it reads from the same STEP file. Both
-// sides write to a file and read it back; ours also carries the attributes, the
-// frame's checksum and the tags of the received body, which the reference has no
-// counterpart for. Reports the time ratio and the size ratio of the two files.
+// A transmit blob written and received again, of the bodies imported from STEP (a
+// plate of 500 faces, or the part MORVEL_BENCH_STEP names, with the attributes the
+// import attaches), beside OCCT's binary shape format writing and reading the shape it
+// reads from the same STEP file, both in memory. Ours also carries the attributes,
+// the frame's checksum and the tags of the received bodies, which the reference has
+// no counterpart for. Reports the time ratio and the size ratio of the two.
+#include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
 #include "kernel/pk.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,27 +31,38 @@ void quiet(const char*) {}
 // 494 holes in a 400 x 300 x 10 mm plate: 500 faces.
 std::vector<double> holes() {
     std::vector<double> out;
-    for (int i = 1; i <= 26; ++i)
-        for (int j = 1; j <= 19; ++j) out.insert(out.end(), {0.4 * i / 27, 0.3 * j / 20, 0.003});
+    const int nx = bench::sized(26, 4), ny = bench::sized(19, 3);
+    for (int i = 1; i <= nx; ++i)
+        for (int j = 1; j <= ny; ++j) out.insert(out.end(), {0.4 * i / (nx + 1), 0.3 * j / (ny + 1), 0.003});
     return out;
 }
 
 std::string tempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
+// The STEP file named by MORVEL_BENCH_STEP (a real part), or else one written here of
+// the plate.
+std::string stepFile() {
+    if (const char* named = std::getenv("MORVEL_BENCH_STEP"); named && *named) return named;
+    const std::string step = tempPath("morvel-bench-transmit.step");
+    const std::vector<double> h = holes();
+    const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
+    int plate = 0;
+    PKX_BODY_create_plate(corner, size, int(h.size() / 3), h.data(), &plate);
+    PsStepApi api;
+    PSSTEP_OPTION::ResetOptions();
+    api.GetMessageHandler(true)->RegisterInfoCallback(quiet);
+    api.Write(1, &plate, SPAIFile(step.c_str()));
+    PK_ENTITY_delete(1, &plate);
+    return step;
+}
+
+// The blob the engine stores for each body: written to memory blocks and received
+// again, beside OCCT's binary format written to memory and read back.
 void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
     Engine::shared();
-    const std::string step = tempPath("morvel-bench-transmit.step");
-    {
-        const std::vector<double> h = holes();
-        const double corner[3] = {0, 0, 0}, size[3] = {0.4, 0.3, 0.01};
-        int plate = 0;
-        PKX_BODY_create_plate(corner, size, int(h.size() / 3), h.data(), &plate);
-        PsStepApi api;
-        PSSTEP_OPTION::ResetOptions();
-        api.GetMessageHandler(true)->RegisterInfoCallback(quiet);
-        api.Write(1, &plate, SPAIFile(step.c_str()));
-        PK_ENTITY_delete(1, &plate);
-    }
+    const char* named = std::getenv("MORVEL_BENCH_STEP");
+    const bool ownFile = !named || !*named;
+    const std::string step = stepFile();
     int n = 0;
     int* parts = nullptr;
     {
@@ -58,49 +72,51 @@ void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
         api.GetMessageHandler(true)->RegisterInfoCallback(quiet);
         api.Read(SPAIFile(step.c_str()), &n, &parts);
     }
-    if (n != 1) {
-        std::filesystem::remove(step);
-        return state.SkipWithError("the STEP file gave no single body");
-    }
-    const int body = parts[0];
+    const std::vector<int> bodies(parts, parts + n);
     PK_MEMORY_free(parts);
     STEPControl_Reader reader;
     reader.ReadFile(step.c_str());
     reader.TransferRoots();
     const TopoDS_Shape shape = reader.OneShape();
-    std::filesystem::remove(step);
+    if (ownFile) std::filesystem::remove(step);
+    if (bodies.empty() || shape.IsNull()) return state.SkipWithError("the STEP file gave no body");
 
-    const std::string ours = tempPath("morvel-bench-transmit.x_b"), reference = tempPath("morvel-bench-transmit.brep");
     bench::SideBySide pair;
+    size_t ourBytes = 0, referenceBytes = 0;
     for (auto _ : state) {
         pair.ours([&] {
             pkx::TransmitOptions out;
-            if (PK_PART_transmit(1, &body, ours.c_str(), &out) != 0) state.SkipWithError("the transmit failed");
+            pkx::MemoryBlock* blocks = nullptr;
+            if (PK_PART_transmit_b(int(bodies.size()), bodies.data(), &out, &blocks) != 0)
+                return state.SkipWithError("the transmit failed");
+            ourBytes = 0;
+            for (const pkx::MemoryBlock* b = blocks; b; b = b->next) ourBytes += size_t(b->n_bytes);
             pkx::ReceiveOptions in;
             int received = 0;
             int* back = nullptr;
-            if (PK_PART_receive(ours.c_str(), &in, &received, &back) != 0 || received != 1)
+            if (PK_PART_receive_b(blocks, &in, &received, &back) != 0 || received != int(bodies.size()))
                 state.SkipWithError("the receive failed");
             PK_ENTITY_delete(received, back);
             PK_MEMORY_free(back);
+            PK_MEMORY_block_f(&blocks);
         });
         pair.reference([&] {
-            BinTools::Write(shape, reference.c_str(), Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+            std::stringstream bytes;
+            BinTools::Write(shape, bytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+            referenceBytes = bytes.str().size();
             TopoDS_Shape read;
-            BinTools::Read(read, reference.c_str());
+            BinTools::Read(read, bytes);
             benchmark::DoNotOptimize(read);
         });
         pair.setIterationTime(state);
     }
     pair.report(state);
-    const double ourBytes = double(std::filesystem::file_size(ours)), referenceBytes =
-                                                                          double(std::filesystem::file_size(reference));
-    state.counters["ours_KB"] = ourBytes / 1024;
-    state.counters["reference_KB"] = referenceBytes / 1024;
-    state.counters["size_ratio"] = ourBytes / referenceBytes;
-    std::filesystem::remove(ours);
-    std::filesystem::remove(reference);
-    PK_ENTITY_delete(1, &body);
+    state.counters["ours_KB"] = double(ourBytes) / 1024;
+    if (referenceBytes > 0) {
+        state.counters["reference_KB"] = double(referenceBytes) / 1024;
+        state.counters["size_ratio"] = double(ourBytes) / double(referenceBytes);
+    }
+    PK_ENTITY_delete(int(bodies.size()), bodies.data());
 }
 BENCHMARK(BM_TransmitRoundTripOfImportedStepBody)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -1,0 +1,99 @@
+// morvel_occt_bench: the OCCT side of morvel_bench's side-by-side rows in a process of
+// its own, built against OCCT alone. Rows carry the names of ours and report the
+// median of their iterations as "reference_ms"; bench/side-by-side-processes runs the
+// two programs in turn and divides.
+#include "bench/modellingshapes.h"
+
+#include <BinTools.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench::modelling;
+
+// Times each iteration's work and reports the median.
+template <class Work> void timeEach(benchmark::State& state, Work&& work) {
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds.back());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    if (!seconds.empty()) state.counters["reference_ms"] = seconds[seconds.size() / 2] * 1e3;
+}
+
+void ExtrudePreviewPocketAcross16Holes(benchmark::State& state) {
+    const TopoDS_Shape plate = occtPlate();
+    timeEach(state, [&] { benchmark::DoNotOptimize(occtSquareOnPlate(plate, -kDepth)); });
+}
+
+void ExtrudePreviewBossOver16Holes(benchmark::State& state) {
+    const TopoDS_Shape plate = occtPlate();
+    timeEach(state, [&] { benchmark::DoNotOptimize(occtSquareOnPlate(plate, kDepth)); });
+}
+
+void SubtractOf247Cylinders(benchmark::State& state) {
+    timeEach(state, [&] { benchmark::DoNotOptimize(occtSubtract247Cylinders()); });
+}
+
+void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
+    const TopoDS_Shape block = occtSubtract247Cylinders();
+    timeEach(state, [&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block)); });
+}
+
+// The shape of the STEP file named by MORVEL_BENCH_STEP, else of the plate written to
+// STEP here (ours reads the plate from a file of our own writer), as the reader gives it.
+void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+    // The translator's reports would land in the rows' output.
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    const char* named = std::getenv("MORVEL_BENCH_STEP");
+    std::string step = named && *named ? named : "";
+    if (step.empty()) {
+        step = (std::filesystem::temp_directory_path() / "morvel-occt-bench-transmit.step").string();
+        STEPControl_Writer writer;
+        writer.Transfer(occtPlate(), STEPControl_AsIs);
+        writer.Write(step.c_str());
+    }
+    STEPControl_Reader reader;
+    reader.ReadFile(step.c_str());
+    reader.TransferRoots();
+    const TopoDS_Shape shape = reader.OneShape();
+    if (!named || !*named) std::filesystem::remove(step);
+    if (shape.IsNull()) return state.SkipWithError("no shape");
+    size_t bytes = 0;
+    timeEach(state, [&] {
+        std::stringstream stream;
+        BinTools::Write(shape, stream, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        bytes = stream.str().size();
+        TopoDS_Shape read;
+        BinTools::Read(read, stream);
+        benchmark::DoNotOptimize(read);
+    });
+    state.counters["reference_KB"] = double(bytes) / 1024;
+}
+
+}  // namespace
+
+BENCHMARK(ExtrudePreviewPocketAcross16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(ExtrudePreviewPocketInto500FaceBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TransmitRoundTripOfImportedStepBody)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+BENCHMARK_MAIN();
