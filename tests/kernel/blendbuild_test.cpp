@@ -59,6 +59,12 @@ TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
          3,
          14 * 4 * 6 + 36 * kPi * 9 / 2 + 4 * kPi * 27 / 3,
          10},
+        {"every edge of a 20 x 6 x 10 box at 3 mm, its thin side across",
+         {0.02, 0.006, 0.01},
+         {},
+         3,
+         14 * 4 * 6 + 36 * kPi * 9 / 2 + 4 * kPi * 27 / 3,
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
