@@ -107,23 +107,25 @@ std::optional<RoundedSlab> roundedSlab(const TopoDS_Shape& box, const std::vecto
         auto at = [&](double x, double y, double z) {
             return f.centre.Translated(gp_Vec(f.u) * x + gp_Vec(f.v) * y + gp_Vec(f.w) * z);
         };
-        auto signed_ = [](const gp_Dir& d, double s) { return s > 0 ? d : d.Reversed(); };
+        auto towards = [](const gp_Dir& d, double s) { return s > 0 ? d : d.Reversed(); };
         std::vector<TopoDS_Face> broad, rounds;
         for (double s : {1.0, -1.0})
             broad.push_back(BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(at(0, 0, s * r), f.w, f.u)), -p, p, -q, q).Face());
         for (double s : {1.0, -1.0}) {
-            rounds.push_back(BRepBuilderAPI_MakeFace(gp_Cylinder(gp_Ax3(at(-p, s * q, 0), f.u, signed_(f.v, s)), r),
+            rounds.push_back(BRepBuilderAPI_MakeFace(gp_Cylinder(gp_Ax3(at(-p, s * q, 0), f.u, towards(f.v, s)), r),
                                                      -kPi / 2, kPi / 2, 0, 2 * p)
                                  .Face());
-            rounds.push_back(BRepBuilderAPI_MakeFace(gp_Cylinder(gp_Ax3(at(s * p, -q, 0), f.v, signed_(f.u, s)), r),
+            rounds.push_back(BRepBuilderAPI_MakeFace(gp_Cylinder(gp_Ax3(at(s * p, -q, 0), f.v, towards(f.u, s)), r),
                                                      -kPi / 2, kPi / 2, 0, 2 * q)
                                  .Face());
         }
         const std::array<std::array<double, 2>, 4> corners{{{1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
-        for (size_t c = 0; c < corners.size(); ++c)
-            rounds.push_back(BRepBuilderAPI_MakeFace(gp_Sphere(gp_Ax3(at(corners[c][0] * p, corners[c][1] * q, 0), f.w, f.u), r),
-                                                     double(c) * kPi / 2, double(c + 1) * kPi / 2, -kPi / 2, kPi / 2)
-                                 .Face());
+        // Each corner a quarter of a ball, pole to pole, between the half rounds it joins.
+        for (size_t c = 0; c < corners.size(); ++c) {
+            const gp_Sphere ball(gp_Ax3(at(corners[c][0] * p, corners[c][1] * q, 0), f.w, f.u), r);
+            rounds.push_back(
+                BRepBuilderAPI_MakeFace(ball, double(c) * kPi / 2, double(c + 1) * kPi / 2, -kPi / 2, kPi / 2).Face());
+        }
 
         BRepBuilderAPI_Sewing sewing(kTolerance);
         for (const TopoDS_Face& face : broad) sewing.Add(face);
@@ -155,8 +157,10 @@ std::optional<RoundedSlab> roundedSlab(const TopoDS_Shape& box, const std::vecto
             GProp_GProps surface;
             BRepGProp::SurfaceProperties(face, surface);
             const double side = gp_Vec(f.centre, surface.CentreOfMass()).Dot(gp_Vec(f.w));
-            if (std::abs(std::abs(side) - r) <= kTolerance) out.history.AddModified(face, image(broad[side > 0 ? 0 : 1]));
-            else out.history.Remove(face);
+            if (std::abs(std::abs(side) - r) <= kTolerance)
+                out.history.AddModified(face, image(broad[side > 0 ? 0 : 1]));
+            else
+                out.history.Remove(face);
         }
         for (int i = 1; i <= boxEdges.Extent(); ++i) out.history.Remove(boxEdges(i));
         for (int i = 1; i <= boxVertices.Extent(); ++i) out.history.Remove(boxVertices(i));
