@@ -4,6 +4,7 @@
 #include "kernel/blendrecord.h"
 #include "kernel/bodyops.h"
 #include "kernel/faceedit.h"
+#include "kernel/roundedslab.h"
 #include "kernel/tagtransfer.h"
 
 #include <BRepBndLib.hxx>
@@ -258,6 +259,34 @@ std::optional<RunResult> buildRunJustShort(const TopoDS_Shape& shape, const std:
     return run;
 }
 
+// Every edge of a box at half its smallest side, made as its own shape; each round goes
+// to the latest set among the edges it replaces.
+std::optional<RunResult> buildRoundedSlab(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
+                                          const std::vector<Request>& requests, std::vector<TopoDS_Edge>* lastSetEdges) {
+    const double radius = sets[requests.front().set].size;
+    std::vector<TopoDS_Edge> edges;
+    for (const Request& r : requests) {
+        if (sets[r.set].size != radius) return std::nullopt;
+        edges.push_back(r.edge);
+    }
+    std::optional<RoundedSlab> slab = roundedSlab(shape, edges, radius);
+    if (!slab) return std::nullopt;
+    RunResult out;
+    out.shape = slab->shape;
+    out.history = std::move(slab->history);
+    for (const auto& [round, replaced] : slab->rounds) {
+        std::optional<size_t> set;
+        for (const Request& r : requests)
+            if (std::any_of(replaced.begin(), replaced.end(), [&](const TopoDS_Edge& e) { return e.IsSame(r.edge); }))
+                set = std::max(set.value_or(0), r.set);
+        out.made.emplace_back(round, set.value_or(requests.back().set));
+    }
+    if (lastSetEdges)
+        for (const Request& r : requests)
+            if (r.set == sets.size() - 1) lastSetEdges->push_back(r.edge);
+    return out;
+}
+
 bool sameSet(const BlendSet& a, const BlendSet& b) {
     return a.kind == b.kind && a.size == b.size && a.size2 == b.size2 && a.edges == b.edges && a.faces == b.faces;
 }
@@ -325,6 +354,8 @@ BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& set
                 ? buildRun<BRepFilletAPI_MakeFillet>(shape, sets, *requests, last ? &rounded : nullptr)
                 : buildRun<BRepFilletAPI_MakeChamfer>(shape, sets, *requests, last ? &rounded : nullptr);
         if (!run && sets[begin].kind == BlendKind::fillet) run = buildRunJustShort(shape, sets, *requests, last ? &rounded : nullptr);
+        if (!run && sets[begin].kind == BlendKind::fillet && first && last)
+            run = buildRoundedSlab(shape, sets, *requests, &rounded);
         if (!run) return out;
         // Faces of earlier runs follow this one's history.
         for (auto& [face, from] : built.blendFaces) {

@@ -34,7 +34,7 @@ TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
     struct Case {
         const char* name;
         Point size;                                  // metres
-        std::vector<std::pair<Point, Point>> sides;  // each edge as the centres of its two faces
+        std::vector<std::pair<Point, Point>> sides;  // each edge as the centres of its two faces; none: every edge
         double radius;                               // millimetres
         double volume;                               // cubic millimetres
         int faces;
@@ -51,12 +51,26 @@ TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
          2,
          20 * 2 * 20 - 20 * 4 * (1 - kPi / 4),
          6},
+        // The points within 3 mm of a 14 x 4 rectangle: its area times the height, a
+        // half round along its perimeter and a ball at its corners.
+        {"every edge of a 20 x 10 x 6 box at 3 mm",
+         {0.02, 0.01, 0.006},
+         {},
+         3,
+         14 * 4 * 6 + 36 * kPi * 9 / 2 + 4 * kPi * 27 / 3,
+         10},
+        {"every edge of a 20 x 6 x 10 box at 3 mm, its thin side across",
+         {0.02, 0.006, 0.01},
+         {},
+         3,
+         14 * 4 * 6 + 36 * kPi * 9 / 2 + 4 * kPi * 27 / 3,
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int start = mark();
         const int body = box(c.size[0], c.size[1], c.size[2]);
-        std::vector<int> edges;
+        std::vector<int> edges = c.sides.empty() ? edgesOf(body) : std::vector<int>{};
         for (const auto& [a, b] : c.sides) edges.push_back(commonEdge(faceNear(body, a), faceNear(body, b)));
         std::vector<int> made;
         ASSERT_EQ(fillet(body, edges, c.radius / 1000, &made), 0);
@@ -79,6 +93,13 @@ TEST_F(WholeWidthRoundTest, ARadiusBeyondTheWidthIsStillTooLarge) {
     EXPECT_DOUBLE_EQ(amount(plate), before);
     EXPECT_EQ(faces(plate).size(), 6u);
     EXPECT_TRUE(alive(side));
+
+    // Every edge of a box a hair beyond half its thickness.
+    const int slab = box(0.02, 0.01, 0.006);
+    const double slabBefore = amount(slab);
+    EXPECT_EQ(fillet(slab, edgesOf(slab), 0.003001), pkx::err::radius_too_large);
+    EXPECT_DOUBLE_EQ(amount(slab), slabBefore);
+    EXPECT_EQ(faces(slab).size(), 6u);
 }
 
 }  // namespace

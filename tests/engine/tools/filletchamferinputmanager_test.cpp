@@ -495,6 +495,36 @@ TEST_F(FilletChamferToolTest, ARoundAsWideAsItsFaceGivesTheExactShape) {
     }
 }
 
+// Every edge of a 20 x 10 x 6 box at 3 mm: the short sides go and the rounds meet in
+// the points within 3 mm of a 14 x 4 rectangle, with two flat faces, four half rounds
+// and four corners left.
+TEST_F(FilletChamferToolTest, EveryEdgeOfABoxAtHalfItsThicknessRoundsIntoASlab) {
+    constexpr double kPi = 3.14159265358979323846;
+    auto slab = addBox({0.05, 0, 0}, {0.02, 0.01, 0.006});
+    start();
+    std::vector<ZephanId> edges;
+    {
+        KernelHold hold;
+        for (int e : parasolid::bodyEdges(slab->bodyTag))
+            edges.push_back({ZephanId::Type::Edge, slab->zephanId.elementId, uint32_t(e)});
+    }
+    ASSERT_EQ(edges.size(), 12u);
+    select(edges);
+    type(1, 3 * kMillimetre);
+    EXPECT_EQ(lastError().find('"'), std::string::npos) << lastError();
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    const double expected = (14 * 4 * 6 + 36 * kPi * 9 / 2 + 4 * kPi * 27 / 3) * 1e-9;
+    EXPECT_NEAR(volume(slab->bodyTag), expected, expected * 1e-6);
+    EXPECT_EQ(faceCount(slab->bodyTag), 10);
+    KernelHold hold;
+    int n = 0;
+    pkx::Fault* faults = nullptr;
+    EXPECT_EQ(PK_BODY_check(slab->bodyTag, nullptr, &n, &faults), 0);
+    PK_MEMORY_free(faults);
+    EXPECT_EQ(n, 0);
+}
+
 // With "Setback corner type" on, three edges meeting at a corner of the cube round into
 // a corner set back twice the radius from the vertex and closed with one patch.
 TEST_F(FilletChamferToolTest, TheSetbackToggleSetsTheCornerBack) {
