@@ -10,6 +10,14 @@
 #include <BRepCheck_Shell.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <BRep_Tool.hxx>
+
+#include <vector>
 
 using namespace mk;
 
@@ -30,9 +38,53 @@ bool hasFault(const Handle(BRepCheck_Result)& result) {
     return false;
 }
 
+// Each edge bounds two faces of the shell, once each way, and the faces reach one
+// another across their edges: closed and oriented as the checker has it, at a cost
+// linear in the edges. False only says the checker must look.
+bool plainlyClosedAndOriented(const TopoDS_Shell& shell) {
+    std::vector<TopoDS_Face> faces;
+    for (TopoDS_Iterator it(shell); it.More(); it.Next()) {
+        if (it.Value().ShapeType() != TopAbs_FACE) return false;
+        faces.push_back(TopoDS::Face(it.Value()));
+    }
+    if (faces.empty()) return false;
+    TopTools_IndexedMapOfShape edges, seen;
+    std::vector<int> forward, reversed, firstFace;
+    std::vector<int> group(faces.size());
+    for (size_t f = 0; f < faces.size(); ++f) group[f] = int(f);
+    auto root = [&](int f) {
+        while (group[size_t(f)] != f) f = group[size_t(f)] = group[size_t(group[size_t(f)])];
+        return f;
+    };
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const TopAbs_Orientation o = faces[f].Orientation();
+        if ((o != TopAbs_FORWARD && o != TopAbs_REVERSED) || seen.Add(faces[f]) != int(f + 1)) return false;
+        for (TopExp_Explorer e(faces[f], TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (BRep_Tool::Degenerated(edge)) continue;
+            const int index = edges.Add(edge);
+            if (index > int(forward.size())) {
+                forward.push_back(0);
+                reversed.push_back(0);
+                firstFace.push_back(int(f));
+            }
+            if (edge.Orientation() == TopAbs_FORWARD) ++forward[size_t(index - 1)];
+            else if (edge.Orientation() == TopAbs_REVERSED) ++reversed[size_t(index - 1)];
+            else return false;
+            group[size_t(root(int(f)))] = root(firstFace[size_t(index - 1)]);
+        }
+    }
+    for (size_t i = 0; i < forward.size(); ++i)
+        if (forward[i] != 1 || reversed[i] != 1) return false;
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (root(int(f)) != root(0)) return false;
+    return true;
+}
+
 // A mesh-made body has thousands of faces: the full check would take seconds.
 bool shellsClosedAndOriented(const TopoDS_Shape& shape) {
     for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) {
+        if (plainlyClosedAndOriented(TopoDS::Shell(it.Current()))) continue;
         BRepCheck_Shell shell(TopoDS::Shell(it.Current()));
         if (shell.Closed() != BRepCheck_NoError || shell.Orientation() != BRepCheck_NoError) return false;
     }

@@ -1,6 +1,15 @@
 #include "kernel/meshsolid.h"
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Edge.hxx>
+#include <BRepCheck_Face.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Vertex.hxx>
+#include <BRepCheck_Wire.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TVertex.hxx>
 #include <TopExp.hxx>
@@ -8,6 +17,7 @@
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -24,6 +34,135 @@ double wrapped(double a) {  // into (-pi, pi]
     while (a <= -std::numbers::pi) a += twoPi;
     return a;
 }
+
+bool anyFault(const BRepCheck_ListOfStatus& statuses) {
+    for (BRepCheck_Status status : statuses)
+        if (status != BRepCheck_NoError) return true;
+    return false;
+}
+
+bool anyFault(BRepCheck_Result& result) {
+    if (anyFault(result.Status())) return true;
+    for (result.InitContextIterator(); result.MoreShapeInContext(); result.NextShapeInContext())
+        if (anyFault(result.StatusOnShape())) return true;
+    return false;
+}
+
+struct Segment2d {
+    gp_XY a, b;
+    const TopoDS_TShape* from = nullptr;  // the vertices at a and b
+    const TopoDS_TShape* to = nullptr;
+};
+
+// The straight parameter line of an edge use, or none for any other kind of curve.
+std::optional<Segment2d> straightSegment(const TopoDS_Edge& e, const TopoDS_Face& face) {
+    double t0 = 0, t1 = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(e, face, t0, t1);
+    if (curve.IsNull()) return std::nullopt;
+    const bool line = !Handle(Geom2d_Line)::DownCast(curve).IsNull();
+    const Handle(Geom2d_BSplineCurve) spline = Handle(Geom2d_BSplineCurve)::DownCast(curve);
+    if (!line && (spline.IsNull() || spline->Degree() != 1 || spline->NbPoles() != 2)) return std::nullopt;
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(e, first, last);
+    if (first.IsNull() || last.IsNull()) return std::nullopt;
+    return Segment2d{curve->Value(t0).XY(), curve->Value(t1).XY(), first.TShape().get(), last.TShape().get()};
+}
+
+double turn(const gp_XY& a, const gp_XY& b, const gp_XY& c) { return (b - a).Crossed(c - a); }
+
+bool onSegment(const gp_XY& p, const gp_XY& a, const gp_XY& b) {
+    return std::min(a.X(), b.X()) <= p.X() && p.X() <= std::max(a.X(), b.X()) && std::min(a.Y(), b.Y()) <= p.Y() &&
+           p.Y() <= std::max(a.Y(), b.Y());
+}
+
+bool cross(const gp_XY& a, const gp_XY& b, const gp_XY& c, const gp_XY& d) {
+    const double d1 = turn(c, d, a), d2 = turn(c, d, b), d3 = turn(a, b, c), d4 = turn(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    return (d1 == 0 && onSegment(a, c, d)) || (d2 == 0 && onSegment(b, c, d)) || (d3 == 0 && onSegment(c, a, b)) ||
+           (d4 == 0 && onSegment(d, a, b));
+}
+
+// Whether two edge uses touch anywhere but at a vertex they share, where they may
+// only meet, not run back along each other.
+bool touch(const Segment2d& s, const Segment2d& t, double near) {
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const gp_XY& p = i ? s.b : s.a;
+            const gp_XY& q = j ? t.b : t.a;
+            if ((i ? s.to : s.from) != (j ? t.to : t.from) || (p - q).Modulus() > near) continue;
+            const gp_XY u = (i ? s.a : s.b) - p, v = (j ? t.a : t.b) - q;
+            const double size = u.Modulus() * v.Modulus();
+            if (!(size > 0)) return true;
+            return std::abs(u.Crossed(v)) <= 1e-12 * size && u.Dot(v) > 0;
+        }
+    return cross(s.a, s.b, t.a, t.b);
+}
+
+// No two edge uses of the face cross or touch in its parameters but at their shared
+// ends: a sweep across u, so each use meets only those beside it.
+std::optional<bool> usesApart(const TopoDS_Face& face) {
+    std::vector<Segment2d> segments;
+    for (TopoDS_Iterator w(face); w.More(); w.Next())
+        for (TopoDS_Iterator e(w.Value()); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+            if (BRep_Tool::Degenerated(edge)) continue;
+            const auto segment = straightSegment(edge, face);
+            if (!segment) return std::nullopt;
+            segments.push_back(*segment);
+        }
+    auto low = [](const Segment2d& s) { return std::min(s.a.X(), s.b.X()); };
+    auto high = [](const Segment2d& s) { return std::max(s.a.X(), s.b.X()); };
+    std::sort(segments.begin(), segments.end(), [&](const Segment2d& s, const Segment2d& t) { return low(s) < low(t); });
+    constexpr double near = 1e-9;  // parameters of one vertex, apart by rounding only
+    std::vector<size_t> open;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const double from = low(segments[i]);
+        std::erase_if(open, [&](size_t j) { return high(segments[j]) < from - near; });
+        for (size_t j : open)
+            if (touch(segments[i], segments[j], near)) return false;
+        open.push_back(i);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The checker's tests of a face bounded by straight parameter lines, each of its
+// edges, vertices and wires in the face as the checker runs them, but the wires'
+// crossings found by a sweep instead of by every pair of edges.
+bool curvedFaceValid(const TopoDS_Face& face) {
+    const auto apart = usesApart(face);
+    if (!apart) return BRepCheck_Analyzer(face, Standard_True).IsValid();
+    if (!*apart) return false;
+    BRepCheck_Face faceCheck(face);
+    if (anyFault(faceCheck.Status())) return false;
+    TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex;
+    TopExp::MapShapesAndAncestors(face, TopAbs_VERTEX, TopAbs_EDGE, edgesOfVertex);
+    for (int i = 1; i <= edgesOfVertex.Extent(); ++i) {
+        BRepCheck_Vertex vertexCheck(TopoDS::Vertex(edgesOfVertex.FindKey(i)));
+        for (const TopoDS_Shape& e : edgesOfVertex(i)) vertexCheck.InContext(e);
+        vertexCheck.InContext(face);
+        if (anyFault(vertexCheck)) return false;
+    }
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        BRepCheck_Edge edgeCheck(TopoDS::Edge(edges(i)));
+        edgeCheck.InContext(face);
+        if (anyFault(edgeCheck)) return false;
+    }
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        BRepCheck_Wire wireCheck(TopoDS::Wire(w.Value()));
+        if (anyFault(wireCheck.Status())) return false;
+        if (wireCheck.Closed() != BRepCheck_NoError || wireCheck.Closed2d(face) != BRepCheck_NoError ||
+            wireCheck.Orientation(face) != BRepCheck_NoError)
+            return false;
+    }
+    return faceCheck.IntersectWires() == BRepCheck_NoError && faceCheck.ClassifyWires() == BRepCheck_NoError &&
+           faceCheck.OrientationOfWires() == BRepCheck_NoError;
+}
+
+namespace {
 
 // Placing a face's edges on its surface changes edges and vertices the other faces
 // share; a face that is then rejected takes its parameter lines and tolerances back.
@@ -244,7 +383,7 @@ bool MeshSolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<in
         builder.UpdateEdge(pole, new Geom2d_Line(gp_Pnt2d(twoPi, std::numbers::pi / 2), gp_Dir2d(-1, 0)), face, tolerance);
         builder.Range(pole, face, 0, twoPi);
         builder.UpdateVertex(vertex(ring[0]), 2 * tolerance);
-        if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+        if (!curvedFaceValid(face)) return false;
         undo.keep();
         builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
         return true;
@@ -304,7 +443,7 @@ bool MeshSolidBuilder::addCurvedFace(const SurfaceFit& fit, const std::vector<in
     PlacementUndo undo(builder, face);
     for (const auto& [e, first, last] : placed) putOnSurface(e, first, last, face, surface);
     if (!seam.IsNull()) putOnSurface(seam, seamRight[0], seamRight[1], face, surface, &seamLeft[0], &seamLeft[1]);
-    if (!BRepCheck_Analyzer(face, Standard_True).IsValid()) return false;
+    if (!curvedFaceValid(face)) return false;
     undo.keep();
     builder.Add(shell, sameSense ? face : TopoDS::Face(face.Reversed()));
     return true;

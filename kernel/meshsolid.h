@@ -71,6 +71,10 @@ private:
     gp_Ax3 frame;
 };
 
+// The checker's verdict on a face, at a cost linear in its edges where they lie on
+// straight parameter lines.
+bool curvedFaceValid(const TopoDS_Face& face);
+
 class MeshSolidBuilder {
 public:
     MeshSolidBuilder(const MeshData& mesh, double tolerance) : mesh(mesh), tolerance(tolerance) { builder.MakeShell(shell); }

@@ -95,6 +95,9 @@ void checkFaceBoxes(int count, const int* faces) {
 }
 
 void dumpEntity(int tag) {
+    // Every line goes to the kernel layer's diagnostics: with them off, the description
+    // (a box per face of a body) is not worth working out.
+    if (!logEnabled(LogLayer::kernel)) return;
     int entityClass = 0;
     int code = PK_ENTITY_ask_class(tag, &entityClass);
     if (code != 0) {

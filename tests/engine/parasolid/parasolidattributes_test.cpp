@@ -163,5 +163,20 @@ TEST_F(AttributesTest, DiagnosticsPrintTheirLines) {
     EXPECT_TRUE(attdefs.empty());
 }
 
+// With the kernel's diagnostics off, describing an entity asks the kernel nothing: the
+// last error stays the one a call before it left.
+TEST_F(AttributesTest, DescriptionWithDiagnosticsOffAsksNothing) {
+    const int body = box();
+    for (int tag : {0, body}) {
+        zp::test::DebugLog quiet("engine");
+        int type = 0;
+        ASSERT_NE(PK_BODY_ask_type(0, &type), 0);
+        parasolid::dumpEntity(tag);
+        pkx::ErrorRecord error;
+        ASSERT_EQ(PK_ERROR_ask_last(&error), 0);
+        EXPECT_STREQ(error.function, "PK_BODY_ask_type") << tag;
+    }
+}
+
 }  // namespace
 }  // namespace zp
