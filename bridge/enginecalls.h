@@ -141,9 +141,9 @@ public:
     // finishActiveTool, they touch only the document and the kernel, each under its lock.
     virtual std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) = 0;
     virtual std::optional<zp::ImportRefusal> importStepFile(std::string const& path) = 0;
-    virtual void importMeshFromFileAndGuessUnit(std::string const& path) = 0;
+    virtual std::optional<zp::ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path) = 0;
     // May run on a worker thread; the new meshes arrive as one undoable step.
-    virtual void importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;
+    virtual std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;
     // Metre for a mesh smaller than 1 on every axis, else (and when unreadable) millimetre,
     // read a slice at a time through the guess.
     virtual std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) = 0;

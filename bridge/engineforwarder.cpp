@@ -144,11 +144,11 @@ void EngineForwarder::finishActiveTool() { engine().finishActiveTool(); }
 void EngineForwarder::discardCurrentProject() { engine().discardCurrentProject(); }
 void EngineForwarder::discardNewProject(std::string const& id) { engine().discardNewProject(id); }
 bool EngineForwarder::stlFileHoldsFacets(std::string const& path) { return engine().stlFileHoldsFacets(path); }
-void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
-    engine().importMeshFromFileAndGuessUnit(path);
+std::optional<zp::ImportRefusal> EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
+    return engine().importMeshFromFileAndGuessUnit(path);
 }
-void EngineForwarder::importMeshFromFile(std::string const& path, zp::UnitLength unit) {
-    engine().importMeshFromFile(path, unit);
+std::optional<zp::ImportRefusal> EngineForwarder::importMeshFromFile(std::string const& path, zp::UnitLength unit) {
+    return engine().importMeshFromFile(path, unit);
 }
 std::unique_ptr<zp::stlio::UnitGuess> EngineForwarder::startStlUnitGuess(std::string const& path) {
     return std::make_unique<zp::stlio::UnitGuess>(path);

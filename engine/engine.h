@@ -198,8 +198,9 @@ public:
     std::optional<ImportRefusal> importParasolidFile(std::string path);
     std::optional<ImportRefusal> importStepFile(std::string path);
     // The file's solids as meshes named after the file, as one undoable command.
-    void importMeshFromFile(std::string const& path, UnitLength const& unit);
-    void importMeshFromFileAndGuessUnit(std::string const& path);
+    // Empty when the meshes came in, else why the file gave none.
+    std::optional<ImportRefusal> importMeshFromFile(std::string const& path, UnitLength const& unit);
+    std::optional<ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path);
     UnitLength guessUnitFromStlFile(std::string path);
     // False for a file that is not STL, ends inside a facet or holds no facet.
     bool stlFileHoldsFacets(std::string const& path) const;

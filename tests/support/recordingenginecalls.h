@@ -135,8 +135,8 @@ public:
     void discardCurrentProject() override;
     void discardNewProject(std::string const& id) override;
     bool stlFileHoldsFacets(std::string const& path) override;
-    void importMeshFromFileAndGuessUnit(std::string const& path) override;
-    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
+    std::optional<zp::ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path) override;
+    std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
     std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override;
     bool containsFacetGeometry() override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
