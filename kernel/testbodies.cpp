@@ -1,4 +1,4 @@
-// Bodies for tests and benchmarks: a cylinder and a plate with round through holes.
+// Bodies for tests and benchmarks: a cylinder, a sphere and a plate with round through holes.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/conversions.h"
@@ -14,6 +14,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <Geom_Surface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -48,6 +49,16 @@ int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double 
         if (!body) fail(pkx::err::bad_argument, "body", 5);
         BRepPrimAPI_MakeCylinder maker(gp_Ax2(pointIn(base), gp_Dir(axis[0], axis[1], axis[2])),
                                        units::lengthIn(radius), units::lengthIn(height));
+        *body = publish(maker.Solid());
+    });
+}
+
+int PKX_BODY_create_sphere(const double centre[3], double radius, int* body) {
+    return fenced("PKX_BODY_create_sphere", [&] {
+        if (!centre || !allFinite(centre, 3)) fail(pkx::err::bad_argument, "centre", 1);
+        if (!std::isfinite(radius) || !(radius >= kSmallestSize)) fail(pkx::err::bad_argument, "radius", 2);
+        if (!body) fail(pkx::err::bad_argument, "body", 3);
+        BRepPrimAPI_MakeSphere maker(pointIn(centre), units::lengthIn(radius));
         *body = publish(maker.Solid());
     });
 }
