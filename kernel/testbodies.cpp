@@ -14,13 +14,16 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
+#include <gp.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 
 #include <cmath>
@@ -58,8 +61,19 @@ int PKX_BODY_create_sphere(const double centre[3], double radius, int* body) {
         if (!centre || !allFinite(centre, 3)) fail(pkx::err::bad_argument, "centre", 1);
         if (!std::isfinite(radius) || !(radius >= kSmallestSize)) fail(pkx::err::bad_argument, "radius", 2);
         if (!body) fail(pkx::err::bad_argument, "body", 3);
-        BRepPrimAPI_MakeSphere maker(pointIn(centre), units::lengthIn(radius));
-        *body = publish(maker.Solid());
+        // The sphere's surface as a face bounded by nothing, as solids from other systems have it.
+        Handle(Geom_SphericalSurface) surface =
+            new Geom_SphericalSurface(gp_Ax3(pointIn(centre), gp::DZ()), units::lengthIn(radius));
+        BRep_Builder builder;
+        TopoDS_Face face;
+        builder.MakeFace(face, surface, Precision::Confusion());
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        builder.Add(shell, face);
+        TopoDS_Solid solid;
+        builder.MakeSolid(solid);
+        builder.Add(solid, shell);
+        *body = publish(solid);
     });
 }
 

@@ -154,8 +154,8 @@ TEST_F(HollowToolTest, AReturnThatMakesNoShellSaysWhy) {
     }
 }
 
-// A sphere's one face is closed: it has no edge but its seam and poles. The arrow
-// stands on it and the field shows as on any other face.
+// A sphere whose one face has no edge to put the arrow on: the arrow stands on the
+// face, pointing into the ball, and the field shows as on any other face.
 TEST_F(HollowToolTest, AFaceWithoutAnEdgeStillGetsTheArrowAndTheField) {
     const double centre[3] = {0.06, 0, 0.01}, radius = 0.01;
     int tag = 0;
@@ -179,7 +179,7 @@ TEST_F(HollowToolTest, AFaceWithoutAnEdgeStillGetsTheArrowAndTheField) {
     const double3 middle{centre[0], centre[1], centre[2]};
     const double3 base = tool()->arrow->base(), axis = tool()->arrow->axis();
     EXPECT_NEAR(simd::length(base - middle), radius, 1e-6) << "on the sphere";
-    EXPECT_NEAR(simd::length(axis), 1, 1e-9);
+    EXPECT_NEAR(simd::dot(axis, simd::normalize(base - middle)), -1, 1e-6) << "into the ball";
 }
 
 // Commits that record nothing: the cube stays whole and is drawn as the model has it.
