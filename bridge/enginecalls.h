@@ -75,6 +75,8 @@ public:
     virtual void setViewPort(zp::float2 size) = 0;
     // The insets of the part of the view no panel covers: left, top, right, bottom.
     virtual void setViewPortSafeInsets(zp::float4 insets) = 0;
+    // The panel over the view that value labels are drawn below: left, top, right, bottom, in points.
+    virtual void setLabelKeepOut(std::optional<zp::float4> area) = 0;
     virtual void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) = 0;
     // The engine's target point; (0, 0, 0) when none is set.
     virtual zp::double3 bodiesApproximateCenter() = 0;

@@ -72,6 +72,7 @@ void EngineForwarder::setProjectionViewModelMatrix(zp::float4x4 const& projectio
 void EngineForwarder::setViewScaleFactor(float scale) { engine().setViewScaleFactor(scale); }
 void EngineForwarder::setViewPort(zp::float2 size) { engine().setViewPort(size); }
 void EngineForwarder::setViewPortSafeInsets(zp::float4 insets) { engine().setViewPortSafeInsets(insets); }
+void EngineForwarder::setLabelKeepOut(std::optional<zp::float4> area) { engine().labelKeepOut = area; }
 void EngineForwarder::setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) {
     engine().setScreen(pixelSize, backingScale, dpi, dpiScale);
 }

@@ -41,6 +41,7 @@ public:
     void setViewScaleFactor(float scale) override;
     void setViewPort(zp::float2 size) override;
     void setViewPortSafeInsets(zp::float4 insets) override;
+    void setLabelKeepOut(std::optional<zp::float4> area) override;
     void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
     zp::double3 bodiesApproximateCenter() override;
     zp::Workplane getVisibleWorkplane() override;

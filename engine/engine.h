@@ -235,6 +235,8 @@ public:
     float2 viewPortSafeOffset{0, 0};
     // The right and bottom insets beside viewPortSafeOffset's left and top ones.
     float2 viewPortSafeFarOffset{0, 0};
+    // The panel over the view that value labels are drawn below (left, top, right, bottom, in points).
+    std::optional<float4> labelKeepOut;
     float2 screenSize{1024, 768};
     float4x4 projectionViewModelMatrix = float4x4::identity();
     float4x4 inverseProjectionViewModelMatrix = float4x4::identity();

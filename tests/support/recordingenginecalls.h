@@ -91,6 +91,7 @@ public:
     void setViewScaleFactor(float scale) override;
     void setViewPort(zp::float2 size) override;
     void setViewPortSafeInsets(zp::float4 insets) override;
+    void setLabelKeepOut(std::optional<zp::float4>) override {}
     void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
     zp::double3 bodiesApproximateCenter() override;
     zp::Workplane getVisibleWorkplane() override;
