@@ -75,6 +75,8 @@ public:
     virtual void setViewPort(zp::float2 size) = 0;
     // The insets of the part of the view no panel covers: left, top, right, bottom.
     virtual void setViewPortSafeInsets(zp::float4 insets) = 0;
+    // The panel over the view that value labels are drawn below: left, top, right, bottom, in points.
+    virtual void setLabelKeepOut(std::optional<zp::float4> area) = 0;
     virtual void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) = 0;
     // The engine's target point; (0, 0, 0) when none is set.
     virtual zp::double3 bodiesApproximateCenter() = 0;
@@ -141,9 +143,9 @@ public:
     // finishActiveTool, they touch only the document and the kernel, each under its lock.
     virtual std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) = 0;
     virtual std::optional<zp::ImportRefusal> importStepFile(std::string const& path) = 0;
-    virtual void importMeshFromFileAndGuessUnit(std::string const& path) = 0;
+    virtual std::optional<zp::ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path) = 0;
     // May run on a worker thread; the new meshes arrive as one undoable step.
-    virtual void importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;
+    virtual std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) = 0;
     // Metre for a mesh smaller than 1 on every axis, else (and when unreadable) millimetre,
     // read a slice at a time through the guess.
     virtual std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) = 0;

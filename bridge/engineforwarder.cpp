@@ -72,6 +72,7 @@ void EngineForwarder::setProjectionViewModelMatrix(zp::float4x4 const& projectio
 void EngineForwarder::setViewScaleFactor(float scale) { engine().setViewScaleFactor(scale); }
 void EngineForwarder::setViewPort(zp::float2 size) { engine().setViewPort(size); }
 void EngineForwarder::setViewPortSafeInsets(zp::float4 insets) { engine().setViewPortSafeInsets(insets); }
+void EngineForwarder::setLabelKeepOut(std::optional<zp::float4> area) { engine().labelKeepOut = area; }
 void EngineForwarder::setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) {
     engine().setScreen(pixelSize, backingScale, dpi, dpiScale);
 }
@@ -144,11 +145,11 @@ void EngineForwarder::finishActiveTool() { engine().finishActiveTool(); }
 void EngineForwarder::discardCurrentProject() { engine().discardCurrentProject(); }
 void EngineForwarder::discardNewProject(std::string const& id) { engine().discardNewProject(id); }
 bool EngineForwarder::stlFileHoldsFacets(std::string const& path) { return engine().stlFileHoldsFacets(path); }
-void EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
-    engine().importMeshFromFileAndGuessUnit(path);
+std::optional<zp::ImportRefusal> EngineForwarder::importMeshFromFileAndGuessUnit(std::string const& path) {
+    return engine().importMeshFromFileAndGuessUnit(path);
 }
-void EngineForwarder::importMeshFromFile(std::string const& path, zp::UnitLength unit) {
-    engine().importMeshFromFile(path, unit);
+std::optional<zp::ImportRefusal> EngineForwarder::importMeshFromFile(std::string const& path, zp::UnitLength unit) {
+    return engine().importMeshFromFile(path, unit);
 }
 std::unique_ptr<zp::stlio::UnitGuess> EngineForwarder::startStlUnitGuess(std::string const& path) {
     return std::make_unique<zp::stlio::UnitGuess>(path);

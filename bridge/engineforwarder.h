@@ -41,6 +41,7 @@ public:
     void setViewScaleFactor(float scale) override;
     void setViewPort(zp::float2 size) override;
     void setViewPortSafeInsets(zp::float4 insets) override;
+    void setLabelKeepOut(std::optional<zp::float4> area) override;
     void setScreen(zp::float2 pixelSize, float backingScale, float dpi, float dpiScale) override;
     zp::double3 bodiesApproximateCenter() override;
     zp::Workplane getVisibleWorkplane() override;
@@ -83,8 +84,8 @@ public:
     void discardCurrentProject() override;
     void discardNewProject(std::string const& id) override;
     bool stlFileHoldsFacets(std::string const& path) override;
-    void importMeshFromFileAndGuessUnit(std::string const& path) override;
-    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
+    std::optional<zp::ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path) override;
+    std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
     std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override;
     bool containsFacetGeometry() override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;

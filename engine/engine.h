@@ -198,8 +198,9 @@ public:
     std::optional<ImportRefusal> importParasolidFile(std::string path);
     std::optional<ImportRefusal> importStepFile(std::string path);
     // The file's solids as meshes named after the file, as one undoable command.
-    void importMeshFromFile(std::string const& path, UnitLength const& unit);
-    void importMeshFromFileAndGuessUnit(std::string const& path);
+    // Empty when the meshes came in, else why the file gave none.
+    std::optional<ImportRefusal> importMeshFromFile(std::string const& path, UnitLength const& unit);
+    std::optional<ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path);
     UnitLength guessUnitFromStlFile(std::string path);
     // False for a file that is not STL, ends inside a facet or holds no facet.
     bool stlFileHoldsFacets(std::string const& path) const;
@@ -234,6 +235,8 @@ public:
     float2 viewPortSafeOffset{0, 0};
     // The right and bottom insets beside viewPortSafeOffset's left and top ones.
     float2 viewPortSafeFarOffset{0, 0};
+    // The panel over the view that value labels are drawn below (left, top, right, bottom, in points).
+    std::optional<float4> labelKeepOut;
     float2 screenSize{1024, 768};
     float4x4 projectionViewModelMatrix = float4x4::identity();
     float4x4 inverseProjectionViewModelMatrix = float4x4::identity();

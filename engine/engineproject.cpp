@@ -235,9 +235,10 @@ std::optional<ImportRefusal> Engine::importStepFile(std::string path) {
     return std::nullopt;
 }
 
-void Engine::importMeshFromFile(std::string const& path, UnitLength const& unit) {
-    auto meshes = MeshElement::makeMeshElementsFromStlFile(path, unit);
-    if (meshes.empty()) return;  // the reader has told the user
+std::optional<ImportRefusal> Engine::importMeshFromFile(std::string const& path, UnitLength const& unit) {
+    ImportRefusal refusal{ImportRefusal::Reason::NothingInside};
+    auto meshes = MeshElement::makeMeshElementsFromStlFile(path, unit, &refusal);
+    if (meshes.empty()) return refusal;
     const std::string base = std::filesystem::path(path).stem().string();
     // Names are set on every run, so a redo brings them back as they were.
     auto add = [meshes, base](std::shared_ptr<Database> const& document) {
@@ -253,10 +254,11 @@ void Engine::importMeshFromFile(std::string const& path, UnitLength const& unit)
         document->rebuildGPUVertexBuffer();
     };
     undoManager->addUndoOperation(add, remove);
+    return std::nullopt;
 }
 
-void Engine::importMeshFromFileAndGuessUnit(std::string const& path) {
-    importMeshFromFile(path, guessUnitFromStlFile(path));
+std::optional<ImportRefusal> Engine::importMeshFromFileAndGuessUnit(std::string const& path) {
+    return importMeshFromFile(path, guessUnitFromStlFile(path));
 }
 
 UnitLength Engine::guessUnitFromStlFile(std::string path) { return kernel->guessUnitFromMeshFile(path); }

@@ -505,9 +505,11 @@ int PK_TOPOL_facet_2(int n, const int* topols, const int* transfs, const pkx::Fa
                      pkx::FacetResults* results);
 int PK_TOPOL_facet_2_r_f(pkx::FacetResults* results);
 
-// Test and benchmark bodies: a cylinder standing on base along axis, and a plate
-// with vertical through holes (x, y, radius in metres relative to the corner, one triple each).
+// Test and benchmark bodies: a cylinder standing on base along axis, a sphere (one face
+// bounded by nothing: no edge, no vertex), and a plate with vertical through holes (x, y, radius in
+// metres relative to the corner, one triple each).
 int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double radius, double height, int* body);
+int PKX_BODY_create_sphere(const double centre[3], double radius, int* body);
 int PKX_BODY_create_plate(const double corner[3], const double size[3], int n_holes, const double* holes, int* body);
 
 // ---------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Bodies for tests and benchmarks: a cylinder and a plate with round through holes.
+// Bodies for tests and benchmarks: a cylinder, a sphere and a plate with round through holes.
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/conversions.h"
@@ -14,12 +14,16 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
+#include <gp.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 
 #include <cmath>
@@ -49,6 +53,27 @@ int PKX_BODY_create_cylinder(const double base[3], const double axis[3], double 
         BRepPrimAPI_MakeCylinder maker(gp_Ax2(pointIn(base), gp_Dir(axis[0], axis[1], axis[2])),
                                        units::lengthIn(radius), units::lengthIn(height));
         *body = publish(maker.Solid());
+    });
+}
+
+int PKX_BODY_create_sphere(const double centre[3], double radius, int* body) {
+    return fenced("PKX_BODY_create_sphere", [&] {
+        if (!centre || !allFinite(centre, 3)) fail(pkx::err::bad_argument, "centre", 1);
+        if (!std::isfinite(radius) || !(radius >= kSmallestSize)) fail(pkx::err::bad_argument, "radius", 2);
+        if (!body) fail(pkx::err::bad_argument, "body", 3);
+        // The sphere's surface as a face bounded by nothing, as solids from other systems have it.
+        Handle(Geom_SphericalSurface) surface =
+            new Geom_SphericalSurface(gp_Ax3(pointIn(centre), gp::DZ()), units::lengthIn(radius));
+        BRep_Builder builder;
+        TopoDS_Face face;
+        builder.MakeFace(face, surface, Precision::Confusion());
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        builder.Add(shell, face);
+        TopoDS_Solid solid;
+        builder.MakeSolid(solid);
+        builder.Add(solid, shell);
+        *body = publish(solid);
     });
 }
 

@@ -137,6 +137,10 @@ void ContentView::updateLabelKeepOut() {
         area = messages_->geometry().adjusted(0, 0, 0, kBelowBanner);
     if (area == labelKeepOut_) return;
     labelKeepOut_ = area;
+    // The engine takes clicks on labels where the view draws them.
+    std::optional<zp::float4> keepOut;
+    if (area) keepOut = zp::float4{float(area->left()), float(area->top()), float(area->right() + 1), float(area->bottom() + 1)};
+    engine_.setLabelKeepOut(keepOut);
     emit labelKeepOutChanged(area);
 }
 

@@ -75,10 +75,7 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
             setImportMeshURL(ImportMesh{path, std::move(completion)});
             return;
         }
-        Importer mesh = [this](std::string const& p) -> std::optional<zp::ImportRefusal> {
-            engine_->importMeshFromFileAndGuessUnit(p);
-            return std::nullopt;  // an unreadable file is reported by the engine itself
-        };
+        Importer mesh = [this](std::string const& p) { return engine_->importMeshFromFileAndGuessUnit(p); };
         if (!importModelFile(path, std::move(mesh), completion)) finish();
         return;
     }
@@ -185,10 +182,11 @@ QStringList ZephanControl::allowedImportContentTypes() const {
 
 void ZephanControl::importMeshInBackground(QString const& path, zp::UnitLength unit, std::function<void()> finished) {
     importing_ = true;
-    startInBackground([this, file = path.toStdString(), unit, finished = std::move(finished)] {
-        engine_->importMeshFromFile(file, unit);
-        return std::function<void()>([this, finished] {
+    startInBackground([this, path, unit, finished = std::move(finished)] {
+        const std::optional<zp::ImportRefusal> refusal = engine_->importMeshFromFile(path.toStdString(), unit);
+        return std::function<void()>([this, path, refusal, finished] {
             importing_ = false;
+            if (refusal) showImportRefusal(path, *refusal);
             if (finished) finished();
         });
     });

@@ -6,6 +6,7 @@
 #include "engine/manipulator/symbol3d.h"
 #include "engine/picking.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zp {
@@ -15,6 +16,25 @@ namespace {
 constexpr double kMeshUnitsPerPixel = 7.5;
 // Distance of a value label from its handle's base, in mesh units.
 constexpr float kLabelHeight = 800.0f;
+// Half the height of the box the view draws a value label in, in points.
+constexpr float kLabelHalfHeight = 14.0f;
+
+// Where the view draws a label anchored there: just below the panel it would fall under.
+double3 drawnLabelPosition(float3 anchor) {
+    auto const& engine = Engine::shared();
+    if (!engine.labelKeepOut) return simd::convert<double>(anchor);
+    const float4 area = *engine.labelKeepOut;
+    const float4 clip = engine.projectionViewModelMatrix * float4(anchor, 1.0f);
+    const float2 view{std::max(engine.viewPort.x, 1.0f), std::max(engine.viewPort.y, 1.0f)};
+    if (!(clip.w > 1e-6f)) return simd::convert<double>(anchor);
+    const float x = (clip.x / clip.w + 1) * 0.5f * view.x, y = (1 - clip.y / clip.w) * 0.5f * view.y;
+    if (!(x > area.x && x < area.z && y + kLabelHalfHeight > area.y && y - kLabelHalfHeight < area.w))
+        return simd::convert<double>(anchor);
+    const float below = std::min(area.w + kLabelHalfHeight, view.y - kLabelHalfHeight);
+    const float ndcY = 1 - 2 * below / view.y;
+    const float4 moved = engine.inverseProjectionViewModelMatrix * float4(clip.x, ndcY * clip.w, clip.z, clip.w);
+    return simd::convert<double>(moved.xyz() / moved.w);
+}
 }  // namespace
 
 Manipulator3D::Manipulator3D() : frame(double3{0, 0, 0}, double3{1, 0, 0}, double3{0, 1, 0}) {}
@@ -60,7 +80,7 @@ bool Manipulator3D::pointerClick(TouchEvent const& event) {
     // A plain click grabs without a drag end, so the handle stays grabbed until the next drag start.
     if (dragBegan(event)) return true;
     if (!valueLabelPosition) return false;
-    if (!isNearPointer(event, simd::convert<double>(*valueLabelPosition))) return false;
+    if (!isNearPointer(event, drawnLabelPosition(*valueLabelPosition))) return false;
     Engine::shared().bridge->showKeypad(uniqueInputId());
     return true;
 }

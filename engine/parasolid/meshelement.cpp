@@ -4,6 +4,7 @@
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -21,16 +22,24 @@ std::shared_ptr<MeshElement> MeshElement::makeMeshElementFromTriangle(std::vecto
 }
 
 std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFile(std::string const& path,
-                                                                                 UnitLength unit) {
+                                                                                 UnitLength unit,
+                                                                                 ImportRefusal* refusal) {
     std::vector<std::shared_ptr<MeshElement>> meshes;
     const MeshFileSolids read = Engine::shared().kernel->readMeshFileSolids(path, unit);
     if (read.corrupt) {
         Engine::shared().setUiMessage(Localization::localized("STL file is corrupt"));
+        if (refusal) *refusal = {ImportRefusal::Reason::EmptyOrCutShort};
         return meshes;
     }
     for (auto const& solid : read.solids) meshes.push_back(makeMeshElementFromTriangle(solid));
     if (meshes.empty()) {
-        Engine::shared().setUiMessage(Localization::localized("Impossible to import STL file"));
+        // Facets were read, but none made a mesh (every one degenerate or not a number).
+        const ImportRefusal nothing{ImportRefusal::Reason::NothingInside};
+        if (refusal)
+            *refusal = nothing;
+        else
+            Engine::shared().setUiMessage(
+                importRefusalMessage(nothing, std::filesystem::path(path).filename().string()));
     } else if (read.droppedFacets > 0) {
         // The mesh may be open where they were: the user is told rather than left to find out.
         std::string note =

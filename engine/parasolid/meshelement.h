@@ -3,6 +3,7 @@
 
 #include "engine/basetriangle.h"
 #include "engine/element.h"
+#include "engine/importrefusal.h"
 #include "engine/units.h"
 
 #include <memory>
@@ -16,10 +17,11 @@ public:
 
     // A new visible mesh holding its own copy of the triangles.
     static std::shared_ptr<MeshElement> makeMeshElementFromTriangle(std::vector<BaseTriangle<float3>> const& triangles);
-    // The solids of an STL file, text or binary, in file order, each visible; none
-    // (after telling the user) when the file cannot be read.
+    // The solids of an STL file, text or binary, in file order, each visible; none when the
+    // file gives no mesh, and why in refusal, or, without one, told to the user.
     static std::vector<std::shared_ptr<MeshElement>> makeMeshElementsFromStlFile(std::string const& path,
-                                                                                 UnitLength unit);
+                                                                                 UnitLength unit,
+                                                                                 ImportRefusal* refusal = nullptr);
 
     // A new visible, unnamed mesh with a copy of the triangles and the colour.
     std::shared_ptr<MeshElement> makeCopy() const;

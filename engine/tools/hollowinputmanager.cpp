@@ -50,6 +50,9 @@ void HollowInputManager::selectionDidUpdate() {
     followFaceSelection(*this, arrow, targets, {kSizeId, Localization::localized("Size")},
                         [](BodyFaces const& first, uint32_t face) {
                             auto anchor = first.body->computePointAndVectorParallelToFaceOnAGenericeFaceEdge(int(face));
+                            // A face without an edge to stand on (a sphere's) takes the arrow
+                            // inside it, against its normal: the tool runs there all the same.
+                            if (!anchor) anchor = first.body->faceInteriorPointAndNormal(int(face));
                             if (anchor) anchor->second = -anchor->second;
                             return anchor;
                         });

@@ -282,11 +282,13 @@ bool RecordingEngineCalls::stlFileHoldsFacets(std::string const& path) {
     calls.push_back("stlFileHoldsFacets " + path);
     return stlFacets;
 }
-void RecordingEngineCalls::importMeshFromFileAndGuessUnit(std::string const& path) {
+std::optional<zp::ImportRefusal> RecordingEngineCalls::importMeshFromFileAndGuessUnit(std::string const& path) {
     calls.push_back("importMeshFromFileAndGuessUnit " + path);
+    return std::nullopt;
 }
-void RecordingEngineCalls::importMeshFromFile(std::string const& path, UnitLength unit) {
+std::optional<zp::ImportRefusal> RecordingEngineCalls::importMeshFromFile(std::string const& path, UnitLength unit) {
     calls.push_back("importMeshFromFile " + path + " " + std::to_string(int(unit)));
+    return std::nullopt;
 }
 std::unique_ptr<zp::stlio::UnitGuess> RecordingEngineCalls::startStlUnitGuess(std::string const& path) {
     calls.push_back("startStlUnitGuess " + path);

@@ -25,10 +25,11 @@ namespace {
 // Holds the mesh import on the worker thread until released.
 class HeldMeshImport : public zp::test::RecordingEngineCalls {
 public:
-    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override {
+    std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) override {
         std::unique_lock lock(mutex_);
         imports_.push_back(path + " " + std::to_string(int(unit)));
         released_.wait(lock, [this] { return release_; });
+        return std::nullopt;
     }
     void release() {
         std::lock_guard lock(mutex_);

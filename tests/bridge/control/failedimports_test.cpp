@@ -96,6 +96,19 @@ std::map<std::string, std::string> everyFile(fs::path const& root) {
     return files;
 }
 
+// A binary STL of the corners, three to a facet.
+std::string binaryStl(std::vector<std::array<float, 3>> const& corners) {
+    std::string bytes(80, ' ');
+    const uint32_t count = uint32_t(corners.size() / 3);
+    for (int i = 0; i < 4; ++i) bytes += char((count >> (8 * i)) & 0xff);
+    for (size_t i = 0; i + 3 <= corners.size(); i += 3) {
+        bytes += std::string(12, '\0');
+        for (size_t c = i; c < i + 3; ++c) bytes.append(reinterpret_cast<const char*>(corners[c].data()), 12);
+        bytes += std::string(2, '\0');
+    }
+    return bytes;
+}
+
 // Starts the engine on its own projects' root with a workshop project holding a block,
 // and keeps sound files of every importable kind made from it.
 class FailedImportsTest : public ::testing::Test {
@@ -201,6 +214,11 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
     const std::string turned = withOnePlaneTurned(step);
     ASSERT_FALSE(turned.empty());
 
+    // Whole facets that make no mesh: each shrunk to a point, or each with a corner that is no number.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string points = binaryStl({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}});
+    const std::string noNumbers = binaryStl({{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, nan, 0}, {0, 1, 0}});
+
     struct Row {
         const char* name;
         std::string bytes;
@@ -218,6 +236,8 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
         {"cut.stl", stl.substr(0, secondFacet + 20), "it is empty or cut short."},
         {"empty.stl", "", "it is empty or cut short."},
         {"noise.stl", randomBytes(4099), "it is empty or cut short."},
+        {"points.stl", points, "there is no solid or surface in it."},
+        {"nonumbers.stl", noNumbers, "there is no solid or surface in it."},
         {"photos.mvl", photos, "it is not a Morvel project."},
         {"cut.mvl", archive.substr(0, archive.size() / 2), "it is empty or cut short."},
         {"empty.mvl", "", "it is empty or cut short."},
@@ -237,6 +257,12 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
             bool done = false;
             zp::test::withinDeadline(row.name, [&] {
                 control.importFile(QString::fromStdString(path), [&] { done = true; });
+                // Into an open project, a mesh with facets asks for its unit first.
+                if (control.importMeshURL()) {
+                    control.importMeshInBackground(QString::fromStdString(path), zp::UnitLength::Millimeter,
+                                                   [&] { done = true; });
+                    control.setImportMeshURL(std::nullopt);
+                }
                 ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
             }, 30s);
             const std::string description = std::string("Impossible to import the file ") + row.name + ": " + row.reason;
@@ -245,19 +271,6 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
             EXPECT_EQ(everyFile(root()), disk);
         }
     }
-}
-
-// A binary STL of the corners, three to a facet.
-std::string binaryStl(std::vector<std::array<float, 3>> const& corners) {
-    std::string bytes(80, ' ');
-    const uint32_t count = uint32_t(corners.size() / 3);
-    for (int i = 0; i < 4; ++i) bytes += char((count >> (8 * i)) & 0xff);
-    for (size_t i = 0; i + 3 <= corners.size(); i += 3) {
-        bytes += std::string(12, '\0');
-        for (size_t c = i; c < i + 3; ++c) bytes.append(reinterpret_cast<const char*>(corners[c].data()), 12);
-        bytes += std::string(2, '\0');
-    }
-    return bytes;
 }
 
 // Facets with a corner that is no finite number are left out, and the user is told how

@@ -27,11 +27,13 @@ public:
     std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override {
         return refusedWhenFailing(note("importStepFile " + path));
     }
-    void importMeshFromFileAndGuessUnit(std::string const& path) override {
+    std::optional<zp::ImportRefusal> importMeshFromFileAndGuessUnit(std::string const& path) override {
         note("importMeshFromFileAndGuessUnit " + path);
+        return std::nullopt;
     }
-    void importMeshFromFile(std::string const& path, zp::UnitLength unit) override {
+    std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) override {
         note("importMeshFromFile " + path + " " + std::to_string(int(unit)));
+        return std::nullopt;
     }
     zp::ProjectImport importProject(std::string const& archivePath) override {
         note("importProject " + archivePath);

@@ -115,6 +115,34 @@ TEST_F(ValueLabelTest, AClickNearTheLabelOpensTheKeypadForItsField) {
     EXPECT_TRUE(recorder->calls.empty());
 }
 
+// A label that would fall under a panel over the view is drawn just below it, half its
+// 28-point box under the panel's edge: the click is taken there, not under the panel.
+TEST_F(ValueLabelTest, UnderAPanelTheLabelTakesTheClickWhereItIsDrawn) {
+    // The label's anchor is 500 points down the 1000-point view; a point is 1 mm here.
+    struct Case {
+        const char* what;
+        std::optional<float4> panel;
+        double clickY;
+        bool keypad;
+    };
+    const Case cases[] = {
+        {"below the panel's edge", float4{0, 0, 1000, 520}, -0.034, true},
+        {"at its anchor, under the panel", float4{0, 0, 1000, 520}, 0, false},
+        {"at its anchor, the panel elsewhere", float4{0, 0, 1000, 60}, 0, true},
+        {"at its anchor, the panel beside it", float4{0, 0, 400, 520}, 0, true},
+        {"at its anchor, no panel", std::nullopt, 0, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine().labelKeepOut = c.panel;
+        auto arrow = drawnArrow();
+        recorder->clear();
+        EXPECT_EQ(arrow->pointerClick(pointerAt(labelX, c.clickY)), c.keypad);
+        EXPECT_EQ(recorder->callsStartingWith("showKeypad").size(), c.keypad ? 1u : 0u);
+    }
+    engine().labelKeepOut.reset();
+}
+
 TEST_F(ValueLabelTest, AClickOnTheHandleGrabsItAndNeverOpensTheKeypad) {
     auto arrow = drawnArrow();
     recorder->clear();

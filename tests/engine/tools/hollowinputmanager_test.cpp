@@ -3,6 +3,7 @@
 // commit of the last good thickness as one undoable command.
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/tools/hollowinputmanager.h"
+#include "kernel/pk.h"
 #include "tests/engine/tools/facetoolfixture.h"
 
 #include <numbers>
@@ -151,6 +152,34 @@ TEST_F(HollowToolTest, AReturnThatMakesNoShellSaysWhy) {
         EXPECT_EQ(lastError(), c.message);
         EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
     }
+}
+
+// A sphere whose one face has no edge to put the arrow on: the arrow stands on the
+// face, pointing into the ball, and the field shows as on any other face.
+TEST_F(HollowToolTest, AFaceWithoutAnEdgeStillGetsTheArrowAndTheField) {
+    const double centre[3] = {0.06, 0, 0.01}, radius = 0.01;
+    int tag = 0;
+    ASSERT_EQ(PKX_BODY_create_sphere(centre, radius, &tag), 0);
+    auto ball = std::make_shared<ParasolidBodyElement>(tag);
+    addElement(ball);
+    std::vector<int> faces;
+    {
+        KernelHold hold;
+        faces = parasolid::bodyFaces(tag);
+    }
+    ASSERT_EQ(faces.size(), 1u);
+    start();
+    const size_t panelsBefore = bridge->callsStartingWith("showInputPanel").size();
+    select({ZephanId{ZephanId::Type::Face, ball->zephanId.elementId, uint32_t(faces[0])}});
+    const auto panels = bridge->callsStartingWith("showInputPanel");
+    ASSERT_GT(panels.size(), panelsBefore);
+    EXPECT_NE(panels.back().find("fields 1"), std::string::npos);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 10");
+    ASSERT_TRUE(tool()->arrow);
+    const double3 middle{centre[0], centre[1], centre[2]};
+    const double3 base = tool()->arrow->base(), axis = tool()->arrow->axis();
+    EXPECT_NEAR(simd::length(base - middle), radius, 1e-6) << "on the sphere";
+    EXPECT_NEAR(simd::dot(axis, simd::normalize(base - middle)), -1, 1e-6) << "into the ball";
 }
 
 // Commits that record nothing: the cube stays whole and is drawn as the model has it.
