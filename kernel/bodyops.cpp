@@ -7,11 +7,13 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepTools.hxx>
 #include <OSD_Parallel.hxx>
+#include <ShapeFix_Solid.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -42,6 +44,17 @@ bool isValidShape(const TopoDS_Shape& shape) {
     if (shape.IsNull()) return false;
     BRepCheck_Analyzer analyzer(shape, Standard_True);
     return analyzer.IsValid() == Standard_True;
+}
+
+TopoDS_Shape solidOfShells(const TopoDS_Shape& shape) {
+    if (TopExp_Explorer(shape, TopAbs_SOLID).More()) return shape;
+    BRepBuilderAPI_MakeSolid maker;
+    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) maker.Add(TopoDS::Shell(it.Current()));
+    if (!maker.IsDone()) return {};
+    ShapeFix_Solid fix;
+    fix.Init(maker.Solid());
+    fix.Perform();
+    return fix.Solid();
 }
 
 namespace {

@@ -16,6 +16,9 @@ RecordPtr liveBody(int tag, const char* argument, int number);
 std::vector<RecordPtr> liveBodies(int n, const int* tags, const char* argument, int number, int exclude);
 // True when OCCT's checker finds no fault.
 bool isValidShape(const TopoDS_Shape& shape);
+// A shell or a compound of shells made into one solid (a solid is returned as it is);
+// null when no solid can be made.
+TopoDS_Shape solidOfShells(const TopoDS_Shape& shape);
 // True when OCCT's checker finds no fault in the faces of the result that are not
 // faces of the inputs: unchanged faces were checked when they were made. Of a
 // modified face with many loops only its outer loop and its new loops are checked,

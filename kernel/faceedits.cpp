@@ -14,14 +14,12 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <GProp_GProps.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
-#include <ShapeFix_Solid.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -159,18 +157,6 @@ void refuse(PK_TOPOL_local_r_t* local, const std::vector<int>& culprits, int bod
     fail(pkx::err::modelling_failure, "faces", 2, body);
 }
 
-// A shell or a compound of shells made into one solid.
-TopoDS_Shape solidOf(const TopoDS_Shape& shape) {
-    if (TopExp_Explorer(shape, TopAbs_SOLID).More()) return shape;
-    BRepBuilderAPI_MakeSolid maker;
-    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) maker.Add(TopoDS::Shell(it.Current()));
-    if (!maker.IsDone()) return {};
-    ShapeFix_Solid fix;
-    fix.Init(maker.Solid());
-    fix.Perform();
-    return fix.Solid();
-}
-
 bool oneValidSolid(const TopoDS_Shape& shape) {
     return !shape.IsNull() && lumpsOf(shape).size() == 1 && TopExp_Explorer(shape, TopAbs_SOLID).More() &&
            isValidShape(shape) && sizeOf(shape) > 0;
@@ -193,7 +179,7 @@ std::optional<ThickSolid> thickSolid(const RecordPtr& body, const TopTools_ListO
         return std::nullopt;  // so the other way still gets its try
     }
     if (!thick.IsDone()) return std::nullopt;
-    const TopoDS_Shape result = solidOf(thick.Shape());
+    const TopoDS_Shape result = solidOfShells(thick.Shape());
     TopTools_ListOfShape arguments;
     arguments.Append(body->topo->shape);
     BRepTools_History history(arguments, thick);
@@ -355,7 +341,7 @@ int PK_FACE_offset_2(int n, const int* faces, const double* offsets, double tole
         std::exception_ptr thrown;
         try {
             offset.MakeOffsetShape();
-            if (offset.IsDone()) result = solidOf(offset.Shape());
+            if (offset.IsDone()) result = solidOfShells(offset.Shape());
         } catch (const Standard_Failure&) {
             thrown = std::current_exception();
         }

@@ -9,7 +9,6 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -18,7 +17,6 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
-#include <ShapeFix_Solid.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -38,17 +36,6 @@ double volumeOf(const TopoDS_Shape& shape) {
     GProp_GProps props;
     BRepGProp::VolumeProperties(shape, props);
     return props.Mass();
-}
-
-TopoDS_Shape asSolid(const TopoDS_Shape& shape) {
-    if (TopExp_Explorer(shape, TopAbs_SOLID).More()) return shape;
-    BRepBuilderAPI_MakeSolid maker;
-    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) maker.Add(TopoDS::Shell(it.Current()));
-    if (!maker.IsDone()) return {};
-    ShapeFix_Solid fix;
-    fix.Init(maker.Solid());
-    fix.Perform();
-    return fix.Solid();
 }
 
 // A point inside the face near the middle of its parameter box, if the middle is on it.
@@ -161,7 +148,7 @@ std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<To
             for (const TopoDS_Face& f : sharpOpen) offset.SetOffsetOnFace(f, openOffset);
             offset.MakeOffsetShape();
             if (!offset.IsDone()) return {};
-            return asSolid(offset.Shape());
+            return solidOfShells(offset.Shape());
         };
         const TopoDS_Shape tool = inner(wall), cavity = open.empty() ? tool : inner(0);
         if (tool.IsNull() || cavity.IsNull() || lumpsOf(tool).size() != 1) return std::nullopt;
