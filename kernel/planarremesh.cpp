@@ -156,8 +156,10 @@ public:
     Remesher(const TopoDS_Face& face, const gp_Pln& plane, const Tolerances& tol) : face_(face), plane_(plane), tol_(tol) {}
 
     bool run(const TopoDS_Face& former, const Handle(Poly_Triangulation)& old, const TopLoc_Location& oldLoc) {
-        const gp_Trsf oldTrsf = oldLoc.Transformation();
-        for (int i = 1; i <= old->NbNodes(); ++i) addNode(old->Node(i).Transformed(oldTrsf));
+        // The former's nodes come first; their places are taken now and filled once the
+        // face is known to be worth it (the edges only need their numbers).
+        xyz_.resize(size_t(old->NbNodes()));
+        uv_.resize(size_t(old->NbNodes()));
         TopTools_IndexedMapOfShape oldEdges;
         TopExp::MapShapes(former, TopAbs_EDGE, oldEdges);
         if (!collectEdges(oldEdges, old, oldLoc)) return false;
@@ -166,6 +168,8 @@ public:
         // afresh below anyway. A small face cut from a big one (a disc left inside a hole
         // of the other body) is told so here, before any of the former's triangles.
         if (2 * newSides_ > boundary_.size()) return false;
+        const gp_Trsf oldTrsf = oldLoc.Transformation();
+        for (int i = 1; i <= old->NbNodes(); ++i) placeNode(size_t(i - 1), old->Node(i).Transformed(oldTrsf));
         // The former facets' typical size: a zone's margin need not reach beyond a few
         // of them, however long the edge (a straight cut across a plate with hundreds of
         // holes would otherwise clear a band a quarter of the cut wide).
@@ -261,11 +265,17 @@ private:
     size_t newSides_ = 0;             // of the outline, those on edges the former face lacked
 
     int addNode(const gp_Pnt& p) {
+        xyz_.emplace_back();
+        uv_.emplace_back();
+        placeNode(xyz_.size() - 1, p);
+        return int(xyz_.size() - 1);
+    }
+
+    void placeNode(size_t n, const gp_Pnt& p) {
         double u = 0, v = 0;
         ElSLib::Parameters(plane_, p, u, v);
-        xyz_.push_back(p);
-        uv_.emplace_back(u, v);
-        return int(xyz_.size() - 1);
+        xyz_[n] = p;
+        uv_[n] = gp_XY(u, v);
     }
 
     Box boxOf(const std::vector<int>& nodes) const {
