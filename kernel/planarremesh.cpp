@@ -71,6 +71,68 @@ bool meets(const Box& b, const std::array<gp_XY, 3>& t) {
     return true;
 }
 
+// The zone's boxes bucketed on a grid, so a triangle is tested only against the boxes
+// in the cells its own box covers: a plate face cut in hundreds of places has as many
+// boxes, and testing each of its many triangles against all of them cost more than
+// the rest of the remeshing. Cells come from one monotone function of the coordinate,
+// so every box whose extent meets a triangle's shares a cell with it.
+class ZoneGrid {
+public:
+    explicit ZoneGrid(const std::vector<Box>& zone) : zone_(zone) {
+        if (zone.empty()) return;
+        all_ = zone.front();
+        for (const Box& b : zone) {
+            all_.x0 = std::min(all_.x0, b.x0), all_.x1 = std::max(all_.x1, b.x1);
+            all_.y0 = std::min(all_.y0, b.y0), all_.y1 = std::max(all_.y1, b.y1);
+        }
+        side_ = std::max(1, int(std::ceil(std::sqrt(double(zone.size())))));
+        cellX_ = (all_.x1 - all_.x0) / side_;
+        cellY_ = (all_.y1 - all_.y0) / side_;
+        cells_.resize(size_t(side_) * size_t(side_));
+        for (size_t i = 0; i < zone.size(); ++i) {
+            const Box& b = zone[i];
+            for (int cx = cellOf(b.x0, all_.x0, cellX_); cx <= cellOf(b.x1, all_.x0, cellX_); ++cx)
+                for (int cy = cellOf(b.y0, all_.y0, cellY_); cy <= cellOf(b.y1, all_.y0, cellY_); ++cy)
+                    cells_[size_t(cx) * size_t(side_) + size_t(cy)].push_back(i);
+        }
+        seen_.assign(zone.size(), 0);
+    }
+
+    // Whether the triangle meets any box of the zone.
+    bool meetsAny(const std::array<gp_XY, 3>& t) {
+        if (zone_.empty()) return false;
+        double x0 = t[0].X(), x1 = x0, y0 = t[0].Y(), y1 = y0;
+        for (const gp_XY& p : t) {
+            x0 = std::min(x0, p.X()), x1 = std::max(x1, p.X());
+            y0 = std::min(y0, p.Y()), y1 = std::max(y1, p.Y());
+        }
+        if (x1 < all_.x0 || x0 > all_.x1 || y1 < all_.y0 || y0 > all_.y1) return false;
+        ++stamp_;
+        for (int cx = cellOf(x0, all_.x0, cellX_); cx <= cellOf(x1, all_.x0, cellX_); ++cx)
+            for (int cy = cellOf(y0, all_.y0, cellY_); cy <= cellOf(y1, all_.y0, cellY_); ++cy)
+                for (size_t i : cells_[size_t(cx) * size_t(side_) + size_t(cy)]) {
+                    if (seen_[i] == stamp_) continue;
+                    seen_[i] = stamp_;
+                    if (meets(zone_[i], t)) return true;
+                }
+        return false;
+    }
+
+private:
+    int cellOf(double v, double origin, double size) const {
+        if (!(size > 0)) return 0;
+        return std::clamp(int(std::floor((v - origin) / size)), 0, side_ - 1);
+    }
+
+    const std::vector<Box>& zone_;
+    Box all_{};
+    int side_ = 1;
+    double cellX_ = 0, cellY_ = 0;
+    std::vector<std::vector<size_t>> cells_;
+    std::vector<unsigned> seen_;
+    unsigned stamp_ = 0;
+};
+
 // Winding number of the sides about a point.
 int winding(const gp_XY& q, const std::vector<gp_XY>& uv, const std::vector<Side>& sides) {
     int w = 0;
@@ -94,8 +156,20 @@ public:
     Remesher(const TopoDS_Face& face, const gp_Pln& plane, const Tolerances& tol) : face_(face), plane_(plane), tol_(tol) {}
 
     bool run(const TopoDS_Face& former, const Handle(Poly_Triangulation)& old, const TopLoc_Location& oldLoc) {
+        // The former's nodes come first; their places are taken now and filled once the
+        // face is known to be worth it (the edges only need their numbers).
+        xyz_.resize(size_t(old->NbNodes()));
+        uv_.resize(size_t(old->NbNodes()));
+        TopTools_IndexedMapOfShape oldEdges;
+        TopExp::MapShapes(former, TopAbs_EDGE, oldEdges);
+        if (!collectEdges(oldEdges, old, oldLoc)) return false;
+        // No kept triangle can have a side on a new edge (each meets that edge's zone box),
+        // so those sides stay open; when they are most of the outline the face is meshed
+        // afresh below anyway. A small face cut from a big one (a disc left inside a hole
+        // of the other body) is told so here, before any of the former's triangles.
+        if (2 * newSides_ > boundary_.size()) return false;
         const gp_Trsf oldTrsf = oldLoc.Transformation();
-        for (int i = 1; i <= old->NbNodes(); ++i) addNode(old->Node(i).Transformed(oldTrsf));
+        for (int i = 1; i <= old->NbNodes(); ++i) placeNode(size_t(i - 1), old->Node(i).Transformed(oldTrsf));
         // The former facets' typical size: a zone's margin need not reach beyond a few
         // of them, however long the edge (a straight cut across a plate with hundreds of
         // holes would otherwise clear a band a quarter of the cut wide).
@@ -106,9 +180,6 @@ public:
             area += std::abs(twiceArea(uv_[size_t(n[0] - 1)], uv_[size_t(n[1] - 1)], uv_[size_t(n[2] - 1)])) / 2;
         }
         facetSize_ = std::sqrt(area / old->NbTriangles());
-        TopTools_IndexedMapOfShape oldEdges;
-        TopExp::MapShapes(former, TopAbs_EDGE, oldEdges);
-        if (!collectEdges(oldEdges, old, oldLoc)) return false;
 
         // The changed zone: boxes about the edges that came and the edges that went.
         std::vector<Box> zone;
@@ -126,6 +197,7 @@ public:
 
         // Former triangles clear of the zone, anticlockwise in this face's plane.
         std::vector<std::array<int, 3>> kept;
+        ZoneGrid grid(zone);
         for (int t = 1; t <= old->NbTriangles(); ++t) {
             int n[3];
             old->Triangle(t).Get(n[0], n[1], n[2]);
@@ -134,8 +206,7 @@ public:
             if (area == 0) continue;
             if (area < 0) std::swap(tri[1], tri[2]);
             const std::array<gp_XY, 3> corners{uv_[size_t(tri[0])], uv_[size_t(tri[1])], uv_[size_t(tri[2])]};
-            if (std::none_of(zone.begin(), zone.end(), [&](const Box& b) { return meets(b, corners); }))
-                kept.push_back(tri);
+            if (!grid.meetsAny(corners)) kept.push_back(tri);
         }
         keepInside(kept);
 
@@ -191,13 +262,20 @@ private:
     std::vector<EdgePoints> points_;  // [edge index]
     std::vector<Side> boundary_;      // the face's outline, the face on the left
     double facetSize_ = 0;            // square root of the former facets' mean area
+    size_t newSides_ = 0;             // of the outline, those on edges the former face lacked
 
     int addNode(const gp_Pnt& p) {
+        xyz_.emplace_back();
+        uv_.emplace_back();
+        placeNode(xyz_.size() - 1, p);
+        return int(xyz_.size() - 1);
+    }
+
+    void placeNode(size_t n, const gp_Pnt& p) {
         double u = 0, v = 0;
         ElSLib::Parameters(plane_, p, u, v);
-        xyz_.push_back(p);
-        uv_.emplace_back(u, v);
-        return int(xyz_.size() - 1);
+        xyz_[n] = p;
+        uv_[n] = gp_XY(u, v);
     }
 
     Box boxOf(const std::vector<int>& nodes) const {
@@ -294,7 +372,9 @@ private:
             for (size_t k = 0; k + 1 < nodes.size(); ++k) {
                 Side s{nodes[k], nodes[k + 1]};
                 if (reversed) std::swap(s.from, s.to);
-                if (s.from != s.to) boundary_.push_back(s);
+                if (s.from == s.to) continue;
+                boundary_.push_back(s);
+                if (!oldEdges.Contains(edges_(i))) ++newSides_;
             }
         }
         return true;
