@@ -120,6 +120,8 @@ void Session::collectIfDue() noexcept {
 void Session::collectUnreachableTags() {
     std::unordered_set<const Record*> seen;
     std::unordered_set<int> reachable;
+    // Sized once: growing the set step by step cost as much as filling it.
+    reachable.reserve(registry.size());
     auto visit = [&](const StatePtr& state) {
         if (!state) return;
         for (const auto& [tag, record] : state->entities) {
