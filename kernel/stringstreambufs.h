@@ -2,6 +2,8 @@
 // std::stringstream, which copies the bytes on the way in and again on the way out.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <ios>
 #include <streambuf>
 #include <string>
@@ -9,28 +11,45 @@
 
 namespace mk {
 
-// Appends everything written to the string it was given.
+// Writes into the string it was given, through a put area over the string's own
+// storage; the string has its final length once the buffer is gone.
 class AppendingStreamBuf : public std::streambuf {
 public:
-    explicit AppendingStreamBuf(std::string& out) : out_(out) {}
+    explicit AppendingStreamBuf(std::string& out) : out_(out), start_(out.size()) { grow(4096); }
+    ~AppendingStreamBuf() override { out_.resize(size_t(pptr() - out_.data())); }
+    AppendingStreamBuf(const AppendingStreamBuf&) = delete;
+    AppendingStreamBuf& operator=(const AppendingStreamBuf&) = delete;
 
 protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        out_.append(s, size_t(n));
-        return n;
-    }
     int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) out_.push_back(traits_type::to_char_type(c));
+        grow(1);
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
         return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (epptr() - pptr() < n) grow(size_t(n));
+        std::memcpy(pptr(), s, size_t(n));
+        pbump(int(n));
+        return n;
     }
     // Only the position is ever asked for (tellp).
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
         if (off != 0 || dir != std::ios_base::cur || !(which & std::ios_base::out)) return pos_type(off_type(-1));
-        return pos_type(off_type(out_.size()));
+        return pos_type(off_type(pptr() - out_.data()) - off_type(start_));
     }
 
 private:
+    // Room for at least `more` further bytes, doubling so that writing stays linear.
+    void grow(size_t more) {
+        const size_t used = pptr() ? size_t(pptr() - out_.data()) : out_.size();
+        out_.resize(std::max(used + more, 2 * out_.size()));
+        setp(out_.data() + used, out_.data() + out_.size());
+    }
     std::string& out_;
+    size_t start_;
 };
 
 // Reads the bytes of a view, which must outlive the buffer.

@@ -67,11 +67,15 @@ std::string gather(int n, const int* parts, bool text) {
         part.bodyType = record.bodyType;
         part.facet = record.facet;
         std::string& shape = shapes.emplace_back();
-        AppendingStreamBuf buffer(shape);
-        std::ostream os(&buffer);
-        os.imbue(std::locale::classic());
-        if (text) BRepTools::Write(record.topo->shape, os, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
-        else BinTools::Write(record.topo->shape, os, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        {
+            AppendingStreamBuf buffer(shape);  // gives the string its length when it goes
+            std::ostream os(&buffer);
+            os.imbue(std::locale::classic());
+            if (text)
+                BRepTools::Write(record.topo->shape, os, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
+            else
+                BinTools::Write(record.topo->shape, os, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        }
         part.shape = shape;
         for (const auto& [owner, list] : record.attribs) {
             xmt::Attribute base;
