@@ -49,8 +49,9 @@ TopoDS_Shape placedCopies() {
     return compound;
 }
 
-TEST(BodyTopologyTest, SubShapesAreNumberedAsMapShapesNumbersThem) {
-    ASSERT_EQ(PK_SESSION_start(nullptr), 0);
+class BodyTopologyTest : public KernelTest {};
+
+TEST_F(BodyTopologyTest, SubShapesAreNumberedAsMapShapesNumbersThem) {
     const std::vector<std::pair<std::string, TopoDS_Shape>> cases = {
         {"box", BRepPrimAPI_MakeBox(10, 20, 30).Shape()},
         {"plate with holes", plateWithHoles()},
@@ -75,7 +76,6 @@ TEST(BodyTopologyTest, SubShapesAreNumberedAsMapShapesNumbersThem) {
         EXPECT_EQ(topo->byTag.size(), size_t(topo->faces.Extent() + topo->loops.Extent() + topo->edges.Extent() +
                                               topo->vertices.Extent()));
     }
-    PK_SESSION_stop();
 }
 
 }  // namespace
