@@ -6,6 +6,7 @@
 
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <utility>
 
@@ -37,23 +38,51 @@ TopTools_IndexedMapOfShape& BodyTopology::mapOf(Kind kind) {
     return const_cast<TopTools_IndexedMapOfShape&>(std::as_const(*this).mapOf(kind));
 }
 
+namespace {
+
+TopTools_IndexedMapOfShape* mapOfType(BodyTopology& topo, TopAbs_ShapeEnum type) {
+    switch (type) {
+    case TopAbs_FACE: return &topo.faces;
+    case TopAbs_WIRE: return &topo.loops;
+    case TopAbs_EDGE: return &topo.edges;
+    case TopAbs_VERTEX: return &topo.vertices;
+    default: return nullptr;
+    }
+}
+
+// One walk fills the four maps in the order TopExp::MapShapes gives each kind. A face,
+// loop or edge met again already has all its sub-shapes in the maps, so the walk does
+// not go down it twice: four walks that each met every edge twice and every vertex at
+// each of its edges were a tenth of receiving a body.
+void mapSubShapes(const TopoDS_Shape& shape, BodyTopology& topo) {
+    if (TopTools_IndexedMapOfShape* map = mapOfType(topo, shape.ShapeType())) {
+        const int before = map->Extent();
+        if (map->Add(shape) <= before) return;
+    }
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) mapSubShapes(it.Value(), topo);
+}
+
+}  // namespace
+
 std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag) {
     auto topo = std::make_shared<BodyTopology>();
     topo->shape = shape;
+    if (!shape.IsNull()) mapSubShapes(shape, *topo);
+    topo->byTag.reserve(size_t(topo->faces.Extent() + topo->edges.Extent() + topo->vertices.Extent() +
+                               topo->loops.Extent()));
     Session& s = Session::get();
-    auto tagAll = [&](TopAbs_ShapeEnum type, Kind kind, TopTools_IndexedMapOfShape& map, std::vector<int>& tags) {
-        TopExp::MapShapes(shape, type, map);
-        tags.reserve(map.Extent());
+    auto tagAll = [&](Kind kind, const TopTools_IndexedMapOfShape& map, std::vector<int>& tags) {
+        tags.reserve(size_t(map.Extent()));
         for (int i = 1; i <= map.Extent(); ++i) {
             int tag = s.newTag(kind, bodyTag);
             tags.push_back(tag);
             topo->byTag.emplace(tag, SubRef{kind, i});
         }
     };
-    tagAll(TopAbs_FACE, Kind::face, topo->faces, topo->faceTags);
-    tagAll(TopAbs_EDGE, Kind::edge, topo->edges, topo->edgeTags);
-    tagAll(TopAbs_VERTEX, Kind::vertex, topo->vertices, topo->vertexTags);
-    tagAll(TopAbs_WIRE, Kind::loop, topo->loops, topo->loopTags);
+    tagAll(Kind::face, topo->faces, topo->faceTags);
+    tagAll(Kind::edge, topo->edges, topo->edgeTags);
+    tagAll(Kind::vertex, topo->vertices, topo->vertexTags);
+    tagAll(Kind::loop, topo->loops, topo->loopTags);
     return topo;
 }
 

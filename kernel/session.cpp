@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <unordered_set>
+#include <vector>
 
 namespace mk {
 
@@ -119,20 +120,25 @@ void Session::collectIfDue() noexcept {
 
 void Session::collectUnreachableTags() {
     std::unordered_set<const Record*> seen;
-    std::unordered_set<int> reachable;
+    // Tags are dense below the counter: a bit per tag marks the reachable ones far
+    // cheaper than a hash set with a node per live tag.
+    std::vector<bool> reachable(size_t(nextTag), false);
+    auto reach = [&](int tag) {
+        if (tag > 0 && tag < nextTag) reachable[size_t(tag)] = true;
+    };
     auto visit = [&](const StatePtr& state) {
         if (!state) return;
         for (const auto& [tag, record] : state->entities) {
             if (!seen.insert(record.get()).second) continue;
-            reachable.insert(record->tag);
+            reach(record->tag);
             for (const auto& [owner, list] : record->attribs)
-                for (const Attrib& a : list) reachable.insert(a.tag);
+                for (const Attrib& a : list) reach(a.tag);
             if (!record->topo) continue;
             const BodyTopology& topo = *record->topo;
-            for (const auto& [sub, ref] : topo.byTag) reachable.insert(sub);
-            for (const auto& [face, surface] : topo.surfaceOfFace) reachable.insert(surface);
-            for (const auto& [edge, curve] : topo.curveOfEdge) reachable.insert(curve);
-            for (const auto& [fin, where] : topo.finOfTag) reachable.insert(fin);
+            for (const auto& [sub, ref] : topo.byTag) reach(sub);
+            for (const auto& [face, surface] : topo.surfaceOfFace) reach(surface);
+            for (const auto& [edge, curve] : topo.curveOfEdge) reach(curve);
+            for (const auto& [fin, where] : topo.finOfTag) reach(fin);
         }
     };
     visit(current);
@@ -143,7 +149,7 @@ void Session::collectUnreachableTags() {
         case Kind::pmark: return pmarks.count(entry.first) == 0;
         case Kind::mark: return marks.count(entry.first) == 0;
         case Kind::attdef: return attdefs.count(entry.first) == 0;
-        default: return reachable.count(entry.first) == 0;
+        default: return entry.first <= 0 || entry.first >= nextTag || !reachable[size_t(entry.first)];
         }
     });
 }

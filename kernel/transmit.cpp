@@ -3,6 +3,7 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/edit.h"
+#include "kernel/stringstreambufs.h"
 #include "kernel/xmtformat.h"
 
 #include <BRepTools.hxx>
@@ -11,9 +12,11 @@
 #include <Standard_Version.hxx>
 
 #include <cstring>
+#include <deque>
+#include <istream>
 #include <locale>
 #include <map>
-#include <sstream>
+#include <ostream>
 
 using namespace mk;
 
@@ -55,17 +58,25 @@ std::string gather(int n, const int* parts, bool text) {
     xmt::Content content;
     content.text = text;
     std::map<int, int> defIndex;
+    // The parts view these; a vector would move short strings' bytes as it grows.
+    std::deque<std::string> shapes;
     for (int i = 0; i < n; ++i) {
         Resolved body = requireBody(parts[i], "parts", 2);
         const Record& record = *body.top;
         xmt::Part part;
         part.bodyType = record.bodyType;
         part.facet = record.facet;
-        std::ostringstream os;
-        os.imbue(std::locale::classic());
-        if (text) BRepTools::Write(record.topo->shape, os, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
-        else BinTools::Write(record.topo->shape, os, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
-        part.shape = os.str();
+        std::string& shape = shapes.emplace_back();
+        {
+            AppendingStreamBuf buffer(shape);  // gives the string its length when it goes
+            std::ostream os(&buffer);
+            os.imbue(std::locale::classic());
+            if (text)
+                BRepTools::Write(record.topo->shape, os, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
+            else
+                BinTools::Write(record.topo->shape, os, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        }
+        part.shape = shape;
         for (const auto& [owner, list] : record.attribs) {
             xmt::Attribute base;
             if (owner != record.tag) {
@@ -92,7 +103,8 @@ std::string gather(int n, const int* parts, bool text) {
 
 TopoDS_Shape readShape(const xmt::Part& part, bool text) {
     TopoDS_Shape shape;
-    std::istringstream is(part.shape);
+    ViewStreamBuf buffer(part.shape);
+    std::istream is(&buffer);
     is.imbue(std::locale::classic());
     try {
         if (text) BRepTools::Read(shape, is, BRep_Builder());
@@ -248,10 +260,20 @@ int PK_PART_receive(const char* key, const pkx::ReceiveOptions* options, int* n,
 int PK_PART_receive_b(const pkx::MemoryBlock* blocks, const pkx::ReceiveOptions*, int* n, int** parts) {
     return fenced("PK_PART_receive_b", [&] {
         if (!n || !parts) fail(pkx::err::bad_argument, "parts", 4);
-        std::string bytes;
+        size_t total = 0;
         for (const pkx::MemoryBlock* b = blocks; b; b = b->next) {
             if (b->n_bytes < 0 || (b->n_bytes > 0 && !b->bytes)) fail(pkx::err::bad_argument, "blocks", 1);
-            bytes.append(b->bytes, size_t(b->n_bytes));
+            total += size_t(b->n_bytes);
+        }
+        // A single block is read where it is; a chain is joined once.
+        std::string joined;
+        std::string_view bytes;
+        if (blocks && !blocks->next) {
+            bytes = std::string_view(blocks->bytes, size_t(blocks->n_bytes));
+        } else {
+            joined.reserve(total);
+            for (const pkx::MemoryBlock* b = blocks; b; b = b->next) joined.append(b->bytes, size_t(b->n_bytes));
+            bytes = joined;
         }
         std::vector<int> tags = build(bytes);
         *parts = Session::get().copyOut(tags);

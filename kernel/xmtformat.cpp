@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace mk::xmt {
 
@@ -52,7 +53,10 @@ struct Damaged {};
 
 class Sink {
 public:
-    explicit Sink(bool text) : text_(text) {}
+    // The bytes go after the prefix, in a string already the size the caller expects.
+    Sink(bool text, std::string prefix, size_t expected) : text_(text), out_(std::move(prefix)) {
+        out_.reserve(out_.size() + expected);
+    }
     void integer(int64_t v) {
         if (!text_) return raw(&v, 8);
         out_ += std::to_string(v);
@@ -193,8 +197,15 @@ Field readField(Source& s, int type) {
     }
 }
 
-std::string payload(const Content& c) {
-    Sink s(c.text);
+// A rough size of the payload, so that it is written without growing.
+size_t expectedSize(const Content& c) {
+    size_t n = 64 * c.defs.size() + 64;
+    for (const Part& p : c.parts) n += p.shape.size() + 96 * p.attributes.size() + 64;
+    return n;
+}
+
+std::string payload(const Content& c, std::string prefix) {
+    Sink s(c.text, std::move(prefix), expectedSize(c));
     s.integer(int64_t(c.defs.size()));
     s.line();
     for (const Def& d : c.defs) {
@@ -241,7 +252,7 @@ Content parse(std::string_view bytes, bool text) {
     for (Part& p : c.parts) {
         p.bodyType = int(s.integer());
         p.facet = s.integer() != 0;
-        p.shape = std::string(s.bytes());
+        p.shape = s.bytes();
         p.attributes.resize(size_t(s.count()));
         for (Attribute& a : p.attributes) {
             int64_t kind = s.integer();
@@ -269,22 +280,29 @@ template <class T> T get(std::string_view in, size_t at) {
 }  // namespace
 
 std::string encode(const Content& content) {
-    std::string body = payload(content);
-    std::string out;
     if (content.text) {
+        std::string body = payload(content, {});
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(body, kVersion)));
-        out = "MKXT " + std::to_string(kVersion) + "\nunit mm\nlength " + std::to_string(body.size()) +
-              "\nchecksum " + hex + "\n";
-    } else {
-        out = "MKXB";
-        put<uint32_t>(out, kVersion);
-        put<uint32_t>(out, kUnitMillimetre);
-        put<uint64_t>(out, body.size());
-        put<uint64_t>(out, checksum(body, kVersion));
+        std::string out = "MKXT " + std::to_string(kVersion) + "\nunit mm\nlength " + std::to_string(body.size()) +
+                          "\nchecksum " + hex + "\n";
+        out.reserve(out.size() + body.size());
+        out += body;
+        return out;
     }
-    out.reserve(out.size() + body.size());
-    out += body;
+    // The payload is written behind the header, whose length and checksum follow once
+    // it is known: a large body is not copied again to put the header in front.
+    std::string header = "MKXB";
+    put<uint32_t>(header, kVersion);
+    put<uint32_t>(header, kUnitMillimetre);
+    put<uint64_t>(header, 0);
+    put<uint64_t>(header, 0);
+    constexpr size_t kHeader = 4 + 4 + 4 + 8 + 8;
+    std::string out = payload(content, std::move(header));
+    const std::string_view body = std::string_view(out).substr(kHeader);
+    const uint64_t length = body.size(), sum = checksum(body, kVersion);
+    std::memcpy(out.data() + 12, &length, 8);
+    std::memcpy(out.data() + 20, &sum, 8);
     return out;
 }
 

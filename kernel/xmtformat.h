@@ -30,7 +30,9 @@ struct Attribute {
 struct Part {
     int bodyType = 0;
     bool facet = false;
-    std::string shape;  // BinTools bytes (binary) or BRepTools text (text)
+    // BinTools bytes (binary) or BRepTools text (text): the writer's own string when
+    // encoding, the decoded stream's bytes when decoding; either must outlive the part.
+    std::string_view shape;
     std::vector<Attribute> attributes;
 };
 
@@ -44,7 +46,8 @@ struct Content {
 };
 
 std::string encode(const Content& content);
-// Empty for bytes that are not an intact stream of this layer (foreign, damaged or truncated).
+// Empty for bytes that are not an intact stream of this layer (foreign, damaged or
+// truncated). The parts' shapes view the bytes.
 std::optional<Content> decode(std::string_view bytes);
 
 }  // namespace mk::xmt

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -257,3 +258,22 @@ TEST_F(TransmitTest, UnwritablePathLeavesNoFileAndDeadPartsWriteNothing) {
 }
 
 }  // namespace
+
+// A blob of the decorated block kept from the second version: stored projects hold
+// such blobs, so they must keep loading, and writing the same body again must give
+// the same bytes while the format keeps its version.
+TEST_F(TransmitTest, StoredBlobsOfTheSecondVersionLoadAndAreWrittenAlike) {
+    std::ifstream in(std::string(MORVEL_KERNEL_TEST_DATA_DIR) + "/decorated-block-v2.x_b", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int body = decoratedBody();
+    const double v = volume(body);
+    // Compared as a whole: a byte dump of two blobs says nothing a reader can use.
+    EXPECT_TRUE(transmitBlob(body) == stored);
+    int code = -1;
+    auto parts = receiveBlob(stored, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(parts.size(), 1u);
+    expectSameAsDecorated(parts[0], v);
+    EXPECT_EQ(edges(parts[0]).size(), 12u);
+}
