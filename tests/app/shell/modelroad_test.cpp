@@ -16,6 +16,7 @@
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
 #include "kernel/pk.h"
+#include "tests/support/modellingroad.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
@@ -72,16 +73,8 @@ double degreesBetween(zp::double3 a, zp::double3 b) {
 
 class ModelRoad : public WindowRoadTest {
 protected:
-    // A row of one of the window toolbar's menus.
     void choose(QString const& menuName, ZPCommandKey key) {
-        auto* menu = morvel->window().findChild<zpDropDownMenuCommand*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        menu->click();
-        ASSERT_TRUE(waitFor([&] { return menu->popover() && menu->popover()->isVisible(); }));
-        auto* row = menu->popover()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
-        ASSERT_NE(row, nullptr) << ZPCommand::command(key).tooltip.toStdString();
-        row->click();
-        spin(200);
+        ASSERT_TRUE(chooseFromMenu(morvel->window(), menuName, key));
     }
     // Hovers the model point until the view highlights an entity of the type, then clicks
     // there until the selection holds one.
@@ -135,18 +128,7 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
     // A rectangle in the new project's sketch, extruded 10 mm.
     QPoint const corner = view->rect().center() + QPoint(-100, 40);
     QPoint const opposite = corner + QPoint(200, -100);
-    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
-    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
-    clickAt(view, corner);
-    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
-    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
-    ASSERT_NE(field, nullptr) << "typing in the view opened no value field";
-    QTest::keyClick(field, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
-    QTest::keyClicks(field, "10 mm");
-    QTest::keyClick(field, Qt::Key_Return);
-    clickAt(view, opposite);
-    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
     choose("Modelling", ZPCommandKey::Extrude);
     ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
     ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
@@ -273,18 +255,7 @@ TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
     auto& control = morvel->control();
     QPoint const corner = view->rect().center() + QPoint(-100, 40);
     QPoint const opposite = corner + QPoint(200, -100);
-    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
-    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
-    clickAt(view, corner);
-    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
-    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
-    ASSERT_NE(field, nullptr);
-    QTest::keyClick(field, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
-    QTest::keyClicks(field, "10 mm");
-    QTest::keyClick(field, Qt::Key_Return);
-    clickAt(view, opposite);
-    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; }));
+    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
     choose("Modelling", ZPCommandKey::Extrude);
     ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
     ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));

@@ -9,6 +9,7 @@
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/tools/sectionwithsheetinputmanager.h"
+#include "tests/support/modellingroad.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
@@ -52,14 +53,7 @@ protected:
         WindowRoadTest::SetUp();
     }
     void choose(QString const& menuName, ZPCommandKey key) {
-        auto* menu = morvel->window().findChild<zpDropDownMenuCommand*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        menu->click();
-        ASSERT_TRUE(waitFor([&] { return menu->popover() && menu->popover()->isVisible(); }));
-        auto* row = menu->popover()->findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
-        ASSERT_NE(row, nullptr) << ZPCommand::command(key).tooltip.toStdString();
-        row->click();
-        spin(200);
+        ASSERT_TRUE(chooseFromMenu(morvel->window(), menuName, key));
     }
     void shoot(char const* name) {
         spin(600);
@@ -90,22 +84,11 @@ TEST_F(SplitRoad, APlanePickedInTheViewIsSizedAndCommittedWithoutLeavingTheTool)
     // A 20 x 10 mm rectangle about the origin, extruded 3 mm downwards: typed "-3 mm".
     const QPoint corner = viewPointOf(control, {-0.010f, -0.005f, 0});
     const QPoint opposite = viewPointOf(control, {0.010f, 0.005f, 0});
-    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::SketchRectangle));
-    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
-    clickAt(view, corner);
-    ASSERT_TRUE(moveUntil(view, opposite, [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
-    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
-    ASSERT_NE(field, nullptr);
-    QTest::keyClick(field, Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
-    QTest::keyClicks(field, "10 mm");
-    QTest::keyClick(field, Qt::Key_Return);
-    clickAt(view, opposite);
-    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "the rectangle was not drawn";
+    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
     choose("Modelling", ZPCommandKey::Extrude);
     ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
     ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
-    field = typeInView(view, morvel->window(), "-3 mm");
+    ZPInputField* field = typeInView(view, morvel->window(), "-3 mm");
     ASSERT_NE(field, nullptr) << "the minus opened no value field";
     EXPECT_EQ(field->text(), "-3 mm");
     QTest::keyClick(field, Qt::Key_Return);
