@@ -440,15 +440,20 @@ TEST(ShellViews, TheKeypadComesAndGoesWithTheControllersFieldOverEverything) {
     EXPECT_TRUE(content.valueField()->inputField()->hasFocus());
 }
 
-TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
-    Shell shell;
+// A project whose tool shows one focused distance field (input 7), in millimetres.
+void showFocusedDistanceField(Shell& shell) {
     shell.openProject();
     shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
-    ContentView& content = shell.content();
     shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
     QApplication::processEvents();
     shell.state.setFocusToUniqueInput(7);
     shell.engine.clear();
+}
+
+TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
+    Shell shell;
+    showFocusedDistanceField(shell);
+    ContentView& content = shell.content();
     // What the 3D view's key handling does with a digit.
     EXPECT_TRUE(shell.state.handleKeyPress(KeyEquivalent::of(u'1')));
     ASSERT_NE(content.valueField(), nullptr);
@@ -463,13 +468,8 @@ TEST(ShellViews, ADigitTypedInTheViewOpensTheFieldAndIsItsFirstCharacter) {
 
 TEST(ShellViews, AMinusTypedInTheViewStaysTheSignOfTheValue) {
     Shell shell;
-    shell.openProject();
-    shell.engine.currentConfiguration.units.length = zp::UnitLength::Millimeter;
+    showFocusedDistanceField(shell);
     ContentView& content = shell.content();
-    shell.state.showInputPanel(R"({"fields":[{"formatterType":1,"label":"Distance","uniqueInputID":7}],"uniqueID":6})");
-    QApplication::processEvents();
-    shell.state.setFocusToUniqueInput(7);
-    shell.engine.clear();
     // -10 typed in the view: the minus opens the field, the digits follow it there.
     EXPECT_TRUE(shell.state.handleKeyPress(KeyEquivalent::of(u'-')));
     ASSERT_NE(content.valueField(), nullptr);
