@@ -3,7 +3,6 @@
 #include "kernel/bodyops.h"
 #include "kernel/holecover.h"
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
@@ -44,17 +43,9 @@ std::optional<OpenedCorners> openCorners(const TopoDS_Shape& blended, const std:
         TopoDS_Compound balls;
         builder.MakeCompound(balls);
         for (const SetbackCorner& c : corners) builder.Add(balls, BRepPrimAPI_MakeSphere(c.vertex, c.setback).Shape());
-        BRepAlgoAPI_Cut cut;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(shell);
-        tools.Append(balls);
-        cut.SetArguments(arguments);
-        cut.SetTools(tools);
-        cut.SetNonDestructive(Standard_True);
-        cut.SetRunParallel(Standard_False);
-        cut.Build();
-        if (!cut.IsDone() || cut.HasErrors()) return std::nullopt;
-        TopExp_Explorer cutShell(cut.Shape(), TopAbs_SHELL);
+        const std::optional<ShapeBoolean> cut = cutOrFuse(false, shell, balls);
+        if (!cut) return std::nullopt;
+        TopExp_Explorer cutShell(cut->shape, TopAbs_SHELL);
         if (!cutShell.More()) return std::nullopt;
         const TopoDS_Shape opened = cutShell.Current();
         cutShell.Next();
@@ -125,7 +116,7 @@ std::optional<OpenedCorners> openCorners(const TopoDS_Shape& blended, const std:
                 const TopoDS_Shape& x = before(i);
                 if (after.Contains(x)) continue;
                 bool modified = false;
-                for (const TopoDS_Shape& image : cut.Modified(x))
+                for (const TopoDS_Shape& image : cut->history->Modified(x))
                     if (after.Contains(image)) out.history.AddModified(x, image), modified = true;
                 if (!modified) out.history.Remove(x);
             }

@@ -6,6 +6,8 @@
 #include "kernel/edit.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace mk {
@@ -44,6 +47,29 @@ bool isValidShape(const TopoDS_Shape& shape) {
     if (shape.IsNull()) return false;
     BRepCheck_Analyzer analyzer(shape, Standard_True);
     return analyzer.IsValid() == Standard_True;
+}
+
+bool oneValidSolid(const TopoDS_Shape& shape) {
+    return !shape.IsNull() && lumpsOf(shape).size() == 1 && TopExp_Explorer(shape, TopAbs_SOLID).More() &&
+           isValidShape(shape) && sizeOf(shape) > 0;
+}
+
+std::optional<ShapeBoolean> cutOrFuse(bool fuse, const TopoDS_Shape& argument, const TopoDS_Shape& tool) {
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    if (fuse)
+        op = std::make_unique<BRepAlgoAPI_Fuse>();
+    else
+        op = std::make_unique<BRepAlgoAPI_Cut>();
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(argument);
+    tools.Append(tool);
+    op->SetArguments(arguments);
+    op->SetTools(tools);
+    op->SetNonDestructive(Standard_True);
+    op->SetRunParallel(Standard_False);
+    op->Build();
+    if (!op->IsDone() || op->HasErrors()) return std::nullopt;
+    return ShapeBoolean{op->Shape(), op->History()};
 }
 
 TopoDS_Shape solidOfShells(const TopoDS_Shape& shape) {

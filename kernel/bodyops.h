@@ -6,6 +6,7 @@
 
 #include <TopTools_ListOfShape.hxx>
 
+#include <optional>
 #include <vector>
 
 namespace mk {
@@ -16,6 +17,15 @@ RecordPtr liveBody(int tag, const char* argument, int number);
 std::vector<RecordPtr> liveBodies(int n, const int* tags, const char* argument, int number, int exclude);
 // True when OCCT's checker finds no fault.
 bool isValidShape(const TopoDS_Shape& shape);
+// One solid, valid to OCCT's checker, of positive size.
+bool oneValidSolid(const TopoDS_Shape& shape);
+// The argument cut by the tool, or fused with it: non-destructive (the argument is shared
+// with the bodies of earlier marks) and serial; empty when OCCT fails.
+struct ShapeBoolean {
+    TopoDS_Shape shape;
+    Handle(BRepTools_History) history;
+};
+std::optional<ShapeBoolean> cutOrFuse(bool fuse, const TopoDS_Shape& argument, const TopoDS_Shape& tool);
 // A shell or a compound of shells made into one solid (a solid is returned as it is);
 // null when no solid can be made.
 TopoDS_Shape solidOfShells(const TopoDS_Shape& shape);

@@ -50,6 +50,8 @@ TopTools_IndexedMapOfShape* mapOfType(BodyTopology& topo, TopAbs_ShapeEnum type)
     }
 }
 
+}  // namespace
+
 // One walk fills the four maps in the order TopExp::MapShapes gives each kind. A face,
 // loop or edge met again already has all its sub-shapes in the maps, so the walk does
 // not go down it twice: four walks that each met every edge twice and every vertex at
@@ -61,8 +63,6 @@ void mapSubShapes(const TopoDS_Shape& shape, BodyTopology& topo) {
     }
     for (TopoDS_Iterator it(shape); it.More(); it.Next()) mapSubShapes(it.Value(), topo);
 }
-
-}  // namespace
 
 std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag) {
     auto topo = std::make_shared<BodyTopology>();

@@ -14,6 +14,9 @@ namespace mk {
 
 // Tags every face, edge and vertex of the shape, in TopExp::MapShapes order.
 std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag);
+// Adds the shape's faces, loops, edges and vertices to the topology's maps, each kind in
+// the order TopExp::MapShapes gives it.
+void mapSubShapes(const TopoDS_Shape& shape, BodyTopology& topo);
 // A new body record owning a new tag.
 std::shared_ptr<Record> makeBody(const TopoDS_Shape& shape, bool facet = false);
 

@@ -6,7 +6,6 @@
 #include "kernel/edit.h"
 
 #include <BRepBuilderAPI_Transform.hxx>
-#include <TopExp.hxx>
 #include <TopLoc_Location.hxx>
 
 #include <cmath>
@@ -15,14 +14,11 @@ using namespace mk;
 
 namespace {
 
-// The old tags on the moved shape: TopExp::MapShapes walks it in the same order.
+// The old tags on the moved shape: mapSubShapes walks it in the same order.
 std::shared_ptr<BodyTopology> retag(const TopoDS_Shape& moved, const BodyTopology& old) {
     auto topo = std::make_shared<BodyTopology>();
     topo->shape = moved;
-    TopExp::MapShapes(moved, TopAbs_FACE, topo->faces);
-    TopExp::MapShapes(moved, TopAbs_EDGE, topo->edges);
-    TopExp::MapShapes(moved, TopAbs_VERTEX, topo->vertices);
-    TopExp::MapShapes(moved, TopAbs_WIRE, topo->loops);
+    if (!moved.IsNull()) mapSubShapes(moved, *topo);
     if (topo->faces.Extent() != old.faces.Extent() || topo->edges.Extent() != old.edges.Extent() ||
         topo->vertices.Extent() != old.vertices.Extent() || topo->loops.Extent() != old.loops.Extent())
         fail(pkx::err::modelling_failure, "body", 1);

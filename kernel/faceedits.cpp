@@ -11,9 +11,7 @@
 #include "kernel/units.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <GProp_GProps.hxx>
@@ -157,11 +155,6 @@ void refuse(PK_TOPOL_local_r_t* local, const std::vector<int>& culprits, int bod
     fail(pkx::err::modelling_failure, "faces", 2, body);
 }
 
-bool oneValidSolid(const TopoDS_Shape& shape) {
-    return !shape.IsNull() && lumpsOf(shape).size() == 1 && TopExp_Explorer(shape, TopAbs_SOLID).More() &&
-           isValidShape(shape) && sizeOf(shape) > 0;
-}
-
 struct ThickSolid {
     TopoDS_Shape shape;
     BRepTools_History history;
@@ -216,24 +209,14 @@ std::optional<MovedFaces> movedBySweep(const FacesOfBody& in, const gp_Vec& vect
     gp_Vec normal = du.Crossed(dv);
     if (in.faces.front().Orientation() == TopAbs_REVERSED) normal.Reverse();
     const bool outward = normal.Dot(vector) > 0;
-    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-    if (outward) op = std::make_unique<BRepAlgoAPI_Fuse>();
-    else op = std::make_unique<BRepAlgoAPI_Cut>();
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(in.body->topo->shape);
-    tools.Append(tool);
-    op->SetArguments(arguments);
-    op->SetTools(tools);
-    op->SetNonDestructive(Standard_True);
-    op->SetRunParallel(Standard_False);
-    op->Build();
-    if (!op->IsDone() || op->HasErrors()) return std::nullopt;
-    ShapeUpgrade_UnifySameDomain unify(op->Shape(), Standard_True, Standard_True, Standard_False);
+    const std::optional<ShapeBoolean> op = cutOrFuse(outward, in.body->topo->shape, tool);
+    if (!op) return std::nullopt;
+    ShapeUpgrade_UnifySameDomain unify(op->shape, Standard_True, Standard_True, Standard_False);
     unify.SetLinearTolerance(1e-5);
     unify.Build();
     const TopoDS_Shape result = unify.Shape();
     if (!oneValidSolid(result)) return std::nullopt;
-    BRepTools_History steps(*op->History());
+    BRepTools_History steps(*op->history);
     steps.Merge(*unify.History());
     // The moved faces take the tags of the faces they replace.
     TopTools_IndexedMapOfShape present;

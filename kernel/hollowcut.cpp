@@ -7,7 +7,6 @@
 #include "kernel/bodytopology.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepClass_FaceClassifier.hxx>
@@ -155,24 +154,15 @@ std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<To
         const double cavityVolume = volumeOf(cavity), bodyVolume = volumeOf(shape);
         if (!(cavityVolume > 0) || cavityVolume >= bodyVolume) return std::nullopt;
 
-        BRepAlgoAPI_Cut cut;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(shape);
-        tools.Append(tool);
-        cut.SetArguments(arguments);
-        cut.SetTools(tools);
-        cut.SetNonDestructive(Standard_True);
-        cut.SetRunParallel(Standard_False);
-        cut.Build();
-        if (!cut.IsDone() || cut.HasErrors()) return std::nullopt;
-        const TopoDS_Shape result = cut.Shape();
-        if (lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More() || !isValidShape(result))
-            return std::nullopt;
+        const std::optional<ShapeBoolean> cut = cutOrFuse(false, shape, tool);
+        if (!cut) return std::nullopt;
+        const TopoDS_Shape result = cut->shape;
+        if (!oneValidSolid(result)) return std::nullopt;
         // What the tool takes beyond the open faces lies outside the body.
         const double resultVolume = volumeOf(result);
         if (std::abs(resultVolume - (bodyVolume - cavityVolume)) > 1e-7 * bodyVolume) return std::nullopt;
 
-        const BRepTools_History& steps = *cut.History();
+        const BRepTools_History& steps = *cut->history;
         TopTools_IndexedMapOfShape fromBody, resultFaces;
         TopExp::MapShapes(shape, TopAbs_FACE, fromBody);
         TopExp::MapShapes(result, TopAbs_FACE, resultFaces);

@@ -318,6 +318,7 @@ PSSTEP_ReadProblem framingProblem(const std::string& path) {
     in.clear();
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
+    if (size < 0) return PSSTEP_ReadProblem::damaged;
     const std::streamoff tailSize = std::min<std::streamoff>(size, 256);
     std::string tail(size_t(tailSize), '\0');
     in.seekg(size - tailSize);
