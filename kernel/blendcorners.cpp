@@ -3,9 +3,7 @@
 #include "kernel/bodyops.h"
 #include "kernel/holecover.h"
 
-#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -17,7 +15,6 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Solid.hxx>
 
 #include <algorithm>
 
@@ -99,13 +96,8 @@ std::optional<OpenedCorners> openCorners(const TopoDS_Shape& blended, const std:
             sewing.Add(cover);
         }
         sewing.Perform();
-        TopExp_Explorer closed(sewing.SewedShape(), TopAbs_SHELL);
-        if (!closed.More() || !BRep_Tool::IsClosed(closed.Current())) return std::nullopt;
-        BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(closed.Current()));
-        if (!solid.IsDone()) return std::nullopt;
-        TopoDS_Solid made = solid.Solid();
-        BRepLib::OrientClosedSolid(made);
-        if (!isValidShape(made)) return std::nullopt;
+        const std::optional<TopoDS_Shape> made = solidOfClosedShell(sewing.SewedShape());
+        if (!made || !isValidShape(*made)) return std::nullopt;
 
         out.shape = opened;
         for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {

@@ -14,6 +14,9 @@
 #include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepTools.hxx>
+#include <TopoDS_Solid.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepLib.hxx>
 #include <OSD_Parallel.hxx>
 #include <ShapeFix_Solid.hxx>
 #include <TopExp.hxx>
@@ -70,6 +73,16 @@ std::optional<ShapeBoolean> cutOrFuse(bool fuse, const TopoDS_Shape& argument, c
     op->Build();
     if (!op->IsDone() || op->HasErrors()) return std::nullopt;
     return ShapeBoolean{op->Shape(), op->History()};
+}
+
+std::optional<TopoDS_Shape> solidOfClosedShell(const TopoDS_Shape& sewn) {
+    TopExp_Explorer shells(sewn, TopAbs_SHELL);
+    if (!shells.More() || !BRep_Tool::IsClosed(shells.Current())) return std::nullopt;
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shells.Current()));
+    if (!solid.IsDone()) return std::nullopt;
+    TopoDS_Solid made = solid.Solid();
+    BRepLib::OrientClosedSolid(made);
+    return made;
 }
 
 TopoDS_Shape solidOfShells(const TopoDS_Shape& shape) {

@@ -26,6 +26,9 @@ struct ShapeBoolean {
     Handle(BRepTools_History) history;
 };
 std::optional<ShapeBoolean> cutOrFuse(bool fuse, const TopoDS_Shape& argument, const TopoDS_Shape& tool);
+// The first shell of a sewn shape as a solid facing outwards; empty when that shell is
+// missing or open.
+std::optional<TopoDS_Shape> solidOfClosedShell(const TopoDS_Shape& sewn);
 // A shell or a compound of shells made into one solid (a solid is returned as it is);
 // null when no solid can be made.
 TopoDS_Shape solidOfShells(const TopoDS_Shape& shape);

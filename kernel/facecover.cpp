@@ -11,9 +11,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepLib.hxx>
 #include <BRepLib_FindSurface.hxx>
 #include <BRepOffsetAPI_MakeFilling.hxx>
 #include <BRep_Tool.hxx>
@@ -27,7 +25,6 @@
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
@@ -212,15 +209,7 @@ int PK_FACE_cover(int n, const int* faces, const pkx::CoverOptions* options, pkx
         TopoDS_Shape result = sewing.SewedShape();
         BRepTools_History history = *sewing.GetContext()->History();
         // A shell the covers close becomes a solid, facing outwards.
-        TopExp_Explorer shells(result, TopAbs_SHELL);
-        if (shells.More() && BRep_Tool::IsClosed(shells.Current())) {
-            BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shells.Current()));
-            if (solid.IsDone()) {
-                TopoDS_Solid made = solid.Solid();
-                BRepLib::OrientClosedSolid(made);
-                result = made;
-            }
-        }
+        if (std::optional<TopoDS_Shape> made = solidOfClosedShell(result)) result = *made;
         if (lumpsOf(result).size() != 1 || !isValidShape(result)) fail(pkx::err::modelling_failure, "faces", 2, body->tag);
 
         Transferred transferred = TagTransfer({body}).transfer(result, history);

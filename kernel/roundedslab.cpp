@@ -4,11 +4,9 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
-#include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
@@ -17,7 +15,6 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Solid.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Sphere.hxx>
@@ -131,13 +128,9 @@ std::optional<RoundedSlab> roundedSlab(const TopoDS_Shape& box, const std::vecto
         for (const TopoDS_Face& face : broad) sewing.Add(face);
         for (const TopoDS_Face& face : rounds) sewing.Add(face);
         sewing.Perform();
-        TopExp_Explorer shells(sewing.SewedShape(), TopAbs_SHELL);
-        if (!shells.More() || !BRep_Tool::IsClosed(shells.Current())) return std::nullopt;
-        BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shells.Current()));
-        if (!solid.IsDone()) return std::nullopt;
-        TopoDS_Solid made = solid.Solid();
-        BRepLib::OrientClosedSolid(made);
-        if (!isValidShape(made)) return std::nullopt;
+        const std::optional<TopoDS_Shape> closed = solidOfClosedShell(sewing.SewedShape());
+        if (!closed || !isValidShape(*closed)) return std::nullopt;
+        const TopoDS_Shape& made = *closed;
         TopTools_IndexedMapOfShape madeFaces;
         TopExp::MapShapes(made, TopAbs_FACE, madeFaces);
         if (madeFaces.Extent() != int(broad.size() + rounds.size())) return std::nullopt;
