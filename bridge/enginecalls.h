@@ -134,8 +134,8 @@ public:
     virtual void renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path, or why the archive gave none.
     virtual zp::ProjectImport importProject(std::string const& archivePath) = 0;
-    // Archives put back from the Trash into the project store become projects again.
-    virtual void adoptRestoredProjects() = 0;
+    // Archives put back from the Trash into the project store become projects again; how many.
+    virtual int adoptRestoredProjects() = 0;
     // Commits the active tool and applies its command, then installs the default tool,
     // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;

@@ -117,7 +117,7 @@ void EngineForwarder::setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) {
 }
 
 std::string EngineForwarder::createNewProject(std::string const& name) { return engine().createNewProject(name); }
-void EngineForwarder::adoptRestoredProjects() { engine().adoptRestoredProjects(); }
+int EngineForwarder::adoptRestoredProjects() { return engine().adoptRestoredProjects(); }
 std::string EngineForwarder::createStagedProject(std::string const& name) {
     return engine().createStagedProject(name);
 }

@@ -77,7 +77,7 @@ public:
     void renameCurrentProject(std::string const& name) override;
     void renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;
-    void adoptRestoredProjects() override;
+    int adoptRestoredProjects() override;
     std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override;
     std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override;
     void finishActiveTool() override;

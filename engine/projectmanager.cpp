@@ -134,19 +134,22 @@ std::shared_ptr<Project> ProjectManager::createStagedProject(std::string name) {
     return project;
 }
 
-std::shared_ptr<Project> ProjectManager::stagedProjectAt(std::string const& path) {
+bool ProjectManager::isStagedFolder(std::string const& path) const {
     const fs::path folder = normalFolder(path);
-    if (!folder.is_absolute() || !isProjectIdName(folder.filename().string()) ||
-        !isDirectlyInside(folder, stagingFolder))
-        return nullptr;
+    return folder.is_absolute() && isProjectIdName(folder.filename().string()) &&
+           isDirectlyInside(folder, stagingFolder);
+}
+
+std::shared_ptr<Project> ProjectManager::stagedProjectAt(std::string const& path) {
+    if (!isStagedFolder(path)) return nullptr;
     auto project = std::make_shared<Project>();
-    project->path = folder.string();
+    project->path = normalFolder(path).string();
     loadDocProperty(project);
     return project;
 }
 
 bool ProjectManager::publishStagedProject(std::shared_ptr<Project> const& project) {
-    if (!project || !stagedProjectAt(project->path)) return false;
+    if (!project || !isStagedFolder(project->path)) return false;
     const fs::path from = normalFolder(project->path);
     const fs::path to = fs::path(documentsFolder) / from.filename();
     // Never over a folder that appeared meanwhile.
@@ -274,7 +277,7 @@ std::shared_ptr<Project> ProjectManager::importProject(
 }
 
 void ProjectManager::discardNewProject(std::string const& idOrPath) {
-    if (stagedProjectAt(idOrPath)) return removeStagedFolder(normalFolder(idOrPath), stagingFolder);
+    if (isStagedFolder(idOrPath)) return removeStagedFolder(normalFolder(idOrPath), stagingFolder);
     auto project = documentForId(idOrPath);
     if (!project) return;
     const std::string id = fs::path(project->path).filename().string();

@@ -28,6 +28,8 @@ public:
     std::shared_ptr<Project> createStagedProject(std::string name);
     // A project createStagedProject made and not yet published, by its full path; else null.
     std::shared_ptr<Project> stagedProjectAt(std::string const& path);
+    // Whether the path names a project folder directly in the staging folder.
+    bool isStagedFolder(std::string const& path) const;
     // Moves a staged project into the documents folder in one rename, so the library
     // holds it whole or not at all; it becomes the current project. False when it could
     // not be moved: it stays staged (discardNewProject removes it).

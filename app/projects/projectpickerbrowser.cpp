@@ -51,8 +51,7 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     : QWidget(parent), engine_(engine), control_(control), places_(std::move(places)) {
     setObjectName(QStringLiteral("ProjectPicker"));
     // A project put back from the Trash meanwhile shows again.
-    engine_.adoptRestoredProjects();
-    projects_.reload();
+    if (engine_.adoptRestoredProjects() > 0) projects_.reload();
     setAccessibleName(QStringLiteral("ProjectPicker"));
     state_.colorOf = places_.colorOf;
     const QColor background = state_.colorOf ? state_.colorOf("mvlBackground") : palette().color(QPalette::Window);

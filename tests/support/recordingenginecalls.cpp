@@ -244,7 +244,10 @@ std::string RecordingEngineCalls::createStagedProject(std::string const& name) {
     calls.push_back("createStagedProject " + name);
     return stagedProjectPath;
 }
-void RecordingEngineCalls::adoptRestoredProjects() { calls.push_back("adoptRestoredProjects"); }
+int RecordingEngineCalls::adoptRestoredProjects() {
+    calls.push_back("adoptRestoredProjects");
+    return 0;
+}
 std::string RecordingEngineCalls::publishCurrentProject() {
     calls.push_back("publishCurrentProject");
     return publishSucceeds ? newProjectPath : std::string();

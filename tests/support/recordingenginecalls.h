@@ -122,7 +122,7 @@ public:
     std::string createNewProject(std::string const& name) override;
     std::string createStagedProject(std::string const& name) override;
     std::string publishCurrentProject() override;
-    void adoptRestoredProjects() override;
+    int adoptRestoredProjects() override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;

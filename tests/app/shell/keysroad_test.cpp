@@ -125,7 +125,7 @@ protected:
             const bool enabled = entry && entry->isEnabled();
             const std::string name = commandKeyName(key).toStdString();
             // The handover waits a turn and the display's answer: under load that can take a while.
-            EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+            EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }))
                 << place << ": the window is not active before " << name;
             EXPECT_EQ(press(key), enabled) << place << ": " << name << (enabled ? " did not fire" : " fired disabled");
             EXPECT_EQ(ambiguities.take(), QStringList()) << place << ": " << name;
@@ -163,9 +163,10 @@ protected:
         spin(300);
         QPointer<QWidget> guard(widget);  // a menu may go as it closes
         escapeWhereTheKeyboardIs(window());
-        const bool closed = waitFor([&] { return !guard || !guard->isVisible(); }, 2000);
+        // The default patience: a loaded machine may take seconds to hand the keyboard back.
+        const bool closed = waitFor([&] { return !guard || !guard->isVisible(); });
         if (guard && guard->isVisible()) guard->close();
-        waitFor([&] { return under->isActiveWindow(); }, 3000);
+        waitFor([&] { return under->isActiveWindow(); });
         if (!closed) return ::testing::AssertionFailure() << "Escape left " << what << " open";
         if (!under->isActiveWindow())
             return ::testing::AssertionFailure() << "the window did not get the keyboard back from " << what;
@@ -188,7 +189,7 @@ TEST_F(KeysRoad, EveryShortcutReachesItsCommandInTheBrowserAndInAProject) {
     // The last row of the browser's walk, New Project, opened a project.
     ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
     ASSERT_NE(window().findChild<QOpenGLWidget*>(), nullptr);
-    EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+    EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }))
         << "the window lost the keyboard when the project opened";
 
     walk("project", [&](K key) {
@@ -200,7 +201,7 @@ TEST_F(KeysRoad, EveryShortcutReachesItsCommandInTheBrowserAndInAProject) {
         }
         if (key == K::NewProject) {
             EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
-            EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+            EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }))
                 << "the window lost the keyboard when the project opened again";
             return;
         }
@@ -250,7 +251,7 @@ TEST_F(KeysRoad, EscapeClosesEveryDialogMenuAndPopoverOfOurs) {
         window().aboutAction()->trigger();
         EXPECT_TRUE(opened) << "About did not open";
         EXPECT_TRUE(closed) << "Escape left About open";
-        EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }, 3000))
+        EXPECT_TRUE(waitFor([&] { return window().isActiveWindow(); }))
             << "the window did not get the keyboard back from About";
     }
 
