@@ -1,5 +1,6 @@
 #include "engine/projectarchive.h"
 
+#include "engine/archivedirectory.h"
 #include "engine/base/log.h"
 #include "engine/zipentryinfo.h"
 
@@ -78,12 +79,6 @@ bool writeEntries(zipFile archive, fs::path const& projectFolder) {
     return true;
 }
 
-// A name may only name a file directly inside the project folder.
-bool isPlainFileName(std::string const& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
-}
-
 bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::vector<char>& buffer) {
     unz_file_info64 info;
     char name[kEntryNameBufferSize];
@@ -94,7 +89,7 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
         return false;
     }
     // A name that fills the buffer was cut short, and one with a NUL inside is not what it shows.
-    if (info.size_filename >= sizeof name - 1 || std::strlen(name) != info.size_filename || !isPlainFileName(name)) {
+    if (info.size_filename >= sizeof name - 1 || std::strlen(name) != info.size_filename || !isPlainEntryName(name)) {
         ZP_LOG(std::string("archive: refusing the entry name ") + name);
         return false;
     }
@@ -123,43 +118,20 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
     return ok;
 }
 
-// The bytes all entries declare, read from the archive's directory alone; none when the
-// directory cannot be read or holds more entries than any project has.
-std::optional<uint64_t> declaredSize(unzFile archive, uint64_t entries) {
-    constexpr uint64_t kMostEntries = 4096;
-    if (entries > kMostEntries) {
-        ZP_LOG("archive: " + std::to_string(entries) + " entries are more than a project holds");
-        return std::nullopt;
-    }
-    uint64_t total = 0;
-    for (uint64_t i = 0; i < entries; ++i) {
-        if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK) return std::nullopt;
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
-        if (info.uncompressed_size > UINT64_MAX - total) return std::nullopt;
-        total += info.uncompressed_size;
-    }
-    if (entries > 0 && unzGoToFirstFile(archive) != UNZ_OK) return std::nullopt;
-    return total;
-}
-
 bool extractEntries(unzFile archive, fs::path const& projectFolder, std::optional<uint64_t> availableBytes) {
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return false;
-    auto size = declaredSize(archive, global.number_entry);
-    if (!size) return false;
-    if (!availableBytes) {
-        std::error_code error;
-        const auto space = fs::space(projectFolder, error);
-        if (!error) availableBytes = space.available;
+    const ArchiveDirectory directory = readArchiveDirectory(archive);
+    if (directory.fault) {
+        ZP_LOG("archive: its directory is damaged or not a project's");
+        return false;
     }
     // Refused before anything is written, rather than filling the disk part way.
-    if (availableBytes && *size > *availableBytes) {
-        ZP_LOG("archive: " + std::to_string(*size) + " bytes do not fit in the free space of the projects folder");
+    if (!fitsInFreeSpace(directory.declaredBytes, projectFolder, availableBytes)) {
+        ZP_LOG("archive: " + std::to_string(directory.declaredBytes) +
+               " bytes do not fit in the free space of the projects folder");
         return false;
     }
     std::vector<char> buffer(kCopyBlockSize);
-    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+    for (uint64_t i = 0; i < directory.entries; ++i) {
         if (i > 0 && unzGoToNextFile(archive) != UNZ_OK) return false;
         if (!extractCurrentEntry(archive, projectFolder, buffer)) return false;
     }

@@ -1,5 +1,7 @@
 #include "engine/projectarchivecheck.h"
 
+#include "engine/archivedirectory.h"
+
 #include <minizip/unzip.h>
 
 #include <array>
@@ -18,9 +20,6 @@ namespace {
 
 using Reason = ImportRefusal::Reason;
 
-// No project holds more files than this (its database, property file and thumbnail).
-constexpr uint64_t kMostEntries = 4096;
-
 struct ArchiveCloser {
     void operator()(void* archive) const { unzClose(archive); }
 };
@@ -32,11 +31,6 @@ std::string firstBytes(fs::path const& path, std::size_t count) {
     in.read(bytes.data(), std::streamsize(count));
     bytes.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
     return bytes;
-}
-
-bool isPlainFileName(std::string const& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
 }
 
 // The project's database is an SQLite file (an empty one is too): its first bytes say so.
@@ -62,34 +56,12 @@ std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, 
         if (head == std::string("PK\x03\x04", 4)) return ImportRefusal{Reason::EmptyOrCutShort};
         return ImportRefusal{Reason::NotAProject};
     }
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) return ImportRefusal{Reason::Damaged};
-    if (global.number_entry == 0 || global.number_entry > kMostEntries) return ImportRefusal{Reason::NotAProject};
-    bool property = false, database = false;
-    uint64_t total = 0;
-    for (uint64_t i = 0; i < global.number_entry; ++i) {
-        if ((i == 0 ? unzGoToFirstFile(archive.get()) : unzGoToNextFile(archive.get())) != UNZ_OK)
-            return ImportRefusal{Reason::Damaged};
-        unz_file_info64 info;
-        char name[1024] = {};
-        if (unzGetCurrentFileInfo64(archive.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return ImportRefusal{Reason::Damaged};
-        // Folders, paths and names that do not fit are not what an export writes.
-        if (info.size_filename >= sizeof name - 1 || std::strlen(name) != info.size_filename || !isPlainFileName(name))
-            return ImportRefusal{Reason::NotAProject};
-        property = property || std::strcmp(name, "property.json") == 0;
-        database = database || std::strcmp(name, "database") == 0;
-        if (info.uncompressed_size > UINT64_MAX - total) return ImportRefusal{Reason::Damaged};
-        total += info.uncompressed_size;
-    }
-    if (!property && !database) return ImportRefusal{Reason::NotAProject};
-    if (database && !databaseLooksSound(archive.get())) return ImportRefusal{Reason::Damaged};
-    if (!availableBytes) {
-        std::error_code error;
-        const auto space = fs::space(projectsFolder, error);
-        if (!error) availableBytes = space.available;
-    }
-    if (availableBytes && total > *availableBytes) return ImportRefusal{Reason::TooLarge};
+    const ArchiveDirectory directory = readArchiveDirectory(archive.get());
+    if (directory.fault) return ImportRefusal{*directory.fault};
+    if (!directory.property && !directory.database) return ImportRefusal{Reason::NotAProject};
+    if (directory.database && !databaseLooksSound(archive.get())) return ImportRefusal{Reason::Damaged};
+    if (!fitsInFreeSpace(directory.declaredBytes, projectsFolder, availableBytes))
+        return ImportRefusal{Reason::TooLarge};
     return std::nullopt;
 }
 

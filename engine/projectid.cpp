@@ -36,14 +36,18 @@ bool isProjectFolderName(std::string const& name) {
     return true;
 }
 
-std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
+std::optional<std::string> unusedProjectId(std::vector<std::filesystem::path> const& folders,
                                            std::function<std::string()> const& generate, int attempts) {
+    // Only a definite "nothing there" frees a name; an unreadable folder does not.
+    auto free = [](std::filesystem::path const& path) {
+        std::error_code error;
+        return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found;
+    };
     for (int i = 0; i < attempts; ++i) {
         std::string id = generate();
-        std::error_code error;
-        // Only a definite "nothing there" frees a name; an unreadable folder does not.
-        auto status = std::filesystem::symlink_status(folder / id, error);
-        if (status.type() == std::filesystem::file_type::not_found) return id;
+        bool freeEverywhere = true;
+        for (auto const& folder : folders) freeEverywhere = freeEverywhere && free(folder / id);
+        if (freeEverywhere) return id;
     }
     return std::nullopt;
 }

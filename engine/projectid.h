@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zp {
 
@@ -22,8 +23,9 @@ inline constexpr char kSampleProjectFolderName[] = "sample-beta1";
 // 32 upper-case hex digits a duplicate is named with, or the sample's folder.
 bool isProjectFolderName(std::string const& name);
 
-// An identifier with nothing yet at folder/id, trying at most `attempts` fresh ones.
-std::optional<std::string> unusedProjectId(std::filesystem::path const& folder,
+// An identifier with nothing yet at folder/id in any of `folders`, trying at most
+// `attempts` fresh ones.
+std::optional<std::string> unusedProjectId(std::vector<std::filesystem::path> const& folders,
                                            std::function<std::string()> const& generate, int attempts = 8);
 
 // Deletes a project folder with its contents, but only a real folder named like a project

@@ -52,23 +52,16 @@ void ProjectManager::saveDefaults() {
 
 namespace {
 
-// A folder made for a project, named by a fresh id that is also free in `alsoFreeIn`.
+// A folder made for a project, named by a fresh id that is also free in `alsoFreeIn`;
+// an id already on disk is drawn again rather than taking over that folder.
 std::optional<fs::path> makeProjectFolder(fs::path const& parent, std::optional<fs::path> const& alsoFreeIn) {
-    auto free = [](fs::path const& path) {
-        std::error_code error;
-        // Only a definite "nothing there" frees a name; an unreadable folder does not.
-        return fs::symlink_status(path, error).type() == fs::file_type::not_found;
-    };
-    constexpr int kAttempts = 8;
-    for (int i = 0; i < kAttempts; ++i) {
-        // An id already on disk is drawn again rather than taking over that folder.
-        const std::string id = generateUuid();
-        if (!free(parent / id) || (alsoFreeIn && !free(*alsoFreeIn / id))) continue;
-        std::error_code error;
-        if (!fs::create_directory(parent / id, error) || error) return std::nullopt;
-        return parent / id;
-    }
-    return std::nullopt;
+    std::vector<fs::path> folders{parent};
+    if (alsoFreeIn) folders.push_back(*alsoFreeIn);
+    const std::optional<std::string> id = unusedProjectId(folders, generateUuid);
+    if (!id) return std::nullopt;
+    std::error_code error;
+    if (!fs::create_directory(parent / *id, error) || error) return std::nullopt;
+    return parent / *id;
 }
 
 bool isDirectlyInside(fs::path const& path, std::string const& folder) {

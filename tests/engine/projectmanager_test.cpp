@@ -55,9 +55,15 @@ TEST(ProjectId, AnIdAlreadyOnDiskIsDrawnAgain) {
     std::vector<std::string> draws = {"aaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbb", "cccccccccccccccc"};
     std::size_t next = 0;
     auto generate = [&] { return draws[next++ % draws.size()]; };
-    EXPECT_EQ(unusedProjectId(temp.path, generate), "cccccccccccccccc");
+    EXPECT_EQ(unusedProjectId({temp.path}, generate), "cccccccccccccccc");
     next = 0;
-    EXPECT_FALSE(unusedProjectId(temp.path, generate, 2));
+    EXPECT_FALSE(unusedProjectId({temp.path}, generate, 2));
+    // A staged project's id must also be free where it is moved in.
+    TempFolder documents;
+    fs::create_directory(documents.path / "cccccccccccccccc");
+    draws.push_back("dddddddddddddddd");
+    next = 0;
+    EXPECT_EQ(unusedProjectId({temp.path, documents.path}, generate), "dddddddddddddddd");
 }
 
 TEST_F(ProjectManagerTest, RootGetsDocumentsFolderAndDefaultsAreRead) {

@@ -1,0 +1,71 @@
+#include "engine/archivedirectory.h"
+
+#include <minizip/unzip.h>
+
+#include <cstring>
+#include <system_error>
+
+namespace zp {
+
+namespace {
+// No project holds more files than this (its database, property file and
+// thumbnail).
+constexpr uint64_t kMostEntries = 4096;
+} // namespace
+
+bool isPlainEntryName(std::string const &name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+ArchiveDirectory readArchiveDirectory(void *archive) {
+  using Reason = ImportRefusal::Reason;
+  ArchiveDirectory directory;
+  unz_global_info64 global;
+  if (unzGetGlobalInfo64(archive, &global) != UNZ_OK)
+    return {Reason::Damaged};
+  if (global.number_entry == 0 || global.number_entry > kMostEntries)
+    return {Reason::NotAProject};
+  directory.entries = global.number_entry;
+  for (uint64_t i = 0; i < global.number_entry; ++i) {
+    if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) !=
+        UNZ_OK)
+      return {Reason::Damaged};
+    unz_file_info64 info;
+    char name[1024] = {};
+    // The last byte stays zero: minizip does not terminate a name that fills
+    // the buffer.
+    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, nullptr,
+                                0, nullptr, 0) != UNZ_OK)
+      return {Reason::Damaged};
+    // Folders, paths, names cut short or with a NUL inside are not what an
+    // export writes.
+    if (info.size_filename >= sizeof name - 1 ||
+        std::strlen(name) != info.size_filename || !isPlainEntryName(name))
+      return {Reason::NotAProject};
+    directory.property =
+        directory.property || std::strcmp(name, "property.json") == 0;
+    directory.database =
+        directory.database || std::strcmp(name, "database") == 0;
+    if (info.uncompressed_size > UINT64_MAX - directory.declaredBytes)
+      return {Reason::Damaged};
+    directory.declaredBytes += info.uncompressed_size;
+  }
+  if (unzGoToFirstFile(archive) != UNZ_OK)
+    return {Reason::Damaged};
+  return directory;
+}
+
+bool fitsInFreeSpace(uint64_t bytes, std::filesystem::path const &folder,
+                     std::optional<uint64_t> availableBytes) {
+  if (!availableBytes) {
+    std::error_code error;
+    const auto space = std::filesystem::space(folder, error);
+    if (!error)
+      availableBytes = space.available;
+  }
+  return !availableBytes || bytes <= *availableBytes;
+}
+
+} // namespace zp

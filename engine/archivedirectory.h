@@ -1,0 +1,35 @@
+// What a project archive's directory says, read without unpacking anything: the
+// one reading both the look before an import and the unpacking itself rely on.
+#pragma once
+
+#include "engine/importrefusal.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zp {
+
+struct ArchiveDirectory {
+  std::optional<ImportRefusal::Reason>
+      fault; // damaged, or not laid out as a project's
+  uint64_t entries = 0;
+  uint64_t declaredBytes = 0; // what all entries unpack to
+  bool property = false,
+       database = false; // whether property.json and the database are in it
+};
+
+// Walks the directory of an open minizip archive (unzFile) and leaves it at its
+// first entry.
+ArchiveDirectory readArchiveDirectory(void *archive);
+
+// A name may only name a file directly inside the project folder.
+bool isPlainEntryName(std::string const &name);
+
+// Whether the bytes fit in availableBytes, else in the free space of the
+// folder's file system; true when that space cannot be read.
+bool fitsInFreeSpace(uint64_t bytes, std::filesystem::path const &folder,
+                     std::optional<uint64_t> availableBytes);
+
+} // namespace zp
