@@ -1,7 +1,8 @@
 // Local edits through the kernel layer beside OCCT called directly on the same
 // shapes (in millimetres, as the layer holds them): fillet of every edge of a box
 // with a boss, a fillet of twelve edges in three radii, a loft of two octagons, a section of a plate of about 500 faces,
-// hollowing a plate of about 200 faces and a blend radius change.
+// hollowing a plate of about 200 faces, a blend radius change, a chamfer of every edge of the box with a boss and an
+// offset of a holed plate's top.
 #include "bench/kernelsession.h"
 #include "bench/quickrun.h"
 #include "bench/sidebyside.h"
@@ -17,9 +18,11 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GProp_GProps.hxx>
@@ -76,6 +79,9 @@ void refuse(benchmark::State& state, const char* what) {
     PK_ERROR_ask_last(&e);
     state.SkipWithError((std::string(what) + ": " + e.function + " " + std::to_string(e.code) + " " + e.argument + " " + std::to_string(e.entity)).c_str());
 }
+
+// Holes a side of the plate whose top is offset.
+constexpr int kOffsetPlateHoles = 8;
 
 std::vector<int> edgesOf(int body) {
     int n = 0, *tags = nullptr;
@@ -418,17 +424,22 @@ void BM_HollowOf200FacePlate_Layer(benchmark::State& state) {
 }
 BENCHMARK(BM_HollowOf200FacePlate_Layer)->Unit(benchmark::kMillisecond);
 
-void BM_HollowOf200FacePlate_Occt(benchmark::State& state) {
-    const TopoDS_Shape shape = occtPlate(bench::sized(14, 2));
+// The face of the OCCT plate at its top.
+TopoDS_Face occtTopOf(const TopoDS_Shape& plate) {
     TopoDS_Face top;
-    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+    for (TopExp_Explorer it(plate, TopAbs_FACE); it.More(); it.Next()) {
         BRepAdaptor_Surface s(TopoDS::Face(it.Current()));
         if (s.GetType() == GeomAbs_Plane && std::abs(s.Plane().Location().Z() - 10) < 1e-9 &&
             std::abs(s.Plane().Axis().Direction().Z()) > 0.9)
             top = TopoDS::Face(it.Current());
     }
+    return top;
+}
+
+void BM_HollowOf200FacePlate_Occt(benchmark::State& state) {
+    const TopoDS_Shape shape = occtPlate(bench::sized(14, 2));
     TopTools_ListOfShape open;
-    open.Append(top);
+    open.Append(occtTopOf(shape));
     for (auto _ : state) {
         BRepOffsetAPI_MakeThickSolid thick;
         thick.MakeThickSolidByJoin(shape, open, -0.5, 1e-5, BRepOffset_Skin, Standard_False, Standard_False, GeomAbs_Arc);
@@ -507,5 +518,88 @@ void BM_BlendRadiusChange_Occt(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BlendRadiusChange_Occt)->Unit(benchmark::kMillisecond);
+
+
+// Every edge of the box with a boss chamfered at 2 mm: the layer's set and fix beside
+// one OCCT chamfer of the same edges.
+void BM_ChamferEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
+    Session session;
+    const int body = boxWithBoss();
+    const std::vector<int> edges = edgesOf(body);
+    const int start = session.mark();
+    const TopoDS_Shape shape = occtBoxWithBoss();
+    TopTools_IndexedMapOfShape occtEdges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, occtEdges);
+    bench::SideBySide sides;
+    for (auto _ : state) {
+        bool done = true;
+        sides.ours([&] {
+            int n = 0, *out = nullptr;
+            done = PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), 0.002, 0.002, nullptr, nullptr, &n, &out) == 0;
+            PK_MEMORY_free(out);
+            done = done && fixBlends(body);
+        });
+        if (!done) {
+            refuse(state, "chamfer");
+            break;
+        }
+        sides.reference([&] {
+            BRepFilletAPI_MakeChamfer chamfer(shape);
+            for (int i = 1; i <= occtEdges.Extent(); ++i) chamfer.Add(2.0, TopoDS::Edge(occtEdges(i)));
+            chamfer.Build();
+            benchmark::DoNotOptimize(chamfer.Shape());
+        });
+        sides.setIterationTime(state);
+        state.PauseTiming();
+        Session::go(start);
+        state.ResumeTiming();
+    }
+    sides.report(state);
+    state.counters["edges"] = double(edges.size());
+}
+BENCHMARK(BM_ChamferEveryEdgeOfBoxWithBossBesideOcct)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The top of a plate with a grid of holes raised by 1 mm, the holes' sides stretching
+// with it: the layer's face offset (checked, tags carried) beside OCCT's offset of the
+// same face alone.
+void BM_OffsetTopOfHoledPlateBesideOcct(benchmark::State& state) {
+    Session session;
+    const int n = bench::sized(kOffsetPlateHoles, 2);
+    const int body = plate(n);
+    const int top = faceNearTop(body, 0.01);
+    const int start = session.mark();
+    const TopoDS_Shape shape = occtPlate(n);
+    const TopoDS_Face occtTop = occtTopOf(shape);
+    bench::SideBySide sides;
+    for (auto _ : state) {
+        bool done = true;
+        sides.ours([&] {
+            const double offset = 0.001;
+            pkx::FaceOffsetOptions options;
+            pkx::TrackResults tracking;
+            PK_TOPOL_local_r_t local;
+            done = PK_FACE_offset_2(1, &top, &offset, 1e-8, &options, &tracking, &local) == 0;
+            PK_ENTITY_track_r_f(&tracking);
+            PK_TOPOL_local_r_f(&local);
+        });
+        if (!done) {
+            refuse(state, "offset");
+            break;
+        }
+        sides.reference([&] {
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(shape, 0, 1e-5, BRepOffset_Skin, Standard_False, Standard_False, GeomAbs_Intersection);
+            offset.SetOffsetOnFace(occtTop, 1.0);
+            offset.MakeOffsetShape();
+            benchmark::DoNotOptimize(offset.Shape());
+        });
+        sides.setIterationTime(state);
+        state.PauseTiming();
+        Session::go(start);
+        state.ResumeTiming();
+    }
+    sides.report(state);
+}
+BENCHMARK(BM_OffsetTopOfHoledPlateBesideOcct)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
