@@ -6,13 +6,19 @@
 #include "kernel/session.h"
 #include "tests/kernel/editfixture.h"
 
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <GProp_GProps.hxx>
+#include <gp_Pln.hxx>
 
 #include <numbers>
 #include <optional>
+#include <tuple>
 
 namespace kerneltest {
 namespace {
@@ -172,6 +178,55 @@ TEST_F(HollowTest, ABevelledBracketOpenBesideOrAwayFromItsRoundGivesTheExactShel
         EXPECT_NEAR(solid - amount(block) * 1e9, cavity, cavity * 1e-6);
         EXPECT_EQ(faces(block).size(), 18u) << "12 outside with the open face's rim, 6 inside";
         EXPECT_TRUE(alive(open));
+        EXPECT_TRUE(valid(block));
+        go(start);
+    }
+}
+
+// Bevels wide enough to stay inside as well: the cavity is the box the walls leave less
+// what lies beyond each bevel's plane moved in by the wall, measured here by exact
+// booleans of half-spaces; the bevels meet in sharp mitres where the cone went.
+TEST_F(HollowTest, ABevelledBracketWhoseInnerBevelsStayGivesTheExactShell) {
+    constexpr double width = 20, depth = 10, height = 20;  // millimetres
+    struct Case {
+        const char* open;
+        double bevel, thickness;
+        int faces;
+    } cases[] = {
+        {"right", 1.5, 2.0, 21}, {"right", 1.5, 2.2, 21}, {"right", 1.2, 2.0, 21},
+        {"front", 1.5, 2.0, 21}, {"right", 1.0, 3.0, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.open) + " bevel " + std::to_string(c.bevel) + " wall " +
+                     std::to_string(c.thickness));
+        const double t = c.thickness, d = c.bevel;
+        const int start = mark();
+        const int block = box(0.02, 0.01, 0.02);
+        const int right = faceNear(block, {0.02, 0.005, 0.01});
+        const int back = faceNear(block, {0.01, 0.01, 0.01});
+        blend(block, {commonEdge(right, back)}, 0.002, false);
+        blend(block, faceEdges(faceNear(block, {0.01, 0.005, 0.02})), d / 1000, true);
+        const bool atRight = std::string(c.open) == "right";
+        const int open = atRight ? faceNear(block, {0.02, 0.004, 0.01}) : faceNear(block, {0.01, 0, 0.01});
+        TopoDS_Shape cavity = BRepPrimAPI_MakeBox(gp_Pnt(t, atRight ? t : 0, t),
+                                                  gp_Pnt(atRight ? width : width - t, depth - t, height - t))
+                                  .Shape();
+        // Each bevel's plane n.p = c with n = (a, b, 1) / sqrt 2, moved in by the wall.
+        for (auto [a, b, c0] : {std::tuple{1.0, 0.0, width + height - d}, {-1.0, 0.0, height - d},
+                                {0.0, 1.0, depth + height - d}, {0.0, -1.0, height - d}}) {
+            const gp_Dir n(a, b, 1);
+            const double offset = c0 / std::numbers::sqrt2 - t;
+            const gp_Pnt on = gp_Pnt(0, 0, 0).Translated(gp_Vec(n) * offset);
+            const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(on, n), -100, 100, -100, 100).Face();
+            const TopoDS_Shape inside = BRepPrimAPI_MakeHalfSpace(plane, on.Translated(-gp_Vec(n))).Solid();
+            cavity = BRepAlgoAPI_Common(cavity, inside).Shape();
+        }
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(cavity, props);
+        const double solid = amount(block) * 1e9;
+        ASSERT_EQ(hollow(block, {open}, t / 1000), 0);
+        EXPECT_NEAR(solid - amount(block) * 1e9, props.Mass(), props.Mass() * 1e-6);
+        EXPECT_EQ(faces(block).size(), size_t(c.faces));
         EXPECT_TRUE(valid(block));
         go(start);
     }
