@@ -84,6 +84,22 @@ bool convexRoundWithin(const TopoDS_Face& face, double wall) {
     return normal.Dot(radial) > 0;
 }
 
+// The cone of a face, directly or as the basis of an offset surface.
+std::optional<gp_Cone> coneOf(const TopoDS_Face& face) {
+    BRepAdaptor_Surface surface(face);
+    if (surface.GetType() == GeomAbs_Cone) return surface.Cone();
+    if (surface.GetType() == GeomAbs_OffsetSurface && surface.BasisSurface()->GetType() == GeomAbs_Cone)
+        return surface.BasisSurface()->Cone();
+    return std::nullopt;
+}
+
+bool onAxisOfRound(const gp_Ax1& axis, const TopoDS_Face& round) {
+    BRepAdaptor_Surface surface(round);
+    if (surface.GetType() != GeomAbs_Cylinder) return false;
+    const gp_Ax1 roundAxis = surface.Cylinder().Axis();
+    return roundAxis.IsParallel(axis, 1e-9) && gp_Lin(roundAxis).Distance(axis.Location()) <= kTolerance;
+}
+
 // A cone on the axis of one of the rounds, sharing an edge with it: a bevel along the
 // round's end, which goes with the round.
 bool bevelAlongRound(const TopoDS_Face& face, const std::vector<TopoDS_Face>& rounds) {
@@ -93,15 +109,18 @@ bool bevelAlongRound(const TopoDS_Face& face, const std::vector<TopoDS_Face>& ro
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(face, TopAbs_EDGE, edges);
     return std::any_of(rounds.begin(), rounds.end(), [&](const TopoDS_Face& round) {
-        BRepAdaptor_Surface roundSurface(round);
-        if (roundSurface.GetType() != GeomAbs_Cylinder) return false;
-        const gp_Ax1 roundAxis = roundSurface.Cylinder().Axis();
-        if (!roundAxis.IsParallel(axis, 1e-9) || gp_Lin(roundAxis).Distance(axis.Location()) > kTolerance)
-            return false;
+        if (!onAxisOfRound(axis, round)) return false;
         for (TopExp_Explorer it(round, TopAbs_EDGE); it.More(); it.Next())
             if (edges.Contains(it.Current())) return true;
         return false;
     });
+}
+
+std::vector<TopoDS_Face> roundsWithin(const TopoDS_Shape& shape, double wall) {
+    std::vector<TopoDS_Face> rounds;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+        if (convexRoundWithin(TopoDS::Face(it.Current()), wall)) rounds.push_back(TopoDS::Face(it.Current()));
+    return rounds;
 }
 
 bool touches(const TopoDS_Face& face, const std::vector<TopoDS_Face>& others) {
@@ -267,10 +286,8 @@ std::optional<HollowedBody> cutByInnerOffset(const TopoDS_Shape& shape, const st
 std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<TopoDS_Face>& open, double wall) {
     const TopoDS_Shape& shape = body.topo->shape;
     try {
-        std::vector<TopoDS_Face> dropped;
-        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
-            if (convexRoundWithin(TopoDS::Face(it.Current()), wall)) dropped.push_back(TopoDS::Face(it.Current()));
-        const std::vector<TopoDS_Face> rounds = dropped;
+        const std::vector<TopoDS_Face> rounds = roundsWithin(shape, wall);
+        std::vector<TopoDS_Face> dropped = rounds;
         for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
             if (bevelAlongRound(TopoDS::Face(it.Current()), rounds)) dropped.push_back(TopoDS::Face(it.Current()));
         for (const TopoDS_Face& f : dropped)
@@ -303,6 +320,34 @@ std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<To
         return std::nullopt;
     } catch (const Standard_Failure&) {
         return std::nullopt;
+    }
+}
+
+bool keepsVanishedBevel(const Record& body, const TopoDS_Shape& hollowed, double wall) {
+    const TopoDS_Shape& shape = body.topo->shape;
+    try {
+        const std::vector<TopoDS_Face> rounds = roundsWithin(shape, wall);
+        if (rounds.empty()) return false;
+        std::vector<gp_Cone> bevels;
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face f = TopoDS::Face(it.Current());
+            if (bevelAlongRound(f, rounds)) bevels.push_back(*coneOf(f));
+        }
+        if (bevels.empty()) return false;
+        // A cone on a round's axis whose apex is none of the bevels' is an inner wall.
+        for (TopExp_Explorer it(hollowed, TopAbs_FACE); it.More(); it.Next()) {
+            const std::optional<gp_Cone> cone = coneOf(TopoDS::Face(it.Current()));
+            if (!cone || std::none_of(rounds.begin(), rounds.end(),
+                                      [&](const TopoDS_Face& r) { return onAxisOfRound(cone->Axis(), r); }))
+                continue;
+            const bool outer = std::any_of(bevels.begin(), bevels.end(), [&](const gp_Cone& b) {
+                return b.Apex().Distance(cone->Apex()) <= kTolerance;
+            });
+            if (!outer) return true;
+        }
+        return false;
+    } catch (const Standard_Failure&) {
+        return true;
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(HollowTest, ABevelledBracketWhoseInnerBevelsStayGivesTheExactShell) {
         int faces;
     } cases[] = {
         {"right", 1.5, 2.0, 21}, {"right", 1.5, 2.2, 21}, {"right", 1.2, 2.0, 21},
-        {"front", 1.5, 2.0, 21}, {"right", 1.0, 3.0, 18},
+        {"front", 1.5, 2.0, 21}, {"right", 1.0, 3.0, 18}, {"front", 1.5, 2.2, 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.open) + " bevel " + std::to_string(c.bevel) + " wall " +
