@@ -195,10 +195,10 @@ bool wallsAtDistance(const std::vector<TopoDS_Face>& walls, const std::vector<To
 
 // The body less the inner offset of its sharp form, checked: one valid solid of the
 // volume the cavity leaves, walls at the wall's distance from the sharp form's faces
-// and no nearer to the faces taken off it, where those stand clear of the opening.
+// and no nearer to the `clear` faces of the body.
 std::optional<HollowedBody> cutByInnerOffset(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& open,
                                              const TopoDS_Shape& sharp, const std::vector<TopoDS_Face>& sharpOpen,
-                                             const std::vector<TopoDS_Face>& dropped, double wall, bool intersect) {
+                                             const std::vector<TopoDS_Face>& clear, double wall, bool intersect) {
     // Open faces are offset outwards, so the inner solid comes out through them;
     // at zero it is the cavity itself.
     auto inner = [&](double openOffset) -> TopoDS_Shape {
@@ -253,10 +253,6 @@ std::optional<HollowedBody> cutByInnerOffset(const TopoDS_Shape& shape, const st
         if (!onOpen) walls.push_back(TopoDS::Face(f));
     }
     if (walls.empty() || !wallsAtDistance(walls, outer, beside, wall)) return std::nullopt;
-    // A face taken off that touches no open face must not come nearer than the wall.
-    std::vector<TopoDS_Face> clear;
-    for (const TopoDS_Face& f : dropped)
-        if (!touches(f, open)) clear.push_back(f);
     if (!clear.empty()) {
         BRepExtrema_DistShapeShape nearest(compoundOf(walls), compoundOf(clear));
         if (!nearest.IsDone() || nearest.Value() < wall - std::max(kTolerance, wall * 1e-7)) return std::nullopt;
@@ -287,11 +283,16 @@ std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<To
     const TopoDS_Shape& shape = body.topo->shape;
     try {
         const std::vector<TopoDS_Face> rounds = roundsWithin(shape, wall);
-        std::vector<TopoDS_Face> dropped = rounds;
+        std::vector<TopoDS_Face> dropped = rounds, clear;
         for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
             if (bevelAlongRound(TopoDS::Face(it.Current()), rounds)) dropped.push_back(TopoDS::Face(it.Current()));
-        for (const TopoDS_Face& f : dropped)
+        // The walls keep the wall's distance from the faces taken off too, so the sharp
+        // form's cavity is the body's; but a round beside the opening meets the walls that
+        // run out through it.
+        for (const TopoDS_Face& f : dropped) {
             if (isOneOf(f, open)) return std::nullopt;
+            if (!isOneOf(f, rounds) || !touches(f, open)) clear.push_back(f);
+        }
         // The sharp body the inner offset is taken from, and its open faces.
         TopoDS_Shape sharp = shape;
         std::vector<TopoDS_Face> sharpOpen = open;
@@ -315,7 +316,7 @@ std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<To
         // so it is the second try.
         for (bool intersect : {false, true})
             if (std::optional<HollowedBody> made =
-                    cutByInnerOffset(shape, open, sharp, sharpOpen, dropped, wall, intersect))
+                    cutByInnerOffset(shape, open, sharp, sharpOpen, clear, wall, intersect))
                 return made;
         return std::nullopt;
     } catch (const Standard_Failure&) {
