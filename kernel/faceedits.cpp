@@ -389,10 +389,17 @@ int PK_BODY_hollow_2(int body, double offset, double tolerance, const pkx::Hollo
         }
         // OCCT puts the walls outside for a positive offset; ours keeps the outer shape.
         const double wall = -units::lengthIn(offset), tol = std::max(units::lengthIn(tolerance), 1e-5);
-        std::optional<ThickSolid> made = thickSolid(record, open, wall, tol, false);
+        // Walls inwards past a round with a bevel round its end: OCCT's shell may keep
+        // the bevel's offset where it vanishes, which is not the shell.
+        auto exact = [&](std::optional<ThickSolid> made) {
+            if (made && offset > 0 && keepsVanishedBevel(*record, made->shape, units::lengthIn(offset)))
+                made.reset();
+            return made;
+        };
+        std::optional<ThickSolid> made = exact(thickSolid(record, open, wall, tol, false));
         // Intersecting every pair of offset faces, not only neighbours, finds walls that meet
         // across a bevel or a round; it costs more, so it is the second try.
-        if (!made) made = thickSolid(record, open, wall, tol, true);
+        if (!made) made = exact(thickSolid(record, open, wall, tol, true));
         // Walls inwards that OCCT cannot join, often where a round is no thicker than
         // the wall: the body less its inner offset.
         if (!made && offset > 0)

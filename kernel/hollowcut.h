@@ -23,4 +23,10 @@ struct HollowedBody {
 // distance from the outer faces.
 std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<TopoDS_Face>& open, double wall);
 
+// True when a hollow of the body by `wall` (inside units, positive) has an inner wall on
+// the offset of a bevel that runs round a convex round no thicker than the wall. Such a
+// bevel vanishes inside with the round; OCCT's maker offsets its whole cone and so cuts
+// slivers off the sharp inner corner.
+bool keepsVanishedBevel(const Record& body, const TopoDS_Shape& hollowed, double wall);
+
 }  // namespace mk

@@ -267,5 +267,34 @@ TEST_F(HollowToolTest, ABracketWithA2mmRoundHollowsAt2mmAndALittleMore) {
     }
 }
 
+TEST_F(HollowToolTest, ABevelledBracketOpenBesideItsRoundHollowsAtTheRoundsThickness) {
+    // The 2 mm round bracket with the edges of its top bevelled by 1 mm, opened on the
+    // right, which meets the round: the inner corner comes out sharp, the inner bevels
+    // vanish but under the right side's top edge, which keeps a leg of 1 + 2 (sqrt 2 - 1) mm.
+    const double x = 0.05, wall = 0.002;
+    auto bracket = addBox({x, 0, 0}, {0.02, 0.01, 0.02});
+    filletEdge(bracket,
+               edge(bracket, [x](double3 p) { return std::abs(p.x - x - 0.02) < 1e-9 && std::abs(p.y - 0.01) < 1e-9; }),
+               0.002);
+    engine().database->perform([&](std::shared_ptr<Database> const&) {
+        KernelHold hold;
+        std::vector<ZephanId> topEdges;
+        const ZephanId top = face(bracket, {0, 0, 1});
+        for (int e : parasolid::faceEdges(int(top.topologyId)))
+            topEdges.emplace_back(ZephanId::Type::Edge, bracket->zephanId.elementId, uint32_t(e));
+        EXPECT_FALSE(bracket->blendOrChamferBody(topEdges, true, 0.001, false, false));
+    });
+    const double solid = volume(bracket->bodyTag);
+    start();
+    select({face(bracket, {1, 0, 0})});
+    type(10, wall);
+    EXPECT_NE(lastError(), kImpossible);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    const double leg = 0.001 + wall * (std::numbers::sqrt2 - 1);
+    const double cavity = (0.02 - wall) * (0.01 - 2 * wall) * (0.02 - 2 * wall) - leg * leg / 2 * (0.01 - 2 * wall);
+    EXPECT_NEAR(solid - volume(bracket->bodyTag), cavity, cavity * 1e-6);
+}
+
 }  // namespace
 }  // namespace zp
