@@ -36,16 +36,26 @@ std::shared_ptr<const MeshData> requireMesh(int tag, const char* argument, int n
 }
 
 std::vector<MeshEdgeUse> sortedEdgeUses(const MeshData& mesh) {
-    std::vector<MeshEdgeUse> uses;
-    uses.reserve(mesh.facets.size() * 3);
+    // Bucketed by the smaller position, then each bucket (a handful of uses) sorted:
+    // linear in the facets where one sort of them all is not.
+    int highest = -1;
+    for (const auto& f : mesh.facets) highest = std::max({highest, f[0], f[1], f[2]});
+    std::vector<int> first(size_t(highest) + 2, 0);
+    for (const auto& f : mesh.facets)
+        for (int k = 0; k < 3; ++k) ++first[size_t(std::min(f[k], f[(k + 1) % 3])) + 1];
+    for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    std::vector<MeshEdgeUse> uses(mesh.facets.size() * 3);
+    std::vector<int> next(first.begin(), first.end() - 1);
     for (int f = 0; f < int(mesh.facets.size()); ++f)
         for (int k = 0; k < 3; ++k) {
             const int a = mesh.facets[f][k], b = mesh.facets[f][(k + 1) % 3];
-            uses.push_back({std::min(a, b), std::max(a, b), f, a < b});
+            uses[size_t(next[size_t(std::min(a, b))]++)] = {std::min(a, b), std::max(a, b), f, a < b};
         }
-    std::sort(uses.begin(), uses.end(), [](const MeshEdgeUse& x, const MeshEdgeUse& y) {
-        return x.low != y.low ? x.low < y.low : x.high != y.high ? x.high < y.high : x.facet < y.facet;
-    });
+    auto before = [](const MeshEdgeUse& x, const MeshEdgeUse& y) {
+        return x.high != y.high ? x.high < y.high : x.facet != y.facet ? x.facet < y.facet : x.forward < y.forward;
+    };
+    for (size_t i = 0; i + 1 < first.size(); ++i)
+        std::sort(uses.begin() + first[i], uses.begin() + first[i + 1], before);
     return uses;
 }
 
@@ -160,7 +170,15 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
     const auto uses = sortedEdgeUses(mesh);
     UnionFind pieces(n);
     // Neighbours across edges used by exactly two facets.
-    auto across = std::vector<std::vector<std::pair<int, bool>>>(size_t(n));  // (neighbour, same direction)
+    // (neighbour, same direction); one per side at most.
+    struct Across {
+        std::array<std::pair<int, bool>, 3> sides;
+        int count = 0;
+        void add(int g, bool same) {
+            if (count < 3) sides[size_t(count++)] = {g, same};
+        }
+    };
+    std::vector<Across> across(mesh.facets.size());
     std::vector<char> open(size_t(n), 0);
     for (size_t i = 0; i < uses.size();) {
         size_t j = i;
@@ -168,8 +186,8 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
         for (size_t k = i + 1; k < j; ++k) pieces.join(uses[i].facet, uses[k].facet);
         if (j - i == 2) {
             const bool same = uses[i].forward == uses[i + 1].forward;
-            across[size_t(uses[i].facet)].push_back({uses[i + 1].facet, same});
-            across[size_t(uses[i + 1].facet)].push_back({uses[i].facet, same});
+            across[size_t(uses[i].facet)].add(uses[i + 1].facet, same);
+            across[size_t(uses[i + 1].facet)].add(uses[i].facet, same);
         } else {
             for (size_t k = i; k < j; ++k) open[size_t(uses[k].facet)] = 1;  // a border or a fan of three or more
         }
@@ -184,7 +202,8 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
         while (!stack.empty()) {
             const int f = stack.back();
             stack.pop_back();
-            for (auto [g, same] : across[size_t(f)]) {
+            for (int s = 0; s < across[size_t(f)].count; ++s) {
+                const auto [g, same] = across[size_t(f)].sides[size_t(s)];
                 if (reached[size_t(g)]) continue;
                 reached[size_t(g)] = 1;
                 // Across a shared edge the two facets must run opposite ways.

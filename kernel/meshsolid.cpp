@@ -139,9 +139,12 @@ bool curvedFaceValid(const TopoDS_Face& face) {
     TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex;
     TopExp::MapShapesAndAncestors(face, TopAbs_VERTEX, TopAbs_EDGE, edgesOfVertex);
     for (int i = 1; i <= edgesOfVertex.Extent(); ++i) {
-        BRepCheck_Vertex vertexCheck(TopoDS::Vertex(edgesOfVertex.FindKey(i)));
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(edgesOfVertex.FindKey(i));
+        BRepCheck_Vertex vertexCheck(vertex);
         for (const TopoDS_Shape& e : edgesOfVertex(i)) vertexCheck.InContext(e);
-        vertexCheck.InContext(face);
+        // In the face the checker tests only the vertex's points on surfaces, after a
+        // search through every vertex of the face for this one: none, nothing to test.
+        if (!Handle(BRep_TVertex)::DownCast(vertex.TShape())->Points().IsEmpty()) vertexCheck.InContext(face);
         if (anyFault(vertexCheck)) return false;
     }
     TopTools_IndexedMapOfShape edges;
