@@ -155,18 +155,19 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         return true;
     };
     // One face for the region when a surface fits it; false leaves the region unbuilt.
+    // Thousands of candidate regions are fitted: their lists reuse one set of buffers.
+    std::vector<int> corners;
+    std::vector<gp_Pnt> points;
+    std::vector<gp_Vec> normals;
     auto fitOf = [&](const std::vector<int>& region, bool onlyCylinder = false) -> std::optional<SurfaceFit> {
         if (region.size() < 2) return std::nullopt;
-        std::vector<int> corners;
-        corners.reserve(region.size() * 3);
+        corners.clear();
         for (int f : region) corners.insert(corners.end(), mesh.facets[size_t(f)].begin(), mesh.facets[size_t(f)].end());
         std::sort(corners.begin(), corners.end());
         corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-        std::vector<gp_Pnt> points;
-        points.reserve(corners.size());
+        points.clear();
         for (int i : corners) points.push_back(positionOf(mesh, i));
-        std::vector<gp_Vec> normals;
-        normals.reserve(region.size());
+        normals.clear();
         for (int f : region) normals.push_back(facetCross(mesh, f));
         return onlyCylinder ? fitSurfaceIfCylinder(points, normals, tolerance) : fitSurface(points, normals, tolerance);
     };
