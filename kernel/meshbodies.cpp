@@ -217,6 +217,27 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         }
         return true;
     };
+    // Whether some one direction could lie along a side of every facet, as `ruled` asks
+    // of a fitted axis: that axis is within a thousandth of a side of the first facet,
+    // and so within two thousandths of a side of each facet. No is cheap to tell and
+    // saves the fit.
+    auto mayBeRuled = [&](const std::vector<int>& facets) {
+        const auto& first = mesh.facets[size_t(facets.front())];
+        for (int k = 0; k < 3; ++k) {
+            const gp_Vec along(positionOf(mesh, first[size_t(k)]), positionOf(mesh, first[size_t((k + 1) % 3)]));
+            if (!(along.Magnitude() > 0)) continue;
+            auto hasSideAlong = [&](int f) {
+                const auto& facet = mesh.facets[size_t(f)];
+                for (int j = 0; j < 3; ++j) {
+                    const gp_Vec side(positionOf(mesh, facet[size_t(j)]), positionOf(mesh, facet[size_t((j + 1) % 3)]));
+                    if (side.Crossed(along).Magnitude() <= 2.5e-3 * side.Magnitude() * along.Magnitude()) return true;
+                }
+                return false;
+            };
+            if (std::all_of(facets.begin(), facets.end(), hasSideAlong)) return true;
+        }
+        return false;
+    };
     // A cylinder that goes on smoothly past an end of its run, where no part on it
     // joined, curves along its axis too: a strip of a torus fits a cylinder over a
     // short span. A fillet's run ends at hard edges, or where its sides take over along
@@ -276,6 +297,10 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                     }
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
+                    if (!mayBeRuled(candidate)) {
+                        waiting.push_back(q);
+                        continue;
+                    }
                     // Only a cylinder joins parts into a run: the cone and sphere fits
                     // that come after it are not worth trying.
                     const auto fit = fitOf(candidate, true);
