@@ -85,13 +85,20 @@ MeshData welded(const MeshData& source, double tolerance) {
         int64_t x, y, z;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const noexcept {
-            return size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791);
-        }
+    // Open addressing over a table at least twice the positions: no node per cell.
+    struct Slot {
+        Key key;
+        int value = -1;
     };
-    std::unordered_map<Key, int, KeyHash> index;
-    index.reserve(source.positions.size());
+    size_t capacity = 16;
+    while (capacity < 2 * source.positions.size()) capacity *= 2;
+    std::vector<Slot> table(capacity);
+    auto indexOf = [&](const Key& k, int next) {
+        size_t i = (size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791)) & (capacity - 1);
+        while (table[i].value >= 0 && !(table[i].key == k)) i = (i + 1) & (capacity - 1);
+        if (table[i].value < 0) table[i] = {k, next};
+        return std::pair<int, bool>{table[i].value, table[i].value == next};
+    };
     std::vector<int> remap(source.positions.size(), -1);
     auto cell = [&](double v) {
         const double q = std::round(v / tolerance);
@@ -104,9 +111,9 @@ MeshData welded(const MeshData& source, double tolerance) {
     for (size_t i = 0; i < source.positions.size(); ++i) {
         const auto& p = source.positions[i];
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        auto [it, inserted] = index.try_emplace(Key{cell(p[0]), cell(p[1]), cell(p[2])}, int(out.positions.size()));
+        const auto [index, inserted] = indexOf(Key{cell(p[0]), cell(p[1]), cell(p[2])}, int(out.positions.size()));
         if (inserted) out.positions.push_back(p);
-        remap[i] = it->second;
+        remap[i] = index;
     }
     out.facets.reserve(source.facets.size());
     for (const auto& f : source.facets) {
@@ -145,19 +152,16 @@ void dropDegenerateAndDuplicates(MeshData& mesh, double tolerance) {
         kept.push_back(f);
     }
     // Duplicates: the same three positions in any order.
-    std::vector<int> order(kept.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto sortedOf = [&](int i) {
-        auto s = kept[size_t(i)];
-        std::sort(s.begin(), s.end());
-        return s;
-    };
-    std::vector<std::array<int, 3>> keys(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i) keys[i] = sortedOf(int(i));
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    // Sorted with the facet's place as the last key: the first of equal facets stays.
+    std::vector<std::pair<std::array<int, 3>, int>> keys(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        keys[i] = {kept[i], int(i)};
+        std::sort(keys[i].first.begin(), keys[i].first.end());
+    }
+    std::sort(keys.begin(), keys.end());
     std::vector<char> duplicate(kept.size(), 0);
-    for (size_t i = 1; i < order.size(); ++i)
-        if (keys[size_t(order[i])] == keys[size_t(order[i - 1])]) duplicate[size_t(order[i])] = 1;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first) duplicate[size_t(keys[i].second)] = 1;
     mesh.facets.clear();
     for (size_t i = 0; i < kept.size(); ++i)
         if (!duplicate[i]) mesh.facets.push_back(kept[i]);
