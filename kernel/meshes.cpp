@@ -49,7 +49,7 @@ std::vector<MeshEdgeUse> sortedEdgeUses(const MeshData& mesh) {
     for (int f = 0; f < int(mesh.facets.size()); ++f)
         for (int k = 0; k < 3; ++k) {
             const int a = mesh.facets[f][k], b = mesh.facets[f][(k + 1) % 3];
-            uses[size_t(next[size_t(std::min(a, b))]++)] = {std::min(a, b), std::max(a, b), f, a < b};
+            uses[size_t(next[size_t(std::min(a, b))]++)] = {std::min(a, b), std::max(a, b), f, a < b, k};
         }
     auto before = [](const MeshEdgeUse& x, const MeshEdgeUse& y) {
         return x.high != y.high ? x.high < y.high : x.facet != y.facet ? x.facet < y.facet : x.forward < y.forward;

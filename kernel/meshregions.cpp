@@ -9,15 +9,6 @@ namespace mk {
 
 namespace {
 
-int sideOf(const MeshData& mesh, int facet, int low, int high) {
-    const auto& f = mesh.facets[size_t(facet)];
-    for (int k = 0; k < 3; ++k) {
-        const int a = f[size_t(k)], b = f[size_t((k + 1) % 3)];
-        if (std::min(a, b) == low && std::max(a, b) == high) return k;
-    }
-    return 0;
-}
-
 std::shared_ptr<const MeshNeighbours> buildNeighbours(const MeshData& mesh) {
     auto out = std::make_shared<MeshNeighbours>();
     out->across.assign(mesh.facets.size(), {-1, -1, -1});
@@ -30,8 +21,8 @@ std::shared_ptr<const MeshNeighbours> buildNeighbours(const MeshData& mesh) {
         while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
         if (j - i == 2 && uses[i].forward != uses[i + 1].forward) {
             const int f = uses[i].facet, g = uses[i + 1].facet;
-            out->across[size_t(f)][size_t(sideOf(mesh, f, uses[i].low, uses[i].high))] = g;
-            out->across[size_t(g)][size_t(sideOf(mesh, g, uses[i].low, uses[i].high))] = f;
+            out->across[size_t(f)][size_t(uses[i].side)] = g;
+            out->across[size_t(g)][size_t(uses[i + 1].side)] = f;
         } else {
             out->closed = false;  // a border, a fan of three or more facets, or facets that disagree
         }
