@@ -149,9 +149,18 @@ bool curvedFaceValid(const TopoDS_Face& face) {
     }
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    // The checker first walks the face's edges to find the one it tests; a face on the
+    // same surface holding only that edge gets the same test without the walk.
+    BRep_Builder builder;
     for (int i = 1; i <= edges.Extent(); ++i) {
-        BRepCheck_Edge edgeCheck(TopoDS::Edge(edges(i)));
-        edgeCheck.InContext(face);
+        const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        builder.Add(wire, edge);
+        builder.Add(alone, wire);
+        BRepCheck_Edge edgeCheck(edge);
+        edgeCheck.InContext(alone);
         if (anyFault(edgeCheck)) return false;
     }
     for (TopoDS_Iterator w(face); w.More(); w.Next()) {
