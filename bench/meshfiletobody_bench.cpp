@@ -1,7 +1,8 @@
 // Mesh to body on OCCT's sample meshes (motor.stl, sh2.stl of the occt-misc package)
-// beside OCCT's faceted build on the same facets: one planar face per facet on shared
-// edges and vertices, closed into a solid. Ours is the road the tool takes, from the
-// mesh element to the body elements. Files that are not installed skip the row.
+// beside OCCT's faceted build on the same facets (bench/occtfacetedsolid.h). Ours is
+// the road the tool takes, from the mesh element to the body elements. Files that are
+// not installed skip the row.
+#include "bench/occtfacetedsolid.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
 #include "engine/parasolid/meshelement.h"
@@ -10,22 +11,9 @@
 #include "engine/parasolid/stlio.h"
 #include "kernel/pk.h"
 
-#include <BRep_Builder.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_Plane.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Edge.hxx>
-#include <TopoDS_Face.hxx>
-#include <TopoDS_Shell.hxx>
-#include <TopoDS_Solid.hxx>
-#include <TopoDS_Vertex.hxx>
-#include <TopoDS_Wire.hxx>
 #include <benchmark/benchmark.h>
-#include <gp_Pln.hxx>
 
-#include <array>
 #include <fstream>
-#include <map>
 #include <string>
 
 namespace {
@@ -48,63 +36,6 @@ std::vector<BaseTriangle<float3>> sampleTriangles(std::string const& name) {
     return triangles;
 }
 
-// One planar face per facet, in millimetres as the kernel holds shapes; corners that
-// are the same point share a vertex and two facets on one side share its edge.
-TopoDS_Shape occtFacetedSolid(std::vector<BaseTriangle<float3>> const& triangles) {
-    using Key = std::array<float, 3>;
-    BRep_Builder builder;
-    std::map<Key, TopoDS_Vertex> vertices;
-    std::map<std::pair<Key, Key>, TopoDS_Edge> edges;
-    auto vertex = [&](Key const& k) {
-        auto [it, inserted] = vertices.try_emplace(k);
-        if (inserted) builder.MakeVertex(it->second, gp_Pnt(k[0] * 1e3, k[1] * 1e3, k[2] * 1e3), 1e-5);
-        return it->second;
-    };
-    auto edge = [&](Key const& a, Key const& b) {
-        const bool forward = a < b;
-        const Key& low = forward ? a : b;
-        const Key& high = forward ? b : a;
-        auto [it, inserted] = edges.try_emplace({low, high});
-        if (inserted) {
-            const gp_Pnt p(low[0] * 1e3, low[1] * 1e3, low[2] * 1e3), q(high[0] * 1e3, high[1] * 1e3, high[2] * 1e3);
-            builder.MakeEdge(it->second, new Geom_Line(p, gp_Dir(gp_Vec(p, q))), 1e-5);
-            builder.Add(it->second, vertex(low).Oriented(TopAbs_FORWARD));
-            builder.Add(it->second, vertex(high).Oriented(TopAbs_REVERSED));
-            builder.Range(it->second, 0, p.Distance(q));
-        }
-        return TopoDS::Edge(it->second.Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
-    };
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
-    for (auto const& t : triangles) {
-        Key k[3];
-        gp_Pnt p[3];
-        for (size_t i = 0; i < 3; ++i) {
-            k[i] = {t.corners[i].x, t.corners[i].y, t.corners[i].z};
-            p[i] = gp_Pnt(k[i][0] * 1e3, k[i][1] * 1e3, k[i][2] * 1e3);
-        }
-        const gp_Vec normal = gp_Vec(p[0], p[1]).Crossed(gp_Vec(p[0], p[2]));
-        if (normal.Magnitude() <= 0 || k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) continue;
-        TopoDS_Face face;
-        builder.MakeFace(face, new Geom_Plane(p[0], gp_Dir(normal)), 1e-5);
-        TopoDS_Wire wire;
-        builder.MakeWire(wire);
-        TopoDS_Edge sides[3];
-        for (size_t i = 0; i < 3; ++i) {
-            sides[i] = edge(k[i], k[(i + 1) % 3]);
-            builder.Add(wire, sides[i]);
-        }
-        wire.Closed(true);
-        builder.Add(face, wire);
-        builder.Add(shell, face);
-    }
-    shell.Closed(true);
-    TopoDS_Solid solid;
-    builder.MakeSolid(solid);
-    builder.Add(solid, shell);
-    return solid;
-}
-
 void BM_MeshFileToBody(benchmark::State& state, const char* file) {
     const auto triangles = sampleTriangles(file);
     if (triangles.empty()) {
@@ -113,6 +44,12 @@ void BM_MeshFileToBody(benchmark::State& state, const char* file) {
     }
     Engine::shared().clearDatabase();
     auto mesh = MeshElement::makeMeshElementFromTriangle(triangles);
+    std::vector<bench::FloatTriangle> corners;
+    for (auto const& t : triangles) {
+        bench::FloatTriangle c;
+        for (size_t k = 0; k < 3; ++k) c[k] = {t.corners[k].x, t.corners[k].y, t.corners[k].z};
+        corners.push_back(c);
+    }
     bench::SideBySide timing;
     size_t bodies = 0, faces = 0;
     double bodyVolume = 0;
@@ -132,7 +69,7 @@ void BM_MeshFileToBody(benchmark::State& state, const char* file) {
             bodyVolume += v;
         }
         for (auto const& body : made) PK_ENTITY_delete(1, &body->bodyTag);
-        timing.reference([&] { benchmark::DoNotOptimize(occtFacetedSolid(triangles)); });
+        timing.reference([&] { benchmark::DoNotOptimize(bench::occtFacetedSolid(corners)); });
         timing.setIterationTime(state);
     }
     timing.report(state);

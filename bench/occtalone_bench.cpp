@@ -3,6 +3,7 @@
 // median of their iterations as "reference_ms"; bench/side-by-side-processes runs the
 // two programs in turn and divides.
 #include "bench/modellingshapes.h"
+#include "bench/occtfacetedsolid.h"
 
 #include <BinTools.hxx>
 #include <Message.hxx>
@@ -88,6 +89,15 @@ void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
     state.counters["reference_KB"] = double(bytes) / 1024;
 }
 
+// OCCT's faceted build of a sample mesh of the occt-misc package, read by OCCT's own
+// STL reader outside the timing as ours reads it outside its own.
+void BM_MeshFileToBody(benchmark::State& state, const char* file) {
+    const auto triangles = bench::occtStlTriangles(std::string("/usr/share/opencascade/data/stl/") + file);
+    if (triangles.empty()) return state.SkipWithError("the sample mesh is not installed (occt-misc)");
+    timeEach(state, [&] { benchmark::DoNotOptimize(bench::occtFacetedSolid(triangles)); });
+    state.counters["facets"] = double(triangles.size());
+}
+
 }  // namespace
 
 BENCHMARK(ExtrudePreviewPocketAcross16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -95,5 +105,7 @@ BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManu
 BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ExtrudePreviewPocketInto500FaceBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_TransmitRoundTripOfImportedStepBody)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_MeshFileToBody, motor, "motor.stl")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_MeshFileToBody, sh2, "sh2.stl")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

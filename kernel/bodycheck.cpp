@@ -41,15 +41,17 @@ bool hasFault(const Handle(BRepCheck_Result)& result) {
 // Each edge bounds two faces of the shell, once each way, and the faces reach one
 // another across their edges: closed and oriented as the checker has it, at a cost
 // linear in the edges. False only says the checker must look.
-bool plainlyClosedAndOriented(const TopoDS_Shell& shell) {
+// `edges` holds every edge of the shell: the body's own numbering, so no map is built.
+bool plainlyClosedAndOriented(const TopoDS_Shell& shell, const TopTools_IndexedMapOfShape& edges) {
     std::vector<TopoDS_Face> faces;
     for (TopoDS_Iterator it(shell); it.More(); it.Next()) {
         if (it.Value().ShapeType() != TopAbs_FACE) return false;
         faces.push_back(TopoDS::Face(it.Value()));
     }
     if (faces.empty()) return false;
-    TopTools_IndexedMapOfShape edges, seen;
-    std::vector<int> forward, reversed, firstFace;
+    TopTools_IndexedMapOfShape seen;
+    std::vector<int> forward(size_t(edges.Extent()), 0), reversed(size_t(edges.Extent()), 0),
+        firstFace(size_t(edges.Extent()), -1);
     std::vector<int> group(faces.size());
     for (size_t f = 0; f < faces.size(); ++f) group[f] = int(f);
     auto root = [&](int f) {
@@ -62,29 +64,27 @@ bool plainlyClosedAndOriented(const TopoDS_Shell& shell) {
         for (TopExp_Explorer e(faces[f], TopAbs_EDGE); e.More(); e.Next()) {
             const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
             if (BRep_Tool::Degenerated(edge)) continue;
-            const int index = edges.Add(edge);
-            if (index > int(forward.size())) {
-                forward.push_back(0);
-                reversed.push_back(0);
-                firstFace.push_back(int(f));
-            }
+            const int index = edges.FindIndex(edge);
+            if (index == 0) return false;
+            int& first = firstFace[size_t(index - 1)];
+            if (first < 0) first = int(f);
             if (edge.Orientation() == TopAbs_FORWARD) ++forward[size_t(index - 1)];
             else if (edge.Orientation() == TopAbs_REVERSED) ++reversed[size_t(index - 1)];
             else return false;
-            group[size_t(root(int(f)))] = root(firstFace[size_t(index - 1)]);
+            group[size_t(root(int(f)))] = root(first);
         }
     }
     for (size_t i = 0; i < forward.size(); ++i)
-        if (forward[i] != 1 || reversed[i] != 1) return false;
+        if (firstFace[i] >= 0 && (forward[i] != 1 || reversed[i] != 1)) return false;
     for (size_t f = 0; f < faces.size(); ++f)
         if (root(int(f)) != root(0)) return false;
     return true;
 }
 
 // A mesh-made body has thousands of faces: the full check would take seconds.
-bool shellsClosedAndOriented(const TopoDS_Shape& shape) {
+bool shellsClosedAndOriented(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges) {
     for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) {
-        if (plainlyClosedAndOriented(TopoDS::Shell(it.Current()))) continue;
+        if (plainlyClosedAndOriented(TopoDS::Shell(it.Current()), edges)) continue;
         BRepCheck_Shell shell(TopoDS::Shell(it.Current()));
         if (shell.Closed() != BRepCheck_NoError || shell.Orientation() != BRepCheck_NoError) return false;
     }
@@ -123,7 +123,7 @@ int PK_BODY_check(int body, const pkx::CheckOptions* options, int* n_faults, pkx
                 if (!BRepCheck_Analyzer(faces(i), Standard_True).IsValid())
                     found.push_back({pkx::fault::face, topo.tagsOf(Kind::face)[size_t(i - 1)]});
             }
-            if (!shellsClosedAndOriented(topo.shape) && !full()) found.push_back({pkx::fault::body, body});
+            if (!shellsClosedAndOriented(topo.shape, topo.mapOf(Kind::edge)) && !full()) found.push_back({pkx::fault::body, body});
         } else {
             BRepCheck_Analyzer analyzer(topo.shape, Standard_True);
             if (!analyzer.IsValid()) {

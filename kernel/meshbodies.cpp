@@ -155,18 +155,19 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
         return true;
     };
     // One face for the region when a surface fits it; false leaves the region unbuilt.
+    // Thousands of candidate regions are fitted: their lists reuse one set of buffers.
+    std::vector<int> corners;
+    std::vector<gp_Pnt> points;
+    std::vector<gp_Vec> normals;
     auto fitOf = [&](const std::vector<int>& region, bool onlyCylinder = false) -> std::optional<SurfaceFit> {
         if (region.size() < 2) return std::nullopt;
-        std::vector<int> corners;
-        corners.reserve(region.size() * 3);
+        corners.clear();
         for (int f : region) corners.insert(corners.end(), mesh.facets[size_t(f)].begin(), mesh.facets[size_t(f)].end());
         std::sort(corners.begin(), corners.end());
         corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-        std::vector<gp_Pnt> points;
-        points.reserve(corners.size());
+        points.clear();
         for (int i : corners) points.push_back(positionOf(mesh, i));
-        std::vector<gp_Vec> normals;
-        normals.reserve(region.size());
+        normals.clear();
         for (int f : region) normals.push_back(facetCross(mesh, f));
         return onlyCylinder ? fitSurfaceIfCylinder(points, normals, tolerance) : fitSurface(points, normals, tolerance);
     };
@@ -215,6 +216,27 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
             if (!along) return false;
         }
         return true;
+    };
+    // Whether some one direction could lie along a side of every facet, as `ruled` asks
+    // of a fitted axis: that axis is within a thousandth of a side of the first facet,
+    // and so within two thousandths of a side of each facet. No is cheap to tell and
+    // saves the fit.
+    auto mayBeRuled = [&](const std::vector<int>& facets) {
+        const auto& first = mesh.facets[size_t(facets.front())];
+        for (int k = 0; k < 3; ++k) {
+            const gp_Vec along(positionOf(mesh, first[size_t(k)]), positionOf(mesh, first[size_t((k + 1) % 3)]));
+            if (!(along.Magnitude() > 0)) continue;
+            auto hasSideAlong = [&](int f) {
+                const auto& facet = mesh.facets[size_t(f)];
+                for (int j = 0; j < 3; ++j) {
+                    const gp_Vec side(positionOf(mesh, facet[size_t(j)]), positionOf(mesh, facet[size_t((j + 1) % 3)]));
+                    if (side.Crossed(along).Magnitude() <= 2.5e-3 * side.Magnitude() * along.Magnitude()) return true;
+                }
+                return false;
+            };
+            if (std::all_of(facets.begin(), facets.end(), hasSideAlong)) return true;
+        }
+        return false;
     };
     // A cylinder that goes on smoothly past an end of its run, where no part on it
     // joined, curves along its axis too: a strip of a torus fits a cylinder over a
@@ -275,6 +297,10 @@ TopoDS_Shape solidOfMesh(const MeshData& mesh) {
                     }
                     std::vector<int> candidate = facets;
                     candidate.insert(candidate.end(), parts[q].begin(), parts[q].end());
+                    if (!mayBeRuled(candidate)) {
+                        waiting.push_back(q);
+                        continue;
+                    }
                     // Only a cylinder joins parts into a run: the cone and sphere fits
                     // that come after it are not worth trying.
                     const auto fit = fitOf(candidate, true);

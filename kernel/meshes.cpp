@@ -36,16 +36,26 @@ std::shared_ptr<const MeshData> requireMesh(int tag, const char* argument, int n
 }
 
 std::vector<MeshEdgeUse> sortedEdgeUses(const MeshData& mesh) {
-    std::vector<MeshEdgeUse> uses;
-    uses.reserve(mesh.facets.size() * 3);
+    // Bucketed by the smaller position, then each bucket (a handful of uses) sorted:
+    // linear in the facets where one sort of them all is not.
+    int highest = -1;
+    for (const auto& f : mesh.facets) highest = std::max({highest, f[0], f[1], f[2]});
+    std::vector<int> first(size_t(highest) + 2, 0);
+    for (const auto& f : mesh.facets)
+        for (int k = 0; k < 3; ++k) ++first[size_t(std::min(f[k], f[(k + 1) % 3])) + 1];
+    for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    std::vector<MeshEdgeUse> uses(mesh.facets.size() * 3);
+    std::vector<int> next(first.begin(), first.end() - 1);
     for (int f = 0; f < int(mesh.facets.size()); ++f)
         for (int k = 0; k < 3; ++k) {
             const int a = mesh.facets[f][k], b = mesh.facets[f][(k + 1) % 3];
-            uses.push_back({std::min(a, b), std::max(a, b), f, a < b});
+            uses[size_t(next[size_t(std::min(a, b))]++)] = {std::min(a, b), std::max(a, b), f, a < b, k};
         }
-    std::sort(uses.begin(), uses.end(), [](const MeshEdgeUse& x, const MeshEdgeUse& y) {
-        return x.low != y.low ? x.low < y.low : x.high != y.high ? x.high < y.high : x.facet < y.facet;
-    });
+    auto before = [](const MeshEdgeUse& x, const MeshEdgeUse& y) {
+        return x.high != y.high ? x.high < y.high : x.facet != y.facet ? x.facet < y.facet : x.forward < y.forward;
+    };
+    for (size_t i = 0; i + 1 < first.size(); ++i)
+        std::sort(uses.begin() + first[i], uses.begin() + first[i + 1], before);
     return uses;
 }
 
@@ -75,13 +85,20 @@ MeshData welded(const MeshData& source, double tolerance) {
         int64_t x, y, z;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const noexcept {
-            return size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791);
-        }
+    // Open addressing over a table at least twice the positions: no node per cell.
+    struct Slot {
+        Key key;
+        int value = -1;
     };
-    std::unordered_map<Key, int, KeyHash> index;
-    index.reserve(source.positions.size());
+    size_t capacity = 16;
+    while (capacity < 2 * source.positions.size()) capacity *= 2;
+    std::vector<Slot> table(capacity);
+    auto indexOf = [&](const Key& k, int next) {
+        size_t i = (size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791)) & (capacity - 1);
+        while (table[i].value >= 0 && !(table[i].key == k)) i = (i + 1) & (capacity - 1);
+        if (table[i].value < 0) table[i] = {k, next};
+        return std::pair<int, bool>{table[i].value, table[i].value == next};
+    };
     std::vector<int> remap(source.positions.size(), -1);
     auto cell = [&](double v) {
         const double q = std::round(v / tolerance);
@@ -94,9 +111,9 @@ MeshData welded(const MeshData& source, double tolerance) {
     for (size_t i = 0; i < source.positions.size(); ++i) {
         const auto& p = source.positions[i];
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        auto [it, inserted] = index.try_emplace(Key{cell(p[0]), cell(p[1]), cell(p[2])}, int(out.positions.size()));
+        const auto [index, inserted] = indexOf(Key{cell(p[0]), cell(p[1]), cell(p[2])}, int(out.positions.size()));
         if (inserted) out.positions.push_back(p);
-        remap[i] = it->second;
+        remap[i] = index;
     }
     out.facets.reserve(source.facets.size());
     for (const auto& f : source.facets) {
@@ -135,19 +152,16 @@ void dropDegenerateAndDuplicates(MeshData& mesh, double tolerance) {
         kept.push_back(f);
     }
     // Duplicates: the same three positions in any order.
-    std::vector<int> order(kept.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto sortedOf = [&](int i) {
-        auto s = kept[size_t(i)];
-        std::sort(s.begin(), s.end());
-        return s;
-    };
-    std::vector<std::array<int, 3>> keys(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i) keys[i] = sortedOf(int(i));
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    // Sorted with the facet's place as the last key: the first of equal facets stays.
+    std::vector<std::pair<std::array<int, 3>, int>> keys(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        keys[i] = {kept[i], int(i)};
+        std::sort(keys[i].first.begin(), keys[i].first.end());
+    }
+    std::sort(keys.begin(), keys.end());
     std::vector<char> duplicate(kept.size(), 0);
-    for (size_t i = 1; i < order.size(); ++i)
-        if (keys[size_t(order[i])] == keys[size_t(order[i - 1])]) duplicate[size_t(order[i])] = 1;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first) duplicate[size_t(keys[i].second)] = 1;
     mesh.facets.clear();
     for (size_t i = 0; i < kept.size(); ++i)
         if (!duplicate[i]) mesh.facets.push_back(kept[i]);
@@ -160,7 +174,15 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
     const auto uses = sortedEdgeUses(mesh);
     UnionFind pieces(n);
     // Neighbours across edges used by exactly two facets.
-    auto across = std::vector<std::vector<std::pair<int, bool>>>(size_t(n));  // (neighbour, same direction)
+    // (neighbour, same direction); one per side at most.
+    struct Across {
+        std::array<std::pair<int, bool>, 3> sides;
+        int count = 0;
+        void add(int g, bool same) {
+            if (count < 3) sides[size_t(count++)] = {g, same};
+        }
+    };
+    std::vector<Across> across(mesh.facets.size());
     std::vector<char> open(size_t(n), 0);
     for (size_t i = 0; i < uses.size();) {
         size_t j = i;
@@ -168,8 +190,8 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
         for (size_t k = i + 1; k < j; ++k) pieces.join(uses[i].facet, uses[k].facet);
         if (j - i == 2) {
             const bool same = uses[i].forward == uses[i + 1].forward;
-            across[size_t(uses[i].facet)].push_back({uses[i + 1].facet, same});
-            across[size_t(uses[i + 1].facet)].push_back({uses[i].facet, same});
+            across[size_t(uses[i].facet)].add(uses[i + 1].facet, same);
+            across[size_t(uses[i + 1].facet)].add(uses[i].facet, same);
         } else {
             for (size_t k = i; k < j; ++k) open[size_t(uses[k].facet)] = 1;  // a border or a fan of three or more
         }
@@ -184,7 +206,8 @@ std::vector<MeshData> splitAndOrient(const MeshData& mesh) {
         while (!stack.empty()) {
             const int f = stack.back();
             stack.pop_back();
-            for (auto [g, same] : across[size_t(f)]) {
+            for (int s = 0; s < across[size_t(f)].count; ++s) {
+                const auto [g, same] = across[size_t(f)].sides[size_t(s)];
                 if (reached[size_t(g)]) continue;
                 reached[size_t(g)] = 1;
                 // Across a shared edge the two facets must run opposite ways.

@@ -4,32 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace mk {
 
 namespace {
 
-int sideOf(const MeshData& mesh, int facet, int low, int high) {
-    const auto& f = mesh.facets[size_t(facet)];
-    for (int k = 0; k < 3; ++k) {
-        const int a = f[size_t(k)], b = f[size_t((k + 1) % 3)];
-        if (std::min(a, b) == low && std::max(a, b) == high) return k;
-    }
-    return 0;
-}
-
 std::shared_ptr<const MeshNeighbours> buildNeighbours(const MeshData& mesh) {
     auto out = std::make_shared<MeshNeighbours>();
     out->across.assign(mesh.facets.size(), {-1, -1, -1});
+    // Every fin is asked about from both sides, often many times.
+    out->normals.reserve(mesh.facets.size());
+    for (int f = 0; f < int(mesh.facets.size()); ++f) out->normals.push_back(facetNormal(mesh, f));
     const auto uses = sortedEdgeUses(mesh);
     for (size_t i = 0; i < uses.size();) {
         size_t j = i;
         while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
         if (j - i == 2 && uses[i].forward != uses[i + 1].forward) {
             const int f = uses[i].facet, g = uses[i + 1].facet;
-            out->across[size_t(f)][size_t(sideOf(mesh, f, uses[i].low, uses[i].high))] = g;
-            out->across[size_t(g)][size_t(sideOf(mesh, g, uses[i].low, uses[i].high))] = f;
+            out->across[size_t(f)][size_t(uses[i].side)] = g;
+            out->across[size_t(g)][size_t(uses[i + 1].side)] = f;
         } else {
             out->closed = false;  // a border, a fan of three or more facets, or facets that disagree
         }
@@ -58,9 +51,11 @@ std::optional<gp_Dir> facetNormal(const MeshData& mesh, int facet) {
 }
 
 bool finIsSharp(const MeshData& mesh, int facet, int side, double angle) {
-    const int g = neighboursOf(mesh).across[size_t(facet)][size_t(side)];
+    const MeshNeighbours& neighbours = neighboursOf(mesh);
+    const int g = neighbours.across[size_t(facet)][size_t(side)];
     if (g < 0) return true;
-    const auto a = facetNormal(mesh, facet), b = facetNormal(mesh, g);
+    const auto& a = neighbours.normals[size_t(facet)];
+    const auto& b = neighbours.normals[size_t(g)];
     if (!a || !b) return true;
     return a->Angle(*b) > angle;
 }
@@ -68,9 +63,7 @@ bool finIsSharp(const MeshData& mesh, int facet, int side, double angle) {
 std::vector<std::vector<int>> smoothRegions(const MeshData& mesh, double angle) {
     std::vector<std::vector<int>> regions;
     std::vector<char> placed(mesh.facets.size(), 0);
-    // Normals once: every fin is asked about from both sides.
-    std::vector<std::optional<gp_Dir>> normals(mesh.facets.size());
-    for (int f = 0; f < int(mesh.facets.size()); ++f) normals[size_t(f)] = facetNormal(mesh, f);
+    const auto& normals = neighboursOf(mesh).normals;
     auto joins = [&](int f, int, int g) {
         return normals[size_t(f)] && normals[size_t(g)] && normals[size_t(f)]->Angle(*normals[size_t(g)]) <= angle;
     };
@@ -85,33 +78,43 @@ std::vector<std::vector<int>> regionBorders(const MeshData& mesh, const std::vec
     std::sort(sorted.begin(), sorted.end());
     auto inside = [&](int g) { return g >= 0 && std::binary_search(sorted.begin(), sorted.end(), g); };
     const MeshNeighbours& neighbours = neighboursOf(mesh);
-    std::unordered_map<int, std::vector<int>> next;
+    // The border's sides grouped by the position they leave, in the order the facets
+    // give them; each group is used up from its last side.
+    struct Side {
+        int from, to;
+    };
+    std::vector<Side> sides;
     for (int f : facets)
         for (int k = 0; k < 3; ++k) {
             if (inside(neighbours.across[size_t(f)][size_t(k)])) continue;
             const auto& facet = mesh.facets[size_t(f)];
-            auto& out = next[facet[size_t(k)]];
-            out.push_back(facet[size_t((k + 1) % 3)]);
-            if (out.size() > 1 && simple) *simple = false;
+            sides.push_back({facet[size_t(k)], facet[size_t((k + 1) % 3)]});
         }
+    std::stable_sort(sides.begin(), sides.end(), [](const Side& a, const Side& b) { return a.from < b.from; });
+    struct Group {
+        int from;
+        size_t first, left;
+    };
+    std::vector<Group> groups;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (groups.empty() || groups.back().from != sides[i].from) groups.push_back({sides[i].from, i, 0});
+        if (++groups.back().left > 1 && simple) *simple = false;
+    }
+    auto groupOf = [&](int from) -> Group* {
+        auto it = std::lower_bound(groups.begin(), groups.end(), from, [](const Group& g, int v) { return g.from < v; });
+        return it == groups.end() || it->from != from || it->left == 0 ? nullptr : &*it;
+    };
     std::vector<std::vector<int>> loops;
-    // Starting from the smallest position keeps the result independent of hashing.
-    std::vector<int> starts;
-    for (const auto& [from, to] : next) starts.push_back(from);
-    std::sort(starts.begin(), starts.end());
-    for (int start : starts) {
-        for (;;) {
-            auto it = next.find(start);
-            if (it == next.end() || it->second.empty()) break;
+    // Each loop starts at the smallest position with a side left.
+    for (size_t s = 0; s < groups.size(); ++s) {
+        const int start = groups[s].from;
+        while (groups[s].left > 0) {
             std::vector<int> loop;
             int at = start;
-            while (true) {
-                auto here = next.find(at);
-                if (here == next.end() || here->second.empty()) break;
+            while (Group* here = groupOf(at)) {
                 loop.push_back(at);
-                const int to = here->second.back();
-                here->second.pop_back();
-                at = to;
+                --here->left;
+                at = sides[here->first + here->left].to;
                 if (at == start) break;
             }
             if (at != start && simple) *simple = false;  // a border that does not close

@@ -19,6 +19,7 @@ constexpr double smoothRegionAngle = 0.017453292519943295;
 
 struct MeshNeighbours {
     std::vector<std::array<int, 3>> across;  // per facet and side: the facet across, or -1
+    std::vector<std::optional<gp_Dir>> normals;  // per facet, as facetNormal gives it
     bool closed = true;                      // every edge shared by exactly two agreeing facets
 };
 

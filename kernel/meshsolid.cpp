@@ -139,16 +139,28 @@ bool curvedFaceValid(const TopoDS_Face& face) {
     TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex;
     TopExp::MapShapesAndAncestors(face, TopAbs_VERTEX, TopAbs_EDGE, edgesOfVertex);
     for (int i = 1; i <= edgesOfVertex.Extent(); ++i) {
-        BRepCheck_Vertex vertexCheck(TopoDS::Vertex(edgesOfVertex.FindKey(i)));
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(edgesOfVertex.FindKey(i));
+        BRepCheck_Vertex vertexCheck(vertex);
         for (const TopoDS_Shape& e : edgesOfVertex(i)) vertexCheck.InContext(e);
-        vertexCheck.InContext(face);
+        // In the face the checker tests only the vertex's points on surfaces, after a
+        // search through every vertex of the face for this one: none, nothing to test.
+        if (!Handle(BRep_TVertex)::DownCast(vertex.TShape())->Points().IsEmpty()) vertexCheck.InContext(face);
         if (anyFault(vertexCheck)) return false;
     }
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    // The checker first walks the face's edges to find the one it tests; a face on the
+    // same surface holding only that edge gets the same test without the walk.
+    BRep_Builder builder;
     for (int i = 1; i <= edges.Extent(); ++i) {
-        BRepCheck_Edge edgeCheck(TopoDS::Edge(edges(i)));
-        edgeCheck.InContext(face);
+        const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        builder.Add(wire, edge);
+        builder.Add(alone, wire);
+        BRepCheck_Edge edgeCheck(edge);
+        edgeCheck.InContext(alone);
         if (anyFault(edgeCheck)) return false;
     }
     for (TopoDS_Iterator w(face); w.More(); w.Next()) {

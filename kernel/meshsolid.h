@@ -39,7 +39,7 @@
 #include <gp_Sphere.hxx>
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -83,16 +83,19 @@ public:
     void addPlanarFace(const gp_Pnt& origin, const gp_Dir& normal, const std::vector<std::vector<int>>& loops) {
         TopoDS_Face face;
         builder.MakeFace(face, new Geom_Plane(origin, normal), tolerance);
+        std::vector<TopoDS_Edge> bounding;
         for (const auto& loop : loops) {
             TopoDS_Wire wire;
             builder.MakeWire(wire);
-            for (size_t i = 0; i < loop.size(); ++i) builder.Add(wire, edge(loop[i], loop[(i + 1) % loop.size()]));
+            for (size_t i = 0; i < loop.size(); ++i) {
+                bounding.push_back(edge(loop[i], loop[(i + 1) % loop.size()]));
+                builder.Add(wire, bounding.back());
+            }
             wire.Closed(true);
             builder.Add(face, wire);
         }
         const gp_Pln plane(origin, normal);
-        for (const auto& loop : loops)
-            for (size_t i = 0; i < loop.size(); ++i) putOnPlane(edge(loop[i], loop[(i + 1) % loop.size()]), face, plane);
+        for (const TopoDS_Edge& e : bounding) putOnPlane(e, face, plane);
         builder.Add(shell, face);
     }
 
@@ -125,7 +128,7 @@ private:
     // The edge from a to b; one edge per pair of positions, shared by its two faces.
     TopoDS_Edge edge(int a, int b) {
         const int low = std::min(a, b), high = std::max(a, b);
-        auto [it, inserted] = edges.try_emplace({low, high});
+        auto [it, inserted] = edges.try_emplace(int64_t(low) << 32 | int64_t(high));
         if (inserted) it->second = lineEdge(low, high);
         return TopoDS::Edge(a == low ? it->second.Oriented(TopAbs_FORWARD) : it->second.Oriented(TopAbs_REVERSED));
     }
@@ -189,7 +192,7 @@ private:
     BRep_Builder builder;
     TopoDS_Shell shell;
     std::unordered_map<int, TopoDS_Vertex> vertices;
-    std::map<std::pair<int, int>, TopoDS_Edge> edges;
+    std::unordered_map<int64_t, TopoDS_Edge> edges;  // by the smaller position, then the larger
 };
 
 }  // namespace mk

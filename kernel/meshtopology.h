@@ -12,6 +12,7 @@ struct MeshEdgeUse {
     int low = 0, high = 0;  // the edge's two positions, smaller index first
     int facet = 0;
     bool forward = true;  // the facet runs from low to high
+    int side = 0;         // the facet's side from corner `side` to the next
 };
 
 std::vector<MeshEdgeUse> sortedEdgeUses(const MeshData& mesh);

@@ -120,11 +120,24 @@ TEST_F(MeshTest, AFilletBetweenTwoSidesBecomesOneCylindricalFace) {
         profile.push_back({side - radius + radius * std::cos(a), side - radius + radius * std::sin(a)});
     }
     profile.push_back({0, side});
-    const int body = bodyOf(zp::test::extrudedCorners(profile, 0.01));
-    ASSERT_NE(body, 0);
-    EXPECT_EQ(surfaceClasses(faces(body)), (std::vector<int>{plane, plane, plane, plane, plane, plane, cyl}));
-    EXPECT_EQ(faultCount(body), 0);
-    EXPECT_NEAR(volume(body), meshVolume, 5e-3 * meshVolume);
+    // As drawn, and turned away from the axes, moved two metres off and rounded to
+    // floats as files hold them: the strips' sides along the axis are then only nearly
+    // parallel.
+    for (bool turned : {false, true}) {
+        auto corners = zp::test::extrudedCorners(profile, 0.01);
+        if (turned)
+            for (auto& p : corners) {
+                const double a = 0.7, b = 1.9;
+                const double y = p[1] * std::cos(a) - p[2] * std::sin(a), z = p[1] * std::sin(a) + p[2] * std::cos(a);
+                const double x = p[0] * std::cos(b) - y * std::sin(b), y2 = p[0] * std::sin(b) + y * std::cos(b);
+                p = {double(float(x + 2.0)), double(float(y2 - 1.5)), double(float(z + 0.3))};
+            }
+        const int body = bodyOf(corners);
+        ASSERT_NE(body, 0);
+        EXPECT_EQ(surfaceClasses(faces(body)), (std::vector<int>{plane, plane, plane, plane, plane, plane, cyl})) << turned;
+        EXPECT_EQ(faultCount(body), 0);
+        EXPECT_NEAR(volume(body), meshVolume, 5e-3 * meshVolume);
+    }
 
     // Two sides meeting at 20 degrees have their corners on a cylinder too, yet stay planes.
     const double d = 0.01 * std::tan(10 * std::numbers::pi / 180);
