@@ -1,6 +1,9 @@
 #include "kernel/planecurves.h"
 
 #include <BRepLib.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
@@ -13,6 +16,11 @@
 namespace mk {
 
 namespace {
+
+bool isPlane(Handle(Geom_Surface) surface) {
+    if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) surface = trimmed->BasisSurface();
+    return !surface.IsNull() && surface->IsKind(STANDARD_TYPE(Geom_Plane));
+}
 
 bool onPlane(const TopoDS_Face& face) {
     TopLoc_Location location;
@@ -39,7 +47,56 @@ void storeOnFace(const TopoDS_Face& face) {
     }
 }
 
+// A curve on a plane that the projection of the edge's 3D curve gives again. Types
+// are compared before any cast: the test runs for every curve of every edge.
+bool computable(const Handle(BRep_CurveRepresentation)& rep, double first, double last) {
+    if (!rep->IsCurveOnSurface() || rep->IsCurveOnClosedSurface()) return false;
+    const Handle(Geom_Surface)& surface = rep->Surface();
+    if (surface.IsNull()) return false;
+    if (surface->DynamicType() != STANDARD_TYPE(Geom_Plane) &&
+        (surface->DynamicType() != STANDARD_TYPE(Geom_RectangularTrimmedSurface) || !isPlane(surface)))
+        return false;
+    const auto* curve = static_cast<const BRep_GCurve*>(rep.get());
+    return curve->First() == first && curve->Last() == last;
+}
+
 }  // namespace
+
+PlaneCurvesSetAside::PlaneCurvesSetAside(const BodyTopology& topo) {
+    taken_.reserve(size_t(topo.edges.Extent()));  // a list is copied, not moved, when the vector grows
+    for (int i = 1; i <= topo.edges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(topo.edges(i));
+        Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
+        if (tedge.IsNull() || !tedge->SameParameter() || !tedge->SameRange()) continue;
+        const BRep_ListOfCurveRepresentation& curves = tedge->Curves();
+        double first = 0, last = 0;
+        bool has3d = false, any = false;
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More(); it.Next())
+            if (it.Value()->IsCurve3D() && !it.Value()->Curve3D().IsNull()) {
+                const auto* curve = static_cast<const BRep_GCurve*>(it.Value().get());
+                first = curve->First();
+                last = curve->Last();
+                has3d = true;
+            }
+        if (!has3d) continue;
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More() && !any; it.Next())
+            any = computable(it.Value(), first, last);
+        if (!any) continue;
+        Taken& t = taken_.emplace_back();
+        t.edge = tedge;
+        t.all.Append(tedge->ChangeCurves());  // moves the nodes, leaving the edge's list empty
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(t.all); it.More(); it.Next())
+            if (!computable(it.Value(), first, last)) tedge->ChangeCurves().Append(it.Value());
+    }
+}
+
+PlaneCurvesSetAside::~PlaneCurvesSetAside() {
+    // Backwards, so an edge met twice (under two locations) ends as it was first.
+    for (auto t = taken_.rbegin(); t != taken_.rend(); ++t) {
+        t->edge->ChangeCurves().Clear();
+        t->edge->ChangeCurves().Append(t->all);
+    }
+}
 
 void storePlaneCurves(const BodyTopology& topo) {
     if (topo.planeCurvesStored) return;

@@ -3,6 +3,7 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/edit.h"
+#include "kernel/planecurves.h"
 #include "kernel/stringstreambufs.h"
 #include "kernel/xmtformat.h"
 
@@ -16,6 +17,7 @@
 #include <istream>
 #include <locale>
 #include <map>
+#include <optional>
 #include <ostream>
 
 using namespace mk;
@@ -68,6 +70,9 @@ std::string gather(int n, const int* parts, bool text) {
         part.facet = record.facet;
         std::string& shape = shapes.emplace_back();
         {
+            // Facet bodies never get their plane curves computed; they keep what they have.
+            std::optional<PlaneCurvesSetAside> aside;
+            if (!record.facet) aside.emplace(*record.topo);
             AppendingStreamBuf buffer(shape);  // gives the string its length when it goes
             std::ostream os(&buffer);
             os.imbue(std::locale::classic());
@@ -129,8 +134,10 @@ std::vector<int> build(std::string_view bytes) {
     for (const xmt::Part& part : content->parts) {
         bodies.push_back(makeBody(readShape(part, content->text), part.facet));
         // The curves on planes came with the shape; looking for them again edge by
-        // edge would cost a tenth of the receive.
-        if (content->version >= 2) bodies.back()->topo->planeCurvesStored = true;
+        // edge would cost a tenth of the receive. Computing those a current stream
+        // leaves out would cost more than reading them: they wait for an operation.
+        if (content->version == 2) bodies.back()->topo->planeCurvesStored = true;
+        if (content->version >= 3) bodies.back()->topo->planeCurvesOnUse = true;
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
         const BodyTopology& topo = *bodies[i]->topo;
