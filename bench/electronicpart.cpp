@@ -4,11 +4,13 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -81,9 +83,15 @@ TopoDS_Shape electronicPart() {
 bool writeElectronicPartStep(const std::string& path) {
     const TopoDS_Shape part = electronicPart();
     if (part.IsNull()) return false;
+    // The writer's reports would land in the rows' output; the printers come back after.
+    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+    const Message_SequenceOfPrinters printers = messenger->Printers();
+    messenger->ChangePrinters().Clear();
     STEPControl_Writer writer;
-    if (writer.Transfer(part, STEPControl_AsIs) != IFSelect_RetDone) return false;
-    return writer.Write(path.c_str()) == IFSelect_RetDone;
+    const bool written =
+        writer.Transfer(part, STEPControl_AsIs) == IFSelect_RetDone && writer.Write(path.c_str()) == IFSelect_RetDone;
+    messenger->ChangePrinters() = printers;
+    return written;
 }
 
 }  // namespace bench

@@ -4,7 +4,6 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/edit.h"
-#include "kernel/planecurves.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -33,12 +32,7 @@
 
 namespace mk {
 
-RecordPtr liveBody(int tag, const char* argument, int number) {
-    RecordPtr body = requireBody(tag, argument, number).top;
-    // A received body's plane curves wait for its first operation (records.h).
-    if (!body->facet) storePlaneCurves(*body->topo);
-    return body;
-}
+RecordPtr liveBody(int tag, const char* argument, int number) { return requireBody(tag, argument, number).top; }
 
 std::vector<RecordPtr> liveBodies(int n, const int* tags, const char* argument, int number, int exclude) {
     if (n < 0 || (n > 0 && !tags)) fail(pkx::err::bad_argument, argument, number);

@@ -47,8 +47,7 @@ public:
         for (int tag : erased_) next->entities.erase(tag);
         for (auto& [tag, record] : puts_) {
             // Mesh-made bodies have thousands of small plane faces and rarely meet a boolean.
-            if (record->kind == Kind::body && record->topo && !record->facet && !record->topo->planeCurvesOnUse)
-                storePlaneCurves(*record->topo);
+            if (record->kind == Kind::body && record->topo && !record->facet) storePlaneCurves(*record->topo);
             next->entities[tag] = std::move(record);
         }
         puts_.clear();

@@ -248,7 +248,6 @@ int PK_FACE_imprint_curves_2(int face, int n, const int* curves, const PK_INTERV
         storePCurvesOnPlane(edges, faceShape(faceRef));
         std::vector<std::vector<int>> products(geometry.size());
         if (!tools.IsEmpty()) {
-            if (!body.facet) storePlaneCurves(*body.topo);  // a received body's wait for this (records.h)
             BRepAlgoAPI_Splitter splitter;
             TopTools_ListOfShape arguments;
             arguments.Append(body.topo->shape);

@@ -70,10 +70,6 @@ struct BodyTopology {
     mutable std::shared_ptr<PickCache> pickCache;
     // Set once the edges on plane faces carry their plane curves (planecurves.h).
     mutable bool planeCurvesStored = false;
-    // Set on received bodies whose stream left the plane curves out: they are stored
-    // when an operation first takes the body, not when it is published, since a body
-    // read from a project is mostly only drawn.
-    mutable bool planeCurvesOnUse = false;
     // Set when the whole shape passed the full body check as it was built, so asking
     // again about any of its faces finds the same.
     bool checkedValid = false;

@@ -134,10 +134,12 @@ std::vector<int> build(std::string_view bytes) {
     for (const xmt::Part& part : content->parts) {
         bodies.push_back(makeBody(readShape(part, content->text), part.facet));
         // The curves on planes came with the shape; looking for them again edge by
-        // edge would cost a tenth of the receive. Computing those a current stream
-        // leaves out would cost more than reading them: they wait for an operation.
-        if (content->version == 2) bodies.back()->topo->planeCurvesStored = true;
-        if (content->version >= 3) bodies.back()->topo->planeCurvesOnUse = true;
+        // edge would cost a tenth of the receive. A current stream leaves them out
+        // and they are made here, as the shape is drawn next and its mesher asks for
+        // them many times over.
+        const BodyTopology& topo = *bodies.back()->topo;
+        if (content->version == 2) topo.planeCurvesStored = true;
+        if (content->version >= 3 && !part.facet) storeReceivedPlaneCurves(topo);
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
         const BodyTopology& topo = *bodies[i]->topo;

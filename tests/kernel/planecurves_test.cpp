@@ -1,11 +1,13 @@
 // Plane curves set aside while a stream is written: none is left on the edges in the
 // meantime, each comes back as the same curve in its place, and curves that the
-// projection would not give again stay where they are.
+// projection would not give again stay where they are. Those made for a received
+// body are the projections OCCT would compute.
 #include "kernel/bodytopology.h"
 #include "kernel/planecurves.h"
 #include "tests/kernel/kernelfixture.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
@@ -13,10 +15,13 @@
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <BinTools.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <sstream>
 #include <vector>
 
 namespace kerneltest {
@@ -94,6 +99,50 @@ TEST_F(PlaneCurvesTest, ThoseOfEdgesWithoutSameParametersStay) {
         EXPECT_EQ(planeCurvesOf(*topo), 2);
     }
     EXPECT_EQ(curvesOf(*topo), before);
+}
+
+// A plate with holes turned about a slanted axis, so that its planes' frames and the
+// holes' circles face every way, read back from a stream written without its plane
+// curves: each made curve runs where OCCT's projection of the edge runs, in the same
+// direction and with the same parameters.
+TEST_F(PlaneCurvesTest, ThoseMadeForAReceivedBodyAreTheProjections) {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(3, -2, 1), gp_Dir(1, 2, 3)), 0.7);
+    const TopoDS_Shape plate = BRepBuilderAPI_Transform(plateWithHoles(), turn, true).Shape();
+    std::stringstream bytes;
+    {
+        const auto written = mk::makeTopology(plate, 0);
+        mk::PlaneCurvesSetAside aside(*written);
+        BinTools::Write(plate, bytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+    }
+    TopoDS_Shape read;
+    BinTools::Read(read, bytes);
+    const auto topo = mk::makeTopology(read, 0);
+    ASSERT_EQ(planeCurvesOf(*topo), 0);
+    mk::storeReceivedPlaneCurves(*topo);
+    int pairs = 0;
+    for (int i = 1; i <= topo->faces.Extent(); ++i) {
+        const TopoDS_Face& face = TopoDS::Face(topo->faces(i));
+        TopLoc_Location location;
+        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+        if (!surface->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next(), ++pairs) {
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+            double first = 0, last = 0, f = 0, l = 0;
+            const Handle(Geom2d_Curve) made = BRep_Tool::CurveOnSurface(edge, face, first, last);
+            const Handle(Geom2d_Curve) projected = BRep_Tool::CurveOnPlane(edge, surface, location, f, l);
+            ASSERT_FALSE(made.IsNull());
+            ASSERT_FALSE(projected.IsNull());
+            EXPECT_EQ(first, f);
+            EXPECT_EQ(last, l);
+            for (int k = 0; k <= 4; ++k) {
+                const double t = first + (last - first) * k / 4;
+                EXPECT_LT(made->Value(t).Distance(projected->Value(t)), 1e-9) << "face " << i << " at " << t;
+            }
+        }
+    }
+    EXPECT_EQ(planeCurvesOf(*topo), pairs);
+    EXPECT_GT(pairs, 20);
 }
 
 }  // namespace
