@@ -64,9 +64,10 @@ void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool 
     // The translator's reports would land in the rows' output.
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     STEPControl_Reader reader;
-    reader.ReadFile(step.c_str());
-    reader.TransferRoots();
-    const TopoDS_Shape shape = reader.OneShape();
+    // A file that cannot be read gives no shape (transferring from it would crash).
+    const bool read = reader.ReadFile(step.c_str()) == IFSelect_RetDone;
+    if (read) reader.TransferRoots();
+    const TopoDS_Shape shape = read ? reader.OneShape() : TopoDS_Shape();
     if (ownFile) std::filesystem::remove(step);
     if (shape.IsNull()) return state.SkipWithError("no shape");
     size_t bytes = 0;

@@ -74,9 +74,10 @@ void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool 
     const std::vector<int> bodies(parts, parts + n);
     PK_MEMORY_free(parts);
     STEPControl_Reader reader;
-    reader.ReadFile(step.c_str());
-    reader.TransferRoots();
-    const TopoDS_Shape shape = reader.OneShape();
+    // A file that cannot be read gives no shape (transferring from it would crash).
+    const bool read = reader.ReadFile(step.c_str()) == IFSelect_RetDone;
+    if (read) reader.TransferRoots();
+    const TopoDS_Shape shape = read ? reader.OneShape() : TopoDS_Shape();
     if (ownFile) std::filesystem::remove(step);
     if (bodies.empty() || shape.IsNull()) return state.SkipWithError("the STEP file gave no body");
 
@@ -119,6 +120,7 @@ void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool 
 }
 
 void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+    Engine::shared();  // the plate is made and written by the layer
     const char* named = std::getenv("MORVEL_BENCH_STEP");
     roundTripOfStepFile(state, stepFile(), !named || !*named);
 }
