@@ -1,11 +1,11 @@
 #include "kernel/planecurves.h"
 
 #include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_CurveOnSurface.hxx>
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Curve.hxx>
