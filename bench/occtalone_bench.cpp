@@ -2,6 +2,7 @@
 // its own, built against OCCT alone. Rows carry the names of ours and report the
 // median of their iterations as "reference_ms"; bench/side-by-side-processes runs the
 // two programs in turn and divides.
+#include "bench/electronicpart.h"
 #include "bench/modellingshapes.h"
 #include "bench/occtfacetedsolid.h"
 
@@ -58,24 +59,17 @@ void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
     timeEach(state, [&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block)); });
 }
 
-// The shape of the STEP file named by MORVEL_BENCH_STEP, else of the plate written to
-// STEP here (ours reads the plate from a file of our own writer), as the reader gives it.
-void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+// The shape of a STEP file as the reader gives it, written to memory and read back; a
+// file of the bench's own is removed once read.
+void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool ownFile) {
     // The translator's reports would land in the rows' output.
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-    const char* named = std::getenv("MORVEL_BENCH_STEP");
-    std::string step = named && *named ? named : "";
-    if (step.empty()) {
-        step = (std::filesystem::temp_directory_path() / "morvel-occt-bench-transmit.step").string();
-        STEPControl_Writer writer;
-        writer.Transfer(occtPlate(), STEPControl_AsIs);
-        writer.Write(step.c_str());
-    }
     STEPControl_Reader reader;
-    reader.ReadFile(step.c_str());
-    reader.TransferRoots();
-    const TopoDS_Shape shape = reader.OneShape();
-    if (!named || !*named) std::filesystem::remove(step);
+    // A file that cannot be read gives no shape (transferring from it would crash).
+    const bool read = reader.ReadFile(step.c_str()) == IFSelect_RetDone;
+    if (read) reader.TransferRoots();
+    const TopoDS_Shape shape = read ? reader.OneShape() : TopoDS_Shape();
+    if (ownFile) std::filesystem::remove(step);
     if (shape.IsNull()) return state.SkipWithError("no shape");
     size_t bytes = 0;
     timeEach(state, [&] {
@@ -87,6 +81,25 @@ void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
         benchmark::DoNotOptimize(read);
     });
     state.counters["reference_KB"] = double(bytes) / 1024;
+}
+
+// The STEP file named by MORVEL_BENCH_STEP, else the plate written to STEP here (ours
+// reads the plate from a file of our own writer).
+void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+    const char* named = std::getenv("MORVEL_BENCH_STEP");
+    if (named && *named) return roundTripOfStepFile(state, named, false);
+    const std::string step = (std::filesystem::temp_directory_path() / "morvel-occt-bench-transmit.step").string();
+    STEPControl_Writer writer;
+    writer.Transfer(occtPlate(), STEPControl_AsIs);
+    writer.Write(step.c_str());
+    roundTripOfStepFile(state, step, true);
+}
+
+// The same file as ours reads: both write it with OCCT's STEP writer.
+void BM_TransmitRoundTripOfElectronicPartStep(benchmark::State& state) {
+    const std::string step = (std::filesystem::temp_directory_path() / "morvel-occt-bench-transmit-part.step").string();
+    if (!bench::writeElectronicPartStep(step)) return state.SkipWithError("the part's STEP file was not written");
+    roundTripOfStepFile(state, step, true);
 }
 
 // OCCT's faceted build of a sample mesh of the occt-misc package, read by OCCT's own
@@ -105,6 +118,7 @@ BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManu
 BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ExtrudePreviewPocketInto500FaceBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_TransmitRoundTripOfImportedStepBody)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TransmitRoundTripOfElectronicPartStep)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_MeshFileToBody, motor, "motor.stl")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_MeshFileToBody, sh2, "sh2.stl")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,9 +1,10 @@
 // A transmit blob written and received again, of the bodies imported from STEP (a
-// plate of 500 faces, or the part MORVEL_BENCH_STEP names, with the attributes the
-// import attaches), beside OCCT's binary shape format writing and reading the shape it
-// reads from the same STEP file, both in memory. Ours also carries the attributes,
+// plate of 500 faces or the part MORVEL_BENCH_STEP names, and a face-heavy electronic
+// part, with the attributes the import attaches), beside OCCT's binary shape format
+// writing and reading the shape it reads from the same STEP file, both in memory. Ours also carries the attributes,
 // the frame's checksum and the tags of the received bodies, which the reference has
 // no counterpart for. Reports the time ratio and the size ratio of the two.
+#include "bench/electronicpart.h"
 #include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
@@ -57,12 +58,10 @@ std::string stepFile() {
 }
 
 // The blob the engine stores for each body: written to memory blocks and received
-// again, beside OCCT's binary format written to memory and read back.
-void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+// again, beside OCCT's binary format written to memory and read back. A file of the
+// bench's own is removed once read.
+void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool ownFile) {
     Engine::shared();
-    const char* named = std::getenv("MORVEL_BENCH_STEP");
-    const bool ownFile = !named || !*named;
-    const std::string step = stepFile();
     int n = 0;
     int* parts = nullptr;
     {
@@ -75,9 +74,10 @@ void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
     const std::vector<int> bodies(parts, parts + n);
     PK_MEMORY_free(parts);
     STEPControl_Reader reader;
-    reader.ReadFile(step.c_str());
-    reader.TransferRoots();
-    const TopoDS_Shape shape = reader.OneShape();
+    // A file that cannot be read gives no shape (transferring from it would crash).
+    const bool read = reader.ReadFile(step.c_str()) == IFSelect_RetDone;
+    if (read) reader.TransferRoots();
+    const TopoDS_Shape shape = read ? reader.OneShape() : TopoDS_Shape();
     if (ownFile) std::filesystem::remove(step);
     if (bodies.empty() || shape.IsNull()) return state.SkipWithError("the STEP file gave no body");
 
@@ -118,6 +118,19 @@ void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
     }
     PK_ENTITY_delete(int(bodies.size()), bodies.data());
 }
+
+void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+    Engine::shared();  // the plate is made and written by the layer
+    const char* named = std::getenv("MORVEL_BENCH_STEP");
+    roundTripOfStepFile(state, stepFile(), !named || !*named);
+}
 BENCHMARK(BM_TransmitRoundTripOfImportedStepBody)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_TransmitRoundTripOfElectronicPartStep(benchmark::State& state) {
+    const std::string step = tempPath("morvel-bench-transmit-part.step");
+    if (!bench::writeElectronicPartStep(step)) return state.SkipWithError("the part's STEP file was not written");
+    roundTripOfStepFile(state, step, true);
+}
+BENCHMARK(BM_TransmitRoundTripOfElectronicPartStep)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

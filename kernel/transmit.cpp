@@ -3,6 +3,7 @@
 #include "kernel/bodytopology.h"
 #include "kernel/call.h"
 #include "kernel/edit.h"
+#include "kernel/planecurves.h"
 #include "kernel/stringstreambufs.h"
 #include "kernel/xmtformat.h"
 
@@ -16,6 +17,7 @@
 #include <istream>
 #include <locale>
 #include <map>
+#include <optional>
 #include <ostream>
 
 using namespace mk;
@@ -68,6 +70,9 @@ std::string gather(int n, const int* parts, bool text) {
         part.facet = record.facet;
         std::string& shape = shapes.emplace_back();
         {
+            // Facet bodies never get their plane curves made: they are written as they are.
+            std::optional<PlaneCurvesSetAside> aside;
+            if (!record.facet) aside.emplace(*record.topo);
             AppendingStreamBuf buffer(shape);  // gives the string its length when it goes
             std::ostream os(&buffer);
             os.imbue(std::locale::classic());
@@ -128,9 +133,13 @@ std::vector<int> build(std::string_view bytes) {
     std::vector<std::shared_ptr<Record>> bodies;
     for (const xmt::Part& part : content->parts) {
         bodies.push_back(makeBody(readShape(part, content->text), part.facet));
-        // The curves on planes came with the shape; looking for them again edge by
-        // edge would cost a tenth of the receive.
-        if (content->version >= 2) bodies.back()->topo->planeCurvesStored = true;
+        // The curves on planes came with the shape of version 2; looking for them
+        // again edge by edge would cost a tenth of the receive. The other versions
+        // leave them out and they are made here, as the shape is drawn next and its
+        // mesher asks for them many times over.
+        const BodyTopology& topo = *bodies.back()->topo;
+        if (content->version == 2) topo.planeCurvesStored = true;
+        else if (!part.facet) storeReceivedPlaneCurves(topo);
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
         const BodyTopology& topo = *bodies[i]->topo;

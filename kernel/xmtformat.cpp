@@ -15,8 +15,9 @@ namespace mk::xmt {
 
 namespace {
 
-// Version 2 has a faster checksum and promises the plane curves with the shape; both are read.
-constexpr uint32_t kVersion = 2;
+// Version 2 has a faster checksum and promises the plane curves with the shape;
+// version 3 leaves them out again. All three are read.
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kUnitMillimetre = 1;
 
 constexpr uint64_t kFnvBasis = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
@@ -312,7 +313,7 @@ std::optional<Content> decode(std::string_view bytes) {
             constexpr size_t kHeader = 4 + 4 + 4 + 8 + 8;
             if (bytes.size() < kHeader) return std::nullopt;
             const uint32_t version = get<uint32_t>(bytes, 4);
-            if ((version != 1 && version != kVersion) || get<uint32_t>(bytes, 8) != kUnitMillimetre) return std::nullopt;
+            if (version < 1 || version > kVersion || get<uint32_t>(bytes, 8) != kUnitMillimetre) return std::nullopt;
             uint64_t length = get<uint64_t>(bytes, 12);
             std::string_view body = bytes.substr(kHeader);
             if (body.size() != length || checksum(body, version) != get<uint64_t>(bytes, 20)) return std::nullopt;
@@ -330,8 +331,9 @@ std::optional<Content> decode(std::string_view bytes) {
                 line = bytes.substr(at, end - at);
                 at = end + 1;
             }
-            if ((lines[0] != "MKXT 1" && lines[0] != "MKXT 2") || lines[1] != "unit mm") return std::nullopt;
-            const uint32_t version = lines[0] == "MKXT 1" ? 1 : 2;
+            if (lines[0].size() != 6 || lines[0].substr(0, 5) != "MKXT " || lines[1] != "unit mm") return std::nullopt;
+            const uint32_t version = uint32_t(lines[0][5] - '0');
+            if (version < 1 || version > kVersion) return std::nullopt;
             if (lines[2].substr(0, 7) != "length " || lines[3].substr(0, 9) != "checksum ") return std::nullopt;
             uint64_t length = 0, sum = 0;
             auto l = lines[2].substr(7), c = lines[3].substr(9);

@@ -38,8 +38,9 @@ struct Part {
 
 struct Content {
     bool text = false;
-    // 1 for streams written before the layer stored the curves of edges on planes
-    // with the shape; from 2 on every planar face's edges carry them.
+    // The edges on planes carry their plane curves in streams of version 2 only: 1 was
+    // written before bodies kept them, 3 leaves them to be computed on receive
+    // (but for facet bodies, whose shapes are written as they are).
     uint32_t version = 0;
     std::vector<Def> defs;
     std::vector<Part> parts;

@@ -182,6 +182,23 @@ TEST_F(TransmitTest, ForeignDamagedAndTruncatedBytesAreRefused) {
     std::string good = transmitBlob(body);
     std::string flipped = good;
     flipped[good.size() / 2] ^= 0x20;
+    // Binary header: "MKXB", then the version.
+    std::string laterVersion = good, versionZero = good;
+    const uint32_t four = 4, zero = 0;
+    std::memcpy(laterVersion.data() + 4, &four, 4);
+    std::memcpy(versionZero.data() + 4, &zero, 4);
+    // A text stream begins "MKXT <version>\n".
+    pkx::TransmitOptions asText;
+    asText.format = pkx::token::transmit_text;
+    pkx::MemoryBlock* blocks = nullptr;
+    ASSERT_EQ(PK_PART_transmit_b(1, &body, &asText, &blocks), 0);
+    std::string laterText(blocks->bytes, size_t(blocks->n_bytes));
+    PK_MEMORY_block_f(&blocks);
+    ASSERT_EQ(laterText.substr(0, 7), "MKXT 3\n");
+    int code = -1;
+    EXPECT_EQ(receiveBlob(laterText, &code).size(), 1u);
+    EXPECT_EQ(code, 0);
+    laterText[5] = '4';
     struct Case {
         const char* what;
         std::string bytes;
@@ -192,6 +209,9 @@ TEST_F(TransmitTest, ForeignDamagedAndTruncatedBytesAreRefused) {
         {"header only", good.substr(0, 28)},
         {"one byte flipped", flipped},
         {"foreign text", "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*****\n**PART1;\n"},
+        {"a later version", laterVersion},
+        {"version zero", versionZero},
+        {"a later text version", laterText},
     };
     auto before = bodies();
     for (const Case& c : cases) {
@@ -259,21 +279,80 @@ TEST_F(TransmitTest, UnwritablePathLeavesNoFileAndDeadPartsWriteNothing) {
 
 }  // namespace
 
-// A blob of the decorated block kept from the second version: stored projects hold
-// such blobs, so they must keep loading, and writing the same body again must give
-// the same bytes while the format keeps its version.
-TEST_F(TransmitTest, StoredBlobsOfTheSecondVersionLoadAndAreWrittenAlike) {
-    std::ifstream in(std::string(MORVEL_KERNEL_TEST_DATA_DIR) + "/decorated-block-v2.x_b", std::ios::binary);
-    ASSERT_TRUE(in);
-    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string readFixture(const char* name) {
+    std::ifstream in(std::string(MORVEL_KERNEL_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A blob of the decorated block kept from the second version, whose shape carries the
+// curves of its edges on planes: stored projects hold such blobs, so they must keep
+// loading.
+TEST_F(TransmitTest, StoredBlobsOfTheSecondVersionLoad) {
+    const std::string stored = readFixture("decorated-block-v2.x_b");
     int body = decoratedBody();
     const double v = volume(body);
-    // Compared as a whole: a byte dump of two blobs says nothing a reader can use.
-    EXPECT_TRUE(transmitBlob(body) == stored);
     int code = -1;
     auto parts = receiveBlob(stored, &code);
     ASSERT_EQ(code, 0);
     ASSERT_EQ(parts.size(), 1u);
     expectSameAsDecorated(parts[0], v);
     EXPECT_EQ(edges(parts[0]).size(), 12u);
+}
+
+// The same block kept from the third version, which leaves the plane curves out:
+// it loads, and writing the same body again gives the same bytes while the format
+// keeps its version.
+TEST_F(TransmitTest, StoredBlobsOfTheThirdVersionLoadAndAreWrittenAlike) {
+    const std::string stored = readFixture("decorated-block-v3.x_b");
+    int body = decoratedBody();
+    const double v = volume(body);
+    // Compared as a whole: a byte dump of two blobs says nothing a reader can use.
+    EXPECT_TRUE(transmitBlob(body) == stored);
+    EXPECT_LT(stored.size(), readFixture("decorated-block-v2.x_b").size());
+    int code = -1;
+    auto parts = receiveBlob(stored, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(parts.size(), 1u);
+    expectSameAsDecorated(parts[0], v);
+    EXPECT_EQ(edges(parts[0]).size(), 12u);
+}
+
+// A current blob leaves the plane curves out and the received body gets them only
+// when an operation takes it: a holed plate comes back with its faces and volume, is
+// written again byte for byte, leaves its original as it was, and a subtract from
+// the copy gives what the same subtract from the original gives.
+TEST_F(TransmitTest, APlateReceivedFromACurrentBlobModelsAsTheOriginal) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.06, 0.04, 0.005};
+    std::vector<double> holes;
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 3; ++j) holes.insert(holes.end(), {0.01 * i, 0.01 * j, 0.002});
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &plate), 0);
+    const std::string blob = transmitBlob(plate);
+    int code = -1;
+    auto parts = receiveBlob(blob, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(parts.size(), 1u);
+    const int copy = parts[0];
+    EXPECT_EQ(faces(copy).size(), faces(plate).size());
+    EXPECT_NEAR(volume(copy), volume(plate), volume(plate) * 1e-9);
+    EXPECT_TRUE(transmitBlob(copy) == blob);
+    EXPECT_TRUE(transmitBlob(plate) == blob);
+
+    // The notch crosses a hole and a side of the plate.
+    pkx::BooleanOptions cut;
+    cut.function = pkx::token::boolean_subtract;
+    for (int target : {plate, copy}) {
+        const double notchCorner[3] = {0.005, 0.005, -0.001}, notchSize[3] = {0.01, 0.01, 0.01};
+        int notch = 0;
+        ASSERT_EQ(PKX_BODY_create_box(notchCorner, notchSize, &notch), 0);
+        pkx::BooleanResults results;
+        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &notch, &cut, nullptr, &results), 0);
+        EXPECT_EQ(results.n_bodies, 1);
+        PK_boolean_r_f(&results);
+    }
+    EXPECT_EQ(faces(copy).size(), faces(plate).size());
+    EXPECT_NEAR(volume(copy), volume(plate), volume(plate) * 1e-9);
+    EXPECT_LT(volume(plate), 0.06 * 0.04 * 0.005);
 }
