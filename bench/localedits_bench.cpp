@@ -150,10 +150,12 @@ bool fixBlends(int body) {
     return code == 0 && fault == pkx::token::fix_blends_ok;
 }
 
-// Every edge of a box with a boss at 2 mm: the layer's set and fix (identity kept, the
-// changed faces checked, the blend records added, the body published) beside one
-// OCCT fillet of the same edges. Going back to the start mark is not timed.
-void BM_FilletEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
+// Every edge of a box with a boss blended at 2 mm: the layer's set and fix (identity
+// kept, the changed faces checked, the blend records added, the body published)
+// beside one OCCT maker of the same blend on the same edges. Going back to the start
+// mark is not timed.
+template <class OcctMaker, class SetBlend>
+void everyEdgeOfBoxWithBossBesideOcct(benchmark::State& state, const char* what, SetBlend&& setBlend) {
     Session session;
     const int body = boxWithBoss();
     const std::vector<int> edges = edgesOf(body);
@@ -164,16 +166,16 @@ void BM_FilletEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
     bench::SideBySide sides;
     for (auto _ : state) {
         bool done = true;
-        sides.ours([&] { done = setFillet(edges, 0.002) && fixBlends(body); });
+        sides.ours([&] { done = setBlend(edges) && fixBlends(body); });
         if (!done) {
-            refuse(state, "fillet");
+            refuse(state, what);
             break;
         }
         sides.reference([&] {
-            BRepFilletAPI_MakeFillet fillet(shape);
-            for (int i = 1; i <= occtEdges.Extent(); ++i) fillet.Add(2.0, TopoDS::Edge(occtEdges(i)));
-            fillet.Build();
-            benchmark::DoNotOptimize(fillet.Shape());
+            OcctMaker maker(shape);
+            for (int i = 1; i <= occtEdges.Extent(); ++i) maker.Add(2.0, TopoDS::Edge(occtEdges(i)));
+            maker.Build();
+            benchmark::DoNotOptimize(maker.Shape());
         });
         sides.setIterationTime(state);
         state.PauseTiming();
@@ -182,6 +184,11 @@ void BM_FilletEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
     }
     sides.report(state);
     state.counters["edges"] = double(edges.size());
+}
+
+void BM_FilletEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
+    everyEdgeOfBoxWithBossBesideOcct<BRepFilletAPI_MakeFillet>(
+        state, "fillet", [](const std::vector<int>& edges) { return setFillet(edges, 0.002); });
 }
 BENCHMARK(BM_FilletEveryEdgeOfBoxWithBossBesideOcct)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -520,42 +527,14 @@ void BM_BlendRadiusChange_Occt(benchmark::State& state) {
 BENCHMARK(BM_BlendRadiusChange_Occt)->Unit(benchmark::kMillisecond);
 
 
-// Every edge of the box with a boss chamfered at 2 mm: the layer's set and fix beside
-// one OCCT chamfer of the same edges.
 void BM_ChamferEveryEdgeOfBoxWithBossBesideOcct(benchmark::State& state) {
-    Session session;
-    const int body = boxWithBoss();
-    const std::vector<int> edges = edgesOf(body);
-    const int start = session.mark();
-    const TopoDS_Shape shape = occtBoxWithBoss();
-    TopTools_IndexedMapOfShape occtEdges;
-    TopExp::MapShapes(shape, TopAbs_EDGE, occtEdges);
-    bench::SideBySide sides;
-    for (auto _ : state) {
-        bool done = true;
-        sides.ours([&] {
-            int n = 0, *out = nullptr;
-            done = PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), 0.002, 0.002, nullptr, nullptr, &n, &out) == 0;
-            PK_MEMORY_free(out);
-            done = done && fixBlends(body);
-        });
-        if (!done) {
-            refuse(state, "chamfer");
-            break;
-        }
-        sides.reference([&] {
-            BRepFilletAPI_MakeChamfer chamfer(shape);
-            for (int i = 1; i <= occtEdges.Extent(); ++i) chamfer.Add(2.0, TopoDS::Edge(occtEdges(i)));
-            chamfer.Build();
-            benchmark::DoNotOptimize(chamfer.Shape());
-        });
-        sides.setIterationTime(state);
-        state.PauseTiming();
-        Session::go(start);
-        state.ResumeTiming();
-    }
-    sides.report(state);
-    state.counters["edges"] = double(edges.size());
+    everyEdgeOfBoxWithBossBesideOcct<BRepFilletAPI_MakeChamfer>(state, "chamfer", [](const std::vector<int>& edges) {
+        int n = 0, *out = nullptr;
+        const bool set = PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), 0.002, 0.002, nullptr, nullptr,
+                                                   &n, &out) == 0;
+        PK_MEMORY_free(out);
+        return set;
+    });
 }
 BENCHMARK(BM_ChamferEveryEdgeOfBoxWithBossBesideOcct)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -285,41 +285,31 @@ std::string readFixture(const char* name) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A blob of the decorated block kept from the second version, whose shape carries the
-// curves of its edges on planes: stored projects hold such blobs, so they must keep
-// loading.
-TEST_F(TransmitTest, StoredBlobsOfTheSecondVersionLoad) {
-    const std::string stored = readFixture("decorated-block-v2.x_b");
-    int body = decoratedBody();
-    const double v = volume(body);
-    int code = -1;
-    auto parts = receiveBlob(stored, &code);
-    ASSERT_EQ(code, 0);
-    ASSERT_EQ(parts.size(), 1u);
-    expectSameAsDecorated(parts[0], v);
-    EXPECT_EQ(edges(parts[0]).size(), 12u);
-}
-
-// The same block kept from the third version, which leaves the plane curves out:
-// it loads, and writing the same body again gives the same bytes while the format
-// keeps its version.
-TEST_F(TransmitTest, StoredBlobsOfTheThirdVersionLoadAndAreWrittenAlike) {
-    const std::string stored = readFixture("decorated-block-v3.x_b");
+// Blobs of the decorated block kept from the second version, whose shape carries the
+// curves of its edges on planes, and from the third, which leaves them out: stored
+// projects hold such blobs, so they must keep loading. Writing the same body again
+// gives the third version's bytes (a body received from the second may differ in
+// OCCT's per-shape flags, so only the current version is compared).
+TEST_F(TransmitTest, StoredBlobsOfEarlierVersionsLoad) {
+    const std::string second = readFixture("decorated-block-v2.x_b"), third = readFixture("decorated-block-v3.x_b");
     int body = decoratedBody();
     const double v = volume(body);
     // Compared as a whole: a byte dump of two blobs says nothing a reader can use.
-    EXPECT_TRUE(transmitBlob(body) == stored);
-    EXPECT_LT(stored.size(), readFixture("decorated-block-v2.x_b").size());
-    int code = -1;
-    auto parts = receiveBlob(stored, &code);
-    ASSERT_EQ(code, 0);
-    ASSERT_EQ(parts.size(), 1u);
-    expectSameAsDecorated(parts[0], v);
-    EXPECT_EQ(edges(parts[0]).size(), 12u);
+    EXPECT_TRUE(transmitBlob(body) == third);
+    EXPECT_LT(third.size(), second.size());
+    for (const std::string* stored : {&second, &third}) {
+        SCOPED_TRACE(stored == &second ? "second version" : "third version");
+        int code = -1;
+        auto parts = receiveBlob(*stored, &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(parts.size(), 1u);
+        expectSameAsDecorated(parts[0], v);
+        EXPECT_EQ(edges(parts[0]).size(), 12u);
+    }
 }
 
-// A current blob leaves the plane curves out and the received body gets them only
-// when an operation takes it: a holed plate comes back with its faces and volume, is
+// A current blob leaves the plane curves out and the received body gets them made
+// again from its planes: a holed plate comes back with its faces and volume, is
 // written again byte for byte, leaves its original as it was, and a subtract from
 // the copy gives what the same subtract from the original gives.
 TEST_F(TransmitTest, APlateReceivedFromACurrentBlobModelsAsTheOriginal) {
