@@ -28,6 +28,17 @@ protected:
     std::shared_ptr<HollowInputManager> tool() const {
         return std::dynamic_pointer_cast<HollowInputManager>(engine().inputManager);
     }
+    // Chamfers every edge of the body's top face, equal distances.
+    void bevelTop(std::shared_ptr<ParasolidBodyElement> const& body, double distance) {
+        engine().database->perform([&](std::shared_ptr<Database> const&) {
+            KernelHold hold;
+            std::vector<ZephanId> topEdges;
+            const ZephanId top = face(body, {0, 0, 1});
+            for (int e : parasolid::faceEdges(int(top.topologyId)))
+                topEdges.emplace_back(ZephanId::Type::Edge, body->zephanId.elementId, uint32_t(e));
+            EXPECT_FALSE(body->blendOrChamferBody(topEdges, true, distance, false, false));
+        });
+    }
     std::shared_ptr<ParasolidBodyElement> cube;
 };
 
@@ -221,14 +232,7 @@ TEST_F(HollowToolTest, ABlockWithARoundAndABevelledTopOpensOnItsSide) {
     auto block = addBox({0.05, 0, 0}, {0.01, 0.01, 0.01});
     filletEdge(block, edge(block, [](double3 p) { return std::abs(p.x - 0.06) < 1e-9 && std::abs(p.y - 0.01) < 1e-9; }),
                0.001);
-    engine().database->perform([&](std::shared_ptr<Database> const&) {
-        KernelHold hold;
-        std::vector<ZephanId> topEdges;
-        const ZephanId top = face(block, {0, 0, 1});
-        for (int e : parasolid::faceEdges(int(top.topologyId)))
-            topEdges.emplace_back(ZephanId::Type::Edge, block->zephanId.elementId, uint32_t(e));
-        EXPECT_FALSE(block->blendOrChamferBody(topEdges, true, 0.0005, false, false));
-    });
+    bevelTop(block, 0.0005);
     const double solid = volume(block->bodyTag);
     start();
     select({face(block, {0, -1, 0})});
@@ -276,14 +280,7 @@ TEST_F(HollowToolTest, ABevelledBracketOpenBesideItsRoundHollowsAtTheRoundsThick
     filletEdge(bracket,
                edge(bracket, [x](double3 p) { return std::abs(p.x - x - 0.02) < 1e-9 && std::abs(p.y - 0.01) < 1e-9; }),
                0.002);
-    engine().database->perform([&](std::shared_ptr<Database> const&) {
-        KernelHold hold;
-        std::vector<ZephanId> topEdges;
-        const ZephanId top = face(bracket, {0, 0, 1});
-        for (int e : parasolid::faceEdges(int(top.topologyId)))
-            topEdges.emplace_back(ZephanId::Type::Edge, bracket->zephanId.elementId, uint32_t(e));
-        EXPECT_FALSE(bracket->blendOrChamferBody(topEdges, true, 0.001, false, false));
-    });
+    bevelTop(bracket, 0.001);
     const double solid = volume(bracket->bodyTag);
     start();
     select({face(bracket, {1, 0, 0})});
