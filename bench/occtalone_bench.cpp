@@ -86,6 +86,8 @@ void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool 
 // The STEP file named by MORVEL_BENCH_STEP, else the plate written to STEP here (ours
 // reads the plate from a file of our own writer).
 void BM_TransmitRoundTripOfImportedStepBody(benchmark::State& state) {
+    // The writer's reports would land in the rows' output too.
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     const char* named = std::getenv("MORVEL_BENCH_STEP");
     if (named && *named) return roundTripOfStepFile(state, named, false);
     const std::string step = (std::filesystem::temp_directory_path() / "morvel-occt-bench-transmit.step").string();
