@@ -68,9 +68,11 @@ std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTa
     auto topo = std::make_shared<BodyTopology>();
     topo->shape = shape;
     if (!shape.IsNull()) mapSubShapes(shape, *topo);
-    topo->byTag.reserve(size_t(topo->faces.Extent() + topo->edges.Extent() + topo->vertices.Extent() +
-                               topo->loops.Extent()));
+    const size_t subShapes =
+        size_t(topo->faces.Extent() + topo->edges.Extent() + topo->vertices.Extent() + topo->loops.Extent());
+    topo->byTag.reserve(subShapes);
     Session& s = Session::get();
+    s.reserveTags(subShapes);
     auto tagAll = [&](Kind kind, const TopTools_IndexedMapOfShape& map, std::vector<int>& tags) {
         tags.reserve(size_t(map.Extent()));
         for (int i = 1; i <= map.Extent(); ++i) {
