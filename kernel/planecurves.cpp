@@ -53,11 +53,11 @@ gp_Dir2d inPlane(const gp_Dir& d, const gp_Ax3& frame) {
 // 3D curve; none for other curves.
 Handle(Geom2d_Curve) madeInPlane(const Handle(Geom_Curve)& curve, const gp_Ax3& frame) {
     if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
-        const gp_Lin line = Handle(Geom_Line)::DownCast(curve)->Lin();
+        const gp_Lin line = static_cast<const Geom_Line*>(curve.get())->Lin();
         return new Geom2d_Line(inPlane(line.Location(), frame), inPlane(line.Direction(), frame));
     }
     if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
-        const gp_Circ circle = Handle(Geom_Circle)::DownCast(curve)->Circ();
+        const gp_Circ circle = static_cast<const Geom_Circle*>(curve.get())->Circ();
         const gp_Ax22d axes(inPlane(circle.Location(), frame), inPlane(circle.XAxis().Direction(), frame),
                             inPlane(circle.YAxis().Direction(), frame));
         return new Geom2d_Circle(axes, circle.Radius());
@@ -116,7 +116,7 @@ void storeOnReceivedFace(const TopoDS_Face& face) {
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, faceLocation);
     if (surface.IsNull()) return;
     Handle(Geom_Plane) plane;
-    if (surface->DynamicType() == STANDARD_TYPE(Geom_Plane)) plane = Handle(Geom_Plane)::DownCast(surface);
+    if (surface->DynamicType() == STANDARD_TYPE(Geom_Plane)) plane = static_cast<Geom_Plane*>(surface.get());
     else if (!isPlane(surface)) return;
     BRep_Builder builder;
     for (TopoDS_Iterator wire(face); wire.More(); wire.Next()) {
