@@ -4,6 +4,7 @@
 #include "kernel/call.h"
 #include "kernel/classes.h"
 
+#include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -67,10 +68,17 @@ void mapSubShapes(const TopoDS_Shape& shape, BodyTopology& topo) {
 std::shared_ptr<BodyTopology> makeTopology(const TopoDS_Shape& shape, int bodyTag) {
     auto topo = std::make_shared<BodyTopology>();
     topo->shape = shape;
+    // The maps' nodes come from one growing pool that goes with the topology: a node
+    // apiece from the heap, and back at the end, cost as much as the walk. Small
+    // pieces of pool, so a body of a few faces keeps little more than its nodes.
+    const Handle(NCollection_BaseAllocator) nodes = new NCollection_IncAllocator(4096);
+    for (TopTools_IndexedMapOfShape* map : {&topo->faces, &topo->edges, &topo->vertices, &topo->loops}) map->Clear(nodes);
     if (!shape.IsNull()) mapSubShapes(shape, *topo);
-    topo->byTag.reserve(size_t(topo->faces.Extent() + topo->edges.Extent() + topo->vertices.Extent() +
-                               topo->loops.Extent()));
+    const size_t subShapes =
+        size_t(topo->faces.Extent() + topo->edges.Extent() + topo->vertices.Extent() + topo->loops.Extent());
+    topo->byTag.reserve(subShapes);
     Session& s = Session::get();
+    s.reserveTags(subShapes);
     auto tagAll = [&](Kind kind, const TopTools_IndexedMapOfShape& map, std::vector<int>& tags) {
         tags.reserve(size_t(map.Extent()));
         for (int i = 1; i <= map.Extent(); ++i) {

@@ -17,9 +17,12 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <gp_Ax22d.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
+
+#include <array>
 
 namespace mk {
 
@@ -50,11 +53,11 @@ gp_Dir2d inPlane(const gp_Dir& d, const gp_Ax3& frame) {
 // 3D curve; none for other curves.
 Handle(Geom2d_Curve) madeInPlane(const Handle(Geom_Curve)& curve, const gp_Ax3& frame) {
     if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
-        const gp_Lin line = Handle(Geom_Line)::DownCast(curve)->Lin();
+        const gp_Lin line = static_cast<const Geom_Line*>(curve.get())->Lin();
         return new Geom2d_Line(inPlane(line.Location(), frame), inPlane(line.Direction(), frame));
     }
     if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
-        const gp_Circ circle = Handle(Geom_Circle)::DownCast(curve)->Circ();
+        const gp_Circ circle = static_cast<const Geom_Circle*>(curve.get())->Circ();
         const gp_Ax22d axes(inPlane(circle.Location(), frame), inPlane(circle.XAxis().Direction(), frame),
                             inPlane(circle.YAxis().Direction(), frame));
         return new Geom2d_Circle(axes, circle.Radius());
@@ -66,8 +69,10 @@ Handle(Geom2d_Curve) madeInPlane(const Handle(Geom_Curve)& curve, const gp_Ax3& 
 // location is the identity; false to leave the edge to the projection.
 bool storeMadeInPlane(const TopoDS_Edge& edge, const Handle(Geom_Plane)& plane, const TopLoc_Location& faceLocation) {
     if (plane.IsNull() || !faceLocation.IsIdentity() || !edge.Location().IsIdentity()) return false;
-    auto tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
-    if (tedge.IsNull() || !tedge->SameParameter() || !tedge->SameRange()) return false;
+    const Handle(TopoDS_TShape)& shape = edge.TShape();
+    if (shape.IsNull() || shape->DynamicType() != STANDARD_TYPE(BRep_TEdge)) return false;
+    auto* tedge = static_cast<BRep_TEdge*>(shape.get());
+    if (!tedge->SameParameter() || !tedge->SameRange()) return false;
     const BRep_GCurve* curve3d = nullptr;
     for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge->Curves()); it.More(); it.Next()) {
         const Handle(BRep_CurveRepresentation)& rep = it.Value();
@@ -83,37 +88,58 @@ bool storeMadeInPlane(const TopoDS_Edge& edge, const Handle(Geom_Plane)& plane, 
     return true;
 }
 
-void storeOnFace(const TopoDS_Face& face, bool madeDirectly = false) {
+void projectOnPlane(const TopoDS_Edge& edge, const TopoDS_Face& face, BRep_Builder& builder) {
+    try {
+        Handle(Geom2d_Curve) curve;
+        Standard_Boolean missing = Standard_False;
+        BRepLib::BuildPCurveForEdgeOnPlane(edge, face, curve, missing);
+        // The edge's own tolerance: the projection onto the plane is exact.
+        if (missing && !curve.IsNull()) builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
+    } catch (const Standard_Failure&) {
+        // Left to be computed when asked, as before.
+    }
+}
+
+void storeOnFace(const TopoDS_Face& face) {
     if (!onPlane(face)) return;
-    TopLoc_Location faceLocation;
-    Handle(Geom_Plane) plane;
-    if (madeDirectly) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, faceLocation));
     BRep_Builder builder;
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge edge = TopoDS::Edge(it.Current());
-        if (BRep_Tool::Degenerated(edge)) continue;
-        if (madeDirectly && storeMadeInPlane(edge, plane, faceLocation)) continue;
-        try {
-            Handle(Geom2d_Curve) curve;
-            Standard_Boolean missing = Standard_False;
-            BRepLib::BuildPCurveForEdgeOnPlane(edge, face, curve, missing);
-            // The edge's own tolerance: the projection onto the plane is exact.
-            if (missing && !curve.IsNull()) builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
-        } catch (const Standard_Failure&) {
-            // Left to be computed when asked, as before.
+        if (!BRep_Tool::Degenerated(edge)) projectOnPlane(edge, face, builder);
+    }
+}
+
+// The same for a received face: the surface is asked once and the edges are visited
+// in the explorer's order through the wires directly, this running for every face.
+void storeOnReceivedFace(const TopoDS_Face& face) {
+    TopLoc_Location faceLocation;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, faceLocation);
+    if (surface.IsNull()) return;
+    Handle(Geom_Plane) plane;
+    if (surface->DynamicType() == STANDARD_TYPE(Geom_Plane)) plane = static_cast<Geom_Plane*>(surface.get());
+    else if (!isPlane(surface)) return;
+    BRep_Builder builder;
+    for (TopoDS_Iterator wire(face); wire.More(); wire.Next()) {
+        if (wire.Value().ShapeType() != TopAbs_WIRE) continue;
+        for (TopoDS_Iterator it(wire.Value()); it.More(); it.Next()) {
+            if (it.Value().ShapeType() != TopAbs_EDGE) continue;
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
+            if (BRep_Tool::Degenerated(edge)) continue;
+            if (!storeMadeInPlane(edge, plane, faceLocation)) projectOnPlane(edge, face, builder);
         }
     }
 }
 
 // A curve on a plane that the projection of the edge's 3D curve gives again. Types
 // are compared before any cast: the test runs for every curve of every edge.
-bool computable(const Handle(BRep_CurveRepresentation)& rep, double first, double last) {
+bool computable(const Handle(BRep_CurveRepresentation)& rep, double first, double last, bool sameRange = true) {
     if (!rep->IsCurveOnSurface() || rep->IsCurveOnClosedSurface()) return false;
     const Handle(Geom_Surface)& surface = rep->Surface();
     if (surface.IsNull()) return false;
     if (surface->DynamicType() != STANDARD_TYPE(Geom_Plane) &&
         (surface->DynamicType() != STANDARD_TYPE(Geom_RectangularTrimmedSurface) || !isPlane(surface)))
         return false;
+    if (!sameRange) return true;
     const auto* curve = static_cast<const BRep_GCurve*>(rep.get());
     return curve->First() == first && curve->Last() == last;
 }
@@ -123,21 +149,30 @@ bool computable(const Handle(BRep_CurveRepresentation)& rep, double first, doubl
 PlaneCurvesSetAside::PlaneCurvesSetAside(const BodyTopology& topo) {
     taken_.reserve(size_t(topo.edges.Extent()));  // a list is copied, not moved, when the vector grows
     for (int i = 1; i <= topo.edges.Extent(); ++i) {
-        const TopoDS_Edge& edge = TopoDS::Edge(topo.edges(i));
-        Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
-        if (tedge.IsNull() || !tedge->SameParameter() || !tedge->SameRange()) continue;
-        const BRep_ListOfCurveRepresentation& curves = tedge->Curves();
-        double first = 0, last = 0;
-        bool has3d = false, any = false;
-        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More(); it.Next())
-            if (it.Value()->IsCurve3D() && !it.Value()->Curve3D().IsNull()) {
-                const auto* curve = static_cast<const BRep_GCurve*>(it.Value().get());
-                first = curve->First();
-                last = curve->Last();
-                has3d = true;
+        const Handle(TopoDS_TShape)& shape = topo.edges(i).TShape();
+        if (shape.IsNull() || shape->DynamicType() != STANDARD_TYPE(BRep_TEdge)) continue;
+        auto* tedge = static_cast<BRep_TEdge*>(shape.get());
+        if (!tedge->SameParameter() || !tedge->SameRange()) continue;
+        // One look at the list finds the 3D curve (the last, as before) and whether any
+        // curve lies on a plane; the ranges are compared only then.
+        const BRep_GCurve* curve3d = nullptr;
+        std::array<const BRep_GCurve*, 8> onPlanes{};
+        size_t planes = 0;
+        bool more = false;  // more curves on planes than noted
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge->Curves()); it.More(); it.Next()) {
+            const Handle(BRep_CurveRepresentation)& rep = it.Value();
+            if (rep->IsCurve3D()) {
+                if (!rep->Curve3D().IsNull()) curve3d = static_cast<const BRep_GCurve*>(rep.get());
+            } else if (computable(rep, 0, 0, false)) {
+                if (planes < onPlanes.size()) onPlanes[planes++] = static_cast<const BRep_GCurve*>(rep.get());
+                else more = true;
             }
-        if (!has3d) continue;
-        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More() && !any; it.Next())
+        }
+        if (!curve3d || planes == 0) continue;
+        const double first = curve3d->First(), last = curve3d->Last();
+        bool any = false;
+        for (size_t k = 0; k < planes && !any; ++k) any = onPlanes[k]->First() == first && onPlanes[k]->Last() == last;
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge->Curves()); more && it.More() && !any; it.Next())
             any = computable(it.Value(), first, last);
         if (!any) continue;
         Taken& t = taken_.emplace_back();
@@ -165,7 +200,7 @@ void storePlaneCurves(const BodyTopology& topo) {
 void storeReceivedPlaneCurves(const BodyTopology& topo) {
     if (topo.planeCurvesStored) return;
     topo.planeCurvesStored = true;
-    for (int i = 1; i <= topo.faces.Extent(); ++i) storeOnFace(TopoDS::Face(topo.faces(i)), true);
+    for (int i = 1; i <= topo.faces.Extent(); ++i) storeOnReceivedFace(TopoDS::Face(topo.faces(i)));
 }
 
 void storePlaneCurves(const TopoDS_Shape& shape) {

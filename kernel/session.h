@@ -66,6 +66,8 @@ public:
 
     // --- tags -------------------------------------------------------------------
     int newTag(Kind kind, int top, int owner = 0);
+    // Room for that many more tags, so tagging a whole body rehashes the registry once.
+    void reserveTags(size_t more) { registry.reserve(registry.size() + more); }
     std::optional<Resolved> resolve(int tag) const;
     // A face, edge, vertex, loop or attribute now held by another top-level entity.
     void moveTag(int tag, int top);
