@@ -7,9 +7,9 @@
 
 #include "kernel/bodyops.h"
 #include "kernel/bodytopology.h"
+#include "kernel/faceedit.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -297,16 +297,11 @@ std::optional<HollowedBody> hollowByCut(const Record& body, const std::vector<To
         TopoDS_Shape sharp = shape;
         std::vector<TopoDS_Face> sharpOpen = open;
         if (!dropped.empty()) {
-            BRepAlgoAPI_Defeaturing defeaturing;
-            defeaturing.SetShape(shape);
-            for (const TopoDS_Face& f : dropped) defeaturing.AddFaceToRemove(f);
-            defeaturing.SetRunParallel(Standard_False);
-            defeaturing.SetToFillHistory(Standard_True);
-            defeaturing.Build();
-            if (!defeaturing.IsDone() || defeaturing.HasErrors()) return std::nullopt;
-            sharp = defeaturing.Shape();
+            const std::optional<DeletedFaces> removed = removeFacesUnchecked(shape, dropped);
+            if (!removed) return std::nullopt;
+            sharp = removed->shape;
             for (TopoDS_Face& f : sharpOpen) {
-                const TopTools_ListOfShape& images = defeaturing.History()->Modified(f);
+                const TopTools_ListOfShape& images = removed->history.Modified(f);
                 if (images.Extent() > 1) return std::nullopt;
                 if (!images.IsEmpty()) f = TopoDS::Face(images.First());
             }

@@ -3,6 +3,7 @@
 
 #include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/zipwriter.h"
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
@@ -36,20 +37,7 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// An archive with the given entries, names taken as they are.
-void writeZip(fs::path const& path, std::vector<std::pair<std::string, std::string>> const& entries) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_TRUE(zip);
-    for (auto const& [name, bytes] : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1), ZIP_OK);
-        if (!bytes.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using ::test::writeZip;
 
 // A stored archive written byte by byte, so its headers can say what they like: each
 // entry's declared size and checksum, and the number of entries the directory claims.

@@ -3,6 +3,7 @@
 #include "engine/projectarchivecheck.h"
 
 #include "tests/support/tempfolder.h"
+#include "tests/support/zipwriter.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
@@ -19,19 +20,7 @@ using zp::ImportRefusal;
 using Reason = ImportRefusal::Reason;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-void writeZip(fs::path const& path, Entries const& entries) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_TRUE(zip);
-    for (auto const& [name, bytes] : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1), ZIP_OK);
-        if (!bytes.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using ::test::writeZip;
 
 std::string bytesOf(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);

@@ -120,20 +120,25 @@ protected:
         keep(shot, name);
     }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
+    // A 20 x 10 mm rectangle typed into the new project's sketch and extruded by `height`.
+    void extrudeTypedRectangle(const char* height) {
+        auto& control = morvel->control();
+        QPoint const corner = view->rect().center() + QPoint(-100, 40);
+        QPoint const opposite = corner + QPoint(200, -100);
+        ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
+        choose("Modelling", ZPCommandKey::Extrude);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+        ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+        ASSERT_TRUE(typeAndCommit(height, [] { return documentCounts().bodies == 1u; }));
+        ASSERT_TRUE(inDefaultTool());
+    }
 };
 
 TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
     auto& control = morvel->control();
 
     // A rectangle in the new project's sketch, extruded 10 mm.
-    QPoint const corner = view->rect().center() + QPoint(-100, 40);
-    QPoint const opposite = corner + QPoint(200, -100);
-    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
-    choose("Modelling", ZPCommandKey::Extrude);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
-    ASSERT_TRUE(typeAndCommit("10 mm", [] { return documentCounts().bodies == 1u; }));
-    ASSERT_TRUE(inDefaultTool());
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
     auto block = theBlock();
     ASSERT_TRUE(block);
     ASSERT_NEAR(block->max.z - block->min.z, 0.010f, 1e-5f);
@@ -253,14 +258,7 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
 // through its near x side: the walls as thick as the round leave the inner corner sharp.
 TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
     auto& control = morvel->control();
-    QPoint const corner = view->rect().center() + QPoint(-100, 40);
-    QPoint const opposite = corner + QPoint(200, -100);
-    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
-    choose("Modelling", ZPCommandKey::Extrude);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
-    ASSERT_TRUE(typeAndCommit("20 mm", [] { return documentCounts().bodies == 1u; }));
-    ASSERT_TRUE(inDefaultTool());
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("20 mm"));
     auto block = theBlock();
     ASSERT_TRUE(block);
     ASSERT_NEAR(block->max.z - block->min.z, 0.020f, 1e-5f);
