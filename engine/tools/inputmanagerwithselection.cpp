@@ -51,8 +51,9 @@ ZephanId pickWithFilter(SelectionFilter filter, std::shared_ptr<AtomicDatabase> 
     const bool bodies = filter.has(F::Multiple | F::Body);
     PickHits hits;
     if (filter.has(F::Axis)) hits.axis = pickOne(database, &Database::pickAxis, event);
-    // A tool that takes an axis also takes a body's straight edge as one.
-    const bool sketchLines = filter.has(F::SketchCurve),
+    // A tool that takes an axis picks sketch curves, whose straight ones are axes, and
+    // body edges too when it takes no edges of its own.
+    const bool sketchLines = filter.hasAny(F::SketchCurve | F::Axis),
                otherLines = filter.has(F::Edge) || bodies || filter.takesEdgesAsAxes();
     if (sketchLines || otherLines) {
         const auto owners = !otherLines  ? Database::LineOwners::Sketches

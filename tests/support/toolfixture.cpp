@@ -1,9 +1,11 @@
 #include "tests/support/toolfixture.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/dispatch.h"
 #include "engine/geometry2d/circle2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/parasolidextrude.h"
+#include "engine/tools/inputmanagerwithselection.h"
 #include "kernel/pk.h"
 
 #include <numbers>
@@ -117,6 +119,21 @@ TouchEvent ToolFixture::downAt(double x, double y, TouchEvent::KeyModifier modif
     event.modifiers = modifiers;
     event.cameraMatrix = camera();
     return event;
+}
+
+void ToolFixture::hoverAt(double x, double y, TouchEvent::KeyModifier modifiers) {
+    const float3 origin{float(x), float(y), 10}, down{0, 0, -1};
+    engine().pointerMoved(TouchEvent::Source::Pointer, origin, down, modifiers, float(kPickTolerance));
+    if (auto tool = std::dynamic_pointer_cast<InputManagerWithSelection>(engine().inputManager))
+        tool->taskQueue.waitUntilIdle();
+    drainMainQueue();
+}
+
+void ToolFixture::clickAt(double x, double y, TouchEvent::KeyModifier modifiers) {
+    hoverAt(x, y, modifiers);
+    const float3 origin{float(x), float(y), 10}, down{0, 0, -1};
+    engine().pointerClick(TouchEvent::Source::Pointer, origin, down, modifiers, float(kPickTolerance));
+    drainMainQueue();
 }
 
 void ToolFixture::failNextKernelCall() { PKX_SESSION_fail_next_call(); }

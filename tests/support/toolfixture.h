@@ -48,6 +48,10 @@ protected:
     static TouchEvent downAt(double x, double y, TouchEvent::KeyModifier modifiers = 0,
                              TouchEvent::Source source = TouchEvent::Source::Pointer);
     static constexpr double kPickTolerance = 1e-4;
+    // The desktop pointer's way into the engine at (x, y): the pointer moves there and its
+    // hover pick lands, then the click.
+    void hoverAt(double x, double y, TouchEvent::KeyModifier modifiers = 0);
+    void clickAt(double x, double y, TouchEvent::KeyModifier modifiers = 0);
 
     // --- the kernel -----------------------------------------------------------------
     static void failNextKernelCall();

@@ -65,17 +65,6 @@ protected:
         selection.notifyChange();
         tool.selectionDidUpdate();
     }
-    // The desktop pointer's way into the engine: its hover picks first, then the click.
-    void clickAt(double x, double y, TouchEvent::KeyModifier modifiers = 0) {
-        const float3 origin{float(x), float(y), 10}, down{0, 0, -1};
-        const auto source = TouchEvent::Source::Pointer;
-        engine().pointerMoved(source, origin, down, modifiers, float(kPickTolerance));
-        if (auto tool = std::dynamic_pointer_cast<InputManagerWithSelection>(engine().inputManager))
-            tool->taskQueue.waitUntilIdle();
-        drainMainQueue();
-        engine().pointerClick(source, origin, down, modifiers, float(kPickTolerance));
-        drainMainQueue();
-    }
     void type(int64_t id, double value) {
         engine().setValueToUniqueInput(id, value);
         drainMainQueue();

@@ -1,8 +1,10 @@
 // The revolve tool through the engine: a rectangle beside the visible plane's y axis,
-// the gizmo and panel it brings up, angles that preview, snap, fail or record
-// nothing, the boolean sub-modes over a box, and undo of the commit.
+// the gizmo and panel it brings up, sketch lines clicked as the axis, angles that
+// preview, snap, fail or record nothing, the boolean sub-modes over a box, and undo of
+// the commit.
 #include "engine/geometry2d/segment2d.h"
 #include "engine/manipulator/rotategizmomanipulator3d.h"
+#include "engine/atomicdatabase.h"
 #include "engine/tools/revolveinputmanager.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
@@ -267,6 +269,65 @@ TEST_F(RevolveToolTest, ContoursOfTwoSketchesTurnOnTheirOwnPlanesAndBothHide) {
     EXPECT_TRUE(newBodies().empty());
     EXPECT_TRUE(sketch.sketch->isVisible());
     EXPECT_TRUE(upper.sketch->isVisible());
+}
+
+TEST_F(RevolveToolTest, AClickedSketchLineBecomesTheAxisUntilAPreviewThenAClickCommits) {
+    // Two lines of the rectangle's sketch to its left, along y: 10 mm and 20 mm from x = 0.
+    struct Line {
+        double x, y0, y1;
+        ZephanId id;
+    };
+    std::vector<Line> lines{{-0.01, 0, 0.01, {}}, {-0.02, 0.02, 0.03, {}}};
+    engine().database->perform([&](std::shared_ptr<Database> const&) {
+        for (auto& line : lines) {
+            auto curve = sketch.sketch->assignId(std::make_shared<Segment2D>(double2{line.x, line.y0},
+                                                                             double2{line.x, line.y1}));
+            sketch.sketch->addGeometry(curve);
+            line.id = curve->zephanId;
+        }
+        sketch.sketch->generateVertexBuffers(false);
+    });
+    engine().setInputModeAndSubMode(input_mode::Revolve, 17);
+    drainMainQueue();
+    tool = std::dynamic_pointer_cast<RevolveInputManager>(engine().inputManager);
+    ASSERT_TRUE(tool);
+    startBodies = partitionBodies();
+
+    clickAt(0.015, 0.005);
+    ASSERT_EQ(engine().selection->ids().size(), 1u);
+    const ZephanId rectangle = engine().selection->ids()[0];
+    EXPECT_EQ(rectangle.type, uint8_t(ZephanId::Type::Contour));
+    EXPECT_FALSE(tool->gizmo);
+
+    // Each line clicked in turn is highlighted under the pointer, replaces the axis before
+    // it and carries the gizmo onto itself, level with the rectangle's centre.
+    for (auto const& line : lines) {
+        const double2 middle{line.x, (line.y0 + line.y1) / 2};
+        hoverAt(middle.x, middle.y);
+        EXPECT_EQ(tool->highlighted, std::vector<ZephanId>{line.id}) << line.x;
+        clickAt(middle.x, middle.y);
+        ASSERT_EQ(engine().inputManager, tool) << line.x;
+        EXPECT_EQ(engine().selection->ids(), (std::vector<ZephanId>{rectangle, line.id}));
+        ASSERT_TRUE(tool->gizmo) << line.x;
+        const Workplane frame = tool->gizmo->workplane();
+        expectNear(frame.origin, {line.x, 0.005, 0});
+        expectNear(frame.xAxis, {1, 0, 0});
+        expectNear(frame.normal, {0, -1, 0});
+    }
+    EXPECT_EQ(panels->callsStartingWith("setFocusToUniqueInput 13").size(), 1u);
+
+    // The preview spins about the last line; from then on a click off the ring commits it.
+    engine().setValueToUniqueInput(13, 360 * kDegree);
+    drainMainQueue();
+    EXPECT_TRUE(tool->clickCommits);
+    EXPECT_FALSE(panels->temporary.triangles.empty());
+    clickAt(0.1, -0.1);
+    EXPECT_EQ(engine().inputMode, input_mode::Default);
+    EXPECT_EQ(engine().undoManager->size(), 1u);
+    const auto added = newBodies();
+    ASSERT_EQ(added.size(), 1u);
+    // Pappus: the rectangle's centre 35 mm from the line at x = -20 mm.
+    EXPECT_NEAR(volume(added[0]), 2 * std::numbers::pi * 0.035 * 1e-4, kFullVolume * 1e-6);
 }
 
 TEST(RevolveGizmoFrame, AContourCentredOnTheAxisStillGetsAFrame) {
