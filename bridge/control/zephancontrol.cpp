@@ -209,10 +209,12 @@ void ZephanControl::setGeometryInfo(std::optional<QString> const& info, std::opt
 namespace {
 
 // 0 to 5 fraction digits in the user's locale, trailing zeros dropped, and no more
-// than six significant digits: a step far out, worked out through a single
-// precision factor, then reads 50,000,000,000 and not 49,999,999,254.94194.
+// than six significant digits; from a million on, in powers of ten. A step far out,
+// worked out through a single precision factor, then reads 5E+10 and not
+// 49,999,999,254.94194.
 QString gridStepText(double value) {
     const QLocale locale;
+    if (std::isfinite(value) && std::fabs(value) >= 1e6) return locale.toString(value, 'g', 6);
     int fractionDigits = 5;
     if (std::isfinite(value) && value != 0) {
         const int magnitude = int(std::floor(std::log10(std::fabs(value))));
