@@ -30,6 +30,53 @@ float4x4 scaling(float s) {
 
 float3 centre(BoundingBox const& b) { return (b.min + b.max) * 0.5f; }
 
+bool allFinite(double4x4 const& m) {
+    for (int c = 0; c < 4; ++c)
+        if (!std::isfinite(m[c].x + m[c].y + m[c].z + m[c].w)) return false;
+    return true;
+}
+
+// The view to fit from: the camera's turn kept, the model's centre put on its axis
+// at a depth the clipping planes keep (its own depth when they keep that) and at
+// about the size the fit ends at. Worked out in double precision, so that a camera
+// zoomed or moved however far away leaves the fit no numbers that single precision
+// cannot tell apart.
+float4x4 viewToFitFrom(float4x4 const& projection, float4x4 const& view, float4x4 const& model,
+                       BoundingBox const& world) {
+    const double4x4 P = simd::convert<double>(projection), V = simd::convert<double>(view),
+                    M = simd::convert<double>(model);
+    if (!allFinite(P) || !allFinite(V) || !allFinite(M)) return view;
+    const double3 c = (M * double4(simd::convert<double>(centre(world)), 1)).xyz();
+    const double radius = simd::length(simd::convert<double>(world.max - world.min)) / 2 * simd::length(M[0].xyz());
+    const double scale = simd::length(V[0].xyz());
+    if (!(scale > 0)) return view;
+    const double3 x = V[0].xyz() / scale;
+    const double3 y = simd::normalize(V[1].xyz() - x * simd::dot(x, V[1].xyz()));
+    const double3 z = simd::cross(x, y) * (simd::dot(simd::cross(x, y), V[2].xyz()) < 0 ? -1.0 : 1.0);
+    double depth = (V * double4(c, 1)).z;
+    double size;  // the model's radius in view space
+    if (P[2].w != 0) {
+        // Perspective: visible from z = -near to z = -far.
+        const double near = P[3].z / (P[2].z - 1), far = P[3].z / (P[2].z + 1);
+        if (!(-depth > 4 * near && -depth < far / 4)) depth = -std::sqrt(near * far);
+        size = 0.25 * -depth;
+    } else {
+        // Orthographic: depth 0 to 1 over the visible z.
+        const double z0 = -P[3].z / P[2].z, z1 = (1 - P[3].z) / P[2].z;
+        const double lo = std::min(z0, z1), hi = std::max(z0, z1);
+        size = 0.5 / std::fabs(P[1].y);
+        if (!(depth > lo + 2 * size && depth < hi - 2 * size)) depth = (lo + hi) / 2;
+    }
+    const double k = radius > 0 ? size / radius : scale;
+    double4x4 result = double4x4::identity();
+    result[0] = double4(x * k, 0);
+    result[1] = double4(y * k, 0);
+    result[2] = double4(z * k, 0);
+    result[3] = double4(double3{0, 0, depth} - (x * c.x + y * c.y + z * c.z) * k, 1);
+    if (!allFinite(result)) return view;
+    return simd::convert<float>(result);
+}
+
 }  // namespace
 
 void Engine::zoomToFit() {
@@ -63,6 +110,7 @@ void Engine::zoomToFitBox(BoxUnderTransform const& box) {
     const auto world = box(float4x4::identity());
     if (!world) return;
     const float3 c = centre(*world);
+    V = viewToFitFrom(P, V, M, *world);
     const auto initial = box(P * V * M);
     if (!initial) return;
 

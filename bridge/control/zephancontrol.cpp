@@ -12,7 +12,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 ZephanControl::ZephanControl(EngineCalls& engine, QObject* parent)
     : ZephanControl(engine, UserSettings::standard(), parent) {}
@@ -206,10 +208,21 @@ void ZephanControl::setGeometryInfo(std::optional<QString> const& info, std::opt
 
 namespace {
 
-// 0 to 5 fraction digits in the user's locale, trailing zeros dropped.
+// 0 to 5 fraction digits in the user's locale, trailing zeros dropped, and no more
+// than six significant digits; from a million on, in powers of ten. A step far out,
+// worked out through a single precision factor, then reads 5E+10 and not
+// 49,999,999,254.94194.
 QString gridStepText(double value) {
     const QLocale locale;
-    QString text = locale.toString(value, 'f', 5);
+    if (std::isfinite(value) && std::fabs(value) >= 1e6) return locale.toString(value, 'g', 6);
+    int fractionDigits = 5;
+    if (std::isfinite(value) && value != 0) {
+        const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+        const double unit = std::pow(10.0, magnitude - 5);
+        value = std::round(value / unit) * unit;
+        fractionDigits = std::clamp(5 - magnitude, 0, 5);
+    }
+    QString text = locale.toString(value, 'f', fractionDigits);
     const QString point = locale.decimalPoint();
     if (text.contains(point)) {
         while (text.endsWith(u'0')) text.chop(1);

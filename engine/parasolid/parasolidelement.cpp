@@ -135,12 +135,14 @@ void ParasolidBodyElement::deleteBodies(
     });
 }
 
-void ParasolidBodyElement::transform(double4x4 const& matrix) {
+bool ParasolidBodyElement::transform(double4x4 const& matrix) {
     int transf = parasolid::createTransf(matrix);
-    if (transf == 0) return;
+    if (transf == 0) return false;
     ScopeGuard remove([&] { PK_ENTITY_delete(1, &transf); });
     pkx::BodyTransformOptions options;
-    if (PK_BODY_transform_2(bodyTag, transf, 1e-8, &options) != 0) parasolid::logError(__FILE__, __LINE__);
+    if (PK_BODY_transform_2(bodyTag, transf, 1e-8, &options) == 0) return true;
+    parasolid::logError(__FILE__, __LINE__);
+    return false;
 }
 
 namespace {

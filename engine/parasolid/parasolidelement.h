@@ -54,8 +54,9 @@ public:
     static void deleteBodies(std::shared_ptr<std::vector<std::shared_ptr<ParasolidBodyElement>>> const& elements);
 
     // Moves the body in place by the matrix (translation in metres). A matrix the
-    // kernel refuses (not a similarity, not finite) is logged and changes nothing.
-    void transform(double4x4 const& matrix);
+    // kernel refuses (not a similarity, not finite) is logged, changes nothing and
+    // gives false.
+    bool transform(double4x4 const& matrix);
 
     // Points and directions that place manipulators, in metres.
     // The midpoint of an edge between two faces and the mean of their outward normals.

@@ -45,11 +45,23 @@ bool isFinite(double4x4 const& m) {
     return true;
 }
 
-// A usable step: finite, and not collapsing space.
+// A usable step: finite, and not collapsing space. Measured against the axes' own
+// lengths, so a tiny factor still counts as a scale and only a flattening does not.
 bool isInvertible(double4x4 const& m) {
     const double3 x = m[0].xyz(), y = m[1].xyz(), z = m[2].xyz();
-    return isFinite(m) && std::fabs(simd::dot(simd::cross(x, y), z)) > 1e-18;
+    const double volume = std::fabs(simd::dot(simd::cross(x, y), z));
+    const double box = simd::length(x) * simd::length(y) * simd::length(z);
+    return isFinite(m) && std::isfinite(volume) && volume > 0 && volume > 1e-9 * box;
 }
+
+// How many times larger (or smaller, as a fraction) the map makes a length.
+double sizeChange(double4x4 const& m) {
+    return std::cbrt(std::fabs(simd::dot(simd::cross(m[0].xyz(), m[1].xyz()), m[2].xyz())));
+}
+
+// Beyond this change of size the preview is drawn afresh: moving the single
+// precision drawing in place by it would lose it to rounding.
+constexpr double kLargestInPlaceSizeChange = 1024;
 
 std::unique_ptr<PmarkChanges> goTo(int mark) {
     KernelHold hold;
@@ -73,8 +85,13 @@ std::shared_ptr<InputManager> TransformWithGizmoManipulator::create() {
 
 std::vector<double4x4> TransformWithGizmoManipulator::stepDeltas(std::vector<double4x4> const& steps) {
     std::vector<double4x4> deltas;
-    for (size_t i = 0; i < steps.size(); ++i)
-        deltas.push_back(i == 0 ? steps[0] : steps[i] * simd::inverse(steps[i - 1]));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        double4x4 delta = i == 0 ? steps[0] : steps[i] * simd::inverse(steps[i - 1]);
+        // The change between two affine maps is affine; the inverse's rounding must not
+        // leave a bottom row the kernel takes for a projective map and refuses.
+        for (int c = 0; c < 4; ++c) delta[size_t(c)].w = c == 3 ? 1 : 0;
+        deltas.push_back(delta);
+    }
     return deltas;
 }
 
@@ -143,11 +160,8 @@ InputSubmode TransformWithGizmoManipulator::setSubMode(InputSubmode requested) {
 
 void TransformWithGizmoManipulator::createGizmo(InputSubmode subMode) {
     if (gizmo) {
-        if (!steps.empty()) {
-            double4x4 reached = double4x4::identity();
-            for (auto const& delta : stepDeltas(steps)) reached = delta * reached;
-            baseTransform = reached;
-        }
+        // The next gizmo starts from what the preview shows.
+        if (!steps.empty()) baseTransform = steps.back();
         removeManipulator(gizmo);
         gizmo.reset();
     }
@@ -205,7 +219,9 @@ bool TransformWithGizmoManipulator::updateTransform(double4x4 const& transform) 
     const double4x4 delta = next * simd::inverse(old);
     if (isDegenerate(delta) || !isInvertible(next)) return false;
     currentTransform = next;
-    movedPreview->transform(toFloat4x4(delta));
+    const double change = sizeChange(delta);
+    if (change > kLargestInPlaceSizeChange || change < 1 / kLargestInPlaceSizeChange) rebuildPreview(next);
+    else movedPreview->transform(toFloat4x4(delta));
     updateTemporaryDrawables();
     return true;
 }
@@ -306,6 +322,7 @@ bool TransformWithGizmoManipulator::commit() {
     if (!engine.database || !engine.undoManager) return true;
     std::vector<UndoManager::UndoRedo> batch;
     const bool copy = copyIsOn();
+    bool refused = false;
     engine.database->perform([&](std::shared_ptr<Database> const& document) {
         {
             std::lock_guard lock(document->temporaryDrawables->mutex);
@@ -327,8 +344,9 @@ bool TransformWithGizmoManipulator::commit() {
             };
         };
 
+        const int start = makeMark();
+        int previous = start;
         if (copy) {
-            const int before = makeMark();
             {
                 KernelHold hold;
                 for (auto const& body : bodyList) {
@@ -346,25 +364,35 @@ bool TransformWithGizmoManipulator::commit() {
                 copiedMeshes.push_back(c);
             }
             const int after = makeMark();
-            batch.push_back({[copiedMeshes, arrive, before](std::shared_ptr<Database> db) {
+            batch.push_back({[copiedMeshes, arrive, start](std::shared_ptr<Database> db) {
                                  for (auto const& c : copiedMeshes) db->erase(c->zephanId);
-                                 arrive(before)(db);
+                                 arrive(start)(db);
                              },
                              [copiedMeshes, arrive, after](std::shared_ptr<Database> db) {
                                  for (auto const& c : copiedMeshes) db->append(c);
                                  arrive(after)(db);
                              }});
+            previous = after;
         }
 
-        int previous = makeMark();
         for (auto const& delta : stepDeltas(steps)) {
             {
                 KernelHold hold;
                 for (auto const& body : bodyList) {
-                    body->transform(delta);
+                    if (!body->transform(delta)) {
+                        refused = true;
+                        break;
+                    }
                     body->generateVertexBuffers(false);
                     document->update(body);
                 }
+            }
+            if (refused) {
+                // Dropping the step would leave the bodies where no step put them:
+                // all of it goes back, copies included.
+                batch.clear();
+                arrive(start)(document);
+                return;
             }
             const int reached = makeMark();
             const double4x4 inverse = simd::inverse(delta);
@@ -386,6 +414,10 @@ bool TransformWithGizmoManipulator::commit() {
             previous = reached;
         }
     });
+    if (refused) {
+        engine.setToolMessage(Localization::localized("Modelling operation impossible"));
+        return false;
+    }
     if (!batch.empty()) engine.undoManager->addUndoOperations(batch);
     return true;
 }

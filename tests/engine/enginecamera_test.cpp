@@ -158,6 +158,55 @@ protected:
     std::vector<Box> boxes;
 };
 
+// Where a session may have left the camera: zoomed out until the eye is 1e9 mm away,
+// moved that far off along its view, panned that far aside, or zoomed deep into the
+// model; from each the fit brings a 20 mm model back, in every standard view.
+TEST_F(CameraFit, FramesASmallModelFromACameraFarOutOrFarIn) {
+    const float2 viewPort{1400, 900};
+    const float aspect = viewPort.x / viewPort.y;
+    engine().setViewPort(viewPort);
+    engine().setViewPortSafeOffset({300, 0});
+    addAssembly(0.02f, {0.3f, -0.2f, 0.05f});
+    struct Far {
+        const char* name;
+        float4x4 (*view)(View const&);
+    };
+    static constexpr float kAway = 1e6f;  // metres
+    const Far cameras[] = {
+        {"zoomed out",
+         [](View const& v) { return scaled(lookAt(v.eye, {0, 0, 0}, v.up), simd::length(v.eye) / kAway); }},
+        {"moved off", [](View const& v) { return lookAt(v.eye * (kAway / simd::length(v.eye)), {0, 0, 0}, v.up); }},
+        {"panned aside",
+         [](View const& v) {
+             float4x4 m = scaled(lookAt(v.eye, {0, 0, 0}, v.up), 0.6f);
+             m[3].x += kAway;
+             return m;
+         }},
+        {"zoomed in", [](View const& v) { return scaled(lookAt(v.eye, {0, 0, 0}, v.up), 1e7f); }},
+        // Out to a model 5e10 mm across and the step that made it undone.
+        {"zoomed out to 5e10 mm", [](View const& v) { return scaled(lookAt(v.eye, {0, 0, 0}, v.up), 0.6f * 4e-13f); }},
+    };
+    for (Far const& far : cameras)
+        for (View const& view : kViews) {
+            SCOPED_TRACE(std::string(far.name) + ", " + view.name + " view");
+            engine().setProjectionViewModelMatrix(view.perspective ? perspective(aspect) : orthographic(aspect),
+                                                  far.view(view), float4x4::identity());
+            bridge->clear();
+            engine().zoomToFit();
+            ASSERT_EQ(bridge->callsStartingWith("setProjectionMatrix").size(), 1u);
+            expectEveryBodyInside(300, 0, 0, 0, view.perspective);
+            // Fitting again from there stays put.
+            const float4x4 fitted = bridge->lastView;
+            float largest = 0;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) largest = std::max(largest, std::fabs(fitted[c][r]));
+            engine().setProjectionViewModelMatrix(bridge->lastProjection, fitted, float4x4::identity());
+            engine().zoomToFit();
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) EXPECT_NEAR(bridge->lastView[c][r], fitted[c][r], 1e-4f * largest);
+        }
+}
+
 TEST_F(CameraFit, AProjectWithoutAViewOfItsOwnOpensFramedOnItsBodies) {
     // The store holds no view, as in a project an import made.
     const float2 viewPort{1400, 900};

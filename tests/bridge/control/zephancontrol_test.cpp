@@ -92,6 +92,11 @@ TEST_F(ZephanControlTest, EngineReportsChangeTheirState) {
                        GridCase{0.125, zp::UnitLength::Inch, "0.125", "in"},
                        GridCase{2, zp::UnitLength::Foot, "2", "ft"},
                        GridCase{0.0000012, zp::UnitLength::Centimeter, "0", "cm"},
+                       // The steps far out, as the grid works them out.
+                       GridCase{49999999254.94194, zp::UnitLength::Millimeter, "5E+10", "mm"},
+                       GridCase{99999998509.88388, zp::UnitLength::Millimeter, "1E+11", "mm"},
+                       GridCase{499999.9925494194, zp::UnitLength::Millimeter, "500,000", "mm"},
+                       GridCase{12.7, zp::UnitLength::Inch, "12.7", "in"},
                        GridCase{3, zp::UnitLength(9), "3", ""}}) {
         engine.currentConfiguration.units.length = c.unit;
         control->gridSize(c.step);

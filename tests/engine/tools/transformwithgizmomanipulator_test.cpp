@@ -5,6 +5,7 @@
 #include "engine/tools/transformwithgizmomanipulator.h"
 
 #include "engine/database.h"
+#include "engine/drawablegeometry.h"
 #include "engine/manipulator/rotategizmomanipulator3d.h"
 #include "engine/manipulator/translategizmomanipulator3d.h"
 #include "engine/manipulator/uniformscalegizmomanipulator3d.h"
@@ -23,6 +24,9 @@ namespace zp::test {
 namespace {
 
 bool near(double3 a, double3 b, double tolerance = 1e-9) { return simd::distance(a, b) <= tolerance; }
+std::string text(double3 p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+}
 
 class TransformToolTest : public ToolFixture {
 protected:
@@ -376,6 +380,146 @@ TEST_F(TransformTypingTest, SwitchingToMoveTakesAwayTheTypingField) {
     engine().setInputModeAndSubMode(input_mode::Transform, input_submode::Move);
     EXPECT_EQ(lastPanel(), "showInputPanel 0 fields 0");
     EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 0");
+}
+
+// One gizmo at a time, as the window's commands and fields drive it: the sub-mode,
+// then the values typed into its field, each with Return. Within one gizmo the
+// last value counts; the next gizmo starts from what the earlier ones reached.
+struct Session {
+    InputSubmode subMode;
+    std::vector<double> typed;  // metres along x, radians about -z, or factors
+};
+
+// Where the typing should leave the block: each session's last value, taken about
+// the gizmo's corner (moved along by the moves) and in its axes (turned by the turns).
+struct Expected {
+    double3 centre;
+    double volume;
+};
+Expected expectedAfter(std::vector<Session> const& sessions, double3 size) {
+    double3 corner{0, 0, 0}, xAxis{1, 0, 0};
+    double3 centre = size / 2.0;
+    double volume = size.x * size.y * size.z;
+    for (auto const& session : sessions) {
+        const double v = session.typed.back();
+        if (session.subMode == input_submode::Move) {
+            corner += xAxis * v;
+            centre += xAxis * v;
+        } else if (session.subMode == input_submode::RotateGizmo) {
+            // About -z: (x, y) goes to (x cos + y sin, -x sin + y cos).
+            const auto turn = [v](double3 p) {
+                return double3{p.x * std::cos(v) + p.y * std::sin(v), -p.x * std::sin(v) + p.y * std::cos(v), p.z};
+            };
+            centre = corner + turn(centre - corner);
+            xAxis = turn(xAxis);
+        } else {
+            centre = corner + (centre - corner) * v;
+            volume *= v * v * v;
+        }
+    }
+    return {centre, volume};
+}
+
+// The middle of the moved preview's box: for a block, its centre.
+double3 previewMiddle(DrawableGeometry const& preview) {
+    float3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (auto const& t : *preview.meshElementTriangles)
+        for (float3 p : {t.p0, t.p1, t.p2}) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    return simd::convert<double>((lo + hi) / 2.0f);
+}
+
+TEST_F(TransformTypingTest, TheCommitIsWhatTheLastTypedValuesShowAfterAnyMixOfGizmos) {
+    const double3 size{0.02, 0.01, 0.005};
+    using S = Session;
+    constexpr auto Move = input_submode::Move, Turn = input_submode::RotateGizmo,
+                   Scale = input_submode::UniformScale;
+    const std::vector<std::vector<Session>> cases = {
+        {S{Turn, {M_PI / 4}}, S{Scale, {2, 1e9, 2}}},
+        {S{Scale, {2, 1e9, 2}}},
+        {S{Turn, {M_PI / 4}}, S{Scale, {1e-6, 3}}},
+        {S{Turn, {M_PI / 6}}, S{Scale, {1e-9, 0.5}}, S{Turn, {M_PI / 3, M_PI / 2}}},
+        {S{Scale, {1e9}}, S{Turn, {M_PI / 4}}, S{Scale, {1e-9}}},
+        {S{Move, {0.01}}, S{Turn, {M_PI / 2}}, S{Scale, {0.5}}, S{Move, {0.003, 0.004}}},
+        {S{Turn, {M_PI / 4}}, S{Move, {0.005}}, S{Turn, {M_PI / 4}}, S{Scale, {1e6, 2}}, S{Move, {-0.002}}},
+        {S{Scale, {3}}, S{Move, {0.01}}, S{Scale, {1e6, 1e-3}}, S{Turn, {-M_PI / 5}}},
+    };
+    for (auto const& sessions : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&sessions - cases.data()));
+        auto box = addBox({0, 0, 0}, size);
+        auto tool = transform({box->zephanId}, sessions.front().subMode);
+        ASSERT_TRUE(tool);
+        for (auto const& session : sessions) {
+            engine().setInputModeAndSubMode(input_mode::Transform, session.subMode);
+            ASSERT_TRUE(tool->gizmo);
+            if (session.subMode == Move) grabXArrow(*tool);
+            const int64_t field = session.subMode == Move   ? 4
+                                  : session.subMode == Turn ? 16
+                                                            : TransformWithGizmoManipulator::kScaleId;
+            for (double v : session.typed) engine().setValueToUniqueInput(field, v);
+            drainMainQueue();
+        }
+        const Expected expected = expectedAfter(sessions, size);
+        const double scale = std::cbrt(expected.volume);
+        EXPECT_TRUE(near(previewMiddle(*tool->movedPreview), expected.centre, 1e-4 * scale))
+            << text(previewMiddle(*tool->movedPreview)) << " against " << text(expected.centre);
+        engine().confirm();
+        drainMainQueue();
+        EXPECT_NEAR(volume(box->bodyTag) / expected.volume, 1, 1e-9);
+        EXPECT_TRUE(near(centre(box->bodyTag), expected.centre, 1e-9 * scale))
+            << text(centre(box->bodyTag)) << " against " << text(expected.centre);
+        // One entry per session whose value changed the body.
+        EXPECT_EQ(engine().undoManager->doneCount(), tool->steps.size());
+        EXPECT_TRUE(bridge->callsStartingWith("setUIErrorMessage \"").empty());
+        while (engine().undoManager->doneCount() > 0) {
+            engine().undoManager->undo();
+            drainMainQueue();
+        }
+        EXPECT_TRUE(near(centre(box->bodyTag), size / 2.0, 1e-12));
+    }
+}
+
+TEST_F(TransformTypingTest, AStepTheKernelRefusesRefusesTheCommitAndLeavesTheBody) {
+    const double3 size{0.02, 0.01, 0.005};
+    using S = Session;
+    constexpr auto Turn = input_submode::RotateGizmo, Scale = input_submode::UniformScale;
+    // Far below what the kernel keeps apart; and back from so far out that the way
+    // back is such a factor.
+    const std::vector<std::vector<Session>> cases = {
+        {S{Turn, {M_PI / 4}}, S{Scale, {1e-14}}},
+        {S{Scale, {2}}, S{Turn, {M_PI / 4}}, S{Scale, {1e12, 1e-3}}},
+    };
+    for (auto const& sessions : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&sessions - cases.data()));
+        auto box = addBox({0, 0, 0}, size);
+        auto tool = transform({box->zephanId}, sessions.front().subMode);
+        ASSERT_TRUE(tool);
+        size_t typed = 0;
+        for (auto const& session : sessions) {
+            engine().setInputModeAndSubMode(input_mode::Transform, session.subMode);
+            const int64_t field = session.subMode == Turn ? 16 : TransformWithGizmoManipulator::kScaleId;
+            for (double v : session.typed) engine().setValueToUniqueInput(field, v);
+            typed += session.typed.size();
+            drainMainQueue();
+        }
+        // The preview showed every value.
+        ASSERT_EQ(tool->steps.size(), typed);
+        bridge->clear();
+        engine().confirm();
+        drainMainQueue();
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        ASSERT_FALSE(bridge->callsStartingWith("setUIErrorMessage").empty());
+        EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(),
+                  "setUIErrorMessage \"Modelling operation impossible\"");
+        EXPECT_EQ(engine().undoManager->size(), 0u);
+        EXPECT_NEAR(volume(box->bodyTag), 1e-6, 1e-15);
+        EXPECT_TRUE(near(centre(box->bodyTag), size / 2.0, 1e-12));
+        // Drawn again where it is.
+        EXPECT_TRUE(bridge->temporary.triangles.empty());
+        EXPECT_FALSE(bridge->permanent.triangles.empty());
+    }
 }
 
 TEST(TransformStepDeltas, ApplyingTheDeltasInOrderGivesTheLastStep) {
