@@ -1,0 +1,219 @@
+#include "kernel/sweptblend.h"
+
+#include "kernel/bodyops.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+
+namespace mk {
+
+namespace {
+
+constexpr double kTolerance = 1e-5;    // inside units: the layer's tolerance
+constexpr double kSquare = 1e-9;       // an end wall's normal off the edge, as 1 - |cos|
+constexpr double kLeastFold = 1e-6;    // radians between the face normals
+constexpr double kVolumeShare = 1e-6;  // of the swept volume: the sweeps lie inside the body
+
+std::optional<gp_Dir> outwardNormal(const TopoDS_Face& face) {
+    BRepAdaptor_Surface surface(face, Standard_False);
+    if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+    const gp_Ax3 frame = surface.Plane().Position();
+    gp_Dir normal = frame.XDirection().Crossed(frame.YDirection());
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    return normal;
+}
+
+// Square to the edge, into the face: the face lies to the left of its edges as it runs
+// them, seen against its normal.
+std::optional<gp_Dir> intoFace(const TopoDS_Face& face, const gp_Dir& normal, const TopoDS_Edge& edge,
+                               const gp_Dir& along) {
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
+        if (it.Current().IsSame(edge))
+            return normal.Crossed(it.Current().Orientation() == TopAbs_REVERSED ? along.Reversed() : along);
+    return std::nullopt;
+}
+
+struct Sweep {
+    TopoDS_Shape solid;
+    TopoDS_Shape blend;  // its side that the blend face is
+    double volume = 0;
+};
+
+std::optional<Sweep> sweepOf(const SweptEdge& in, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge,
+                             const TopTools_IndexedDataMapOfShapeListOfShape& facesAt) {
+    if (BRep_Tool::Degenerated(in.edge)) return std::nullopt;
+    BRepAdaptor_Curve curve(in.edge);
+    if (curve.GetType() != GeomAbs_Line) return std::nullopt;
+    const gp_Pnt start = curve.Value(curve.FirstParameter()), end = curve.Value(curve.LastParameter());
+    const double length = start.Distance(end);
+    if (length <= kTolerance) return std::nullopt;
+    const gp_Dir along(gp_Vec(start, end));
+
+    const TopTools_ListOfShape* faces = facesOfEdge.Seek(in.edge);
+    if (!faces || faces->Extent() != 2) return std::nullopt;
+    TopoDS_Face sides[2] = {TopoDS::Face(faces->First()), TopoDS::Face(faces->Last())};
+    if (sides[0].IsSame(sides[1])) return std::nullopt;
+    if (!in.face.IsNull() && in.face.IsSame(sides[1])) std::swap(sides[0], sides[1]);
+    gp_Dir normal[2], into[2];
+    for (size_t i = 0; i < 2; ++i) {
+        const std::optional<gp_Dir> n = outwardNormal(sides[i]);
+        const std::optional<gp_Dir> u = n ? intoFace(sides[i], *n, in.edge, along) : std::nullopt;
+        if (!u) return std::nullopt;
+        normal[i] = *n;
+        into[i] = *u;
+    }
+    // Convex: each face runs away from the other's outside.
+    if (into[0].Dot(normal[1]) >= 0 || into[1].Dot(normal[0]) >= 0) return std::nullopt;
+    const double fold = normal[0].Angle(normal[1]);
+    if (fold < kLeastFold) return std::nullopt;
+    // The sweep ends where the blend does: on the one more face at each end, square to it.
+    TopoDS_Vertex ends[2];
+    TopExp::Vertices(in.edge, ends[0], ends[1]);
+    for (const TopoDS_Vertex& v : ends) {
+        const TopTools_ListOfShape* at = v.IsNull() ? nullptr : facesAt.Seek(v);
+        if (!at) return std::nullopt;
+        int others = 0;
+        for (const TopoDS_Shape& f : *at) {
+            if (f.IsSame(sides[0]) || f.IsSame(sides[1])) continue;
+            const std::optional<gp_Dir> n = outwardNormal(TopoDS::Face(f));
+            if (++others > 1 || !n || 1 - std::abs(n->Dot(along)) > kSquare) return std::nullopt;
+        }
+        if (others != 1) return std::nullopt;
+    }
+
+    // The cross-section at the start: the corner between the bands and the blend's side.
+    gp_Pnt bands[2];
+    TopoDS_Edge side;
+    if (in.kind == BlendKind::fillet) {
+        const double back = in.size * std::tan(fold / 2);
+        for (size_t i = 0; i < 2; ++i) bands[i] = start.Translated(gp_Vec(into[i]) * back);
+        const gp_Pnt centre = bands[0].Translated(gp_Vec(normal[0]) * -in.size);
+        const gp_Pnt middle = centre.Translated(gp_Vec(centre, start).Normalized() * in.size);
+        const Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(bands[0], middle, bands[1]).Value();
+        side = BRepBuilderAPI_MakeEdge(arc).Edge();
+    } else {
+        bands[0] = start.Translated(gp_Vec(into[0]) * in.size);
+        bands[1] = start.Translated(gp_Vec(into[1]) * in.size2);
+        side = BRepBuilderAPI_MakeEdge(bands[0], bands[1]).Edge();
+    }
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(start, bands[0]).Edge());
+    wire.Add(side);
+    const TopoDS_Edge sideInWire = wire.Edge();  // as the wire holds it
+    wire.Add(BRepBuilderAPI_MakeEdge(bands[1], start).Edge());
+    if (!wire.IsDone()) return std::nullopt;
+    BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
+    if (!section.IsDone()) return std::nullopt;
+    BRepPrimAPI_MakePrism prism(section.Face(), gp_Vec(along) * length, Standard_True);
+    if (!prism.IsDone()) return std::nullopt;
+    const TopTools_ListOfShape& lateral = prism.Generated(sideInWire);
+    if (lateral.Extent() != 1) return std::nullopt;
+    return Sweep{prism.Shape(), lateral.First(), sizeOf(prism.Shape())};
+}
+
+// The images of a shape of the input in the result.
+std::vector<TopoDS_Shape> imagesIn(const TopTools_IndexedMapOfShape& result, const BRepTools_History& steps,
+                                   const TopoDS_Shape& shape) {
+    std::vector<TopoDS_Shape> out;
+    if (result.Contains(shape)) out.push_back(shape);
+    for (const TopoDS_Shape& image : steps.Modified(shape))
+        if (result.Contains(image)) out.push_back(image);
+    return out;
+}
+
+}  // namespace
+
+std::optional<SweptBlends> sweptBlends(const TopoDS_Shape& shape, const std::vector<SweptEdge>& edges) {
+    if (edges.empty()) return std::nullopt;
+    try {
+        TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge, facesAt;
+        TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+        TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_FACE, facesAt);
+        // Blends sharing a vertex would meet in a corner.
+        TopTools_IndexedMapOfShape ends;
+        for (const SweptEdge& e : edges)
+            for (TopExp_Explorer it(e.edge, TopAbs_VERTEX); it.More(); it.Next())
+                if (ends.Contains(it.Current())) return std::nullopt;
+                else ends.Add(it.Current());
+
+        BRep_Builder builder;
+        TopoDS_Compound tools;
+        builder.MakeCompound(tools);
+        std::vector<Sweep> sweeps;
+        double swept = 0;
+        for (const SweptEdge& e : edges) {
+            std::optional<Sweep> sweep = sweepOf(e, facesOfEdge, facesAt);
+            if (!sweep) return std::nullopt;
+            builder.Add(tools, sweep->solid);
+            swept += sweep->volume;
+            sweeps.push_back(std::move(*sweep));
+        }
+        const std::optional<ShapeBoolean> cut = cutOrFuse(false, shape, tools);
+        if (!cut) return std::nullopt;
+
+        // A cap left where a sweep ends inside the body lies on the end wall: they merge.
+        // The faces the cut left alone stay as they are, so do the edges and vertices
+        // away from the blends.
+        TopTools_IndexedMapOfShape inputEdges, inputVertices;
+        TopExp::MapShapes(shape, TopAbs_EDGE, inputEdges);
+        TopExp::MapShapes(shape, TopAbs_VERTEX, inputVertices);
+        TopTools_MapOfShape keep;
+        for (TopExp_Explorer it(cut->shape, TopAbs_EDGE); it.More(); it.Next())
+            if (inputEdges.Contains(it.Current())) keep.Add(it.Current());
+        for (TopExp_Explorer it(cut->shape, TopAbs_VERTEX); it.More(); it.Next())
+            if (inputVertices.Contains(it.Current()) && !ends.Contains(it.Current())) keep.Add(it.Current());
+        ShapeUpgrade_UnifySameDomain unify(cut->shape, Standard_True, Standard_True, Standard_False);
+        unify.SetLinearTolerance(kTolerance);
+        unify.KeepShapes(keep);
+        unify.Build();
+        const TopoDS_Shape result = unify.Shape();
+        if (lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More()) return std::nullopt;
+        BRepTools_History steps(*cut->history);
+        steps.Merge(*unify.History());
+
+        // The sweeps lie inside the body ...
+        if (std::abs(sizeOf(shape) - sizeOf(result) - swept) > kVolumeShare * swept) return std::nullopt;
+        // ... and every face of the result is one of the body's or a blend.
+        TopTools_IndexedMapOfShape resultFaces, inputFaces, known;
+        TopExp::MapShapes(result, TopAbs_FACE, resultFaces);
+        TopExp::MapShapes(shape, TopAbs_FACE, inputFaces);
+        for (int i = 1; i <= inputFaces.Extent(); ++i)
+            for (const TopoDS_Shape& image : imagesIn(resultFaces, steps, inputFaces(i))) known.Add(image);
+        SweptBlends out;
+        for (const Sweep& sweep : sweeps) {
+            const std::vector<TopoDS_Shape> images = imagesIn(resultFaces, steps, sweep.blend);
+            if (images.size() != 1 || known.Contains(images.front())) return std::nullopt;
+            known.Add(images.front());
+            out.blends.push_back(images.front());
+        }
+        if (known.Extent() != resultFaces.Extent()) return std::nullopt;
+        out.shape = result;
+        out.history = blendHistory(shape, result, steps);
+        return out;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace mk
