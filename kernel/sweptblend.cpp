@@ -54,67 +54,77 @@ std::optional<gp_Dir> intoFace(const TopoDS_Face& face, const gp_Dir& normal, co
     return std::nullopt;
 }
 
+// The two planes of an edge meeting convexly: their outward normals and the ways into
+// them square to the edge, the face of a chamfer's first distance first.
+struct Corner {
+    TopoDS_Face sides[2];
+    gp_Dir normal[2], into[2];
+    double fold = 0;  // between the normals
+};
+
+std::optional<Corner> convexCorner(const SweptEdge& in, const gp_Dir& along,
+                                   const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge) {
+    const TopTools_ListOfShape* faces = facesOfEdge.Seek(in.edge);
+    if (!faces || faces->Extent() != 2) return std::nullopt;
+    Corner out;
+    out.sides[0] = TopoDS::Face(faces->First());
+    out.sides[1] = TopoDS::Face(faces->Last());
+    if (out.sides[0].IsSame(out.sides[1])) return std::nullopt;
+    if (!in.face.IsNull() && in.face.IsSame(out.sides[1])) std::swap(out.sides[0], out.sides[1]);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::optional<gp_Dir> n = outwardNormal(out.sides[i]);
+        const std::optional<gp_Dir> u = n ? intoFace(out.sides[i], *n, in.edge, along) : std::nullopt;
+        if (!u) return std::nullopt;
+        out.normal[i] = *n;
+        out.into[i] = *u;
+    }
+    // Convex: each face runs away from the other's outside.
+    if (out.into[0].Dot(out.normal[1]) >= 0 || out.into[1].Dot(out.normal[0]) >= 0) return std::nullopt;
+    out.fold = out.normal[0].Angle(out.normal[1]);
+    if (out.fold < kLeastFold) return std::nullopt;
+    return out;
+}
+
+// Whether each end of the edge is a vertex of one more face, a plane square to the edge:
+// the blend ends on it as the sweep does.
+bool endsOnSquareWalls(const TopoDS_Edge& edge, const Corner& corner, const gp_Dir& along,
+                       const TopTools_IndexedDataMapOfShapeListOfShape& facesAt) {
+    TopoDS_Vertex ends[2];
+    TopExp::Vertices(edge, ends[0], ends[1]);
+    for (const TopoDS_Vertex& v : ends) {
+        const TopTools_ListOfShape* at = v.IsNull() ? nullptr : facesAt.Seek(v);
+        if (!at) return false;
+        int others = 0;
+        for (const TopoDS_Shape& f : *at) {
+            if (f.IsSame(corner.sides[0]) || f.IsSame(corner.sides[1])) continue;
+            const std::optional<gp_Dir> n = outwardNormal(TopoDS::Face(f));
+            if (++others > 1 || !n || 1 - std::abs(n->Dot(along)) > kSquare) return false;
+        }
+        if (others != 1) return false;
+    }
+    return true;
+}
+
 struct Sweep {
     TopoDS_Shape solid;
     TopoDS_Shape blend;  // its side that the blend face is
     double volume = 0;
 };
 
-std::optional<Sweep> sweepOf(const SweptEdge& in, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge,
-                             const TopTools_IndexedDataMapOfShapeListOfShape& facesAt) {
-    if (BRep_Tool::Degenerated(in.edge)) return std::nullopt;
-    BRepAdaptor_Curve curve(in.edge);
-    if (curve.GetType() != GeomAbs_Line) return std::nullopt;
-    const gp_Pnt start = curve.Value(curve.FirstParameter()), end = curve.Value(curve.LastParameter());
-    const double length = start.Distance(end);
-    if (length <= kTolerance) return std::nullopt;
-    const gp_Dir along(gp_Vec(start, end));
-
-    const TopTools_ListOfShape* faces = facesOfEdge.Seek(in.edge);
-    if (!faces || faces->Extent() != 2) return std::nullopt;
-    TopoDS_Face sides[2] = {TopoDS::Face(faces->First()), TopoDS::Face(faces->Last())};
-    if (sides[0].IsSame(sides[1])) return std::nullopt;
-    if (!in.face.IsNull() && in.face.IsSame(sides[1])) std::swap(sides[0], sides[1]);
-    gp_Dir normal[2], into[2];
-    for (size_t i = 0; i < 2; ++i) {
-        const std::optional<gp_Dir> n = outwardNormal(sides[i]);
-        const std::optional<gp_Dir> u = n ? intoFace(sides[i], *n, in.edge, along) : std::nullopt;
-        if (!u) return std::nullopt;
-        normal[i] = *n;
-        into[i] = *u;
-    }
-    // Convex: each face runs away from the other's outside.
-    if (into[0].Dot(normal[1]) >= 0 || into[1].Dot(normal[0]) >= 0) return std::nullopt;
-    const double fold = normal[0].Angle(normal[1]);
-    if (fold < kLeastFold) return std::nullopt;
-    // The sweep ends where the blend does: on the one more face at each end, square to it.
-    TopoDS_Vertex ends[2];
-    TopExp::Vertices(in.edge, ends[0], ends[1]);
-    for (const TopoDS_Vertex& v : ends) {
-        const TopTools_ListOfShape* at = v.IsNull() ? nullptr : facesAt.Seek(v);
-        if (!at) return std::nullopt;
-        int others = 0;
-        for (const TopoDS_Shape& f : *at) {
-            if (f.IsSame(sides[0]) || f.IsSame(sides[1])) continue;
-            const std::optional<gp_Dir> n = outwardNormal(TopoDS::Face(f));
-            if (++others > 1 || !n || 1 - std::abs(n->Dot(along)) > kSquare) return std::nullopt;
-        }
-        if (others != 1) return std::nullopt;
-    }
-
-    // The cross-section at the start: the corner between the bands and the blend's side.
+// The cross-section at the start, the corner between the bands and the blend's side,
+// swept along the edge.
+std::optional<Sweep> sweepOf(const SweptEdge& in, const Corner& corner, const gp_Pnt& start, const gp_Vec& run) {
     gp_Pnt bands[2];
     TopoDS_Edge side;
     if (in.kind == BlendKind::fillet) {
-        const double back = in.size * std::tan(fold / 2);
-        for (size_t i = 0; i < 2; ++i) bands[i] = start.Translated(gp_Vec(into[i]) * back);
-        const gp_Pnt centre = bands[0].Translated(gp_Vec(normal[0]) * -in.size);
+        const double back = in.size * std::tan(corner.fold / 2);
+        for (size_t i = 0; i < 2; ++i) bands[i] = start.Translated(gp_Vec(corner.into[i]) * back);
+        const gp_Pnt centre = bands[0].Translated(gp_Vec(corner.normal[0]) * -in.size);
         const gp_Pnt middle = centre.Translated(gp_Vec(centre, start).Normalized() * in.size);
-        const Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(bands[0], middle, bands[1]).Value();
-        side = BRepBuilderAPI_MakeEdge(arc).Edge();
+        side = BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(bands[0], middle, bands[1]).Value()).Edge();
     } else {
-        bands[0] = start.Translated(gp_Vec(into[0]) * in.size);
-        bands[1] = start.Translated(gp_Vec(into[1]) * in.size2);
+        bands[0] = start.Translated(gp_Vec(corner.into[0]) * in.size);
+        bands[1] = start.Translated(gp_Vec(corner.into[1]) * in.size2);
         side = BRepBuilderAPI_MakeEdge(bands[0], bands[1]).Edge();
     }
     BRepBuilderAPI_MakeWire wire;
@@ -125,11 +135,24 @@ std::optional<Sweep> sweepOf(const SweptEdge& in, const TopTools_IndexedDataMapO
     if (!wire.IsDone()) return std::nullopt;
     BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
     if (!section.IsDone()) return std::nullopt;
-    BRepPrimAPI_MakePrism prism(section.Face(), gp_Vec(along) * length, Standard_True);
+    BRepPrimAPI_MakePrism prism(section.Face(), run, Standard_True);
     if (!prism.IsDone()) return std::nullopt;
     const TopTools_ListOfShape& lateral = prism.Generated(sideInWire);
     if (lateral.Extent() != 1) return std::nullopt;
     return Sweep{prism.Shape(), lateral.First(), sizeOf(prism.Shape())};
+}
+
+std::optional<Sweep> sweepOf(const SweptEdge& in, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge,
+                             const TopTools_IndexedDataMapOfShapeListOfShape& facesAt) {
+    if (BRep_Tool::Degenerated(in.edge)) return std::nullopt;
+    BRepAdaptor_Curve curve(in.edge);
+    if (curve.GetType() != GeomAbs_Line) return std::nullopt;
+    const gp_Pnt start = curve.Value(curve.FirstParameter()), end = curve.Value(curve.LastParameter());
+    if (start.Distance(end) <= kTolerance) return std::nullopt;
+    const gp_Dir along(gp_Vec(start, end));
+    const std::optional<Corner> corner = convexCorner(in, along, facesOfEdge);
+    if (!corner || !endsOnSquareWalls(in.edge, *corner, along, facesAt)) return std::nullopt;
+    return sweepOf(in, *corner, start, gp_Vec(start, end));
 }
 
 // The images of a shape of the input in the result.

@@ -14,10 +14,13 @@ constexpr double kPi = std::numbers::pi;
 
 class WholeWidthRoundTest : public EditTest {
 protected:
-    // Sets and fixes one fillet set; the first error code, 0 when both calls pass.
-    static int fillet(int body, std::vector<int> edges, double radius, std::vector<int>* made = nullptr) {
+    // Sets and fixes one fillet set, or one chamfer set of even distances; the first error
+    // code, 0 when both calls pass.
+    static int blend(int body, std::vector<int> edges, double size, bool bevelled, std::vector<int>* made = nullptr) {
         int n = 0, *out = nullptr;
-        const int code = PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), radius, nullptr, &n, &out);
+        const int code =
+            bevelled ? PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), size, size, nullptr, nullptr, &n, &out)
+                     : PK_EDGE_set_blend_constant(int(edges.size()), edges.data(), size, nullptr, &n, &out);
         PK_MEMORY_free(out);
         if (code != 0) return code;
         int n_faces = 0, fault = 0, *blendFaces = nullptr;
@@ -27,6 +30,9 @@ protected:
         PK_MEMORY_free(blendFaces);
         PK_MEMORY_free(infos);
         return fixed;
+    }
+    static int fillet(int body, std::vector<int> edges, double radius, std::vector<int>* made = nullptr) {
+        return blend(body, edges, radius, false, made);
     }
     static std::vector<int> edgesOf(int body) { return list(PK_BODY_ask_edges, body); }
 };
@@ -39,6 +45,7 @@ TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
         double radius;                               // millimetres
         double volume;                               // cubic millimetres
         int faces;
+        bool bevelled = false;  // a chamfer of the radius's distance
     } cases[] = {
         {"full round of a 4 mm plate's side",
          {0.04, 0.02, 0.004},
@@ -52,6 +59,13 @@ TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
          2,
          20 * 2 * 20 - 20 * 4 * (1 - kPi / 4),
          6},
+        {"the outer top edge of a 2 mm wall chamfered at 2 mm",
+         {0.02, 0.002, 0.02},
+         {{{0.01, 0, 0.01}, {0.01, 0.001, 0.02}}},
+         2,
+         20 * 2 * 20 - 20 * 2,
+         6,
+         true},
         // The points within 3 mm of a 14 x 4 rectangle: its area times the height, a
         // half round along its perimeter and a ball at its corners.
         {"every edge of a 20 x 10 x 6 box at 3 mm",
@@ -74,7 +88,7 @@ TEST_F(WholeWidthRoundTest, TheRoundTakesTheWholeFaceAndGivesTheExactShape) {
         std::vector<int> edges = c.sides.empty() ? edgesOf(body) : std::vector<int>{};
         for (const auto& [a, b] : c.sides) edges.push_back(commonEdge(faceNear(body, a), faceNear(body, b)));
         std::vector<int> made;
-        ASSERT_EQ(fillet(body, edges, c.radius / 1000, &made), 0);
+        ASSERT_EQ(blend(body, edges, c.radius / 1000, c.bevelled, &made), 0);
         EXPECT_NEAR(amount(body) * 1e9, c.volume, c.volume * 1e-6);
         EXPECT_EQ(faces(body).size(), size_t(c.faces));
         EXPECT_FALSE(made.empty());
@@ -135,21 +149,6 @@ protected:
         EXPECT_EQ(PK_BODY_transform_2(out.body, transf, 1e-8, &options), 0);
         return out;
     }
-    // Sets and fixes one chamfer of even distances; the first error code.
-    static int chamfer(int body, std::vector<int> edges, double distance, std::vector<int>* made = nullptr) {
-        int n = 0, *out = nullptr;
-        const int code =
-            PK_EDGE_set_blend_chamfer(int(edges.size()), edges.data(), distance, distance, nullptr, nullptr, &n, &out);
-        PK_MEMORY_free(out);
-        if (code != 0) return code;
-        int n_faces = 0, fault = 0, *blendFaces = nullptr;
-        pkx::BlendInfo* infos = nullptr;
-        const int fixed = PK_BODY_fix_blends(body, nullptr, &n_faces, &blendFaces, &infos, &fault);
-        if (made) made->assign(blendFaces, blendFaces + n_faces);
-        PK_MEMORY_free(blendFaces);
-        PK_MEMORY_free(infos);
-        return fixed;
-    }
     static bool smooth(int edge) {
         bool is = false;
         EXPECT_EQ(PK_EDGE_is_smooth(edge, 0.08, &is), 0);
@@ -200,7 +199,7 @@ TEST_F(RimBlendTest, ABlendAsWideAsTheRimTakesItsTopAlongTheEdgeWhole) {
         ASSERT_NE(edge, 0);
         const std::vector<int> facesBefore = faces(r.body), edgesBefore = edges(r.body);
         std::vector<int> made;
-        ASSERT_EQ(c.bevelled ? chamfer(r.body, {edge}, 0.002, &made) : fillet(r.body, {edge}, 0.002, &made), 0);
+        ASSERT_EQ(blend(r.body, {edge}, 0.002, c.bevelled, &made), 0);
         EXPECT_TRUE(valid(r.body));
         EXPECT_NEAR(amount(r.body) * 1e9, c.volume, 1e-6);
         ASSERT_EQ(made.size(), 1u);
@@ -242,7 +241,7 @@ TEST_F(RimBlendTest, ABlendWiderThanTheRimIsTooLargeAndChangesNothing) {
         SCOPED_TRACE(c.what);
         const int start = mark();
         const int edge = c.inner ? inner : outer;
-        EXPECT_EQ(c.bevelled ? chamfer(r.body, {edge}, c.size) : fillet(r.body, {edge}, c.size), c.code);
+        EXPECT_EQ(blend(r.body, {edge}, c.size, c.bevelled), c.code);
         EXPECT_TRUE(atMark());
         EXPECT_EQ(amount(r.body), volume);
         EXPECT_EQ(faces(r.body), before);
