@@ -165,6 +165,56 @@ std::vector<TopoDS_Shape> imagesIn(const TopTools_IndexedMapOfShape& result, con
     return out;
 }
 
+struct Cut {
+    TopoDS_Shape shape;
+    BRepTools_History steps;  // from the shape and the tools
+};
+
+// The shape less the tools. A cap left where a sweep ends inside the body lies on the
+// end wall: they merge. The faces the cut left alone stay as they are, so do the edges
+// and vertices away from the blends' ends.
+std::optional<Cut> cutAndMerged(const TopoDS_Shape& shape, const TopoDS_Shape& tools,
+                                const TopTools_IndexedMapOfShape& ends) {
+    const std::optional<ShapeBoolean> cut = cutOrFuse(false, shape, tools);
+    if (!cut) return std::nullopt;
+    TopTools_IndexedMapOfShape inputEdges, inputVertices;
+    TopExp::MapShapes(shape, TopAbs_EDGE, inputEdges);
+    TopExp::MapShapes(shape, TopAbs_VERTEX, inputVertices);
+    TopTools_MapOfShape keep;
+    for (TopExp_Explorer it(cut->shape, TopAbs_EDGE); it.More(); it.Next())
+        if (inputEdges.Contains(it.Current())) keep.Add(it.Current());
+    for (TopExp_Explorer it(cut->shape, TopAbs_VERTEX); it.More(); it.Next())
+        if (inputVertices.Contains(it.Current()) && !ends.Contains(it.Current())) keep.Add(it.Current());
+    ShapeUpgrade_UnifySameDomain unify(cut->shape, Standard_True, Standard_True, Standard_False);
+    unify.SetLinearTolerance(kTolerance);
+    unify.KeepShapes(keep);
+    unify.Build();
+    Cut out{unify.Shape(), BRepTools_History(*cut->history)};
+    if (lumpsOf(out.shape).size() != 1 || !TopExp_Explorer(out.shape, TopAbs_SOLID).More()) return std::nullopt;
+    out.steps.Merge(*unify.History());
+    return out;
+}
+
+// Per sweep, its blend face in the cut; empty unless every face of the cut is one of the
+// shape's or a blend, each blend one face.
+std::optional<std::vector<TopoDS_Shape>> blendFacesOf(const TopoDS_Shape& shape, const Cut& cut,
+                                                      const std::vector<Sweep>& sweeps) {
+    TopTools_IndexedMapOfShape resultFaces, inputFaces, known;
+    TopExp::MapShapes(cut.shape, TopAbs_FACE, resultFaces);
+    TopExp::MapShapes(shape, TopAbs_FACE, inputFaces);
+    for (int i = 1; i <= inputFaces.Extent(); ++i)
+        for (const TopoDS_Shape& image : imagesIn(resultFaces, cut.steps, inputFaces(i))) known.Add(image);
+    std::vector<TopoDS_Shape> out;
+    for (const Sweep& sweep : sweeps) {
+        const std::vector<TopoDS_Shape> images = imagesIn(resultFaces, cut.steps, sweep.blend);
+        if (images.size() != 1 || known.Contains(images.front())) return std::nullopt;
+        known.Add(images.front());
+        out.push_back(images.front());
+    }
+    if (known.Extent() != resultFaces.Extent()) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::optional<SweptBlends> sweptBlends(const TopoDS_Shape& shape, const std::vector<SweptEdge>& edges) {
@@ -192,48 +242,12 @@ std::optional<SweptBlends> sweptBlends(const TopoDS_Shape& shape, const std::vec
             swept += sweep->volume;
             sweeps.push_back(std::move(*sweep));
         }
-        const std::optional<ShapeBoolean> cut = cutOrFuse(false, shape, tools);
-        if (!cut) return std::nullopt;
-
-        // A cap left where a sweep ends inside the body lies on the end wall: they merge.
-        // The faces the cut left alone stay as they are, so do the edges and vertices
-        // away from the blends.
-        TopTools_IndexedMapOfShape inputEdges, inputVertices;
-        TopExp::MapShapes(shape, TopAbs_EDGE, inputEdges);
-        TopExp::MapShapes(shape, TopAbs_VERTEX, inputVertices);
-        TopTools_MapOfShape keep;
-        for (TopExp_Explorer it(cut->shape, TopAbs_EDGE); it.More(); it.Next())
-            if (inputEdges.Contains(it.Current())) keep.Add(it.Current());
-        for (TopExp_Explorer it(cut->shape, TopAbs_VERTEX); it.More(); it.Next())
-            if (inputVertices.Contains(it.Current()) && !ends.Contains(it.Current())) keep.Add(it.Current());
-        ShapeUpgrade_UnifySameDomain unify(cut->shape, Standard_True, Standard_True, Standard_False);
-        unify.SetLinearTolerance(kTolerance);
-        unify.KeepShapes(keep);
-        unify.Build();
-        const TopoDS_Shape result = unify.Shape();
-        if (lumpsOf(result).size() != 1 || !TopExp_Explorer(result, TopAbs_SOLID).More()) return std::nullopt;
-        BRepTools_History steps(*cut->history);
-        steps.Merge(*unify.History());
-
-        // The sweeps lie inside the body ...
-        if (std::abs(sizeOf(shape) - sizeOf(result) - swept) > kVolumeShare * swept) return std::nullopt;
-        // ... and every face of the result is one of the body's or a blend.
-        TopTools_IndexedMapOfShape resultFaces, inputFaces, known;
-        TopExp::MapShapes(result, TopAbs_FACE, resultFaces);
-        TopExp::MapShapes(shape, TopAbs_FACE, inputFaces);
-        for (int i = 1; i <= inputFaces.Extent(); ++i)
-            for (const TopoDS_Shape& image : imagesIn(resultFaces, steps, inputFaces(i))) known.Add(image);
-        SweptBlends out;
-        for (const Sweep& sweep : sweeps) {
-            const std::vector<TopoDS_Shape> images = imagesIn(resultFaces, steps, sweep.blend);
-            if (images.size() != 1 || known.Contains(images.front())) return std::nullopt;
-            known.Add(images.front());
-            out.blends.push_back(images.front());
-        }
-        if (known.Extent() != resultFaces.Extent()) return std::nullopt;
-        out.shape = result;
-        out.history = blendHistory(shape, result, steps);
-        return out;
+        const std::optional<Cut> cut = cutAndMerged(shape, tools, ends);
+        // The sweeps lie inside the body.
+        if (!cut || std::abs(sizeOf(shape) - sizeOf(cut->shape) - swept) > kVolumeShare * swept) return std::nullopt;
+        std::optional<std::vector<TopoDS_Shape>> blends = blendFacesOf(shape, *cut, sweeps);
+        if (!blends) return std::nullopt;
+        return SweptBlends{cut->shape, blendHistory(shape, cut->shape, cut->steps), std::move(*blends)};
     } catch (const Standard_Failure&) {
         return std::nullopt;
     }
