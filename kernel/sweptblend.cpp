@@ -1,9 +1,9 @@
 #include "kernel/sweptblend.h"
 
 #include "kernel/bodyops.h"
+#include "kernel/planeside.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -22,7 +22,6 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
-#include <gp_Pln.hxx>
 
 #include <cmath>
 
@@ -34,25 +33,6 @@ constexpr double kTolerance = 1e-5;    // inside units: the layer's tolerance
 constexpr double kSquare = 1e-9;       // an end wall's normal off the edge, as 1 - |cos|
 constexpr double kLeastFold = 1e-6;    // radians between the face normals
 constexpr double kVolumeShare = 1e-6;  // of the swept volume: the sweeps lie inside the body
-
-std::optional<gp_Dir> outwardNormal(const TopoDS_Face& face) {
-    BRepAdaptor_Surface surface(face, Standard_False);
-    if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
-    const gp_Ax3 frame = surface.Plane().Position();
-    gp_Dir normal = frame.XDirection().Crossed(frame.YDirection());
-    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
-    return normal;
-}
-
-// Square to the edge, into the face: the face lies to the left of its edges as it runs
-// them, seen against its normal.
-std::optional<gp_Dir> intoFace(const TopoDS_Face& face, const gp_Dir& normal, const TopoDS_Edge& edge,
-                               const gp_Dir& along) {
-    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
-        if (it.Current().IsSame(edge))
-            return normal.Crossed(it.Current().Orientation() == TopAbs_REVERSED ? along.Reversed() : along);
-    return std::nullopt;
-}
 
 // The two planes of an edge meeting convexly: their outward normals and the ways into
 // them square to the edge, the face of a chamfer's first distance first.
@@ -72,7 +52,7 @@ std::optional<Corner> convexCorner(const SweptEdge& in, const gp_Dir& along,
     if (out.sides[0].IsSame(out.sides[1])) return std::nullopt;
     if (!in.face.IsNull() && in.face.IsSame(out.sides[1])) std::swap(out.sides[0], out.sides[1]);
     for (size_t i = 0; i < 2; ++i) {
-        const std::optional<gp_Dir> n = outwardNormal(out.sides[i]);
+        const std::optional<gp_Dir> n = planeNormal(out.sides[i]);
         const std::optional<gp_Dir> u = n ? intoFace(out.sides[i], *n, in.edge, along) : std::nullopt;
         if (!u) return std::nullopt;
         out.normal[i] = *n;
@@ -97,7 +77,7 @@ bool endsOnSquareWalls(const TopoDS_Edge& edge, const Corner& corner, const gp_D
         int others = 0;
         for (const TopoDS_Shape& f : *at) {
             if (f.IsSame(corner.sides[0]) || f.IsSame(corner.sides[1])) continue;
-            const std::optional<gp_Dir> n = outwardNormal(TopoDS::Face(f));
+            const std::optional<gp_Dir> n = planeNormal(TopoDS::Face(f));
             if (++others > 1 || !n || 1 - std::abs(n->Dot(along)) > kSquare) return false;
         }
         if (others != 1) return false;

@@ -135,14 +135,7 @@ protected:
     };
     Rim rim(const pkx::TransfSf& turn) {
         Rim out{box(0.04, 0.03, 0.02), turn};
-        const double corner[3] = {0.002, 0.002, 0.005}, size[3] = {0.036, 0.026, 0.016};
-        int pocket = 0;
-        EXPECT_EQ(PKX_BODY_create_box(corner, size, &pocket), 0);
-        pkx::BooleanOptions subtract;
-        subtract.function = pkx::token::boolean_subtract;
-        pkx::BooleanResults cut;
-        EXPECT_EQ(PK_BODY_boolean_2(out.body, 1, &pocket, &subtract, nullptr, &cut), 0);
-        EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+        cutBox(out.body, {0.002, 0.002, 0.005}, {0.036, 0.026, 0.016});
         int transf = 0;
         EXPECT_EQ(PK_TRANSF_create(&turn, &transf), 0);
         pkx::BodyTransformOptions options;
