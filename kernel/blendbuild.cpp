@@ -5,6 +5,7 @@
 #include "kernel/bodyops.h"
 #include "kernel/faceedit.h"
 #include "kernel/roundedslab.h"
+#include "kernel/sweptblend.h"
 #include "kernel/tagtransfer.h"
 
 #include <BRepBndLib.hxx>
@@ -207,12 +208,12 @@ std::optional<RunResult> buildRun(const TopoDS_Shape& shape, const std::vector<B
     return finishRun(maker, shape, owners, requests.back().set);
 }
 
-// A round that takes a face's whole width (a full round, a fillet as thick as its
-// wall, rounds meeting where a side shrinks to nothing) is refused by OCCT at the exact
-// radius. A hair smaller it leaves the vanishing faces as strips far narrower than the
-// tolerance; with the strips taken out the result is the exact shape to well within it.
-constexpr double kRadiusShortfall = 1e-8;  // relative
-constexpr double kStripWidth = 1e-5;        // inside units: the layer's tolerance
+// A blend that takes a face's whole width (a full round, a fillet as thick as its wall,
+// rounds meeting where a side shrinks to nothing, a blend as wide as a pocket's rim) is
+// refused by OCCT at the exact size. A hair smaller it leaves what vanishes as strips
+// far narrower than the tolerance: whole faces, or bands of a face along its far edge.
+constexpr double kSizeShortfall = 1e-8;  // relative
+constexpr double kStripWidth = 1e-5;     // inside units: the layer's tolerance
 
 // Faces narrower than a strip: twice the area over the perimeter is the width of a
 // long thin face.
@@ -228,35 +229,67 @@ std::vector<TopoDS_Face> stripsOf(const TopoDS_Shape& shape) {
     return out;
 }
 
+// The run as OCCT builds it a hair short of its sizes.
 std::optional<RunResult> buildRunJustShort(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
                                            const std::vector<Request>& requests, std::vector<TopoDS_Edge>* lastSetEdges) {
     std::vector<BlendSet> shorter = sets;
     for (BlendSet& set : shorter) {
-        set.size *= 1 - kRadiusShortfall;
-        set.size2 *= 1 - kRadiusShortfall;
+        set.size *= 1 - kSizeShortfall;
+        set.size2 *= 1 - kSizeShortfall;
     }
-    std::optional<RunResult> run;
     try {
-        run = buildRun<BRepFilletAPI_MakeFillet>(shape, shorter, requests, lastSetEdges);
+        return sets[requests.front().set].kind == BlendKind::fillet
+                   ? buildRun<BRepFilletAPI_MakeFillet>(shape, shorter, requests, lastSetEdges)
+                   : buildRun<BRepFilletAPI_MakeChamfer>(shape, shorter, requests, lastSetEdges);
     } catch (const Standard_Failure&) {
         return std::nullopt;
     }
-    if (!run) return std::nullopt;
-    const std::vector<TopoDS_Face> strips = stripsOf(run->shape);
-    // No strip: the exact radius failed for another reason than a vanishing face.
+}
+
+// The run built a hair short with its strip faces taken out: the exact shape to well
+// within the tolerance. Empty when it left no strip face.
+std::optional<RunResult> withoutStrips(RunResult run) {
+    const std::vector<TopoDS_Face> strips = stripsOf(run.shape);
     if (strips.empty()) return std::nullopt;
-    const std::optional<DeletedFaces> removed = removeFacesUnchecked(run->shape, strips);
+    const std::optional<DeletedFaces> removed = removeFacesUnchecked(run.shape, strips);
     if (!removed || !stripsOf(removed->shape).empty()) return std::nullopt;
-    for (auto& [face, set] : run->made) {
+    for (auto& [face, set] : run.made) {
         if (removed->history.IsRemoved(face)) face.Nullify();
         else if (const TopTools_ListOfShape& images = removed->history.Modified(face); !images.IsEmpty())
             face = images.First();
     }
-    run->made.erase(std::remove_if(run->made.begin(), run->made.end(), [](const auto& m) { return m.first.IsNull(); }),
-                    run->made.end());
-    run->history.Merge(removed->history);
-    run->shape = removed->shape;
+    run.made.erase(std::remove_if(run.made.begin(), run.made.end(), [](const auto& m) { return m.first.IsNull(); }),
+                   run.made.end());
+    run.history.Merge(removed->history);
+    run.shape = removed->shape;
     return run;
+}
+
+// The exact blends of the requests as the body less their cross-sections swept along
+// their edges, each edge at the size of the last set that names it.
+std::optional<RunResult> buildSweptRun(const TopoDS_Shape& shape, const std::vector<BlendSet>& sets,
+                                       const std::vector<Request>& requests) {
+    std::vector<SweptEdge> edges;
+    std::vector<size_t> setOf;
+    for (const Request& r : requests) {
+        const BlendSet& set = sets[r.set];
+        const SweptEdge edge{r.edge, set.kind, set.size, set.size2, r.face};
+        auto same = std::find_if(edges.begin(), edges.end(), [&](const SweptEdge& e) { return e.edge.IsSame(r.edge); });
+        if (same == edges.end()) {
+            edges.push_back(edge);
+            setOf.push_back(r.set);
+        } else {
+            *same = edge;
+            setOf[size_t(same - edges.begin())] = r.set;
+        }
+    }
+    std::optional<SweptBlends> swept = sweptBlends(shape, edges);
+    if (!swept) return std::nullopt;
+    RunResult out;
+    out.shape = swept->shape;
+    out.history = std::move(swept->history);
+    for (size_t i = 0; i < swept->blends.size(); ++i) out.made.emplace_back(swept->blends[i], setOf[i]);
+    return out;
 }
 
 // Every edge of a box at half its smallest side, made as its own shape; each round goes
@@ -314,7 +347,10 @@ struct OpenFillets {
     explicit OpenFillets(const std::shared_ptr<const BodyTopology>& topo) : from(topo) { maker.emplace(topo->shape); }
 };
 
-BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, BRepBuilderAPI_MakeShape& maker) {
+namespace {
+
+template <class Modified>
+BRepTools_History historyOfInput(const TopoDS_Shape& input, const TopoDS_Shape& result, Modified modified) {
     BRepTools_History out;
     for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
         TopTools_IndexedMapOfShape before, after;
@@ -323,13 +359,23 @@ BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& re
         for (int i = 1; i <= before.Extent(); ++i) {
             const TopoDS_Shape& s = before(i);
             if (after.Contains(s)) continue;
-            bool modified = false;
-            for (const TopoDS_Shape& image : maker.Modified(s))
-                if (!image.IsSame(s) && image.ShapeType() == type) out.AddModified(s, image), modified = true;
-            if (!modified) out.Remove(s);
+            bool changed = false;
+            for (const TopoDS_Shape& image : modified(s))
+                if (!image.IsSame(s) && image.ShapeType() == type) out.AddModified(s, image), changed = true;
+            if (!changed) out.Remove(s);
         }
     }
     return out;
+}
+
+}  // namespace
+
+BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, BRepBuilderAPI_MakeShape& maker) {
+    return historyOfInput(input, result, [&](const TopoDS_Shape& s) -> const TopTools_ListOfShape& { return maker.Modified(s); });
+}
+
+BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, const BRepTools_History& steps) {
+    return historyOfInput(input, result, [&](const TopoDS_Shape& s) -> const TopTools_ListOfShape& { return steps.Modified(s); });
 }
 
 BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& sets, std::vector<int>* lastSetEdges,
@@ -353,7 +399,12 @@ BlendBuild buildBlends(const RecordPtr& record, const std::vector<BlendSet>& set
             sets[begin].kind == BlendKind::fillet
                 ? buildRun<BRepFilletAPI_MakeFillet>(shape, sets, *requests, last ? &rounded : nullptr)
                 : buildRun<BRepFilletAPI_MakeChamfer>(shape, sets, *requests, last ? &rounded : nullptr);
-        if (!run && sets[begin].kind == BlendKind::fillet) run = buildRunJustShort(shape, sets, *requests, last ? &rounded : nullptr);
+        if (!run) {
+            // Whether it fits a hair short tells a blend taking a face's whole width.
+            std::optional<RunResult> justShort = buildRunJustShort(shape, sets, *requests, last ? &rounded : nullptr);
+            if (justShort && sets[begin].kind == BlendKind::fillet) run = withoutStrips(*justShort);
+            if (justShort && !run) run = buildSweptRun(shape, sets, *requests);
+        }
         if (!run && sets[begin].kind == BlendKind::fillet && first && last)
             run = buildRoundedSlab(shape, sets, *requests, &rounded);
         if (!run) return out;

@@ -2,10 +2,10 @@
 // (its set-back r tan(a/2), a the angle between the face normals) against the room the
 // plane has there. The look errs towards "cannot tell", which only costs a build.
 #include "kernel/blendfit.h"
+#include "kernel/planeside.h"
 #include "kernel/smoothness.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -14,7 +14,6 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
-#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -39,15 +38,6 @@ std::optional<Segment> segmentOf(const TopoDS_Edge& edge) {
     BRepAdaptor_Curve curve(edge);
     if (curve.GetType() != GeomAbs_Line) return std::nullopt;
     return Segment{curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
-}
-
-std::optional<gp_Dir> planeNormal(const TopoDS_Face& face) {
-    BRepAdaptor_Surface surface(face, Standard_False);
-    if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
-    const gp_Ax3 frame = surface.Plane().Position();
-    gp_Dir normal = frame.XDirection().Crossed(frame.YDirection());
-    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
-    return normal;
 }
 
 // Closest approach of two segments.
@@ -87,14 +77,8 @@ bool roomOnFace(const TopoDS_Face& face, const gp_Dir& normal, const TopoDS_Edge
                 double setBack) {
     TopoDS_Vertex first, last;
     TopExp::Vertices(edge, first, last);
-    // The face lies to the left of its edges as it runs them, seen against its normal.
-    std::optional<gp_Dir> inward;
-    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More() && !inward; it.Next())
-        if (it.Current().IsSame(edge)) {
-            const gp_Vec run = it.Current().Orientation() == TopAbs_REVERSED ? gp_Vec(along.b, along.a) : gp_Vec(along.a, along.b);
-            if (run.Magnitude() <= 0) return false;
-            inward = normal.Crossed(gp_Dir(run));
-        }
+    if (along.a.Distance(along.b) <= 0) return false;
+    const std::optional<gp_Dir> inward = intoFace(face, normal, edge, gp_Dir(gp_Vec(along.a, along.b)));
     if (!inward) return false;
     std::optional<Bnd_Box> edgeBox;
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {

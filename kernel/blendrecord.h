@@ -61,6 +61,8 @@ void addBlendRecord(Record& body, int face, const BlendRecord& blend);
 // call the edges and vertices they leave alone deleted; what is still in the result
 // is kept here, so those keep their tags.
 BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, BRepBuilderAPI_MakeShape& maker);
+// The same from the steps' history, of the input and of shapes built beside it.
+BRepTools_History blendHistory(const TopoDS_Shape& input, const TopoDS_Shape& result, const BRepTools_History& steps);
 
 // Why a build of blend sets failed.
 enum class BlendFault { none, too_large, impossible };

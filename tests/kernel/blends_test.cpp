@@ -168,14 +168,7 @@ TEST_F(BlendTest, BlendsThatDoNotFitAreToldApartAndChangeNothing) {
 TEST_F(BlendTest, AFilletOcctMakesInvalidIsRefusedAndChangesNothing) {
     // 20 x 10 x 10 mm with its upper half 0.3 mm lower.
     const int body = box(0.02, 0.01, 0.01);
-    const double corner[3] = {0.01, -0.001, 0.0097}, size[3] = {0.011, 0.012, 0.002};
-    int notch = 0;
-    ASSERT_EQ(PKX_BODY_create_box(corner, size, &notch), 0);
-    pkx::BooleanOptions subtract;
-    subtract.function = pkx::token::boolean_subtract;
-    pkx::BooleanResults cut;
-    ASSERT_EQ(PK_BODY_boolean_2(body, 1, &notch, &subtract, nullptr, &cut), 0);
-    EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+    cutBox(body, {0.01, -0.001, 0.0097}, {0.011, 0.012, 0.002});
     ASSERT_TRUE(valid(body));
     {
         // The same step filleted by OCCT alone.

@@ -50,6 +50,16 @@ protected:
         EXPECT_EQ(PK_EDGE_ask_geometry(edge, false, &curve, &cls, ends, nullptr, &sense), 0);
         return {(ends[0][0] + ends[1][0]) / 2, (ends[0][1] + ends[1][1]) / 2, (ends[0][2] + ends[1][2]) / 2};
     }
+    // The body less the box from the corner with the sides.
+    static void cutBox(int body, Point corner, Point size) {
+        int tool = 0;
+        EXPECT_EQ(PKX_BODY_create_box(corner.data(), size.data(), &tool), 0);
+        pkx::BooleanOptions subtract;
+        subtract.function = pkx::token::boolean_subtract;
+        pkx::BooleanResults cut;
+        EXPECT_EQ(PK_BODY_boolean_2(body, 1, &tool, &subtract, nullptr, &cut), 0);
+        EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+    }
     // Hollows the body with the faces left open; the call's error code.
     static int hollow(int body, std::vector<int> open, double thickness) {
         pkx::HollowOptions options;

@@ -123,14 +123,7 @@ TEST_F(FaceEditTest, AnOffsetPastTheNeighboursStepTurnsTheRiserRound) {
         SCOPED_TRACE(c.distance);
         const int start = mark();
         const int body = box(0.02, 0.01, 0.01);
-        const double corner[3] = {0.01, -0.001, 0.005}, size[3] = {0.011, 0.012, 0.006};
-        int notch = 0;
-        ASSERT_EQ(PKX_BODY_create_box(corner, size, &notch), 0);
-        pkx::BooleanOptions subtract;
-        subtract.function = pkx::token::boolean_subtract;
-        pkx::BooleanResults cut;
-        ASSERT_EQ(PK_BODY_boolean_2(body, 1, &notch, &subtract, nullptr, &cut), 0);
-        EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+        cutBox(body, {0.01, -0.001, 0.005}, {0.011, 0.012, 0.006});
         const int lower = faceNear(body, {0.015, 0.005, 0.005});
         ASSERT_EQ(offset({lower}, c.distance / 1000), 0);
         const double expected = (10 * 10 * 10 + 10 * 10 * (5 + c.distance)) * 1e-9;

@@ -72,6 +72,25 @@ std::shared_ptr<ParasolidBodyElement> ToolFixture::addLBlock(double3 corner, dou
     return element;
 }
 
+std::shared_ptr<ParasolidBodyElement> ToolFixture::addPocketedBox(double3 corner, double3 size, double rim,
+                                                                   double floor) {
+    const double c[3] = {corner.x, corner.y, corner.z}, s[3] = {size.x, size.y, size.z};
+    // Through the top, a rim's width above it.
+    const double pc[3] = {corner.x + rim, corner.y + rim, corner.z + floor},
+                 ps[3] = {size.x - 2 * rim, size.y - 2 * rim, size.z - floor + rim};
+    int body = 0, pocket = 0;
+    EXPECT_EQ(PKX_BODY_create_box(c, s, &body), 0);
+    EXPECT_EQ(PKX_BODY_create_box(pc, ps, &pocket), 0);
+    pkx::BooleanOptions subtract;
+    subtract.function = pkx::token::boolean_subtract;
+    pkx::BooleanResults cut;
+    EXPECT_EQ(PK_BODY_boolean_2(body, 1, &pocket, &subtract, nullptr, &cut), 0);
+    EXPECT_EQ(PK_boolean_r_f(&cut), 0);
+    auto element = bodyElement(body);
+    addElement(element);
+    return element;
+}
+
 ToolFixture::RectangleAndCircle ToolFixture::addRectangleAndCircleSketch(double height, double2 lo, double2 hi,
                                                                           double2 centre, double radius) {
     auto sketch = makeSketchElement(

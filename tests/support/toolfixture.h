@@ -25,6 +25,8 @@ protected:
     // An L-shaped block standing on corner: a size x size x size cube with the
     // quarter x > size/2, z > size/2 cut away.
     std::shared_ptr<ParasolidBodyElement> addLBlock(double3 corner, double size);
+    // A box pocketed from its top, the pocket leaving a rim `rim` wide and a floor `floor` thick.
+    std::shared_ptr<ParasolidBodyElement> addPocketedBox(double3 corner, double3 size, double rim, double floor);
     // A sketch on the plane z = height holding a rectangle and, apart from it, a circle;
     // its contours are built.
     struct RectangleAndCircle {

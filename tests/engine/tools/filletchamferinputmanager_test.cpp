@@ -495,6 +495,44 @@ TEST_F(FilletChamferToolTest, ARoundAsWideAsItsFaceGivesTheExactShape) {
     }
 }
 
+// A 40 x 30 x 20 mm box pocketed 15 mm deep leaving a 2 mm rim: a fillet or chamfer of
+// 2 mm on one of the rim's top edges takes the rim's top along it whole. A size a hair
+// beyond the rim is refused first and the exact one still previews and commits.
+TEST_F(FilletChamferToolTest, ABlendAsWideAsAPocketsRimGivesTheExactShape) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double rimVolume = 40 * 30 * 20 - 36 * 26 * 15;
+    struct Case {
+        const char* name;
+        InputMode mode;
+        double edgeY;  // of the rim's top edge along x, millimetres
+        double volume;
+        const char* tooLarge;
+    };
+    const Case cases[] = {
+        {"fillet of the outer top edge", input_mode::Fillet, 0, rimVolume - (1 - kPi / 4) * 4 * 40, "Radius too large"},
+        {"chamfer of the inner top edge", input_mode::Chamfer, 2, rimVolume - 2 * 36, "Chamfer too large"},
+    };
+    std::vector<std::shared_ptr<ParasolidBodyElement>> rims;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rims.push_back(addPocketedBox({0.1 * double(i + 1), 0, 0}, {0.04, 0.03, 0.02}, 0.002, 0.005));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const double y = c.edgeY * kMillimetre;
+        start(c.mode);
+        select({edge(rims[i], [y](double3 p) { return std::abs(p.y - y) < 1e-9 && std::abs(p.z - 0.02) < 1e-9; })});
+        type(1, 2.01 * kMillimetre);
+        EXPECT_EQ(lastError(), "setUIErrorMessage \"" + std::string(c.tooLarge) + "\"");
+        type(1, 2 * kMillimetre);
+        EXPECT_EQ(tool()->size, 2 * kMillimetre);
+        pressReturn();
+        ASSERT_EQ(recorded(), i + 1);
+        EXPECT_EQ(lastError(), "setUIErrorMessage none");
+        EXPECT_NEAR(volume(rims[i]->bodyTag) * 1e9, c.volume, 1e-6);
+        EXPECT_EQ(faceCount(rims[i]->bodyTag), 12);
+    }
+}
+
 // Every edge of a 20 x 10 x 6 box at 3 mm: the short sides go and the rounds meet in
 // the points within 3 mm of a 14 x 4 rectangle, with two flat faces, four half rounds
 // and four corners left.
