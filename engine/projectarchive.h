@@ -8,7 +8,7 @@
 
 namespace zp {
 
-// Writes every regular file under the folder into a new archive. On any failure the
+// Writes every regular file under the folder into a new archive, but the lock file. On any failure the
 // partial archive is deleted and false comes back.
 bool writeProjectArchive(std::filesystem::path const& projectFolder, std::filesystem::path const& archivePath);
 
