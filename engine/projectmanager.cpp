@@ -199,6 +199,8 @@ void ProjectManager::removeStagingLeftovers() {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(stagingFolder, error))) return;
     for (auto const& entry : fs::directory_iterator(stagingFolder, error)) {
+        // Being filled by this program running in another session: not left over.
+        if (projectHolder(entry.path()) == ProjectHolder::Other) continue;
         std::error_code ignored;
         fs::remove_all(entry.path(), ignored);
     }

@@ -61,7 +61,8 @@ public:
     // "defaults.json" is left as it was. How many were taken.
     int adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
     // Empties the staging folder: what is left there was cut short by a crash or a kill.
-    // Run once at start, before anything is staged.
+    // Run once at start, before anything is staged. A project another program (in another
+    // session) has open there is no leftover and stays.
     void removeStagingLeftovers();
 
     std::string rootFolder;

@@ -90,6 +90,21 @@ TEST_F(ProjectLockTest, AProjectAnotherProgramHasOpenIsNotRenamedUnderIt) {
     EXPECT_EQ(engine().projectManager.documentForId(id)->name, "Renamed");
 }
 
+// An import in another session fills its new project aside; this program starting
+// meanwhile does not take it for a leftover of a crash.
+TEST_F(ProjectLockTest, AStagedProjectAnotherProgramHasOpenOutlivesThisProgramsStart) {
+    auto staged = engine().projectManager.createStagedProject("Importing");
+    ASSERT_TRUE(staged);
+    test::ProjectHolder importer(MORVEL_PROJECT_HOLDER, root.path, staged->path);
+    ASSERT_EQ(importer.answer(), "open");
+    ProjectManager starting;
+    starting.setProjectsFolder(root.path.string());
+    EXPECT_TRUE(fs::exists(fs::path(staged->path) / "database"));
+    importer.kill();
+    starting.setProjectsFolder(root.path.string());
+    EXPECT_FALSE(fs::exists(staged->path)) << "a killed import's project is a leftover";
+}
+
 // The lock on its own, within this process: per open, so a second open here is refused
 // as well; a file nobody holds never blocks; letting go removes the file.
 TEST(ProjectLock, HoldsOncePerFolderAndLeavesNoFileBehind) {

@@ -35,7 +35,11 @@ int main(int argc, char** argv) {
     if (::getppid() == 1) return 2;
     auto& engine = Engine::shared();
     engine.kernel = std::make_shared<KernelServices>();
-    engine.projectManager.setProjectsFolder(argv[1]);
+    // The library's folders without the start's tidying: what the test staged stays.
+    const std::string root = argv[1];
+    engine.projectManager.rootFolder = root;
+    engine.projectManager.documentsFolder = root + "/documents";
+    engine.projectManager.stagingFolder = root + "/staging";
     engine.startEngine();
     if (!engine.openProjectStep1LoadFromDB(argv[2])) {
         say("refused");
