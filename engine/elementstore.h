@@ -27,8 +27,6 @@ struct StoreOpenReport {
     std::string damagedCopyPath;
     // Rows that could not be read; they stay in the file untouched.
     int unreadableRows = 0;
-    // Another program has the project open: the file is not used.
-    bool inUse = false;
 };
 
 class ElementStore {

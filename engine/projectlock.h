@@ -9,7 +9,6 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 namespace zp {
@@ -29,7 +28,7 @@ public:
         Released,
     };
 
-    // Tries once, at once; never waits for the holder.
+    // Taken at once or not at all: it never waits for the holder.
     explicit ProjectLock(std::filesystem::path const& projectFolder);
     ~ProjectLock();
     ProjectLock(ProjectLock&& other) noexcept;

@@ -103,7 +103,6 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     projectLock.emplace(project->path);
     if (projectLock->state() == ProjectLock::State::HeldElsewhere) {
         ZP_LOG("the project " + project->path + " is open in another program: it is not opened here");
-        report.inUse = true;
         projectLock.reset();
         return;
     }
