@@ -80,6 +80,16 @@ bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
     auto project = projectManager.documentForId(id);
     if (!project) project = projectManager.stagedProjectAt(id);
     if (!project) return false;
+    // The project left open behind the browser by an export is opened again in place: its
+    // store lets go of it first, or the new store would find it held.
+    if (database) {
+        database->perform([&](std::shared_ptr<Database> const& current) {
+            auto open = current->doc();
+            std::error_code error;
+            if (open && std::filesystem::equivalent(open->path, project->path, error))
+                current->storage->closeProject(false);
+        });
+    }
     // The store is opened before anything of the engine changes: a project whose
     // database cannot be used is not opened, so no edit is made that would be lost.
     auto document = std::make_shared<AtomicDatabase>();

@@ -2,6 +2,7 @@
 
 #include "engine/archivedirectory.h"
 #include "engine/base/log.h"
+#include "engine/projectlock.h"
 #include "engine/zipentryinfo.h"
 
 #include <minizip/unzip.h>
@@ -74,6 +75,8 @@ bool writeEntries(zipFile archive, fs::path const& projectFolder) {
     for (auto const& entry : walk) {
         std::error_code typeError;
         if (!entry.is_regular_file(typeError)) continue;  // follows links, like the folder's own files
+        // Whoever has the project open is no part of it.
+        if (isProjectLockFile(entry.path())) continue;
         if (!addEntry(archive, entry.path(), buffer)) return false;
     }
     return true;

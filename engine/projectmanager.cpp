@@ -4,6 +4,7 @@
 #include "engine/localization.h"
 #include "engine/projectarchive.h"
 #include "engine/projectid.h"
+#include "engine/projectlock.h"
 
 #include "engine/base/log.h"
 
@@ -198,6 +199,8 @@ void ProjectManager::removeStagingLeftovers() {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(stagingFolder, error))) return;
     for (auto const& entry : fs::directory_iterator(stagingFolder, error)) {
+        // Being filled by this program running in another session: not left over.
+        if (projectHolder(entry.path()) == ProjectHolder::Other) continue;
         std::error_code ignored;
         fs::remove_all(entry.path(), ignored);
     }
@@ -239,7 +242,13 @@ bool ProjectManager::saveDocProperty(std::shared_ptr<Project> project) {
 
 bool ProjectManager::renameProject(std::string const& id, std::string const& name) {
     auto project = documentForId(id);
-    return !project || renameProject(project, name);
+    if (!project) return true;
+    // The program that has it open holds its name and would write its own again.
+    if (projectHolder(project->path) == ProjectHolder::Other) {
+        ZP_LOG("not renaming " + project->path + ": another program has it open");
+        return false;
+    }
+    return renameProject(project, name);
 }
 
 bool ProjectManager::renameProject(std::shared_ptr<Project> project, std::string const& name) {

@@ -42,6 +42,7 @@ public:
     // False when "property.json" could not be written (the old file stays).
     bool saveDocProperty(std::shared_ptr<Project> project);
     // False when the new name could not be written; the project keeps its old name then.
+    // By id, a project another program has open is not renamed (false).
     bool renameProject(std::string const& id, std::string const& name);
     bool renameProject(std::shared_ptr<Project> project, std::string const& name);
     // True when the export FAILED, false when the archive was written.
@@ -60,7 +61,8 @@ public:
     // "defaults.json" is left as it was. How many were taken.
     int adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
     // Empties the staging folder: what is left there was cut short by a crash or a kill.
-    // Run once at start, before anything is staged.
+    // Run once at start, before anything is staged. A project another program (in another
+    // session) has open there is no leftover and stays.
     void removeStagingLeftovers();
 
     std::string rootFolder;

@@ -80,6 +80,7 @@ SqliteDatabase::~SqliteDatabase() {
     std::lock_guard lock(mutex);
     if (db) sqlite3_close(db);
     db = nullptr;
+    projectLock.reset();
     project.reset();
 }
 
@@ -97,6 +98,14 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     report = {};
     if (!project) return;
     writesFailing = false;
+    // Before the file is touched: opening checks and mends it, and a second program
+    // writing the same rows would hand out the same element ids as this one.
+    projectLock.emplace(project->path);
+    if (projectLock->state() == ProjectLock::State::HeldElsewhere) {
+        ZP_LOG("the project " + project->path + " is open in another program: it is not opened here");
+        projectLock.reset();
+        return;
+    }
     const std::string path = (std::filesystem::path(project->path) / "database").string();
     sqlite3* connection = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -163,6 +172,8 @@ void SqliteDatabase::closeProject(bool removeFolder) {
         pending.clear();
         batchDepth = 0;
         closeConnection();
+        // Let go before the folder goes: an open lock file would keep it on NFS.
+        projectLock.reset();
         if (removeFolder && project) removeProjectFolder(project->path);
         project.reset();
     }

@@ -7,6 +7,7 @@
 #include "engine/elementrowcodec.h"
 #include "engine/elementstore.h"
 #include "engine/project.h"
+#include "engine/projectlock.h"
 #include "engine/zephanid.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ public:
     SqliteDatabase& operator=(SqliteDatabase const&) = delete;
 
     // Attaches the project and opens (or creates) its file, bringing it up to date. When
-    // the file cannot be used the project stays attached without a connection.
+    // the file cannot be used, or another program has the project open, the project stays
+    // attached without a connection.
     void openProject(std::shared_ptr<Project> project) override;
     // Closes the file; removeFolder also deletes the project folder (only a real one).
     void closeProject(bool removeFolder) override;
@@ -102,6 +104,8 @@ private:
     StoreOpenReport report;
 
     std::shared_ptr<Project> project;
+    // Held from before the file is first touched until it is closed.
+    std::optional<ProjectLock> projectLock;
     sqlite3* db = nullptr;
     std::mutex mutex;
 };

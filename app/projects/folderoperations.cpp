@@ -7,6 +7,7 @@
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
 #include "bridge/enginecalls.h"
+#include "engine/projectlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,12 +70,25 @@ std::optional<QString> moveBesideProjects(QString const& archive, QString const&
     return std::nullopt;
 }
 
+// Copied or deleted from under the program that has it open, its edits would go into
+// a copy nobody sees or a folder that is gone.
+bool isOpenElsewhere(Project const& project) {
+    return zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
+}
+
+QString openElsewhereText(Project const& project) { return project.name + QStringLiteral(" is open in another program"); }
+
 }  // namespace
 
 void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::optional<QString> const& selectedId) {
     if (!selectedId) return;
     const auto project = projects.find(*selectedId);
     if (!project) return;
+    if (isOpenElsewhere(*project)) {
+        printLine(QStringLiteral("Failed to move folder to trash: ") + openElsewhereText(*project));
+        projects.reload();
+        return;
+    }
     const auto staging = makeStagingFolder();
     if (!staging) {
         printLine(QStringLiteral("Failed to move folder to trash: no private folder for the archive could be made"));
@@ -106,6 +120,11 @@ void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::opti
 }
 
 void duplicateProject(Projects& projects, Project const& project) {
+    if (isOpenElsewhere(project)) {
+        printLine(QStringLiteral("Failed to copy folder: ") + openElsewhereText(project));
+        projects.reload();
+        return;
+    }
     const fs::path source = fs::path(project.path.toStdString());
     const QString id = QUuid::createUuid().toString(QUuid::Id128).toUpper();
     const fs::path destination = source.parent_path() / id.toStdString();
@@ -126,6 +145,8 @@ void duplicateProject(Projects& projects, Project const& project) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
         return;
     }
+    // What a killed program left: the copy is no one's to be open in.
+    fs::remove(copy / zp::ProjectLock::kFileName, error);
     const QString propertyPath = QString::fromStdString((copy / "property.json").string());
     QSaveFile property(propertyPath);
     const QByteArray bytes = DocumentProperty{duplicateName(project.name)}.encode();

@@ -1,7 +1,8 @@
 // What the browser does to project folders directly: Move to Bin (an archive of
 // the project into the Trash, then the folder deleted), Duplicate and adding the
 // sample project. Each prints its failures as one line and reloads the list when
-// it changed something. Main thread.
+// it changed something. A project another program has open is neither copied nor
+// moved to the Bin. Main thread.
 #pragma once
 
 #include "app/projects/projects.h"

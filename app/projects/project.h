@@ -1,5 +1,6 @@
 // One project folder as the interface sees it: where it is, the name the user
-// gave it, its id (the folder's name), its picture and when it was last saved.
+// gave it, its id (the folder's name), its picture, when it was last saved, and
+// whether another program had it open when the folder was read.
 #pragma once
 
 #include <QDateTime>
@@ -13,6 +14,7 @@ struct Project {
     QString id;
     std::optional<QString> thumbnailURL;
     QDateTime date;
+    bool inUse = false;
     bool operator==(const Project&) const = default;
 
     // What a lookup that finds nothing stands for: no folder, dated now.

@@ -1,8 +1,10 @@
 #include "app/projects/projectfolders.h"
 
 #include "app/projects/documentproperty.h"
+#include "engine/projectlock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,6 +34,7 @@ Project projectFromFolder(QString const& folder) {
     const QFileInfo database(dir.filePath(QStringLiteral("database")));
     const QDateTime modified = database.exists() ? database.lastModified() : QDateTime();
     project.date = modified.isValid() ? modified : referenceDate();
+    project.inUse = zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
     return project;
 }
 

@@ -18,7 +18,8 @@ std::optional<QString> projectsFolder();
 // 2001-01-01 00:00:00 UTC: the date of a folder whose "database" cannot be read.
 QDateTime referenceDate();
 
-// Never fails: the name comes from "property.json", the date from "database".
+// Never fails: the name comes from "property.json", the date from "database", whether
+// another program has it open from its lock.
 Project projectFromFolder(QString const& folder);
 
 // Newest first; equal dates keep their order.

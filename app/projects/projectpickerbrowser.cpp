@@ -11,7 +11,9 @@
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 #include "engine/localization.h"
+#include "engine/projectlock.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -180,12 +182,14 @@ void ProjectPickerBrowser::openAction(Project const& project) {
     state_.setOperationInProgress(true);
     QPointer<ProjectPickerBrowser> self(this);
     ZephanControl* control = &control_;
-    const bool started = control_.openProjectInBackground(project, [self, control](bool opened) {
+    const bool started = control_.openProjectInBackground(project, [self, control, project](bool opened) {
         if (opened) {
             control->setIsProjectPickerPresented(false);
             return;
         }
-        if (self) self->state_.setOperationInProgress(false);
+        if (!self) return;
+        self->state_.setOperationInProgress(false);
+        self->markIfOpenElsewhere(project);
     });
     if (!started) state_.setOperationInProgress(false);
 }
@@ -196,12 +200,20 @@ void ProjectPickerBrowser::exportAction(Project const& project) {
     state_.setOperationInProgress(true);
     QPointer<ProjectPickerBrowser> self(this);
     ZephanControl* control = &control_;
-    const bool started = control_.openProjectInBackground(project, [self, control](bool opened) {
+    const bool started = control_.openProjectInBackground(project, [self, control, project](bool opened) {
         // The project stays open behind the browser, the dialog over it.
         if (opened) control->setIsPresentingExporting(true);
-        if (self) self->state_.setOperationInProgress(false);
+        if (!self) return;
+        self->state_.setOperationInProgress(false);
+        if (!opened) self->markIfOpenElsewhere(project);
     });
     if (!started) state_.setOperationInProgress(false);
+}
+
+void ProjectPickerBrowser::markIfOpenElsewhere(Project const& project) {
+    // Taken by another program after the list was read: its tile says so from now on.
+    if (zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other)
+        projects_.reload();
 }
 
 void ProjectPickerBrowser::confirmMoveToBin() {

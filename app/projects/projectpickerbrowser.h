@@ -50,6 +50,7 @@ public:
 private:
     void showGridOrWelcome();
     void confirmMoveToBin();
+    void markIfOpenElsewhere(Project const& project);
 
     EngineCalls& engine_;
     ZephanControl& control_;

@@ -71,8 +71,13 @@ void ProjectTile::stateChanged() {
 }
 
 void ProjectTile::refreshToolTip() {
+    const Project shown = project();
     // Rich text would read markup in a name: the tooltip shows it escaped.
-    setToolTip(QStringLiteral("<span>%1</span>").arg(project().name.toHtmlEscaped()));
+    QString tip = QStringLiteral("<span>%1</span>").arg(shown.name.toHtmlEscaped());
+    if (shown.inUse)
+        tip += QStringLiteral("<br><span>%1</span>")
+                   .arg(localized("Open in another session or on another computer").toHtmlEscaped());
+    setToolTip(tip);
 }
 
 void ProjectTile::tap() {
@@ -106,13 +111,16 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
         if (state_.actions.exportProject) state_.actions.exportProject(p);
     });
     menu->addSeparator();
+    // Changed from under the program that has it open, its edits would be lost there.
+    const bool inUse = project().inUse;
     entry(textKey("Duplicate"), [this](Project const& p) {
         if (state_.actions.duplicate) state_.actions.duplicate(p);
-    });
+    })->setEnabled(!inUse);
     entry(textKey("Rename"), [this](Project const& p) {
         if (state_.actions.rename) state_.actions.rename(p);
-    });
+    })->setEnabled(!inUse);
     QAction* bin = menu->addAction(localized("Move to Bin"));
+    bin->setEnabled(!inUse);
     connect(bin, &QAction::triggered, this, [this] {
         const Project p = project();
         state_.setOperationInProgress(false);
@@ -134,6 +142,33 @@ void ProjectTile::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = makeContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+// A padlock and "In use" over the thumbnail's top left corner.
+void ProjectTile::paintInUseBadge(QPainter& painter) const {
+    painter.save();
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.85);
+    painter.setFont(small);
+    const QString text = localized("In use");
+    const QFontMetrics metrics(small);
+    const int height = metrics.height() + 6;
+    const int lockWidth = height - 8;
+    const QRectF badge(8, 8, 8 + lockWidth + 5 + metrics.horizontalAdvance(text) + 9, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 165));
+    painter.drawRoundedRect(badge, height / 2.0, height / 2.0);
+    const QRectF body(badge.left() + 8, badge.top() + height * 0.45, lockWidth, height * 0.38);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(body, 1.5, 1.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1.6));
+    const double shackle = lockWidth * 0.62;
+    painter.drawArc(QRectF(body.center().x() - shackle / 2, badge.top() + height * 0.18, shackle, height * 0.55), 0,
+                    180 * 16);
+    painter.drawText(QRectF(body.right() + 5, badge.top(), badge.right() - body.right() - 5, height),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    painter.restore();
 }
 
 QRect ProjectTile::pillRect(QString const& name) const {
@@ -174,6 +209,8 @@ void ProjectTile::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(frame.adjusted(selected ? 0.5 : 0, selected ? 0.5 : 0, selected ? -0.5 : 0,
                                            selected ? -0.5 : 0),
                             5, 5);
+
+    if (shown.inUse) paintInUseBadge(painter);
 
     // The name pill, elided to the tile's width; the whole name shows as a tooltip.
     if (!rename_ || rename_->isHidden()) {

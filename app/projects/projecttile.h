@@ -2,7 +2,9 @@
 // (or the rename field while a rename is open on it), the date, and a spinner
 // while the selected project is being opened. The first click selects, a click
 // on the selected tile opens it (or closes an open rename). The tile keeps only
-// the project's id and looks the project up in the list whenever it paints.
+// the project's id and looks the project up in the list whenever it paints. A
+// project another program has open carries an "In use" badge and offers no copy,
+// rename or Bin.
 #pragma once
 
 #include "app/projects/browserstate.h"
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 class QMenu;
+class QPainter;
 
 class ProjectTile : public QWidget {
     Q_OBJECT
@@ -44,6 +47,7 @@ private:
     void makeRenameField();
     bool isSelected() const { return state_.selectedProjectID() == docId_; }
     QRect pillRect(QString const& name) const;
+    void paintInUseBadge(QPainter& painter) const;
 
     Projects& projects_;
     BrowserState& state_;

@@ -7,7 +7,9 @@
 #include "bridge/utf8text.h"
 #include "engine/base/log.h"
 #include "engine/localization.h"
+#include "engine/projectlock.h"
 
+#include <QFile>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -15,6 +17,12 @@
 namespace {
 
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+QString openElsewhereMessage(QString const& name) {
+    QString text = localized(
+        "“{}” is open in Morvel in another session or on another computer. Close it there to open it here.");
+    return text.replace(QStringLiteral("{}"), name);
+}
 
 }  // namespace
 
@@ -39,12 +47,18 @@ bool ZephanControl::openProjectInBackground(Project project, std::function<void(
     openingProject_ = true;
     startInBackground([this, project = std::move(project), finished = std::move(finished)]() mutable {
         const bool opened = engine_->openProjectStep1LoadFromDB(project.id.toStdString());
-        return std::function<void()>([this, opened, project = std::move(project), finished = std::move(finished)] {
+        // Refused because another program (another session, another machine) has it open.
+        const bool openElsewhere =
+            !opened && zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
+        return std::function<void()>([this, opened, openElsewhere, project = std::move(project),
+                                      finished = std::move(finished)] {
             openingProject_ = false;
             if (opened) {
                 engine_->openProjectStep2UpdateUI();
                 setCurrentProject(project);
                 setCurrentProjectName(project.name);
+            } else if (openElsewhere) {
+                setFilesErrorMessage(ErrorMessage{localized("Open Project"), openElsewhereMessage(project.name)});
             } else {
                 setFilesErrorMessage(ErrorMessage{localized("Open Project"), localized("Impossible open the project")});
             }

@@ -1,4 +1,5 @@
 #include "engine/projectarchive.h"
+#include "engine/projectlock.h"
 #include "engine/projectmanager.h"
 
 #include "tests/support/filesizelimit.h"
@@ -166,6 +167,20 @@ TEST_F(ProjectArchiveTest, ExportHoldsExactlyTheProjectFilesAsStoredZip64Entries
         EXPECT_GE(facts.date, before - 2);
         EXPECT_LE(facts.date, after + 2);
     }
+}
+
+// The lock of a program that has the project open, or the file a killed one left, is
+// no part of the project; and reading the folder does not let go of a held lock.
+TEST_F(ProjectArchiveTest, ExportLeavesOutTheLockFile) {
+    const auto archive = temp.path / "Bracket.mvl";
+    writeBytes(fs::path(project->path) / ProjectLock::kFileName, "4242 elsewhere\n");
+    ASSERT_FALSE(manager.exportProject(id, archive.string()));
+    EXPECT_EQ(readZip(archive).size(), 3u);
+    ProjectLock held(project->path);
+    ASSERT_TRUE(held.held());
+    ASSERT_FALSE(manager.exportProject(id, archive.string()));
+    EXPECT_EQ(readZip(archive).size(), 3u);
+    EXPECT_EQ(projectHolder(project->path), ProjectHolder::ThisProcess);
 }
 
 TEST_F(ProjectArchiveTest, ExportOfUnknownProjectOrUnwritablePathFails) {

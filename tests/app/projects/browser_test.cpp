@@ -15,6 +15,7 @@
 #include "bridge/engineforwarder.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
+#include "tests/support/projectholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +183,47 @@ TEST_F(BrowserTest, AFolderDeletedAfterTheListLoadedGivesTheAlertAndNoSpinner) {
     EXPECT_TRUE(window->filesErrorAlert()->isVisible());
 }
 
+// Another program (another session, another machine) has the project open: its tile
+// says so, offers no copy, rename or Bin, and opening it names it in the alert. One
+// taken by another program after the list was read is marked once its opening fails.
+TEST_F(BrowserTest, AProjectAnotherProgramHasOpenIsMarkedAndOpeningItSaysSo) {
+    const QString held = newProject("Held");
+    const QString later = newProject("Taken later");
+    const std::string root = QFileInfo(store).path().toStdString();
+    zp::test::ProjectHolder holder(MORVEL_PROJECT_HOLDER, root, (store + "/" + held).toStdString());
+    ASSERT_EQ(holder.answer(), "open");
+    show();
+    ASSERT_TRUE(tile(held) && tile(later));
+    EXPECT_TRUE(tile(held)->project().inUse);
+    EXPECT_FALSE(tile(later)->project().inUse);
+    EXPECT_TRUE(tile(held)->toolTip().contains("Open in another session or on another computer"))
+        << tile(held)->toolTip().toStdString();
+    std::unique_ptr<QMenu> menu(tile(held)->makeContextMenu(nullptr));
+    QStringList offered;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled()) offered << action->text();
+    EXPECT_EQ(offered, (QStringList{"Open", "Export"}));
+    shot("browser-in-use");
+
+    tile(held)->tap();
+    tile(held)->tap();
+    ASSERT_TRUE(waitUntil([&] { return control.filesErrorMessage().has_value(); }));
+    EXPECT_EQ(control.filesErrorMessage()->description,
+              "\u201cHeld\u201d is open in Morvel in another session or on another computer. Close it there to "
+              "open it here.");
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_FALSE(browser()->state().operationInProgress());
+    control.setFilesErrorMessage(std::nullopt);
+
+    zp::test::ProjectHolder taker(MORVEL_PROJECT_HOLDER, root, (store + "/" + later).toStdString());
+    ASSERT_EQ(taker.answer(), "open");
+    tile(later)->tap();
+    tile(later)->tap();
+    ASSERT_TRUE(waitUntil([&] { return control.filesErrorMessage().has_value(); }));
+    ASSERT_TRUE(tile(later));
+    EXPECT_TRUE(tile(later)->project().inUse);
+}
+
 TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
     const QString id = newProject("Before");
     show();
@@ -280,6 +322,10 @@ TEST_F(BrowserTest, ExportInATilesMenuOpensTheProjectBehindTheBrowserWithTheDial
     EXPECT_FALSE(control.isPresentingExporting());
     ASSERT_TRUE(browser());
     EXPECT_FALSE(browser()->state().operationInProgress());
+    // Held open behind the browser by this very program, it is not another's.
+    browser()->projects().reload();
+    ASSERT_TRUE(tile(id));
+    EXPECT_FALSE(tile(id)->project().inUse);
 }
 
 TEST_F(BrowserTest, TheImportButtonAsksForAFileOfAnImportableKind) {

@@ -9,6 +9,7 @@
 #include "bridge/engineforwarder.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
+#include "tests/support/projectholder.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -193,6 +194,45 @@ TEST_F(FolderOperationsTest, MoveToBinWithoutASelectionOrAnUnknownOneDoesNothing
     }
     EXPECT_TRUE(QFileInfo::exists(store + "/a1b2c3d4e5f60718"));
     EXPECT_FALSE(QFileInfo::exists(trashFolder() + "/files"));
+}
+
+// Another program (another session, another machine) has the project open: the list
+// marks it, and it is neither copied nor moved to the Bin from under that program. Once
+// that program is killed, the lock file it left is no part of a copy.
+TEST_F(FolderOperationsTest, AProjectAnotherProgramHasOpenIsMarkedAndNeitherCopiedNorBinned) {
+    QDir(trashFolder()).removeRecursively();
+    const QString id = "50c0ce50c0ce50c0";
+    const QString folder = addFolder(id, "{\"name\":\"Held\"}", std::nullopt);
+    zp::test::ProjectHolder holder(MORVEL_PROJECT_HOLDER, QFileInfo(store).path().toStdString(), folder.toStdString());
+    ASSERT_EQ(holder.answer(), "open");
+    Projects projects;
+    ASSERT_TRUE(projects.find(id));
+    EXPECT_TRUE(projects.find(id)->inUse);
+
+    const std::string printed = captured([&] {
+        duplicateProject(projects, *projects.find(id));
+        moveSelectedProjectToBin(engine, projects, id);
+    });
+    EXPECT_NE(printed.find("Failed to copy folder: Held is open in another program"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Failed to move folder to trash: Held is open in another program"), std::string::npos)
+        << printed;
+    EXPECT_EQ(QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{id});
+    EXPECT_TRUE(QFileInfo::exists(folder + "/database"));
+    EXPECT_FALSE(QFileInfo::exists(trashFolder() + "/files"));
+
+    holder.kill();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/.lock")) << "the killed program left its lock file";
+    projects.reload();
+    EXPECT_FALSE(projects.find(id)->inUse);
+    duplicateProject(projects, *projects.find(id));
+    ASSERT_EQ(projects.projects().size(), 2u);
+    for (auto const& p : projects.projects()) {
+        if (p.id == id) continue;
+        EXPECT_TRUE(QFileInfo::exists(p.path + "/database"));
+        EXPECT_FALSE(QFileInfo::exists(p.path + "/.lock"));
+    }
+    moveSelectedProjectToBin(engine, projects, id);
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST(ArchiveBaseName, IsOneSafeFileName) {

@@ -2,6 +2,7 @@
 // opening at a time, the long operation up until it ends, the open and new
 // project alerts, and a new project while one is open.
 #include "bridge/control/zephancontrol.h"
+#include "tests/support/projectholder.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QApplication>
@@ -102,6 +103,25 @@ TEST_F(ProjectFlowsTest, AFailedOpeningShowsTheAlertAndKeepsTheBrowser) {
     EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Open Project", "Impossible open the project"}));
     EXPECT_TRUE(control->isProjectPickerPresented());
     EXPECT_FALSE(engine.called("openProjectStep2UpdateUI"));
+}
+
+// Another program, in another session or on another machine, has the project open.
+TEST_F(ProjectFlowsTest, AnOpeningRefusedForAProjectOpenElsewhereNamesItInTheAlert) {
+    const QString path = folder.filePath("documents/50c0ce50c0ce50c0");
+    ASSERT_TRUE(QDir().mkpath(path));
+    zp::test::ProjectHolder holder(MORVEL_PROJECT_HOLDER, folder.path().toStdString(), path.toStdString());
+    ASSERT_EQ(holder.answer(), "open");
+    engine.openSucceeds = false;
+    engine.release();
+    std::optional<bool> answer;
+    ASSERT_TRUE(control->openProjectInBackground(Project{path, "Bracket", "50c0ce50c0ce50c0", std::nullopt, {}},
+                                                 [&](bool opened) { answer = opened; }));
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    EXPECT_EQ(control->filesErrorMessage(),
+              (ErrorMessage{"Open Project", "\u201cBracket\u201d is open in Morvel in another session or on another "
+                                            "computer. Close it there to open it here."}));
+    EXPECT_TRUE(control->isProjectPickerPresented());
 }
 
 TEST_F(ProjectFlowsTest, NewProjectOpensTheFolderTheEngineMade) {
