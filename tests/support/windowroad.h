@@ -16,10 +16,12 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,19 @@ inline ZPInputField* typeInView(QWidget* view, QWidget& window, QString const& t
     if (!waitFor([&] { return (field = openValueField(window)) && field->text() == text.left(1); })) return nullptr;
     QTest::keyClicks(field, text.mid(1));
     return field;
+}
+
+// Keys as the display hands them to the window, all queued before the first is read, as
+// a quick typist's keys are while the window is busy: each goes where the keyboard is
+// when its turn comes. '\t' is Tab, '\r' Return.
+inline void postKeys(QWidget& window, QString const& keys) {
+    QWindow* target = window.windowHandle();
+    for (QChar c : keys) {
+        const int key = c == u'\t' ? int(Qt::Key_Tab) : c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        const QString text = c == u'\r' ? QStringLiteral("\r") : QString(c);
+        for (auto type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text));
+    }
 }
 
 // Clicks the window's button of a command (toolbars name their buttons by their commands).
