@@ -7,6 +7,7 @@
 #include "bridge/control/zephancontrol.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/geometry2d/geometry2d.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "tests/support/waitfor.h"
@@ -54,6 +55,17 @@ inline DocumentCounts documentCounts() {
                 ++counts.bodies;
         }
         return counts;
+    });
+}
+
+// The length of every sketch curve of the document.
+inline double sketchLength() {
+    return Engine::shared().database->perform([](std::shared_ptr<Database> const& document) {
+        double length = 0;
+        for (auto const& element : document->elements)
+            if (auto sketch = std::dynamic_pointer_cast<SketchElement>(element))
+                for (auto const& curve : sketch->geometries) length += curve->calcCurveLength();
+        return length;
     });
 }
 

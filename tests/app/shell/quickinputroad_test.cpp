@@ -1,10 +1,5 @@
-// Quick hands in the running window: keys typed right after a click or a Tab, queued
-// before the window reads the first, and a click right after the shape before it, each
-// reach what they were meant for.
-#include "engine/atomicdatabase.h"
-#include "engine/engine.h"
-#include "engine/geometry2d/circle2d.h"
-#include "engine/sketch/sketchelement.h"
+// Quick hands in the running window: keys typed right after a click or a Tab, all
+// queued before the window reads the first, each reach the field they were meant for.
 #include "tests/support/windowroadfixture.h"
 
 #include <QTest>
@@ -16,16 +11,6 @@
 namespace {
 
 using namespace zp::test;
-
-double sketchLength() {
-    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
-        double length = 0;
-        for (auto const& element : document->elements)
-            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element))
-                for (auto const& curve : sketch->geometries) length += curve->calcCurveLength();
-        return length;
-    });
-}
 
 class QuickInputRoad : public WindowRoadTest {
 protected:

@@ -24,7 +24,17 @@ using namespace zp::test;
 
 namespace {
 
-class SketchToolTest : public SketchToolFixture {};
+class SketchToolTest : public SketchToolFixture {
+protected:
+    // Labels laid out with the font; three pixels make 3 mm here, so a label digit is
+    // about a centimetre high.
+    void showLabels() {
+        engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
+        float4x4 viewPort = float4x4::identity();
+        viewPort[0].x = viewPort[1].y = 1000;
+        engine().viewPortMatrix = viewPort;
+    }
+};
 
 std::vector<ZephanId> sortedIds(std::vector<std::shared_ptr<Geometry2D>> const& curves) {
     std::vector<ZephanId> ids;
@@ -410,11 +420,7 @@ TEST_F(SketchToolTest, ClicksOnNothingClearTheSelectionAndShiftToggles) {
 }
 
 TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
-    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
-    // Three pixels make 3 mm here, so a label digit is about a centimetre high.
-    float4x4 viewPort = float4x4::identity();
-    viewPort[0].x = viewPort[1].y = 1000;
-    engine().viewPortMatrix = viewPort;
+    showLabels();
     open(3);
     click(0, 0);
     click(0.02, 0);
@@ -438,10 +444,7 @@ TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
 // A label takes a click only where its glyphs are drawn: a glyph's quad reaches past
 // its ink by half the font's distance range, and a click there places a point.
 TEST_F(SketchToolTest, ALabelTakesClicksOnlyWhereItIsDrawn) {
-    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
-    float4x4 viewPort = float4x4::identity();
-    viewPort[0].x = viewPort[1].y = 1000;
-    engine().viewPortMatrix = viewPort;
+    showLabels();
     auto const& atlas = engine().font->definition().atlas;
     const float padding = float(atlas.distanceRange) / 2 / atlas.size;
     struct Case {
@@ -485,10 +488,7 @@ TEST_F(SketchToolTest, ALabelTakesClicksOnlyWhereItIsDrawn) {
 // The circle just drawn becomes the selection while the next shape is already begun:
 // its label is not drawn then, and a click where it was places the next point.
 TEST_F(SketchToolTest, ALabelNoLongerDrawnTakesNoClick) {
-    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
-    float4x4 viewPort = float4x4::identity();
-    viewPort[0].x = viewPort[1].y = 1000;
-    engine().viewPortMatrix = viewPort;
+    showLabels();
     open(3);
     click(0, 0);
     click(0.02, 0);
