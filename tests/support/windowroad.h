@@ -89,9 +89,12 @@ inline void parkDisplayPointer(QWidget const& window) {
 // pick is not overtaken by the next move.
 inline int hoverPatience(int attempt) { return std::min(500 << std::min(attempt, 3), 4000); }
 
-// A click reaches the engine only after the double-click interval.
+// A click reaches the engine only after the double-click interval. The pointer gets
+// there first, as a hand's does: the display's move, which may come after the click
+// under load, is not what the view hears first.
 inline void clickAt(QWidget* view, QPoint at) {
     QTest::mouseMove(view, at);
+    hoverTo(view, at);
     QTest::mouseClick(view, Qt::LeftButton, {}, at);
     spin(QApplication::doubleClickInterval() + 300);
 }
