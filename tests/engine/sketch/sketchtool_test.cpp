@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <optional>
 
 using namespace zp;
 using namespace zp::test;
@@ -33,6 +34,18 @@ protected:
         float4x4 viewPort = float4x4::identity();
         viewPort[0].x = viewPort[1].y = 1000;
         engine().viewPortMatrix = viewPort;
+    }
+    // A 40 mm circle drawn with its diameter label shown; the middle of the label's hit
+    // box, in the label's frame.
+    std::optional<double2> circleAndTheMiddleOfItsLabel() {
+        showLabels();
+        open(3);
+        click(0, 0);
+        click(0.02, 0);
+        settle();
+        auto const& bounds = tool()->currentSubMode->labelBounds;
+        if (!bounds.count(33)) return std::nullopt;
+        return (bounds.at(33)->min + bounds.at(33)->max) * 0.5;
     }
 };
 
@@ -420,16 +433,11 @@ TEST_F(SketchToolTest, ClicksOnNothingClearTheSelectionAndShiftToggles) {
 }
 
 TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
-    showLabels();
-    open(3);
-    click(0, 0);
-    click(0.02, 0);
-    settle();
+    const auto middle = circleAndTheMiddleOfItsLabel();
+    ASSERT_TRUE(middle);
     auto sub = tool()->currentSubMode;
-    ASSERT_TRUE(sub->labelBounds.count(33));
-    auto const& box = *sub->labelBounds.at(33);
     auto field = sub->selectionValueFields().at(0);
-    const double2 centre = field.position + (box.min + box.max) * 0.5;  // the diameter label runs along x
+    const double2 centre = field.position + *middle;  // the diameter label runs along x
     click(centre.x, centre.y);
     EXPECT_EQ(toolBridge->keypads, (std::vector<int64_t>{33}));
     EXPECT_NEAR(toolBridge->positions[33].x, field.position.x, 1e-6);
@@ -488,15 +496,10 @@ TEST_F(SketchToolTest, ALabelTakesClicksOnlyWhereItIsDrawn) {
 // The circle just drawn becomes the selection while the next shape is already begun:
 // its label is not drawn then, and a click where it was places the next point.
 TEST_F(SketchToolTest, ALabelNoLongerDrawnTakesNoClick) {
-    showLabels();
-    open(3);
-    click(0, 0);
-    click(0.02, 0);
-    settle();
+    const auto middle = circleAndTheMiddleOfItsLabel();
+    ASSERT_TRUE(middle);
+    const double2 onLabel = *middle;
     auto sub = tool()->currentSubMode;
-    ASSERT_TRUE(sub->labelBounds.count(33));
-    auto const& box = *sub->labelBounds.at(33);
-    const double2 onLabel = (box.min + box.max) * 0.5;
     // The second circle, and the first point of a third before the second's commit ran.
     click(0.5, 0);
     click(0.52, 0);
