@@ -115,8 +115,8 @@ void ZPInputField::takeForwardedKey(const KeyEquivalent& key) {
     case KeyEquivalent::Special::none: break;
     }
     if (key.character.isNull()) return;
-    // The key replaces the text. The digit that opened the keypad arrives a turn after the
-    // field took the keyboard: what a fast typist already typed here goes after it.
+    // The key replaces the text; should keys typed here have come first, it goes before
+    // them, as the key that opened the keypad does.
     setText(typedHere_ ? QString(key.character) + text() : QString(key.character));
     edited_ = true;
     markInvalid(false);

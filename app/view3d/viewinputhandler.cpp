@@ -1,5 +1,7 @@
 // The view input state machine: a left press waits to become a click (after the
-// double-click interval), a double click, or a drag once it moves 10 points.
+// double-click interval), a double click, or a drag once it moves 10 points. The
+// engine hears input in the order it came: whatever cannot belong to a double click
+// sends a waiting click first.
 #include "app/view3d/viewinputhandler.h"
 
 #include "app/services/usersettings.h"
@@ -44,7 +46,7 @@ ViewInputHandler::ViewInputHandler(QWidget& view, Hooks hooks) : QObject(&view),
     view.grabGesture(Qt::PinchGesture);
     clickTimer.setSingleShot(true);
     clickTimer.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    connect(&clickTimer, &QTimer::timeout, this, [this] { deliverClick(); });
+    connect(&clickTimer, &QTimer::timeout, this, [this] { deliverClickAndHeldMove(); });
     view.installEventFilter(this);
 }
 
@@ -112,6 +114,22 @@ void ViewInputHandler::deliverClick() {
     sendPointer(&EngineCalls::pointerClick, clickPosition, clickModifiers);
 }
 
+void ViewInputHandler::deliverClickAndHeldMove() {
+    deliverClick();
+    if (const auto move = std::exchange(heldMove, std::nullopt))
+        sendPointer(&EngineCalls::pointerMoved, move->first, move->second);
+}
+
+void ViewInputHandler::deliverWaitingClick() {
+    if (!clickWaiting()) return;
+    clickTimer.stop();
+    deliverClickAndHeldMove();
+}
+
+bool ViewInputHandler::nearWaitingClick(QPointF position) const {
+    return QLineF(position, clickPosition).length() <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+}
+
 void ViewInputHandler::sendScreenMetrics() {
     QScreen const* screen = view.screen();
     if (!screen || !hooks.engine) return;
@@ -127,6 +145,8 @@ void ViewInputHandler::sendScreenMetrics() {
 }
 
 bool ViewInputHandler::mousePress(QMouseEvent& event) {
+    // Only a left press near the waiting click can still make it a double click.
+    if (event.button() != Qt::LeftButton || !nearWaitingClick(event.position())) deliverWaitingClick();
     if (event.button() == Qt::LeftButton) {
         if (left == LeftState::SecondPress) return true;
         left = LeftState::Pressed;
@@ -166,6 +186,7 @@ bool ViewInputHandler::mouseMove(QMouseEvent& event) {
                 [[fallthrough]];
             } else {
                 left = LeftState::Dragging;
+                deliverWaitingClick();
                 sendPointer(&EngineCalls::pointerDragStart, pressPosition, event.modifiers());
                 return true;
             }
@@ -182,7 +203,13 @@ bool ViewInputHandler::mouseMove(QMouseEvent& event) {
             return true;
         }
     }
-    if (event.buttons() == Qt::NoButton) sendPointer(&EngineCalls::pointerMoved, position, event.modifiers());
+    if (event.buttons() != Qt::NoButton) return false;
+    if (clickWaiting() && nearWaitingClick(position)) {
+        heldMove = {position, event.modifiers()};
+        return false;
+    }
+    deliverWaitingClick();
+    sendPointer(&EngineCalls::pointerMoved, position, event.modifiers());
     return false;
 }
 
@@ -199,6 +226,7 @@ bool ViewInputHandler::mouseRelease(QMouseEvent& event) {
     switch (state) {
     case LeftState::Pressed:
         // A click waits for the double-click interval, so a double click sends no click.
+        deliverWaitingClick();
         clickPosition = pressPosition;
         clickModifiers = pressModifiers;
         clickTimer.start();
@@ -215,6 +243,9 @@ bool ViewInputHandler::mouseRelease(QMouseEvent& event) {
 bool ViewInputHandler::mouseDoubleClick(QMouseEvent& event) {
     if (event.button() != Qt::LeftButton) return false;
     clickTimer.stop();
+    // The moves between the two presses came before the second one.
+    if (const auto move = std::exchange(heldMove, std::nullopt))
+        sendPointer(&EngineCalls::pointerMoved, move->first, move->second);
     left = LeftState::SecondPress;
     if (onGizmo(event.position()))
         hooks.gizmo->click(viewSize(), safeArea(), viewPoint(event.position()));
@@ -235,6 +266,8 @@ bool ViewInputHandler::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
         return mouseDoubleClick(static_cast<QMouseEvent&>(*event));
     case QEvent::Wheel: {
+        // The waiting click's ray is aimed through the view as it is before the camera moves.
+        deliverWaitingClick();
         auto& wheel = static_cast<QWheelEvent&>(*event);
         if (!hooks.gimbal) return true;
         if (wheel.pixelDelta().isNull() || wheel.phase() == Qt::NoScrollPhase) {
@@ -252,6 +285,7 @@ bool ViewInputHandler::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::NativeGesture: {
+        deliverWaitingClick();
         auto& gesture = static_cast<QNativeGestureEvent&>(*event);
         if (gesture.gestureType() == Qt::BeginNativeGesture) pinch = 0;
         if (gesture.gestureType() == Qt::ZoomNativeGesture && std::isfinite(gesture.value()) && hooks.gimbal) {
@@ -261,6 +295,8 @@ bool ViewInputHandler::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::ShortcutOverride: {
+        // A key typed after a click is meant for what the click opens: the click goes first.
+        deliverWaitingClick();
         auto& key = static_cast<QKeyEvent&>(*event);
         // Keys the controller will take (an open keypad, a focused field) win over window
         // shortcuts; keys held with Ctrl, Alt or Meta are the menus' first (Ctrl+1 is a view).
@@ -272,6 +308,7 @@ bool ViewInputHandler::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::KeyPress: {
+        deliverWaitingClick();
         auto& key = static_cast<QKeyEvent&>(*event);
         if (hooks.onKeyPress && hooks.onKeyPress(KeyEquivalent::fromKeyEvent(key))) return true;
         key.ignore();

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class EngineCalls;
 class UserSettings;
@@ -64,6 +66,13 @@ private:
                                                zp::TouchEvent::KeyModifier, float),
                      QPointF position, Qt::KeyboardModifiers modifiers);
     void deliverClick();
+    void deliverClickAndHeldMove();
+    // Input that comes after a waiting click reaches the engine after it: the click goes
+    // first, then the moves held while it waited.
+    void deliverWaitingClick();
+    bool clickWaiting() const { return clickTimer.isActive(); }
+    // Whether a second press here could still make the waiting click a double click.
+    bool nearWaitingClick(QPointF position) const;
     void sendScreenMetrics();
 
     bool mousePress(QMouseEvent& event);
@@ -86,6 +95,8 @@ private:
     QTimer clickTimer;
     QPointF clickPosition;
     Qt::KeyboardModifiers clickModifiers;
+    // The last hover near a waiting click, held until the click is delivered.
+    std::optional<std::pair<QPointF, Qt::KeyboardModifiers>> heldMove;
 };
 
 // The engine's modifier mask: Shift 1, Meta 2, Alt 4, Ctrl 8.

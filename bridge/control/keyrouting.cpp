@@ -24,21 +24,28 @@ bool startsValue(const KeyEquivalent& key) { return key.isDigit() || key == KeyE
 
 }  // namespace
 
+bool ZephanControl::showsField(const std::optional<int64_t>& id) const {
+    return hasFocusedField(id) && inputPanelDefinition_ && inputPanelDefinition_->field(*id);
+}
+
 bool ZephanControl::wouldHandleKeyPress(const KeyEquivalent& key) const {
     if (showKeyPadInputId_) return true;
-    if (startsValue(key) && hasFocusedField(focusedInputTextfield_)) return true;
+    if (startsValue(key) && showsField(focusedInputTextfield_)) return true;
     return toolKey(key).has_value();
 }
 
 bool ZephanControl::handleKeyPress(const KeyEquivalent& key) {
     if (showKeyPadInputId_) {
         emit keyPressed(key);
+        // Escape closes the keypad even when no field heard it.
+        if (key.special == KeyEquivalent::Special::escape && showKeyPadInputId_) setShowKeyPadInputId(std::nullopt);
         return true;
     }
-    if (startsValue(key) && hasFocusedField(focusedInputTextfield_)) {
+    if (startsValue(key) && showsField(focusedInputTextfield_)) {
+        // The field is made as the keypad opens, and hears the digit before any key typed
+        // after it: those reach the field itself once it has the keyboard.
         setShowKeyPadInputId(focusedInputTextfield_);
-        // The keypad opens with this change; it hears the digit one turn later.
-        QMetaObject::invokeMethod(this, [this, key] { emit keyPressed(key); }, Qt::QueuedConnection);
+        emit keyPressed(key);
         return true;
     }
     const auto code = toolKey(key);
@@ -51,12 +58,14 @@ void ZephanControl::focusNextInput() { moveFocus(+1); }
 void ZephanControl::focusPreviousInput() { moveFocus(-1); }
 
 void ZephanControl::moveFocus(int step) {
+    // From the field being edited: the value it just sent may have moved the engine's focus.
+    const std::optional<int64_t> from = showKeyPadInputId_ ? showKeyPadInputId_ : focusedInputTextfield_;
     setShowKeyPadInputId(std::nullopt);
-    if (!focusedInputTextfield_) return;
+    if (!from) return;
     const InputPanel::Fields& fields = inputPanelDefinition_->fields();
     const qsizetype count = fields.size();
     for (qsizetype i = 0; i < count; ++i) {
-        if (fields[i]->uniqueInputID() != *focusedInputTextfield_) continue;
+        if (fields[i]->uniqueInputID() != *from) continue;
         const int64_t next = fields[(i + step + count) % count]->uniqueInputID();
         focusedInputTextfield_ = next;
         setShowKeyPadInputId(next);

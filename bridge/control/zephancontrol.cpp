@@ -133,11 +133,16 @@ void ZephanControl::showInputPanel(QString const& json) {
         return;
     }
     setInputPanelDefinition(std::move(panel));
+    // An open keypad goes with its field: no keypad stays open on an empty box.
+    if (showKeyPadInputId_ && !showsField(showKeyPadInputId_)) setShowKeyPadInputId(std::nullopt);
 }
 
 void ZephanControl::setInputPanelOptions(QMap<qint64, qint64> const& options) { setInputPanelOptionsActive(options); }
 
-void ZephanControl::showKeypad(int64_t fieldId) { setShowKeyPadInputId(fieldId); }
+void ZephanControl::showKeypad(int64_t fieldId) {
+    // Only a field the panel shows has a keypad.
+    if (showsField(fieldId)) setShowKeyPadInputId(fieldId);
+}
 
 void ZephanControl::setFocusToUniqueInput(int64_t fieldId) { focusedInputTextfield_ = fieldId; }
 

@@ -414,6 +414,8 @@ private:
     ErrorMessage importRefusalMessage(QString const& path, zp::ImportRefusal const& refusal) const;
     std::string formatValue(int64_t formatterType, double modelValue) const;
     void moveFocus(int step);
+    // Whether the panel shows a field with this id (0 and none name no field).
+    bool showsField(const std::optional<int64_t>& id) const;
 
     EngineCalls* engine_;
 

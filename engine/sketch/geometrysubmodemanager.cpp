@@ -263,12 +263,11 @@ void GeometrySubModeManager::updateOverlay() {
     std::shared_ptr<AtomicDrawableGeometry> dimensions;
     bool onLabel = false;
     if (points.placedCount() == 0) {
-        if (auto selection = selectionGenerator()) {
-            selection->generator->updatePreview(selection->points, toWorldMatrix());
-            dimensions = selection->generator->preview;
-            updateLabelBounds(*selection->generator, selection->points);
-            onLabel = valueLabelAt(lastPointerEvent).has_value();
-        }
+        dimensions = selectionPreview();
+        onLabel = dimensions && valueLabelAt(lastPointerEvent).has_value();
+    } else {
+        // The selection's labels are not drawn while a shape is: they take no clicks.
+        labelBounds.clear();
     }
 
     std::vector<DrawablePolyline> polylines;

@@ -227,6 +227,8 @@ void InputSubModeManager::redraw() {
     std::shared_ptr<AtomicDrawableGeometry> dimensions;
 
     if (!editedPreviews.empty()) {
+        // The moved curves are drawn without their dimensions: no label takes a click.
+        labelBounds.clear();
         for (auto const& curve : editedPreviews) {
             auto flattened = curve->transformedFlatten3Df(W);
             if (flattened) {
@@ -244,10 +246,8 @@ void InputSubModeManager::redraw() {
                     symbols.push_back({toFloat(toWorld(k.point)), sprite});
                 }
         }
-    } else if (auto selection = selectionGenerator()) {
-        selection->generator->updatePreview(selection->points, workplane.toWorld);
-        dimensions = selection->generator->preview;
-        if (!selection->points.points.empty()) updateLabelBounds(*selection->generator, selection->points);
+    } else {
+        dimensions = selectionPreview();
     }
 
     if (snap && (snap->kind == SketchSnap::Intersection || snap->kind == SketchSnap::Alignment)) {

@@ -116,7 +116,9 @@ public:
     };
     std::optional<SelectionGenerator> selectionGenerator() const;
     std::vector<SketchValueField> selectionValueFields() const;
-    std::shared_ptr<AtomicDrawableGeometry> selectionPreview() const;
+    // The selection's dimensions as they are drawn now; their labels are the ones that take clicks.
+    std::shared_ptr<AtomicDrawableGeometry> selectionPreview();
+    // The hit boxes of the labels drawn now, in place of those drawn before.
     void updateLabelBounds(SketchElementGenerator const& generator, SketchInputPoints const& points);
     // The field whose label the ray hits, with the label's world position.
     std::optional<std::pair<int64_t, float3>> valueLabelAt(TouchEvent const& event) const;
@@ -153,6 +155,7 @@ public:
     double4x4 planeTransform = double4x4::identity();
     int64_t focusedInputId = 0;
     bool overlayDirty = false;
+    // Of the labels drawn now only: emptied whenever the overlay shows none.
     std::map<int64_t, std::shared_ptr<BaseBoundingBox<double2>>> labelBounds;
 };
 

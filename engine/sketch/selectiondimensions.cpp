@@ -152,14 +152,19 @@ std::vector<SketchValueField> InputSubModeManager::selectionValueFields() const 
     return selection->generator->valueFields(selection->points);
 }
 
-std::shared_ptr<AtomicDrawableGeometry> InputSubModeManager::selectionPreview() const {
+std::shared_ptr<AtomicDrawableGeometry> InputSubModeManager::selectionPreview() {
     auto selection = selectionGenerator();
-    if (!selection) return nullptr;
+    if (!selection) {
+        labelBounds.clear();
+        return nullptr;
+    }
     selection->generator->updatePreview(selection->points, workplane.toWorld);
+    updateLabelBounds(*selection->generator, selection->points);
     return selection->generator->preview;
 }
 
 void InputSubModeManager::updateLabelBounds(SketchElementGenerator const& generator, SketchInputPoints const& input) {
+    labelBounds.clear();
     // The labels are drawn at this scale (see labelScale), so their boxes are too.
     const double e = labelScale();
     for (SketchValueField const& field : generator.valueFields(input)) {
@@ -198,6 +203,8 @@ std::optional<std::pair<int64_t, float3>> InputSubModeManager::valueLabelAt(Touc
 }
 
 void InputSubModeManager::selectionDidUpdate(std::vector<ZephanId> const&) {
+    // The labels drawn were the old selection's: none takes a click until the new ones are drawn.
+    labelBounds.clear();
     clearHighlight();
     Bridge& bridge = *Engine::shared().bridge;
     const auto fields = selectionValueFields();

@@ -9,7 +9,9 @@
 #include "engine/picking.h"
 #include "engine/sketch/dimensionfigures.h"
 #include "engine/sketch/sketchconstants.h"
+#include "engine/sdffont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -208,6 +210,14 @@ std::shared_ptr<BaseBoundingBox<double2>> SketchElementGenerator::valueLabelBoun
         const double2 p{double(v.position.x) * text->turn.x, double(v.position.y) * text->turn.y};
         box->min = {std::min(box->min.x, p.x), std::min(box->min.y, p.y)};
         box->max = {std::max(box->max.x, p.x), std::max(box->max.y, p.y)};
+    }
+    // A glyph's quad reaches past its ink by half the distance range: the box is the ink's.
+    auto const& atlas = Engine::shared().font->definition().atlas;
+    if (atlas.size > 0) {
+        const double inset = std::min(double(atlas.distanceRange) / 2 / double(atlas.size),
+                                      std::min(box->max.x - box->min.x, box->max.y - box->min.y) / 2);
+        box->min = box->min + double2{inset, inset};
+        box->max = box->max - double2{inset, inset};
     }
     return box;
 }

@@ -7,6 +7,7 @@
 #include "bridge/control/zephancontrol.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/geometry2d/geometry2d.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "tests/support/waitfor.h"
@@ -16,10 +17,12 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,17 @@ inline DocumentCounts documentCounts() {
     });
 }
 
+// The length of every sketch curve of the document.
+inline double sketchLength() {
+    return Engine::shared().database->perform([](std::shared_ptr<Database> const& document) {
+        double length = 0;
+        for (auto const& element : document->elements)
+            if (auto sketch = std::dynamic_pointer_cast<SketchElement>(element))
+                for (auto const& curve : sketch->geometries) length += curve->calcCurveLength();
+        return length;
+    });
+}
+
 // A pointer move as the view receives it. Sent to the view itself rather than by moving
 // the display's pointer: a window of another test mapped over this one on the shared
 // display would take the display's move.
@@ -75,9 +89,12 @@ inline void parkDisplayPointer(QWidget const& window) {
 // pick is not overtaken by the next move.
 inline int hoverPatience(int attempt) { return std::min(500 << std::min(attempt, 3), 4000); }
 
-// A click reaches the engine only after the double-click interval.
+// A click reaches the engine only after the double-click interval. The pointer gets
+// there first, as a hand's does: the display's move, which may come after the click
+// under load, is not what the view hears first.
 inline void clickAt(QWidget* view, QPoint at) {
     QTest::mouseMove(view, at);
+    hoverTo(view, at);
     QTest::mouseClick(view, Qt::LeftButton, {}, at);
     spin(QApplication::doubleClickInterval() + 300);
 }
@@ -173,6 +190,19 @@ inline ZPInputField* typeInView(QWidget* view, QWidget& window, QString const& t
     if (!waitFor([&] { return (field = openValueField(window)) && field->text() == text.left(1); })) return nullptr;
     QTest::keyClicks(field, text.mid(1));
     return field;
+}
+
+// Keys as the display hands them to the window, all queued before the first is read, as
+// a quick typist's keys are while the window is busy: each goes where the keyboard is
+// when its turn comes. '\t' is Tab, '\r' Return.
+inline void postKeys(QWidget& window, QString const& keys) {
+    QWindow* target = window.windowHandle();
+    for (QChar c : keys) {
+        const int key = c == u'\t' ? int(Qt::Key_Tab) : c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        const QString text = c == u'\r' ? QStringLiteral("\r") : QString(c);
+        for (auto type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text));
+    }
 }
 
 // Clicks the window's button of a command (toolbars name their buttons by their commands).

@@ -21,16 +21,6 @@ namespace {
 
 using namespace zp::test;
 
-double sketchLength() {
-    return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
-        double length = 0;
-        for (auto const& element : document->elements)
-            if (auto sketch = std::dynamic_pointer_cast<zp::SketchElement>(element))
-                for (auto const& curve : sketch->geometries) length += curve->calcCurveLength();
-        return length;
-    });
-}
-
 class DrawingRoad : public WindowRoadTest {};
 
 TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 using namespace view3d;
 using namespace view3d::test;
 
@@ -26,6 +28,7 @@ protected:
         hooks.viewMatrices = [this] { return parameters.viewMatrices(); };
         hooks.onKeyPress = [this](KeyEquivalent const& key) {
             keys.push_back(key);
+            if (recordKeys) engine.calls.push_back("key " + QString(key.character).toStdString());
             return takeKeys;
         };
         hooks.wouldHandleKey = [this](KeyEquivalent const&) { return keypadOpen; };
@@ -43,6 +46,7 @@ protected:
         auto const s = zp::TouchEvent::Source::Pointer;
         std::string c = call;
         if (c == "pointerClick") reference.pointerClick(s, ray.origin, ray.direction, mask, ray.tolerance);
+        if (c == "pointerMoved") reference.pointerMoved(s, ray.origin, ray.direction, mask, ray.tolerance);
         if (c == "pointerDoubleClick") reference.pointerDoubleClick(s, ray.origin, ray.direction, mask, ray.tolerance);
         if (c == "pointerDragStart") reference.pointerDragStart(s, ray.origin, ray.direction, mask, ray.tolerance);
         if (c == "pointerDragMoved") reference.pointerDragMoved(s, ray.origin, ray.direction, mask, ray.tolerance);
@@ -51,6 +55,13 @@ protected:
     }
 
     std::vector<std::string> pointerCalls() const { return engine.callsStartingWith("pointer"); }
+    // Pointer calls and the keys handed on, in the order they came.
+    std::vector<std::string> inputCalls() const {
+        std::vector<std::string> calls;
+        for (auto const& call : engine.calls)
+            if (call.rfind("pointer", 0) == 0 || call.rfind("key ", 0) == 0) calls.push_back(call);
+        return calls;
+    }
 
     Move lastMove() const {
         if (moves.empty()) return Move::None;
@@ -82,6 +93,7 @@ protected:
     std::vector<KeyEquivalent> keys;
     bool takeKeys = true;
     bool keypadOpen = false;
+    bool recordKeys = false;
     int menus = 0;
 };
 
@@ -97,6 +109,39 @@ TEST_F(ViewInput, DoubleClickSendsOnlyTheDoubleClick) {
     QTest::mouseDClick(&widget, Qt::LeftButton, {}, {100, 100});
     waitForClick();
     EXPECT_EQ(pointerCalls(), (std::vector<std::string>{expected("pointerDoubleClick", 100, 500)}));
+}
+
+// What follows a click reaches the engine after it, whether it comes during the
+// double-click interval or later: a hover, a key, another click elsewhere.
+TEST_F(ViewInput, InputAfterAClickReachesTheEngineAfterTheClick) {
+    recordKeys = true;
+    const int near = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    struct Case {
+        const char* name;
+        std::function<void()> after;
+        std::vector<std::string> expected;
+    };
+    auto hover = [&](QPointF p) {
+        QMouseEvent e(QEvent::MouseMove, p, widget.mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(&widget, &e);
+    };
+    const std::vector<Case> cases = {
+        {"a hover far away", [&] { hover({300, 300}); },
+         {expected("pointerClick", 100, 500), expected("pointerMoved", 300, 300)}},
+        {"a hover within the double-click distance", [&] { hover({100.0 + near, 100}); },
+         {expected("pointerClick", 100, 500), expected("pointerMoved", 100.0f + float(near), 500)}},
+        {"a key", [&] { QTest::keyClick(&widget, Qt::Key_2); }, {expected("pointerClick", 100, 500), "key 2"}},
+        {"a second click elsewhere", [&] { QTest::mouseClick(&widget, Qt::LeftButton, {}, {300, 300}); },
+         {expected("pointerClick", 100, 500), expected("pointerClick", 300, 300)}},
+    };
+    for (auto const& c : cases) {
+        engine.calls.clear();
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, {100, 100});
+        c.after();
+        waitForClick();
+        static_cast<void>(QTest::qWaitFor([&] { return inputCalls().size() >= c.expected.size(); }, 20000));
+        EXPECT_EQ(inputCalls(), c.expected) << c.name;
+    }
 }
 
 TEST_F(ViewInput, DragsStartTenPointsFromThePressWithThePressRay) {

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
+#include <functional>
+
 using control::test::ControlFixture;
 using Special = KeyEquivalent::Special;
 
@@ -67,10 +69,12 @@ TEST_F(KeyRoutingTest, QtKeysMapToTheirEquivalents) {
 }
 
 TEST_F(KeyRoutingTest, AnOpenKeypadTakesEveryKeyAndTheEngineGetsNothing) {
+    showPanel({7});
     control->showKeypad(7);
     QSignalSpy keys(control.get(), &ZephanControl::keyPressed);
-    for (KeyEquivalent k : {KeyEquivalent::of(Special::returnKey), KeyEquivalent::of(Special::escape),
-                            KeyEquivalent::of(u'x'), KeyEquivalent::of(u'3')}) {
+    // Escape last: it closes the keypad.
+    for (KeyEquivalent k : {KeyEquivalent::of(Special::returnKey), KeyEquivalent::of(u'x'), KeyEquivalent::of(u'3'),
+                            KeyEquivalent::of(Special::escape)}) {
         EXPECT_TRUE(control->wouldHandleKeyPress(k));
         EXPECT_TRUE(control->handleKeyPress(k));
     }
@@ -79,7 +83,9 @@ TEST_F(KeyRoutingTest, AnOpenKeypadTakesEveryKeyAndTheEngineGetsNothing) {
     EXPECT_TRUE(engine.calls.empty());
 }
 
-TEST_F(KeyRoutingTest, ADigitOpensTheFocusedFieldsKeypadAndArrivesOneTurnLater) {
+// The field is made as the keypad opens: the digit reaches it at once, before keys
+// typed after it, which go to the field itself.
+TEST_F(KeyRoutingTest, ADigitOpensTheFocusedFieldsKeypadAndReachesItAtOnce) {
     showPanel({7, 8});
     control->setFocusToUniqueInput(8);
     QSignalSpy keys(control.get(), &ZephanControl::keyPressed);
@@ -88,10 +94,53 @@ TEST_F(KeyRoutingTest, ADigitOpensTheFocusedFieldsKeypadAndArrivesOneTurnLater) 
     EXPECT_EQ(keypad.count(), 0);  // asking changes nothing
     EXPECT_TRUE(control->handleKeyPress(KeyEquivalent::of(u'4')));
     EXPECT_EQ(control->showKeyPadInputId(), 8);
-    EXPECT_EQ(keys.count(), 0);
-    QCoreApplication::processEvents();
     ASSERT_EQ(keys.count(), 1);
     EXPECT_EQ(keys.at(0).at(0).value<KeyEquivalent>(), KeyEquivalent::of(u'4'));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys.count(), 1);
+    EXPECT_TRUE(engine.calls.empty());
+}
+
+// A keypad opens only for a field the panel shows, and goes when the panel stops
+// showing it; Escape closes it even when no field hears the key.
+TEST_F(KeyRoutingTest, NoKeypadOpensOrStaysWithoutItsField) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a digit with a focused field the panel no longer shows",
+         [&] {
+             showPanel({31, 32});
+             control->setFocusToUniqueInput(31);
+             showPanel({});
+             EXPECT_FALSE(control->wouldHandleKeyPress(KeyEquivalent::of(u'4')));
+             EXPECT_FALSE(control->handleKeyPress(KeyEquivalent::of(u'4')));
+         }},
+        {"the engine asking for the keypad of a field the panel does not show",
+         [&] {
+             showPanel({31});
+             control->showKeypad(33);
+         }},
+        {"a new panel without the open keypad's field",
+         [&] {
+             showPanel({33});
+             control->showKeypad(33);
+             EXPECT_EQ(control->showKeyPadInputId(), 33);
+             showPanel({});
+         }},
+        {"Escape with no field listening",
+         [&] {
+             showPanel({33});
+             control->showKeypad(33);
+             EXPECT_TRUE(control->handleKeyPress(KeyEquivalent::of(Special::escape)));
+         }},
+    };
+    for (const Case& c : cases) {
+        control->setShowKeyPadInputId(std::nullopt);
+        c.act();
+        EXPECT_FALSE(control->showKeyPadInputId()) << c.name;
+    }
     EXPECT_TRUE(engine.calls.empty());
 }
 
@@ -132,7 +181,17 @@ TEST_F(KeyRoutingTest, FocusMovesWrapBothWaysAndOpenTheKeypad) {
     EXPECT_EQ(control->focusedInputTextfield(), 2);
     EXPECT_EQ(control->showKeyPadInputId(), 2);
 
+    // Tab moves on from the field being edited, though the engine moved its focus
+    // back to the first field when the typed value reached it.
+    control->setFocusToUniqueInput(1);
+    control->focusNextInput();
+    EXPECT_EQ(control->showKeyPadInputId(), 3);
+    control->setFocusToUniqueInput(1);
+    control->focusNextInput();
+    EXPECT_EQ(control->showKeyPadInputId(), 1) << "the last field wraps to the first";
+
     // A focused id outside the panel only closes the keypad.
+    control->setShowKeyPadInputId(std::nullopt);
     control->setFocusToUniqueInput(42);
     control->focusNextInput();
     EXPECT_FALSE(control->showKeyPadInputId());

@@ -184,6 +184,7 @@ TEST_F(ProjectFlowsTest, NewProjectWithOneOpenClosesItFirstThenMakesOneAfterAPau
 
 TEST_F(ProjectFlowsTest, AKeypadOpenWhenTheProjectClosesIsClosedWithIt) {
     control->setIsProjectPickerPresented(false);
+    control->showInputPanel(R"({"fields":[{"formatterType":1,"label":"F7","uniqueInputID":7}],"uniqueID":5})");
     control->showKeypad(7);
     control->closeCurrentProject();
     EXPECT_FALSE(control->showKeyPadInputId());

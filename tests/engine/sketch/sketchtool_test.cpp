@@ -18,13 +18,36 @@
 
 #include <algorithm>
 #include <numbers>
+#include <optional>
 
 using namespace zp;
 using namespace zp::test;
 
 namespace {
 
-class SketchToolTest : public SketchToolFixture {};
+class SketchToolTest : public SketchToolFixture {
+protected:
+    // Labels laid out with the font; three pixels make 3 mm here, so a label digit is
+    // about a centimetre high.
+    void showLabels() {
+        engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
+        float4x4 viewPort = float4x4::identity();
+        viewPort[0].x = viewPort[1].y = 1000;
+        engine().viewPortMatrix = viewPort;
+    }
+    // A 40 mm circle drawn with its diameter label shown; the middle of the label's hit
+    // box, in the label's frame.
+    std::optional<double2> circleAndTheMiddleOfItsLabel() {
+        showLabels();
+        open(3);
+        click(0, 0);
+        click(0.02, 0);
+        settle();
+        auto const& bounds = tool()->currentSubMode->labelBounds;
+        if (!bounds.count(33)) return std::nullopt;
+        return (bounds.at(33)->min + bounds.at(33)->max) * 0.5;
+    }
+};
 
 std::vector<ZephanId> sortedIds(std::vector<std::shared_ptr<Geometry2D>> const& curves) {
     std::vector<ZephanId> ids;
@@ -410,20 +433,11 @@ TEST_F(SketchToolTest, ClicksOnNothingClearTheSelectionAndShiftToggles) {
 }
 
 TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
-    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
-    // Three pixels make 3 mm here, so a label digit is about a centimetre high.
-    float4x4 viewPort = float4x4::identity();
-    viewPort[0].x = viewPort[1].y = 1000;
-    engine().viewPortMatrix = viewPort;
-    open(3);
-    click(0, 0);
-    click(0.02, 0);
-    settle();
+    const auto middle = circleAndTheMiddleOfItsLabel();
+    ASSERT_TRUE(middle);
     auto sub = tool()->currentSubMode;
-    ASSERT_TRUE(sub->labelBounds.count(33));
-    auto const& box = *sub->labelBounds.at(33);
     auto field = sub->selectionValueFields().at(0);
-    const double2 centre = field.position + (box.min + box.max) * 0.5;  // the diameter label runs along x
+    const double2 centre = field.position + *middle;  // the diameter label runs along x
     click(centre.x, centre.y);
     EXPECT_EQ(toolBridge->keypads, (std::vector<int64_t>{33}));
     EXPECT_NEAR(toolBridge->positions[33].x, field.position.x, 1e-6);
@@ -433,6 +447,72 @@ TEST_F(SketchToolTest, AClickOnADimensionLabelOpensTheKeypadThere) {
     click(0.105, 0.1);
     settle();
     EXPECT_EQ(sketch()->geometries.size(), 2u);
+}
+
+// A label takes a click only where its glyphs are drawn: a glyph's quad reaches past
+// its ink by half the font's distance range, and a click there places a point.
+TEST_F(SketchToolTest, ALabelTakesClicksOnlyWhereItIsDrawn) {
+    showLabels();
+    auto const& atlas = engine().font->definition().atlas;
+    const float padding = float(atlas.distanceRange) / 2 / atlas.size;
+    struct Case {
+        const char* name;
+        float pastTheInk;  // in layout units, from the ink's right edge
+        bool opensKeypad;
+    };
+    const Case cases[] = {
+        {"on the last glyph's ink", -padding / 2, true},
+        {"past the ink, inside the glyph's quad", padding / 2, false},
+    };
+    open(3);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = sketch()->geometries.size();
+        click(0.2 * double(before), 0);
+        click(0.2 * double(before) + 0.02, 0);
+        settle();
+        ASSERT_EQ(sketch()->geometries.size(), before + 1);
+        // The diameter label of the circle just drawn, as the view shows it.
+        auto const& text = *document()->temporaryDrawables->geometry->meshTextVertices;
+        ASSERT_FALSE(text.empty());
+        float right = -1e9f, low = 1e9f, high = -1e9f;
+        for (MeshTextVertex const& v : text) {
+            right = std::max(right, v.position.x);
+            low = std::min(low, v.position.y);
+            high = std::max(high, v.position.y);
+        }
+        const float4 at = text.front().transformation * float4(right - padding + c.pastTheInk, (low + high) / 2, 0, 1);
+        toolBridge->keypads.clear();
+        click(at.x, at.y);
+        EXPECT_EQ(!toolBridge->keypads.empty(), c.opensKeypad);
+        if (!c.opensKeypad) {
+            click(at.x + 0.01, at.y);
+            settle();
+            EXPECT_EQ(sketch()->geometries.size(), before + 2) << "the click past the ink began a circle";
+        }
+    }
+}
+
+// The circle just drawn becomes the selection while the next shape is already begun:
+// its label is not drawn then, and a click where it was places the next point.
+TEST_F(SketchToolTest, ALabelNoLongerDrawnTakesNoClick) {
+    const auto middle = circleAndTheMiddleOfItsLabel();
+    ASSERT_TRUE(middle);
+    const double2 onLabel = *middle;
+    auto sub = tool()->currentSubMode;
+    // The second circle, and the first point of a third before the second's commit ran.
+    click(0.5, 0);
+    click(0.52, 0);
+    click(1, 0);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), 2u);
+    auto field = sub->selectionValueFields();
+    ASSERT_EQ(field.size(), 1u) << "the second circle is the selection";
+    toolBridge->keypads.clear();
+    click(field[0].position.x + onLabel.x, field[0].position.y + onLabel.y);
+    EXPECT_TRUE(toolBridge->keypads.empty());
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 3u) << "the click ended the third circle";
 }
 
 TEST_F(SketchToolTest, ConstructionOptionShapesThePreviewAndTheNextCurve) {
