@@ -15,7 +15,6 @@ std::optional<QString> makeStagingFolder();
 // entry can hold: the base of the archive file named after a project.
 QString archiveBaseName(QString const& projectName);
 
-// Moves the file into the Trash. An answer that names a place outside a Trash
-// (Qt 6.4 reports success and moves into "./files" when the data folder is
-// missing) counts as failure; the file is then removed from there.
+// Moves the file into the user's home Trash, with the record a file manager's Restore
+// reads (its original place, percent-encoded). False, with the reason, when it stays.
 bool moveFileToTrash(QString const& path, QString& error);
