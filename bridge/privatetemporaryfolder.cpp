@@ -24,9 +24,9 @@ PrivateTemporaryFolder makePrivateTemporaryFolder() {
     return std::make_shared<zp::HeldFolder const>(std::move(*folder));
 }
 
-QString pathOf(PrivateTemporaryFolder const& folder) {
-    return folder ? QFile::decodeName(folder->path().c_str()) : QString();
-}
+QString pathOf(PrivateTemporaryFolder const& folder) { return folder ? pathOf(*folder) : QString(); }
+
+QString pathOf(zp::HeldFolder const& folder) { return QFile::decodeName(folder.path().c_str()); }
 
 bool makeFilePrivate(QString const& path) {
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -17,6 +17,7 @@ using PrivateTemporaryFolder = std::shared_ptr<zp::HeldFolder const>;
 // it cannot be made.
 PrivateTemporaryFolder makePrivateTemporaryFolder();
 QString pathOf(PrivateTemporaryFolder const& folder);
+QString pathOf(zp::HeldFolder const& folder);
 
 // Gives a file in such a folder the rights of a private file (0600).
 bool makeFilePrivate(QString const& path);

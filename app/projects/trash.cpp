@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,15 +58,11 @@ bool writeWhole(int fd, QByteArray const& bytes) {
 }
 
 }  // namespace
-std::optional<QString> makeStagingFolder() {
+std::optional<zp::HeldFolder> makeStagingFolder() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (base.isEmpty()) return std::nullopt;
-    const QString parent = base + QStringLiteral("/staging");
-    if (!QDir().mkpath(parent)) return std::nullopt;
-    const QString folder = parent + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128);
     // Made with its final rights in one step: there is no moment when others may enter.
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) return std::nullopt;
-    return folder;
+    return zp::HeldFolder::make(QFile::encodeName(base + QStringLiteral("/staging")).toStdString());
 }
 
 QString archiveBaseName(QString const& projectName) {

@@ -3,13 +3,16 @@
 // the Trash is the user's own and never a per-volume one that a reboot empties.
 #pragma once
 
+#include "engine/base/heldfolder.h"
+
 #include <QString>
 
 #include <optional>
 
-// A new empty folder only the user can enter (0700), under the application's
-// data folder; none when it cannot be made.
-std::optional<QString> makeStagingFolder();
+// A new empty folder only the user can enter (0700), under the application's data
+// folder, held (and removed) while the object lives, so that a start meanwhile leaves
+// it alone; none when it cannot be made.
+std::optional<zp::HeldFolder> makeStagingFolder();
 
 // "/" and NUL replaced, empty → "Untitled", cut to what a file name and its Trash
 // entry can hold: the base of the archive file named after a project.

@@ -7,6 +7,7 @@
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
 
@@ -261,11 +262,11 @@ TEST(StagingFolder, IsPrivateAndFresh) {
     const auto first = makeStagingFolder();
     const auto second = makeStagingFolder();
     ASSERT_TRUE(first && second);
-    EXPECT_NE(*first, *second);
+    EXPECT_NE(first->path(), second->path());
     struct stat status;
-    ASSERT_EQ(::stat(QFile::encodeName(*first).constData(), &status), 0);
+    ASSERT_EQ(::stat(first->path().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_TRUE(first->startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
+    EXPECT_TRUE(pathOf(*first).startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
 }
 
 class SampleProjectTest : public FolderOperationsTest {
