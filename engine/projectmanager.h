@@ -16,7 +16,11 @@ namespace zp {
 
 class ProjectManager {
 public:
+    ProjectManager() = default;
     virtual ~ProjectManager() = default;
+    // Moved, not copied: the holds on staged projects have one owner.
+    ProjectManager(ProjectManager&&) = default;
+    ProjectManager& operator=(ProjectManager&&) = default;
 
     void setProjectsFolder(std::string const& root);
     void loadDefaults();

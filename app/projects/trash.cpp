@@ -58,6 +58,7 @@ bool writeWhole(int fd, QByteArray const& bytes) {
 }
 
 }  // namespace
+
 std::optional<zp::HeldFolder> makeStagingFolder() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (base.isEmpty()) return std::nullopt;
