@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdlib>
 
 namespace {
 
@@ -16,14 +15,18 @@ QString parentOfFolders() {
 
 }  // namespace
 
-std::optional<QString> makePrivateTemporaryFolder() {
+PrivateTemporaryFolder makePrivateTemporaryFolder() {
     const QString parent = parentOfFolders();
-    if (parent.isEmpty() || !QDir().mkpath(parent)) return std::nullopt;
-    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/XXXXXX"));
+    if (parent.isEmpty()) return nullptr;
     // Made exclusively and with its final rights in one step.
-    if (!::mkdtemp(pattern.data())) return std::nullopt;
-    return QFile::decodeName(pattern);
+    auto folder = zp::HeldFolder::make(QFile::encodeName(parent).toStdString());
+    if (!folder) return nullptr;
+    return std::make_shared<zp::HeldFolder const>(std::move(*folder));
 }
+
+QString pathOf(PrivateTemporaryFolder const& folder) { return folder ? pathOf(*folder) : QString(); }
+
+QString pathOf(zp::HeldFolder const& folder) { return QFile::decodeName(folder.path().c_str()); }
 
 bool makeFilePrivate(QString const& path) {
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -40,4 +43,10 @@ void removePrivateTemporaryFile(QString const& path) {
     const QString parent = parentOfFolders();
     if (!parent.isEmpty() && QFileInfo(file.absolutePath()).absolutePath() == QDir(parent).absolutePath())
         removePrivateTemporaryFolder(file.absolutePath());
+}
+
+int removeLeftPrivateTemporaryFolders() {
+    const QString parent = parentOfFolders();
+    if (parent.isEmpty()) return 0;
+    return zp::removeUnheldFolders(QFile::encodeName(parent).toStdString());
 }

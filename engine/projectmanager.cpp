@@ -6,6 +6,7 @@
 #include "engine/projectid.h"
 #include "engine/projectlock.h"
 
+#include "engine/base/heldfolder.h"
 #include "engine/base/log.h"
 
 #include <fcntl.h>
@@ -53,16 +54,23 @@ void ProjectManager::saveDefaults() {
 
 namespace {
 
-// A folder made for a project, named by a fresh id that is also free in `alsoFreeIn`;
-// an id already on disk is drawn again rather than taking over that folder.
-std::optional<fs::path> makeProjectFolder(fs::path const& parent, std::optional<fs::path> const& alsoFreeIn) {
-    std::vector<fs::path> folders{parent};
-    if (alsoFreeIn) folders.push_back(*alsoFreeIn);
-    const std::optional<std::string> id = unusedProjectId(folders, generateUuid);
+// A folder made for a project, named by a fresh id; an id already on disk is drawn
+// again rather than taking over that folder.
+std::optional<fs::path> makeProjectFolder(fs::path const& parent) {
+    const std::optional<std::string> id = unusedProjectId({parent}, generateUuid);
     if (!id) return std::nullopt;
     std::error_code error;
     if (!fs::create_directory(parent / *id, error) || error) return std::nullopt;
     return parent / *id;
+}
+
+// The same for a staged project, whose id is also free in `alsoFreeIn`; held while it
+// is staged, so that a start meanwhile (another session's) does not take it for what a
+// killed run left.
+std::optional<HeldFolder> makeHeldProjectFolder(fs::path const& parent, fs::path const& alsoFreeIn) {
+    const std::optional<std::string> id = unusedProjectId({parent, alsoFreeIn}, generateUuid);
+    if (!id) return std::nullopt;
+    return HeldFolder::make(parent, *id);
 }
 
 bool isDirectlyInside(fs::path const& path, std::string const& folder) {
@@ -93,7 +101,7 @@ fs::path normalFolder(std::string const& path) {
 
 std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
     if (documentsFolder.empty()) return nullptr;
-    auto folder = makeProjectFolder(documentsFolder, std::nullopt);
+    auto folder = makeProjectFolder(documentsFolder);
     if (!folder) return nullptr;
     const std::string id = folder->filename().string();
     auto project = std::make_shared<Project>();
@@ -113,18 +121,18 @@ std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
 
 std::shared_ptr<Project> ProjectManager::createStagedProject(std::string name) {
     if (documentsFolder.empty() || stagingFolder.empty()) return nullptr;
-    std::error_code error;
-    fs::create_directory(stagingFolder, error);
     // Its id must still be free when it is moved in.
-    auto folder = makeProjectFolder(stagingFolder, fs::path(documentsFolder));
+    auto folder = makeHeldProjectFolder(stagingFolder, fs::path(documentsFolder));
     if (!folder) return nullptr;
     auto project = std::make_shared<Project>();
-    project->path = folder->string();
+    project->path = folder->path().string();
     project->name = name.empty() ? Localization::LocalizationManager::shared()->messageForKey("Untitled") : name;
     if (!saveDocProperty(project)) {
-        removeStagedFolder(*folder, stagingFolder);
+        folder.reset();
+        removeStagingIfEmpty(stagingFolder);
         return nullptr;
     }
+    stagedHolds_.emplace(project->path, std::move(*folder));
     return project;
 }
 
@@ -159,6 +167,7 @@ bool ProjectManager::publishStagedProject(std::shared_ptr<Project> const& projec
             ::close(fd);
         }
     }
+    stagedHolds_.erase(from.string());
     removeStagingIfEmpty(stagingFolder);
     project->path = to.string();
     const std::string id = to.filename().string();
@@ -198,12 +207,11 @@ void ProjectManager::removeStagingLeftovers() {
     if (stagingFolder.empty()) return;
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(stagingFolder, error))) return;
-    for (auto const& entry : fs::directory_iterator(stagingFolder, error)) {
-        // Being filled by this program running in another session: not left over.
-        if (projectHolder(entry.path()) == ProjectHolder::Other) continue;
-        std::error_code ignored;
-        fs::remove_all(entry.path(), ignored);
-    }
+    // What a running program holds stays: another session's may be staging right now, or
+    // have a staged project open.
+    removeUnheldFolders(stagingFolder, [](fs::path const& folder) {
+        return projectHolder(folder) == ProjectHolder::Other;
+    });
     removeStagingIfEmpty(stagingFolder);
 }
 
@@ -279,7 +287,12 @@ std::shared_ptr<Project> ProjectManager::importProject(
 }
 
 void ProjectManager::discardNewProject(std::string const& idOrPath) {
-    if (isStagedFolder(idOrPath)) return removeStagedFolder(normalFolder(idOrPath), stagingFolder);
+    if (isStagedFolder(idOrPath)) {
+        const fs::path folder = normalFolder(idOrPath);
+        removeStagedFolder(folder, stagingFolder);
+        stagedHolds_.erase(folder.string());
+        return removeStagingIfEmpty(stagingFolder);
+    }
     auto project = documentForId(idOrPath);
     if (!project) return;
     const std::string id = fs::path(project->path).filename().string();

@@ -3,9 +3,11 @@
 // a project is exported to and imported from.
 #pragma once
 
+#include "engine/base/heldfolder.h"
 #include "engine/project.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +16,11 @@ namespace zp {
 
 class ProjectManager {
 public:
+    ProjectManager() = default;
     virtual ~ProjectManager() = default;
+    // Moved, not copied: the holds on staged projects have one owner.
+    ProjectManager(ProjectManager&&) = default;
+    ProjectManager& operator=(ProjectManager&&) = default;
 
     void setProjectsFolder(std::string const& root);
     void loadDefaults();
@@ -60,9 +66,9 @@ public:
     // from the Trash) into the library as a project, and removes the archive it took.
     // "defaults.json" is left as it was. How many were taken.
     int adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
-    // Empties the staging folder: what is left there was cut short by a crash or a kill.
-    // Run once at start, before anything is staged. A project another program (in another
-    // session) has open there is no leftover and stays.
+    // Empties the staging folder of what no running program holds: what is left there
+    // was cut short by a crash or a kill. Run once at start, before anything is staged. A
+    // project another program (in another session) has open there stays.
     void removeStagingLeftovers();
 
     std::string rootFolder;
@@ -74,6 +80,8 @@ private:
     // The last project made, and the id "defaults.json" named before it.
     std::string lastMadeId_;
     std::optional<std::string> idBeforeLastMade_;
+    // The projects staged and not yet published or discarded, by folder.
+    std::map<std::string, HeldFolder> stagedHolds_;
 };
 
 }  // namespace zp

@@ -22,7 +22,8 @@ struct SavePanelRequest {
 using SavePanel = std::function<void(QWidget* parent, SavePanelRequest const& request, PanelAnswer answer)>;
 using OpenPanel = std::function<void(QWidget* parent, QStringList const& nameFilters, PanelAnswer answer)>;
 
-// Window-modal file dialogs, starting in the user's Documents folder; each save panel
-// made here starts in the folder last saved into through it once there is one.
+// Window-modal file dialogs. Each starts in the folder last used through it while that
+// folder is there, else in the user's Documents folder when there is one, else in the
+// home folder. A save into a folder that is gone is refused in the panel.
 SavePanel systemSavePanel();
 OpenPanel systemOpenPanel();

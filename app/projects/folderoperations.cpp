@@ -7,6 +7,7 @@
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
 #include "bridge/enginecalls.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "engine/projectlock.h"
 
 #include <QDir>
@@ -29,14 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Removes a staging folder and what is left in it.
-struct StagingFolder {
-    QString path;
-    ~StagingFolder() {
-        if (!path.isEmpty()) QDir(path).removeRecursively();
-    }
-};
 
 // Moves a folder made aside to where the list finds it, in one step and never over
 // anything already there; the move reaches the disk before the list is told.
@@ -94,8 +87,7 @@ void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::opti
         printLine(QStringLiteral("Failed to move folder to trash: no private folder for the archive could be made"));
         return;
     }
-    StagingFolder cleanup{*staging};
-    const QString archive = *staging + QLatin1Char('/') + archiveBaseName(project->name) + QStringLiteral(".mvl");
+    const QString archive = pathOf(*staging) + QLatin1Char('/') + archiveBaseName(project->name) + QStringLiteral(".mvl");
     // The engine prints why it could not write the archive; nothing else is said.
     const bool exportFailed = engine.exportProject(project->id.toStdString(), archive.toStdString());
     if (exportFailed) return;
@@ -137,8 +129,7 @@ void duplicateProject(Projects& projects, Project const& project) {
         printLine(QStringLiteral("Failed to copy folder: no private folder for the copy could be made"));
         return;
     }
-    StagingFolder cleanup{*staging};
-    const fs::path copy = fs::path(staging->toStdString()) / id.toStdString();
+    const fs::path copy = staging->path() / id.toStdString();
     std::error_code error;
     fs::copy(source, copy, fs::copy_options::recursive, error);
     if (error) {
@@ -171,15 +162,17 @@ void addSampleProject(Projects& projects, std::optional<QString> const& sampleAr
         return;
     }
     const QString target = *store + QLatin1Char('/') + name;
-    // Unpacked into a hidden sibling and moved in whole: a failure leaves nothing in the
-    // list, and an existing sample is never written over.
+    // Unpacked aside in a staging folder (which a start after a kill clears) and moved in
+    // whole: a failure leaves nothing in the list, and an existing sample is never
+    // written over.
     QDir().mkpath(*store);
-    StagingFolder staging{*store + QStringLiteral("/.sample-") + QUuid::createUuid().toString(QUuid::Id128)};
+    const auto staging = makeStagingFolder();
+    const QString unpackedInto = staging ? pathOf(*staging) : QString();
     std::string error;
-    bool unpacked = QDir().mkdir(staging.path);
-    if (!unpacked) error = "cannot make " + staging.path.toStdString();
-    unpacked = unpacked && extractZipTree(sampleArchive->toStdString(), staging.path.toStdString(), error);
-    if (unpacked && !QDir(staging.path + QLatin1Char('/') + name).exists()) {
+    bool unpacked = staging.has_value();
+    if (!unpacked) error = "no private folder for the sample could be made";
+    unpacked = unpacked && extractZipTree(sampleArchive->toStdString(), unpackedInto.toStdString(), error);
+    if (unpacked && !QDir(unpackedInto + QLatin1Char('/') + name).exists()) {
         error = "the archive holds no folder " + name.toStdString();
         unpacked = false;
     }
@@ -187,7 +180,7 @@ void addSampleProject(Projects& projects, std::optional<QString> const& sampleAr
         error = target.toStdString() + " already exists";
         unpacked = false;
     }
-    if (unpacked && !QDir().rename(staging.path + QLatin1Char('/') + name, target)) {
+    if (unpacked && !QDir().rename(unpackedInto + QLatin1Char('/') + name, target)) {
         error = "cannot move the sample into " + store->toStdString();
         unpacked = false;
     }

@@ -3,19 +3,21 @@
 // the Trash is the user's own and never a per-volume one that a reboot empties.
 #pragma once
 
+#include "engine/base/heldfolder.h"
+
 #include <QString>
 
 #include <optional>
 
-// A new empty folder only the user can enter (0700), under the application's
-// data folder; none when it cannot be made.
-std::optional<QString> makeStagingFolder();
+// A new empty folder only the user can enter (0700), under the application's data
+// folder, held (and removed) while the object lives, so that a start meanwhile leaves
+// it alone; none when it cannot be made.
+std::optional<zp::HeldFolder> makeStagingFolder();
 
 // "/" and NUL replaced, empty → "Untitled", cut to what a file name and its Trash
 // entry can hold: the base of the archive file named after a project.
 QString archiveBaseName(QString const& projectName);
 
-// Moves the file into the Trash. An answer that names a place outside a Trash
-// (Qt 6.4 reports success and moves into "./files" when the data folder is
-// missing) counts as failure; the file is then removed from there.
+// Moves the file into the user's home Trash, with the record a file manager's Restore
+// reads (its original place, percent-encoded). False, with the reason, when it stays.
 bool moveFileToTrash(QString const& path, QString& error);

@@ -32,7 +32,9 @@ bool importDroppedFile(QMimeData const* data, ImportFile import) {
     auto file = droppedFile(data);
     if (!file) return false;
     std::thread([source = *file, import = std::move(import)] {
-        const QString folder = makePrivateTemporaryFolder().value_or(QString());
+        // Held until the import is over, so that no start meanwhile takes it for a leftover.
+        const PrivateTemporaryFolder held = makePrivateTemporaryFolder();
+        const QString folder = pathOf(held);
         const QString copy = QDir(folder).filePath(QFileInfo(source).fileName());
         // The copy takes the original's rights: made private before anyone could need it.
         if (folder.isEmpty() || !QFile::copy(source, copy) || !makeFilePrivate(copy)) {
@@ -40,12 +42,12 @@ bool importDroppedFile(QMimeData const* data, ImportFile import) {
             removePrivateTemporaryFolder(folder);
             return;
         }
-        callOnMain([folder, copy, import] {
+        callOnMain([held, folder, copy, import] {
             if (!import) {
                 removeFolder(folder);
                 return;
             }
-            import(copy, [folder] { removeFolder(folder); });
+            import(copy, [held, folder] { removeFolder(folder); });
         });
     }).detach();
     return true;

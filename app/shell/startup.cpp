@@ -4,6 +4,7 @@
 #include "app/services/languages.h"
 #include "app/shell/interfacelanguage.h"
 #include "app/shell/resourcelocator.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "bridge/qtbridge.h"
 #include "engine/base/log.h"
 
@@ -32,6 +33,8 @@ StartupPlaces currentStartupPlaces() {
 }
 
 std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces const& places) {
+    // What exports and drops of a killed run left; a running instance's folders stay.
+    removeLeftPrivateTemporaryFolders();
     auto const& resources = places.resourceFolder;
     engine.loadLocalization(utf8(places.localeName),
                             utf8(resourceFile(resources, QStringLiteral("zephan.xcstrings")).value_or(QString())));

@@ -1,7 +1,7 @@
-// The start of the application, before any window: the engine's text table and
-// Qt's translations, text atlas, resource folders, project store (moved from its
-// old place first), the Qt bridge, an empty document and the application's fonts,
-// in this order. No step stops the program; failures print one line each.
+// The start of the application, before any window: the temporary folders a killed
+// run left, the engine's text table and Qt's translations, text atlas, resource
+// folders, project store (moved from its old place first), the Qt bridge, an empty
+// document and the application's fonts, in this order. No step stops the program; failures print one line each.
 #pragma once
 
 #include "app/projects/legacystore.h"

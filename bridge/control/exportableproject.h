@@ -3,6 +3,8 @@
 // file once the value is published and removes it however the panel ends.
 #pragma once
 
+#include "bridge/privatetemporaryfolder.h"
+
 #include <QString>
 
 struct ExportableProject {
@@ -10,7 +12,12 @@ struct ExportableProject {
     Kind kind = Kind::morvel;
     QString defaultFileName;
     QString fileURL;  // a local path
-    bool operator==(const ExportableProject&) const = default;
+    // The private folder of the file, held while any copy of the value lives: a start
+    // meanwhile, in another session, leaves it alone.
+    PrivateTemporaryFolder folder = nullptr;
+    bool operator==(const ExportableProject& other) const {
+        return kind == other.kind && defaultFileName == other.defaultFileName && fileURL == other.fileURL;
+    }
 
     // The one file type the save panel offers, named by its extension ("mvl" for
     // the project archive), and the panel's filter for it.

@@ -21,10 +21,10 @@ void ZephanControl::runExport(QString const& title, QString const& extension, Ex
         setFilesErrorMessage(ErrorMessage{localized("Export file error"), localized("Impossible to export file ")});
     };
     if (isBusyWithFiles()) return;
-    const auto folder = makePrivateTemporaryFolder();
+    const PrivateTemporaryFolder folder = makePrivateTemporaryFolder();
     if (!folder) return fail();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension;
-    const QString path = *folder + QLatin1Char('/') + name;
+    const QString path = pathOf(folder) + QLatin1Char('/') + name;
     setLongOperationModal(LongOperationModal{title, std::nullopt});
     exporting_ = true;
     setLongOperationRunning(true);
@@ -32,17 +32,20 @@ void ZephanControl::runExport(QString const& title, QString const& extension, Ex
     // or the project's file: the export holds the tool's work, and the tool is not
     // touched from the worker.
     engine_->finishActiveTool();
-    startInBackground([this, path, folder = *folder, fail, step = std::move(step)] {
+    startInBackground([this, path, folder, fail, step = std::move(step)] {
         auto exported = step ? step(path) : std::nullopt;
         return std::function<void()>([this, path, folder, fail, exported] {
             exporting_ = false;
             setLongOperationRunning(false);
             setLongOperationModal(std::nullopt);
             if (exported && makeFilePrivate(path)) {
-                setExportableProject(*exported);
+                // Held for as long as the save flow keeps the file.
+                ExportableProject published = *exported;
+                published.folder = folder;
+                setExportableProject(published);
                 return;
             }
-            removePrivateTemporaryFolder(folder);
+            removePrivateTemporaryFolder(pathOf(folder));
             fail();
         });
     });

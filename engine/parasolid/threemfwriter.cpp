@@ -1,5 +1,6 @@
 #include "engine/parasolid/threemfwriter.h"
 
+#include "engine/parasolid/tempfile.h"
 #include "engine/zipentryinfo.h"
 
 #include <minizip/zip.h>
@@ -133,9 +134,12 @@ void ThreeMFWriter::removeFolder() {
 }
 
 bool ThreeMFWriter::createPackage() {
-    std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "morvel-3mf-XXXXXX").string();
-    if (error || !::mkdtemp(pattern.data())) return false;  // private to the user, made exclusively
+    // Beside the target, not in the shared temporary folder: what a kill leaves lies with
+    // the target's own leftovers, which the program's next start clears.
+    const auto beside = exportFolderOf(target);
+    if (!beside) return false;
+    std::string pattern = (*beside / ".morvel-3mf-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;  // private to the user, made exclusively
     folder = pattern;
     try {
         if (!fs::create_directory(folder / "_rels") || !fs::create_directory(folder / "3D")) {

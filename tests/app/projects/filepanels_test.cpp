@@ -1,11 +1,13 @@
-// The system save panel: where it starts each time it opens, whatever the user did
-// in it the time before, and with the proposed name in that folder.
+// The system save and open panels: where they start each time they open, whatever
+// the user did in them the time before, always in a folder that exists, with the
+// proposed name in that folder; and a save into a folder that is gone stays in the panel.
 #include "app/projects/filepanels.h"
 #include "tests/support/privatehome.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -23,10 +25,24 @@ protected:
     QFileDialog* open() {
         panel(&window, SavePanelRequest{QStringLiteral("Gear"), QStringLiteral("STL (*.stl)"), QStringLiteral("stl")},
               [this](std::optional<QString> const& path) { answers.push_back(path); });
-        QFileDialog* shown = nullptr;
-        for (auto* dialog : window.findChildren<QFileDialog*>(QStringLiteral("savePanel")))
-            if (dialog->isVisible()) shown = dialog;
-        return shown;
+        return shown("savePanel");
+    }
+    QFileDialog* openForReading() {
+        openPanel(&window, {QStringLiteral("STL (*.stl)")},
+                  [this](std::optional<QString> const& path) { answers.push_back(path); });
+        return shown("openPanel");
+    }
+    QFileDialog* shown(const char* name) {
+        QFileDialog* found = nullptr;
+        for (auto* dialog : window.findChildren<QFileDialog*>(QString::fromLatin1(name)))
+            if (dialog->isVisible()) found = dialog;
+        return found;
+    }
+    // Chooses the file and presses the panel's default button.
+    static void choose(QFileDialog* dialog, QString const& file) {
+        dialog->setDirectory(QFileInfo(file).absolutePath());
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
     }
     static void close(QFileDialog* dialog) {
         dialog->close();
@@ -42,6 +58,7 @@ protected:
     const QString before = QDir::currentPath();
     QWidget window;
     SavePanel panel = systemSavePanel();
+    OpenPanel openPanel = systemOpenPanel();
     std::vector<std::optional<QString>> answers;
 };
 
@@ -80,6 +97,85 @@ TEST_F(SavePanelTest, StartsInDocumentsThenInTheFolderLastSavedInto) {
         later->reject();
         close(later);
     }
+}
+
+// A fresh account often has no Documents folder: the panels start in the home
+// folder then, and in the folder last used only while it is there.
+TEST_F(SavePanelTest, StartInAFolderThatExists) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString homeFolder = QDir::homePath();
+    window.show();
+    struct Row {
+        const char* what;
+        bool documentsExist;
+        bool lastFolderRemains;
+        QString expected;
+    };
+    const QString used = QDir(homeFolder).filePath("parts");
+    const Row rows[] = {
+        {"no Documents folder", false, false, homeFolder},
+        {"a Documents folder", true, false, documents},
+        {"the folder last used", false, true, used},
+        {"the folder last used, gone, and no Documents folder", false, false, homeFolder},
+    };
+    for (bool saving : {true, false}) {
+        SavePanel freshSave = systemSavePanel();
+        OpenPanel freshOpen = systemOpenPanel();
+        panel = freshSave;
+        openPanel = freshOpen;
+        for (Row const& row : rows) {
+            SCOPED_TRACE(std::string(saving ? "save: " : "open: ") + row.what);
+            QDir(documents).removeRecursively();
+            if (row.documentsExist) QDir().mkpath(documents);
+            if (row.lastFolderRemains) {
+                // A file is saved into that folder, or opened from it, first.
+                QDir(used).removeRecursively();
+                QDir().mkpath(used);
+                if (!saving) QFile(QDir(used).filePath("Gear.stl")).open(QIODevice::WriteOnly);
+                QFileDialog* first = saving ? open() : openForReading();
+                ASSERT_NE(first, nullptr);
+                choose(first, QDir(used).filePath("Gear.stl"));
+                close(first);
+            } else {
+                QDir(used).removeRecursively();
+            }
+            QFileDialog* dialog = saving ? open() : openForReading();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->directory().absolutePath().toStdString(), row.expected.toStdString());
+            EXPECT_TRUE(QFileInfo(dialog->directory().absolutePath()).isDir());
+            if (saving) {
+                EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).absoluteFilePath().toStdString(),
+                          QDir(row.expected).filePath("Gear.stl").toStdString());
+            }
+            dialog->reject();
+            close(dialog);
+        }
+    }
+}
+
+TEST_F(SavePanelTest, ASaveIntoAFolderThatIsGoneStaysInThePanel) {
+    window.show();
+    const QString gone = folder("gone");
+    QFileDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(gone);
+    dialog->selectFile(QDir(gone).filePath("Gear.stl"));
+    QDir(gone).removeRecursively();
+    QMetaObject::invokeMethod(dialog, "accept");
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible()) << "the panel took a place that cannot be written";
+    EXPECT_TRUE(answers.empty());
+    QMessageBox* said = dialog->findChild<QMessageBox*>();
+    ASSERT_NE(said, nullptr) << "the user is told why";
+    EXPECT_TRUE(said->text().contains(gone)) << said->text().toStdString();
+    said->accept();
+
+    // A folder that exists is taken.
+    const QString kept = folder("kept");
+    choose(dialog, QDir(kept).filePath("Gear.stl"));
+    close(dialog);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], QDir(kept).filePath("Gear.stl"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/projectholder.h"
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace {
@@ -130,18 +132,43 @@ TEST_F(FolderOperationsTest, MoveToBinLeavesAnArchiveAndItsInfoInTheTrash) {
     EXPECT_TRUE(QDir(staging).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
+// The original place an entry's Path names, read by the Trash's rules: a URL path,
+// percent-encoded UTF-8. None for a value that is not one (a raw space, '#' or byte
+// outside ASCII, a '%' without two hexadecimal digits), which a file manager cannot
+// put back, or puts back under another name.
+std::optional<QString> trashPathValue(QByteArray const& value) {
+    static const QByteArray allowed = "-._~!$&'()*+,;=:@/";
+    for (int i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (c == '%') {
+            if (i + 2 >= value.size() || !std::isxdigit(uchar(value[i + 1])) || !std::isxdigit(uchar(value[i + 2])))
+                return std::nullopt;
+            i += 2;
+        } else if (!plain && !allowed.contains(c)) {
+            return std::nullopt;
+        }
+    }
+    const QByteArray bytes = QByteArray::fromPercentEncoding(value);
+    const QString path = QString::fromUtf8(bytes);
+    if (path.toUtf8() != bytes) return std::nullopt;  // not UTF-8
+    return path;
+}
+
 // What a file manager's Restore does: the trashed file goes back to the place its
 // record names, and the record goes.
 QString restoreFromTrash(QString const& trash, QString const& name) {
     QFile info(trash + "/info/" + name + ".trashinfo");
     if (!info.open(QIODevice::ReadOnly)) return {};
-    QString original;
+    std::optional<QString> original;
     for (QByteArray const& line : info.readAll().split('\n'))
-        if (line.startsWith("Path=")) original = QUrl::fromPercentEncoding(line.mid(5));
+        if (line.startsWith("Path=")) original = trashPathValue(line.mid(5));
     info.close();
-    if (!QFileInfo(original).isAbsolute() || !QFile::rename(trash + "/files/" + name, original)) return {};
+    if (!original || !QFileInfo(*original).isAbsolute() || QFileInfo::exists(*original) ||
+        !QFile::rename(trash + "/files/" + name, *original))
+        return {};
     info.remove();
-    return original;
+    return *original;
 }
 
 TEST_F(FolderOperationsTest, AProjectRestoredFromTheTrashIsListedAgain) {
@@ -182,6 +209,33 @@ TEST_F(FolderOperationsTest, AProjectRestoredFromTheTrashIsListedAgain) {
                                 : (std::vector<QString>{"Bracket", "Bracket", "Kept"}));
     }
     EXPECT_TRUE(QDir(store).entryList(QDir::Files).isEmpty()) << "the restored archives were taken in";
+}
+
+TEST_F(FolderOperationsTest, ProjectsOfAnyNameComeBackFromTheTrashUnderTheirNames) {
+    QDir(trashFolder()).removeRecursively();
+    ZephanControl control(engine);
+    const QString names[] = {"50% off", "a#b", QString::fromUtf8("M\u00fcller"), QString::fromUtf8("\u90e8\u54c1 \u8a2d\u8a08"),
+                             "100%41 sure?", "two\nlines"};
+    for (QString const& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = engine.createNewProject(name.toStdString()).c_str();
+        ASSERT_FALSE(folder.isEmpty());
+        ASSERT_TRUE(engine.openProjectStep1LoadFromDB(QFileInfo(folder).fileName().toStdString()));
+        engine.closeProject();
+        Projects projects;
+        moveSelectedProjectToBin(engine, projects, QFileInfo(folder).fileName());
+        ASSERT_FALSE(QFileInfo::exists(folder));
+
+        const QString trashed = archiveBaseName(name) + ".mvl";
+        const QString restored = restoreFromTrash(trashFolder(), trashed);
+        ASSERT_FALSE(restored.isEmpty()) << "the Trash's record cannot be put back";
+        EXPECT_EQ(restored, store + "/" + trashed) << "put back under another name";
+        ProjectPickerBrowser browser(engine, control, {});
+        std::vector<QString> listed;
+        for (auto const& project : browser.projects().projects()) listed.push_back(project.name);
+        EXPECT_EQ(listed, std::vector<QString>{name});
+        for (auto const& project : browser.projects().projects()) QDir(project.path).removeRecursively();
+    }
 }
 
 TEST_F(FolderOperationsTest, MoveToBinWithoutASelectionOrAnUnknownOneDoesNothing) {
@@ -248,11 +302,11 @@ TEST(StagingFolder, IsPrivateAndFresh) {
     const auto first = makeStagingFolder();
     const auto second = makeStagingFolder();
     ASSERT_TRUE(first && second);
-    EXPECT_NE(*first, *second);
+    EXPECT_NE(first->path(), second->path());
     struct stat status;
-    ASSERT_EQ(::stat(QFile::encodeName(*first).constData(), &status), 0);
+    ASSERT_EQ(::stat(first->path().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_TRUE(first->startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
+    EXPECT_TRUE(pathOf(*first).startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
 }
 
 class SampleProjectTest : public FolderOperationsTest {

@@ -1,12 +1,14 @@
 // Start-up order and what it does with missing resources.
 #include "app/services/usersettings.h"
 #include "app/shell/startup.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "bridge/qtbridge.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/recordingenginecalls.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QStandardPaths>
@@ -54,6 +56,32 @@ TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
                             }));
     EXPECT_TRUE(QDir(documents).exists());
     EXPECT_TRUE(std::dynamic_pointer_cast<zp::QtBridge>(engine.installedBridge));
+}
+
+// An export or a drop cut short by a kill leaves its folder in the cache: the next
+// start removes it, but not the folder a running instance (here this one, as if it
+// were another session's) still works in.
+TEST(Startup, ARunsLeftoversInTheCacheGoAndWhatARunningOneHoldsStays) {
+    const PrivateTemporaryFolder running = makePrivateTemporaryFolder();
+    ASSERT_TRUE(running);
+    QFile(pathOf(running) + "/5E1F.stl").open(QIODevice::WriteOnly);
+    const QString parent = QFileInfo(pathOf(running)).absolutePath();
+    // Killed after its lock was let go of, or by an earlier version that kept no lock.
+    for (const char* left : {"Kx81Qa", "Ab12Cd"}) {
+        QDir().mkpath(parent + "/" + left);
+        QFile big(parent + "/" + left + "/9C0D.step");
+        big.open(QIODevice::WriteOnly);
+        big.write(QByteArray(1 << 20, 'x'));
+    }
+    QFile(parent + "/Kx81Qa.lock").open(QIODevice::WriteOnly);
+
+    RecordingEngineCalls engine;
+    zp::test::CapturedDiagnostics diagnostics("app");
+    startApplication(engine, {std::nullopt, std::nullopt, "en_US", std::nullopt});
+    const QString kept = QFileInfo(pathOf(running)).fileName();
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(",").toStdString(),
+              (kept + "," + kept + ".lock").toStdString());
+    EXPECT_TRUE(QFile::exists(pathOf(running) + "/5E1F.stl"));
 }
 
 // The store is the program's own: in its data folder, never in the user's Documents,

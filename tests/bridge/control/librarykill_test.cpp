@@ -1,8 +1,9 @@
 // Kills a child process at a run of moments while it imports a STEP file or a project
 // archive from the browser, or duplicates a project, and checks the library it leaves:
 // either as it was or with the new project whole, never a part of one; and the next
-// start leaves nothing of the cut operation behind.
+// start leaves nothing of the cut operation behind. The same for an export's file.
 #include "app/projects/documentproperty.h"
+#include "engine/base/heldfolder.h"
 #include "engine/atomicdatabase.h"
 #include "engine/projectid.h"
 #include "engine/projectmanager.h"
@@ -246,6 +247,39 @@ TEST_F(LibraryKillTest, ADuplicateIsInTheLibraryWholeOrNotAtAll) {
         EXPECT_TRUE(files == others) << "a part of it";
     });
     EXPECT_EQ(folderFiles(source), expected) << "the source is untouched";
+}
+
+// The export's file lies in the program's cache folder until the save panel takes it:
+// a kill leaves it there, and the next start removes it.
+TEST_F(LibraryKillTest, AnExportCutByAKillLeavesNothingAfterTheNextStart) {
+    for (int i = 0; i < kBoxes; ++i) addBox({0.02 * (i % 12), 0.02 * (i / 12), 0}, {0.01, 0.01, 0.005 + 0.0001 * i});
+    const fs::path step = home.path / "boxes.step";
+    ASSERT_EQ(engine().exportFile(step.string(), ExportOptions::Step{}), 0);
+    engine().clearDatabase();
+    const fs::path cache = home.path / "cache" / "Morvel" / "Morvel" / "tmp";
+    auto leftovers = [&] {
+        std::error_code error;
+        return fs::exists(cache, error) ? std::distance(fs::directory_iterator(cache), fs::directory_iterator()) : 0;
+    };
+    int cutWithLeftovers = 0;
+    for (int delay : {0, 4, 32, 256, 2048}) {
+        SCOPED_TRACE("killed " + std::to_string(delay) + " ms after the export started");
+        Child child = spawnChild({"export", step.string()}, home.path);
+        ASSERT_GT(child.pid, 0);
+        const bool ready = waitForReady(child);
+        if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(child.pid, SIGKILL);
+        ::waitpid(child.pid, nullptr, 0);
+        ::close(child.output);
+        ASSERT_TRUE(ready) << "the child never got ready";
+        if (leftovers() > 0) ++cutWithLeftovers;
+
+        // What the next start does there (removeLeftPrivateTemporaryFolders, on that home).
+        removeUnheldFolders(cache);
+        EXPECT_EQ(leftovers(), 0) << "the cut export's file stays after a start";
+    }
+    EXPECT_GT(cutWithLeftovers, 0) << "no kill came while the export had its file";
+    RecordProperty("cut_with_leftovers", cutWithLeftovers);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A child process for the library kill test: it starts as the program does on the data
 // folder of $XDG_DATA_HOME, writes "ready" on standard output, and then runs one flow
-// that adds a project to the library, until it is done or killed. Usage:
+// that adds a project to the library, or writes an export, until it is done or killed.
+// Usage:
 //   morvel_library_kill_child import <file>        a model file or an archive, from the browser
 //   morvel_library_kill_child duplicate <project folder>
+//   morvel_library_kill_child export <STEP file>   imported first; "ready" as the export starts
 #include "app/projects/folderoperations.h"
 #include "app/projects/projectfolders.h"
 #include "bridge/control/zephancontrol.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
@@ -40,22 +43,35 @@ int main(int argc, char** argv) {
     ZephanControl control(calls);
     control.setIsProjectPickerPresented(true);
 
+    const QString what = QString::fromLocal8Bit(argv[1]);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    auto waitUntil = [&](std::function<bool()> const& over) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!over() && clock.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    bool done = false;
+    if (what == QLatin1String("export")) {
+        control.importFile(path, [&] { done = true; });
+        waitUntil([&] { return done && !control.longOperationRunning() && !control.isBusyWithFiles(); });
+    }
+
     static const char ready[] = "ready\n";
     if (::write(STDOUT_FILENO, ready, sizeof ready - 1) != ssize_t(sizeof ready - 1)) return 4;
 
-    const QString what = QString::fromLocal8Bit(argv[1]);
-    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (what == QLatin1String("export")) {
+        control.runExport(QStringLiteral("Exporting Step file..."), QStringLiteral("step"),
+                          [&](QString const& to) { return control.exportStep(to, zp::ExportOptions::Step{}); });
+        waitUntil([&] { return control.exportableProject() || control.filesErrorMessage(); });
+        return control.exportableProject() ? 0 : 5;
+    }
     if (what == QLatin1String("duplicate")) {
         Projects projects;
         duplicateProject(projects, projectFromFolder(path));
         return 0;
     }
     if (what != QLatin1String("import")) return 2;
-    bool done = false;
     control.importFile(path, [&] { done = true; });
-    QElapsedTimer clock;
-    clock.start();
-    while ((!done || control.longOperationRunning() || control.isBusyWithFiles()) && clock.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitUntil([&] { return done && !control.longOperationRunning() && !control.isBusyWithFiles(); });
     return control.filesErrorMessage() ? 5 : 0;
 }

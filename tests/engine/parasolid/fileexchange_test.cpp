@@ -304,8 +304,8 @@ TEST_F(FileExchangeTest, ThreeMFPackageHoldsOneObjectPerBodyWithSharedVertices) 
         EXPECT_NE(info.tmu_date.tm_mday, 0u);
     }
     unzClose(zip);
-    for (auto const& entry : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_NE(entry.path().filename().string().rfind("morvel-3mf-", 0), 0u) << "the work folder is gone";
+    for (auto const& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".morvel-3mf-", 0), 0u) << "the work folder is gone";
 }
 
 TEST_F(FileExchangeTest, EmptyThreeMFIsAValidPackageAndAnUnwritableTargetFails) {
