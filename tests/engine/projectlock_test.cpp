@@ -91,18 +91,21 @@ TEST_F(ProjectLockTest, AProjectAnotherProgramHasOpenIsNotRenamedUnderIt) {
 }
 
 // An import in another session fills its new project aside; this program starting
-// meanwhile does not take it for a leftover of a crash.
+// meanwhile does not take it for a leftover of a crash, even where nothing beside the
+// folder says it is held (as a stage of an earlier version).
 TEST_F(ProjectLockTest, AStagedProjectAnotherProgramHasOpenOutlivesThisProgramsStart) {
-    auto staged = engine().projectManager.createStagedProject("Importing");
-    ASSERT_TRUE(staged);
-    test::ProjectHolder importer(MORVEL_PROJECT_HOLDER, root.path, staged->path);
+    const fs::path made = engine().createNewProject("Importing");
+    const fs::path staged = root.path / "staging" / made.filename();
+    fs::create_directories(staged.parent_path());
+    fs::rename(made, staged);
+    test::ProjectHolder importer(MORVEL_PROJECT_HOLDER, root.path, staged.string());
     ASSERT_EQ(importer.answer(), "open");
     ProjectManager starting;
     starting.setProjectsFolder(root.path.string());
-    EXPECT_TRUE(fs::exists(fs::path(staged->path) / "database"));
+    EXPECT_TRUE(fs::exists(staged / "database"));
     importer.kill();
     starting.setProjectsFolder(root.path.string());
-    EXPECT_FALSE(fs::exists(staged->path)) << "a killed import's project is a leftover";
+    EXPECT_FALSE(fs::exists(staged)) << "a killed import's project is a leftover";
 }
 
 // The lock on its own, within this process: per open, so a second open here is refused
