@@ -56,6 +56,15 @@ protected:
         EXPECT_EQ(PK_CIRCLE_create(&sf, &curve), 0);
         return curve;
     }
+    // About the origin, R1 along x.
+    static int ellipse(double r1, double r2) {
+        pkx::EllipseSf sf;
+        sf.R1 = r1;
+        sf.R2 = r2;
+        int curve = 0;
+        EXPECT_EQ(PK_ELLIPSE_create(&sf, &curve), 0);
+        return curve;
+    }
     // The 10 mm square of four line edges.
     static int squareOfEdges() {
         const double corners[4][2] = {{0, 0}, {0.01, 0}, {0.01, 0.01}, {0, 0.01}};
@@ -165,6 +174,7 @@ TEST_F(SweepTest, ProfilesMadeFromCurvesSweepIntoSoundSolids) {
     const Profile profiles[] = {
         {"square of four lines", [] { return squareOfEdges(); }, 1e-4, 4},
         {"disc", [&] { return sheetOfCurves({circle(0, 0, r)}, {{{0, turn}}}); }, std::numbers::pi * r * r, 1},
+        {"ellipse", [&] { return sheetOfCurves({ellipse(0.005, 0.002)}, {{{0, turn}}}); }, std::numbers::pi * 1e-5, 1},
         {"ring", [&] { return sheetOfCurves({circle(0, 0, r), circle(0.001, 0, hole)}, {{{0, turn}}, {{0, turn}}}); },
          std::numbers::pi * (r * r - hole * hole), 2},
     };
