@@ -133,54 +133,13 @@ void previewAgainstPlate(benchmark::State& state, double height) {
 void ExtrudePreviewPocketAcross16Holes(benchmark::State& state) { previewAgainstPlate(state, -kDepth); }
 void ExtrudePreviewBossOver16Holes(benchmark::State& state) { previewAgainstPlate(state, kDepth); }
 
-// The 247 cylinders subtracted from the block in one boolean.
-
-void SubtractOf247Cylinders(benchmark::State& state) {
-    EngineSession session;
-    const int start = session.mark();
-    bench::SideBySide pair;
-    std::vector<double> buildSeconds;
-    for (auto _ : state) {
-        pair.ours([&] {
-            auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
-            auto tools = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
-            buildSeconds.push_back(bench::SideBySide().ours([&] {
-                const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kBlockZ}, up[3] = {0, 0, 1};
-                int block = 0;
-                PKX_BODY_create_box(corner, size, &block);
-                targets->push_back(std::make_shared<ParasolidBodyElement>(block));
-                const std::vector<double> bases = cylinderBases();
-                for (size_t i = 0; i < bases.size(); i += 3) {
-                    int cylinder = 0;
-                    PKX_BODY_create_cylinder(&bases[i], up, kRadius, 2 * kSink, &cylinder);
-                    tools->push_back(std::make_shared<ParasolidBodyElement>(cylinder));
-                }
-            }));
-            auto r = parasolid::boolean(BooleanMode::subtract, targets, tools);
-            if (r.error || r.bodies.size() != 1) state.SkipWithError("the subtract failed");
-        });
-        pair.reference([&] { benchmark::DoNotOptimize(occtSubtract247Cylinders()); });
-        pair.setIterationTime(state);
-        EngineSession::goTo(start);
-    }
-    pair.report(state);
-    std::sort(buildSeconds.begin(), buildSeconds.end());
-    state.counters["build_ms"] = buildSeconds[buildSeconds.size() / 2] * 1e3;
-}
-
-// The same subtract with each tool made as the extrude tool makes it: a circle sheet
-// on the sketch plane swept up; beside it OCCT's prisms of circle faces and one cut.
-void SubtractOf247ExtrudedCircles(benchmark::State& state) {
+// A block and 247 tools made by `makeTool` (from each base point, metres), then
+// subtracted in one boolean, beside OCCT's `reference`; the build is timed apart too.
+template <class MakeTool, class Reference>
+void subtractOf247Tools(benchmark::State& state, MakeTool&& makeTool, Reference&& reference) {
     EngineSession session;
     const int start = session.mark();
     const std::vector<double> bases = cylinderBases();
-    const auto plane = std::make_shared<Workplane>(
-        Workplane::fromOriginXAxisAndNormal({0, 0, kBlockZ - kSink}, {1, 0, 0}, {0, 0, 1}));
-    std::vector<Contour> circles;
-    for (size_t i = 0; i < bases.size(); i += 3) {
-        circles.emplace_back();
-        circles.back().addCurve(std::make_shared<Circle2D>(double2{bases[i], bases[i + 1]}, kRadius));
-    }
     bench::SideBySide pair;
     std::vector<double> buildSeconds;
     for (auto _ : state) {
@@ -192,21 +151,49 @@ void SubtractOf247ExtrudedCircles(benchmark::State& state) {
                 int block = 0;
                 PKX_BODY_create_box(corner, size, &block);
                 targets->push_back(std::make_shared<ParasolidBodyElement>(block));
-                for (const Contour& circle : circles)
-                    if (std::optional<int> tool = parasolid::extrudeContour(circle, plane, false, 2 * kSink, 0))
+                for (size_t i = 0; i < bases.size(); i += 3)
+                    if (std::optional<int> tool = makeTool(&bases[i]))
                         tools->push_back(std::make_shared<ParasolidBodyElement>(*tool));
             }));
             auto r = parasolid::boolean(BooleanMode::subtract, targets, tools);
-            if (r.error || r.bodies.size() != 1 || tools->size() != circles.size())
+            if (r.error || r.bodies.size() != 1 || 3 * tools->size() != bases.size())
                 state.SkipWithError("the subtract failed");
         });
-        pair.reference([&] { benchmark::DoNotOptimize(occtSubtract247CirclePrisms()); });
+        pair.reference(reference);
         pair.setIterationTime(state);
         EngineSession::goTo(start);
     }
     pair.report(state);
     std::sort(buildSeconds.begin(), buildSeconds.end());
     state.counters["build_ms"] = buildSeconds[buildSeconds.size() / 2] * 1e3;
+}
+
+// The 247 cylinders as primitives.
+void SubtractOf247Cylinders(benchmark::State& state) {
+    subtractOf247Tools(
+        state,
+        [](const double* base) -> std::optional<int> {
+            const double up[3] = {0, 0, 1};
+            int cylinder = 0;
+            PKX_BODY_create_cylinder(base, up, kRadius, 2 * kSink, &cylinder);
+            return cylinder;
+        },
+        [] { benchmark::DoNotOptimize(occtSubtract247Cylinders()); });
+}
+
+// Each tool made as the extrude tool makes it: a circle sheet on the sketch plane
+// swept up; beside it OCCT's prisms of circle faces and one cut.
+void SubtractOf247ExtrudedCircles(benchmark::State& state) {
+    const auto plane = std::make_shared<Workplane>(
+        Workplane::fromOriginXAxisAndNormal({0, 0, kBlockZ - kSink}, {1, 0, 0}, {0, 0, 1}));
+    subtractOf247Tools(
+        state,
+        [&](const double* base) {
+            Contour circle;
+            circle.addCurve(std::make_shared<Circle2D>(double2{base[0], base[1]}, kRadius));
+            return parasolid::extrudeContour(circle, plane, false, 2 * kSink, 0);
+        },
+        [] { benchmark::DoNotOptimize(occtSubtract247CirclePrisms()); });
 }
 
 // A block with cylinders (base points, metres) subtracted through the layer, made

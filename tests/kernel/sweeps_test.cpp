@@ -56,15 +56,6 @@ protected:
         EXPECT_EQ(PK_CIRCLE_create(&sf, &curve), 0);
         return curve;
     }
-    // About the origin, R1 along x.
-    static int ellipse(double r1, double r2) {
-        pkx::EllipseSf sf;
-        sf.R1 = r1;
-        sf.R2 = r2;
-        int curve = 0;
-        EXPECT_EQ(PK_ELLIPSE_create(&sf, &curve), 0);
-        return curve;
-    }
     // The 10 mm square of four line edges.
     static int squareOfEdges() {
         const double corners[4][2] = {{0, 0}, {0.01, 0}, {0.01, 0.01}, {0, 0.01}};
