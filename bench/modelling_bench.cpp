@@ -10,6 +10,7 @@
 #include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
+#include "engine/geometry2d/circle2d.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/parasolidboolean.h"
@@ -26,8 +27,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -52,7 +56,7 @@ struct EngineSession {
         engine.parasolid.restart();
     }
     ~EngineSession() { Engine::shared().parasolid.restart(); }
-    int mark() const {
+    static int mark() {
         int pmark = 0;
         PK_PARTITION_make_pmark_2(Engine::shared().parasolid.partition, nullptr, &pmark);
         return pmark;
@@ -74,13 +78,14 @@ int layerPlate(HoleGrid grid = {}) {
     return plate;
 }
 
-std::vector<Contour> squareContour() {
+Contour rectangleContour(double x0, double y0, double x1, double y1) {
     Contour square;
-    const double2 c[] = {{kSquareX, kSquareY}, {kSquareX + kSide, kSquareY}, {kSquareX + kSide, kSquareY + kSide},
-                         {kSquareX, kSquareY + kSide}};
+    const double2 c[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int i = 0; i < 4; ++i) square.addCurve(std::make_shared<Segment2D>(c[i], c[(i + 1) % 4]));
-    return {square};
+    return square;
 }
+
+std::vector<Contour> squareContour() { return {rectangleContour(kSquareX, kSquareY, kSquareX + kSide, kSquareY + kSide)}; }
 
 std::shared_ptr<Workplane> topFace() {
     return std::make_shared<Workplane>(Workplane::fromOriginXAxisAndNormal({0, 0, kZ}, {1, 0, 0}, {0, 0, 1}));
@@ -128,11 +133,13 @@ void previewAgainstPlate(benchmark::State& state, double height) {
 void ExtrudePreviewPocketAcross16Holes(benchmark::State& state) { previewAgainstPlate(state, -kDepth); }
 void ExtrudePreviewBossOver16Holes(benchmark::State& state) { previewAgainstPlate(state, kDepth); }
 
-// The 247 cylinders subtracted from the block in one boolean.
-
-void SubtractOf247Cylinders(benchmark::State& state) {
+// A block and 247 tools made by `makeTool` (from each base point, metres), then
+// subtracted in one boolean, beside OCCT's `reference`; the build is timed apart too.
+template <class MakeTool, class Reference>
+void subtractOf247Tools(benchmark::State& state, MakeTool&& makeTool, Reference&& reference) {
     EngineSession session;
     const int start = session.mark();
+    const std::vector<double> bases = cylinderBases();
     bench::SideBySide pair;
     std::vector<double> buildSeconds;
     for (auto _ : state) {
@@ -140,21 +147,19 @@ void SubtractOf247Cylinders(benchmark::State& state) {
             auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
             auto tools = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
             buildSeconds.push_back(bench::SideBySide().ours([&] {
-                const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kBlockZ}, up[3] = {0, 0, 1};
+                const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kBlockZ};
                 int block = 0;
                 PKX_BODY_create_box(corner, size, &block);
                 targets->push_back(std::make_shared<ParasolidBodyElement>(block));
-                const std::vector<double> bases = cylinderBases();
-                for (size_t i = 0; i < bases.size(); i += 3) {
-                    int cylinder = 0;
-                    PKX_BODY_create_cylinder(&bases[i], up, kRadius, 2 * kSink, &cylinder);
-                    tools->push_back(std::make_shared<ParasolidBodyElement>(cylinder));
-                }
+                for (size_t i = 0; i < bases.size(); i += 3)
+                    if (std::optional<int> tool = makeTool(&bases[i]))
+                        tools->push_back(std::make_shared<ParasolidBodyElement>(*tool));
             }));
             auto r = parasolid::boolean(BooleanMode::subtract, targets, tools);
-            if (r.error || r.bodies.size() != 1) state.SkipWithError("the subtract failed");
+            if (r.error || r.bodies.size() != 1 || 3 * tools->size() != bases.size())
+                state.SkipWithError("the subtract failed");
         });
-        pair.reference([&] { benchmark::DoNotOptimize(occtSubtract247Cylinders()); });
+        pair.reference(reference);
         pair.setIterationTime(state);
         EngineSession::goTo(start);
     }
@@ -163,18 +168,47 @@ void SubtractOf247Cylinders(benchmark::State& state) {
     state.counters["build_ms"] = buildSeconds[buildSeconds.size() / 2] * 1e3;
 }
 
-// The block of 247 blind holes made once through the layer, for the pocket below.
-int layerBlockWith247Holes() {
+// The 247 cylinders as primitives.
+void SubtractOf247Cylinders(benchmark::State& state) {
+    subtractOf247Tools(
+        state,
+        [](const double* base) -> std::optional<int> {
+            const double up[3] = {0, 0, 1};
+            int cylinder = 0;
+            PKX_BODY_create_cylinder(base, up, kRadius, 2 * kSink, &cylinder);
+            return cylinder;
+        },
+        [] { benchmark::DoNotOptimize(occtSubtract247Cylinders()); });
+}
+
+// Each tool made as the extrude tool makes it: a circle sheet on the sketch plane
+// swept up; beside it OCCT's prisms of circle faces and one cut.
+void SubtractOf247ExtrudedCircles(benchmark::State& state) {
+    const auto plane = std::make_shared<Workplane>(
+        Workplane::fromOriginXAxisAndNormal({0, 0, kBlockZ - kSink}, {1, 0, 0}, {0, 0, 1}));
+    subtractOf247Tools(
+        state,
+        [&](const double* base) {
+            Contour circle;
+            circle.addCurve(std::make_shared<Circle2D>(double2{base[0], base[1]}, kRadius));
+            return parasolid::extrudeContour(circle, plane, false, 2 * kSink, 0);
+        },
+        [] { benchmark::DoNotOptimize(occtSubtract247CirclePrisms()); });
+}
+
+// A block with cylinders (base points, metres) subtracted through the layer, made
+// once for the previews below.
+int layerBlockWithHoles(const std::array<double, 3>& blockSize, const std::vector<double>& bases, double radius,
+                        double height) {
     auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
     auto tools = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
-    const double corner[3] = {0, 0, 0}, size[3] = {kX, kY, kBlockZ}, up[3] = {0, 0, 1};
+    const double corner[3] = {0, 0, 0}, size[3] = {blockSize[0], blockSize[1], blockSize[2]}, up[3] = {0, 0, 1};
     int block = 0;
     PKX_BODY_create_box(corner, size, &block);
     targets->push_back(std::make_shared<ParasolidBodyElement>(block));
-    const std::vector<double> bases = cylinderBases();
     for (size_t i = 0; i < bases.size(); i += 3) {
         int cylinder = 0;
-        PKX_BODY_create_cylinder(&bases[i], up, kRadius, 2 * kSink, &cylinder);
+        PKX_BODY_create_cylinder(&bases[i], up, radius, height, &cylinder);
         tools->push_back(std::make_shared<ParasolidBodyElement>(cylinder));
     }
     auto r = parasolid::boolean(BooleanMode::subtract, targets, tools);
@@ -182,27 +216,23 @@ int layerBlockWith247Holes() {
     return r.error || r.bodies.size() != 1 ? 0 : r.bodies.front()->bodyTag;
 }
 
-std::vector<Contour> pocketContour() {
-    Contour square;
-    const double2 c[] = {{kPocketX, kPocketY}, {kPocketX + kSide, kPocketY}, {kPocketX + kSide, kPocketY + kSide},
-                         {kPocketX, kPocketY + kSide}};
-    for (int i = 0; i < 4; ++i) square.addCurve(std::make_shared<Segment2D>(c[i], c[(i + 1) % 4]));
-    return {square};
-}
+// The block of 247 blind holes, for the pocket below.
+int layerBlockWith247Holes() { return layerBlockWithHoles({kX, kY, kBlockZ}, cylinderBases(), kRadius, 2 * kSink); }
 
-// The extrude tool's preview of the pocket in automatic mode (clash test, prism, cut,
-// redundant topology merged) beside OCCT's prism, cut and merge of the same faces.
-void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
-    EngineSession session;
-    const int block = layerBlockWith247Holes();
+
+// The extrude tool's preview of a square pocket into a block's top face in automatic
+// mode (clash test, prism, cut, redundant topology merged) beside OCCT's prism, cut and
+// merge of the same faces; the clash of the same tool alone is timed outside our time.
+template <class Reference>
+void previewPocketIntoBlock(benchmark::State& state, int block, double top, const std::array<double, 4>& square,
+                            Reference&& reference) {
     if (!block) return state.SkipWithError("the block could not be made");
     auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(
         1, std::make_shared<ParasolidBodyElement>(block));
-    const std::vector<Contour> contours = pocketContour();
-    const auto plane = std::make_shared<Workplane>(
-        Workplane::fromOriginXAxisAndNormal({0, 0, kBlockZ}, {1, 0, 0}, {0, 0, 1}));
-    const int start = session.mark();
-    const TopoDS_Shape block2 = occtSubtract247Cylinders();
+    const std::vector<Contour> contours{rectangleContour(square[0], square[1], square[2], square[3])};
+    const auto plane =
+        std::make_shared<Workplane>(Workplane::fromOriginXAxisAndNormal({0, 0, top}, {1, 0, 0}, {0, 0, 1}));
+    const int start = EngineSession::mark();
     bench::SideBySide pair;
     std::vector<double> clashSeconds;
     int faces = 0;
@@ -210,16 +240,17 @@ void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
         pair.ours([&] {
             EngineSession::goTo(start);
             BooleanOperationResult r = parasolid::extrudeWithBoolean(contours, plane, BooleanMode::automatic, targets,
-                                                                     false, -kDepth, 0);
+                                                                     false, -kPocketDepth, 0);
             if (r.error || r.modifiedBodies.size() != 1) state.SkipWithError("the preview did not change the block");
         });
         int* faceTags = nullptr;
         PK_BODY_ask_faces(block, &faces, &faceTags);
         PK_MEMORY_free(faceTags);
-        pair.reference([&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block2)); });
+        pair.reference(reference);
         pair.setIterationTime(state);
         EngineSession::goTo(start);
-        const double corner[3] = {kPocketX, kPocketY, kBlockZ - kDepth}, size[3] = {kSide, kSide, kDepth};
+        const double corner[3] = {square[0], square[1], top - kPocketDepth},
+                     size[3] = {square[2] - square[0], square[3] - square[1], kPocketDepth};
         int tool = 0;
         PKX_BODY_create_box(corner, size, &tool);
         int n = 0;
@@ -231,6 +262,24 @@ void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
     std::sort(clashSeconds.begin(), clashSeconds.end());
     state.counters["faces"] = faces;
     state.counters["clash_ms"] = clashSeconds[clashSeconds.size() / 2] * 1e3;
+}
+
+void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
+    EngineSession session;
+    const int block = layerBlockWith247Holes();
+    const TopoDS_Shape block2 = occtSubtract247Cylinders();
+    previewPocketIntoBlock(state, block, kBlockZ, {kPocketX, kPocketY, kPocketX + kSide, kPocketY + kSide},
+                           [&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block2)); });
+}
+
+// The same preview on each block of the perforated family.
+void PocketPreviewOnPerforatedBlock(benchmark::State& state, PerforatedPocket shape) {
+    EngineSession session;
+    const int block = layerBlockWithHoles(perforatedBlockSize(shape), perforatedHoleBases(shape), kPerforatedRadius,
+                                          perforatedHoleHeight(shape));
+    const TopoDS_Shape block2 = occtPerforatedBlock(shape);
+    previewPocketIntoBlock(state, block, kPerforatedZ, perforatedPocketSquare(shape),
+                           [&] { benchmark::DoNotOptimize(occtPocketIntoPerforatedBlock(block2, shape)); });
 }
 
 // The 40-hole plate (47 faces; the 500-face plate's holed faces take seconds to mesh)
@@ -266,5 +315,23 @@ void RemeshAfterPocket(benchmark::State& state) {
 BENCHMARK(ExtrudePreviewPocketAcross16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
+BENCHMARK(SubtractOf247ExtrudedCircles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 BENCHMARK(ExtrudePreviewPocketInto500FaceBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
 BENCHMARK(RemeshAfterPocket)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(5));
+
+namespace {
+
+// One row per shape of the family; a quick run takes the first alone.
+[[maybe_unused]] const bool perforatedRows = [] {
+    std::vector<PerforatedPocket> shapes = perforatedPockets();
+    if (bench::quickRun()) shapes.resize(1);
+    for (const PerforatedPocket& shape : shapes)
+        benchmark::RegisterBenchmark(perforatedRowName("PocketPreviewOnPerforatedBlock", shape).c_str(),
+                                     PocketPreviewOnPerforatedBlock, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(bench::iterations(5));
+    return true;
+}();
+
+}  // namespace

@@ -4,7 +4,9 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -12,6 +14,10 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
+#include <functional>
 
 namespace bench::modelling {
 
@@ -23,7 +29,83 @@ TopoDS_Shape prism(double x0, double y0, double x1, double y1, double z, double 
     return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(square.Wire(), true).Face(), gp_Vec(0, 0, height)).Shape();
 }
 
+// A block with tools made from base points (millimetres) cut away in one boolean.
+TopoDS_Shape cutFromBox(const std::array<double, 3>& size, const std::vector<double>& bases,
+                        const std::function<TopoDS_Shape(const gp_Ax2&)>& tool) {
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), size[0] * kMm, size[1] * kMm, size[2] * kMm).Shape());
+    for (size_t i = 0; i < bases.size(); i += 3)
+        tools.Append(tool(gp_Ax2(gp_Pnt(bases[i] * kMm, bases[i + 1] * kMm, bases[i + 2] * kMm), gp_Dir(0, 0, 1))));
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.Build();
+    return cut.Shape();
+}
+
+TopoDS_Shape unified(const TopoDS_Shape& shape) {
+    ShapeUpgrade_UnifySameDomain unify(shape, Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    return unify.Shape();
+}
+
 }  // namespace
+
+std::vector<PerforatedPocket> perforatedPockets() {
+    std::vector<PerforatedPocket> out;
+    for (double spacing : {0.005, 0.01, 0.02})
+        for (int crossed : {1, 4, 16, 40})
+            for (bool deeper : {true, false}) out.push_back({spacing, crossed, deeper});
+    return out;
+}
+
+std::string perforatedRowName(const std::string& row, const PerforatedPocket& shape) {
+    return row + "/" + std::to_string(int(std::lround(shape.spacing * kMm))) + "mm/" + std::to_string(shape.crossed) +
+           (shape.deeperHoles ? "/deep" : "/shallow");
+}
+
+std::array<double, 3> perforatedBlockSize(const PerforatedPocket& shape) {
+    return {(kPerforatedX + 1) * shape.spacing, (kPerforatedY + 1) * shape.spacing, kPerforatedZ};
+}
+
+double perforatedHoleHeight(const PerforatedPocket& shape) {
+    return 2 * (shape.deeperHoles ? kDeepHole : kShallowHole);
+}
+
+std::vector<double> perforatedHoleBases(const PerforatedPocket& shape) {
+    const double base = kPerforatedZ - perforatedHoleHeight(shape) / 2;
+    std::vector<double> out;
+    for (int i = 1; i <= kPerforatedX; ++i)
+        for (int j = 1; j <= kPerforatedY; ++j) out.insert(out.end(), {shape.spacing * i, shape.spacing * j, base});
+    return out;
+}
+
+std::array<double, 4> perforatedPocketSquare(const PerforatedPocket& shape) {
+    const double s = shape.spacing;
+    if (shape.crossed <= 1) {
+        // Narrower than the gap to the next holes, one side across the hole at (4, 4).
+        const double cx = 4 * s, cy = 4 * s;
+        return {cx - 0.4 * s, cy + 0.0002, cx + 0.4 * s, cy + 0.4 * s};
+    }
+    // Corners just off the centres of the holes at (3, 3) and (n + 2, n + 2), so each
+    // side runs across the n holes of its row.
+    const int n = shape.crossed / 4 + 1;
+    return {3 * s + 0.0003, 3 * s + 0.0002, (n + 2) * s + 0.0003, (n + 2) * s + 0.0002};
+}
+
+TopoDS_Shape occtPerforatedBlock(const PerforatedPocket& shape) {
+    const double height = perforatedHoleHeight(shape) * kMm;
+    return cutFromBox(perforatedBlockSize(shape), perforatedHoleBases(shape), [&](const gp_Ax2& axis) {
+        return BRepPrimAPI_MakeCylinder(axis, kPerforatedRadius * kMm, height).Shape();
+    });
+}
+
+TopoDS_Shape occtPocketIntoPerforatedBlock(const TopoDS_Shape& block, const PerforatedPocket& shape) {
+    const std::array<double, 4> q = perforatedPocketSquare(shape);
+    const TopoDS_Shape tool =
+        prism(q[0] * kMm, q[1] * kMm, q[2] * kMm, q[3] * kMm, kPerforatedZ * kMm, -kPocketDepth * kMm);
+    return unified(BRepAlgoAPI_Cut(block, tool).Shape());
+}
 
 std::vector<double> plateHoles(HoleGrid grid) {
     std::vector<double> out;
@@ -54,27 +136,23 @@ TopoDS_Shape occtSquareOnPlate(const TopoDS_Shape& plate, double height) {
 }
 
 TopoDS_Shape occtSubtract247Cylinders() {
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), kX * kMm, kY * kMm, kBlockZ * kMm).Shape());
-    const std::vector<double> bases = cylinderBases();
-    for (size_t i = 0; i < bases.size(); i += 3) {
-        const gp_Ax2 axis(gp_Pnt(bases[i] * kMm, bases[i + 1] * kMm, bases[i + 2] * kMm), gp_Dir(0, 0, 1));
-        tools.Append(BRepPrimAPI_MakeCylinder(axis, kRadius * kMm, 2 * kSink * kMm).Shape());
-    }
-    BRepAlgoAPI_Cut cut;
-    cut.SetArguments(arguments);
-    cut.SetTools(tools);
-    cut.Build();
-    return cut.Shape();
+    return cutFromBox({kX, kY, kBlockZ}, cylinderBases(), [](const gp_Ax2& axis) {
+        return BRepPrimAPI_MakeCylinder(axis, kRadius * kMm, 2 * kSink * kMm).Shape();
+    });
+}
+
+TopoDS_Shape occtSubtract247CirclePrisms() {
+    return cutFromBox({kX, kY, kBlockZ}, cylinderBases(), [](const gp_Ax2& axis) {
+        const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(axis, kRadius * kMm)).Edge();
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(circle).Wire(), true).Face();
+        return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 2 * kSink * kMm)).Shape();
+    });
 }
 
 TopoDS_Shape occtPocketIntoBlock(const TopoDS_Shape& block) {
     const TopoDS_Shape tool = prism(kPocketX * kMm, kPocketY * kMm, (kPocketX + kSide) * kMm,
                                     (kPocketY + kSide) * kMm, kBlockZ * kMm, -kDepth * kMm);
-    ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Cut(block, tool).Shape(), Standard_True, Standard_True,
-                                       Standard_False);
-    unify.Build();
-    return unify.Shape();
+    return unified(BRepAlgoAPI_Cut(block, tool).Shape());
 }
 
 }  // namespace bench::modelling

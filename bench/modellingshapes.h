@@ -5,6 +5,8 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace bench::modelling {
@@ -28,6 +30,35 @@ inline constexpr double kBlockZ = 0.02, kSink = 0.01;
 // of the blind holes and a ninth lies inside it.
 inline constexpr double kPocketX = 0.041, kPocketY = 0.044;
 
+// A 10 mm block perforated by 20 x 15 blind holes of 1.5 mm radius and a 5 mm deep
+// square pocket into its top face across some of them: the shapes of the pocket
+// preview family.
+inline constexpr int kPerforatedX = 20, kPerforatedY = 15;
+inline constexpr double kPerforatedZ = 0.01, kPerforatedRadius = 0.0015, kPocketDepth = 0.005;
+inline constexpr double kDeepHole = 0.008, kShallowHole = 0.003;
+
+struct PerforatedPocket {
+    double spacing;    // metres between neighbouring hole centres
+    int crossed;       // holes the pocket's sides cross: 1, or 4 (n - 1) round n by n holes
+    bool deeperHoles;  // holes deeper than the pocket, else shallower
+};
+
+// Every shape of the family: holes 5, 10 and 20 mm apart, the pocket crossing 1, 4,
+// 16 and 40 of them, holes deeper and shallower than the pocket.
+std::vector<PerforatedPocket> perforatedPockets();
+// The shape's row name under `row`: row/spacing mm/crossed/deep or shallow.
+std::string perforatedRowName(const std::string& row, const PerforatedPocket& shape);
+// The block's size and the base point of each hole's cylinder, (x, y, z) triples in
+// metres; each cylinder rises from its base through the top face.
+std::array<double, 3> perforatedBlockSize(const PerforatedPocket& shape);
+std::vector<double> perforatedHoleBases(const PerforatedPocket& shape);
+double perforatedHoleHeight(const PerforatedPocket& shape);
+// The pocket's square on the top face: x0, y0, x1, y1 in metres.
+std::array<double, 4> perforatedPocketSquare(const PerforatedPocket& shape);
+TopoDS_Shape occtPerforatedBlock(const PerforatedPocket& shape);
+// The pocket into the block: prism, cut and faces on one surface merged.
+TopoDS_Shape occtPocketIntoPerforatedBlock(const TopoDS_Shape& block, const PerforatedPocket& shape);
+
 // A grid of nx by ny holes of radius r spread evenly over the plate.
 struct HoleGrid {
     int nx = kHolesX, ny = kHolesY;
@@ -46,6 +77,8 @@ TopoDS_Shape occtSquarePrism(double height);
 TopoDS_Shape occtSquareOnPlate(const TopoDS_Shape& plate, double height);
 // The block and its 247 cylinders made and cut in one boolean.
 TopoDS_Shape occtSubtract247Cylinders();
+// The same with each cylinder a prism of a circle face, as the extrude tool makes it.
+TopoDS_Shape occtSubtract247CirclePrisms();
 // The pocket into the block: prism, cut and faces on one surface merged.
 TopoDS_Shape occtPocketIntoBlock(const TopoDS_Shape& block);
 

@@ -54,6 +54,15 @@ void SubtractOf247Cylinders(benchmark::State& state) {
     timeEach(state, [&] { benchmark::DoNotOptimize(occtSubtract247Cylinders()); });
 }
 
+void SubtractOf247ExtrudedCircles(benchmark::State& state) {
+    timeEach(state, [&] { benchmark::DoNotOptimize(occtSubtract247CirclePrisms()); });
+}
+
+void PocketPreviewOnPerforatedBlock(benchmark::State& state, PerforatedPocket shape) {
+    const TopoDS_Shape block = occtPerforatedBlock(shape);
+    timeEach(state, [&] { benchmark::DoNotOptimize(occtPocketIntoPerforatedBlock(block, shape)); });
+}
+
 void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
     const TopoDS_Shape block = occtSubtract247Cylinders();
     timeEach(state, [&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block)); });
@@ -118,10 +127,25 @@ void BM_MeshFileToBody(benchmark::State& state, const char* file) {
 BENCHMARK(ExtrudePreviewPocketAcross16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ExtrudePreviewBossOver16Holes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(SubtractOf247Cylinders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(SubtractOf247ExtrudedCircles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ExtrudePreviewPocketInto500FaceBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_TransmitRoundTripOfImportedStepBody)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TransmitRoundTripOfElectronicPartStep)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_MeshFileToBody, motor, "motor.stl")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_MeshFileToBody, sh2, "sh2.stl")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace {
+
+[[maybe_unused]] const bool perforatedRows = [] {
+    for (const PerforatedPocket& shape : perforatedPockets())
+        benchmark::RegisterBenchmark(perforatedRowName("PocketPreviewOnPerforatedBlock", shape).c_str(),
+                                     PocketPreviewOnPerforatedBlock, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    return true;
+}();
+
+}  // namespace
 
 BENCHMARK_MAIN();

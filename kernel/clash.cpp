@@ -112,8 +112,9 @@ struct Target {
     std::vector<BoxedFace> faces;
     Bnd_Box box;
     std::optional<double> volume;
+    PointClassifier points;  // one for all the tools of a clash test
 
-    explicit Target(const BodyTopology& topo) : shape(topo.shape) {
+    explicit Target(const BodyTopology& topo) : shape(topo.shape), points(topo.shape) {
         if (topo.faceBoxes.size() != size_t(topo.faces.Extent())) {
             topo.faceBoxes.clear();
             for (int i = 1; i <= topo.faces.Extent(); ++i) topo.faceBoxes.push_back(faceBox(TopoDS::Face(topo.faces(i))));
@@ -160,10 +161,10 @@ bool contains(const Bnd_Box& outer, const Bnd_Box& inner) {
 
 // The clash type against the target's part inside the region; empty when OCCT cannot
 // make that part or its common with the tool, and the whole target must answer.
-std::optional<int> clashWithPart(const Target& target, const TopoDS_Shape& tool, const Bnd_Box& region) {
+std::optional<int> clashWithPart(Target& target, const TopoDS_Shape& tool, const Bnd_Box& region) {
     try {
         OCC_CATCH_SIGNALS
-        const std::optional<TopoDS_Shape> part = partInside(target.shape, target.faces, region);
+        const std::optional<TopoDS_Shape> part = partInside(target.faces, region, target.points);
         if (!part) return std::nullopt;
         if (!TopExp_Explorer(*part, TopAbs_SOLID).More()) return 0;
         return classify(*part, sizeOf(*part), tool, false);
@@ -180,13 +181,14 @@ std::optional<int> clashWithPart(const Target& target, const TopoDS_Shape& tool,
 // against a target of hundreds of faces then costs what the few faces near it cost.
 int clashType(Target& target, CrossingClash& crossings, const TopoDS_Shape& tool) {
     // From the geometry, not a tessellation, so the region surely holds the tool.
-    Bnd_Box toolBox;
-    BRepBndLib::Add(tool, toolBox, Standard_False);
+    Bnd_Box tight;
+    BRepBndLib::Add(tool, tight, Standard_False);
+    Bnd_Box toolBox = tight;
     toolBox.Enlarge(kOnBoundary);
     if (target.box.IsOut(toolBox)) return 0;
     try {
         OCC_CATCH_SIGNALS
-        if (const std::optional<int> type = crossings.typeOf(tool, toolBox)) return *type;
+        if (const std::optional<int> type = crossings.typeOf(tool, toolBox, tight)) return *type;
     } catch (const Standard_Failure&) {
         // Settled in full below.
     }

@@ -7,7 +7,6 @@
 
 #include <BOPTools_AlgoTools3D.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepTools.hxx>
 #include <ElSLib.hxx>
 #include <BRep_Tool.hxx>
@@ -182,9 +181,7 @@ bool shareArea(const NearPair& pair) {
 
 // True when the boxes of the target and the tool overlap along some axis by no more
 // than the touch tolerance: the solids then share no volume.
-bool apart(const Bnd_Box& targetBox, const TopoDS_Shape& tool) {
-    Bnd_Box toolBox;
-    BRepBndLib::Add(tool, toolBox, Standard_False);
+bool apart(const Bnd_Box& targetBox, const Bnd_Box& toolBox) {
     if (targetBox.IsVoid() || toolBox.IsVoid()) return false;
     double a[6], b[6];
     targetBox.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -225,7 +222,7 @@ CrossingClash::CrossingClash(const std::vector<BoxedFace>& targetFaces)
 
 CrossingClash::~CrossingClash() = default;
 
-std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox) {
+std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox, const Bnd_Box& tightBox) {
     std::vector<std::unique_ptr<FaceProbe>> toolFaces, reducedFaces;
     std::vector<const FaceProbe*> nearFaces;
     std::vector<Bnd_Box> toolBoxes, nearBoxes;
@@ -266,7 +263,7 @@ std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box
             (*coincide ? shared : crossing).push_back(NearPair{toolFaces[i].get(), nearFaces[j], common});
         }
     const Handle(IntTools_Context) context = new IntTools_Context;
-    if (apart(targetBox_, tool)) {
+    if (apart(targetBox_, tightBox)) {
         // No volume in common: a face shared with the solids on its two sides abuts.
         for (const NearPair& pair : shared) {
             const std::optional<bool> same = sameSide(pair, context);

@@ -34,8 +34,9 @@ public:
     // caller then works it out in full.
     // Abut, when the boxes of tool and target meet only on a plane across an axis (so
     // no volume is shared) and a face of the tool lies on a face of the target over
-    // some area.
-    std::optional<int> typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox);
+    // some area. `toolBox` holds the tool with room for the boundary tolerance,
+    // `tightBox` is the tool's own.
+    std::optional<int> typeOf(const TopoDS_Shape& tool, const Bnd_Box& toolBox, const Bnd_Box& tightBox);
 
 private:
     struct Probes;

@@ -96,26 +96,35 @@ std::optional<bool> insideAcross(const TopoDS_Face& piece, const TopoDS_Face& so
 }
 
 // The whole box when the solid holds its centre; for a box no face of the solid crosses.
-std::optional<TopoDS_Shape> wholeBoxOrNothing(const TopoDS_Shape& solid, const TopoDS_Solid& box,
+std::optional<TopoDS_Shape> wholeBoxOrNothing(PointClassifier& points, const TopoDS_Solid& box,
                                               const Bnd_Box& region) {
     double x0, y0, z0, x1, y1, z1;
     region.Get(x0, y0, z0, x1, y1, z1);
-    BRepClass3d_SolidClassifier classifier(solid, gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2),
-                                           Precision::Confusion());
+    const TopAbs_State state =
+        points.stateOf(gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), Precision::Confusion());
     TopoDS_Compound part;
     BRep_Builder builder;
     builder.MakeCompound(part);
-    if (classifier.State() == TopAbs_IN) builder.Add(part, box);
-    else if (classifier.State() != TopAbs_OUT) return std::nullopt;
+    if (state == TopAbs_IN) builder.Add(part, box);
+    else if (state != TopAbs_OUT) return std::nullopt;
     return part;
 }
 
 }  // namespace
 
+TopAbs_State PointClassifier::stateOf(const gp_Pnt& point, double tolerance) {
+    if (!classifier_) {
+        classifier_ = std::make_unique<BRepClass3d_SolidClassifier>();
+        classifier_->Load(solid_);
+    }
+    classifier_->Perform(point, tolerance);
+    return classifier_->State();
+}
+
 Bnd_Box faceBox(const TopoDS_Face& face) { return boxOf(face); }
 
-std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vector<BoxedFace>& faces,
-                                       const Bnd_Box& region) {
+std::optional<TopoDS_Shape> partInside(const std::vector<BoxedFace>& faces, const Bnd_Box& region,
+                                       PointClassifier& points) {
     if (region.IsVoid() || region.IsOpen()) return std::nullopt;
     double x0, y0, z0, x1, y1, z1;
     region.Get(x0, y0, z0, x1, y1, z1);
@@ -126,7 +135,7 @@ std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vec
         if (!f.box.IsOut(region)) near.Append(loopsNear(f.face, region));
     // Most of the solid reaches the region: splitting it would cost what the whole costs.
     if (near.Size() > kFewFaces && 2 * size_t(near.Size()) > faces.size()) return std::nullopt;
-    if (near.IsEmpty()) return wholeBoxOrNothing(solid, box, region);
+    if (near.IsEmpty()) return wholeBoxOrNothing(points, box, region);
 
     BRepAlgoAPI_Splitter splitter;
     TopTools_ListOfShape objects;
@@ -160,7 +169,7 @@ std::optional<TopoDS_Shape> partInside(const TopoDS_Shape& solid, const std::vec
             if (const TopoDS_Face* source = sourceOf.Seek(it.Current()))
                 inside = insideAcross(TopoDS::Face(it.Current()), *source, context);
         // Only the unsplit box has no piece of the solid's faces on its boundary.
-        if (!inside) return cells.size() == 1 ? wholeBoxOrNothing(solid, box, region) : std::nullopt;
+        if (!inside) return cells.size() == 1 ? wholeBoxOrNothing(points, box, region) : std::nullopt;
         if (*inside) builder.Add(part, cell);
     }
     return part;

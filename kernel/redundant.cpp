@@ -24,7 +24,9 @@ int PK_TOPOL_delete_redundant_2(int topol, const pkx::DeleteRedundantOptions*, p
         // Nothing merged: the body stays as it is, triangulations and all.
         if (history.IsNull() || (!history->HasModified() && !history->HasRemoved())) return;
         const TopoDS_Shape result = unify.Shape();
-        if (lumpsOf(result).size() != 1 || !isValidShape(result))
+        // Faces the merge left as they were were valid before it: only the merged ones
+        // are checked, which on a pocketed plate of hundreds of faces is a few of them.
+        if (lumpsOf(result).size() != 1 || !changedFacesValid(result, {body}, *history))
             fail(pkx::err::check_failure, "topol", 1, topol);
         publishTransferred(TagTransfer({body}).transfer(result, *history));
     });

@@ -14,6 +14,7 @@
 #include <Geom_Plane.hxx>
 #include <TopExp.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 
 #include <algorithm>
 #include <TopoDS.hxx>
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace mk;
 
@@ -64,15 +66,32 @@ bool sweptFlat(const TopoDS_Shape& result, const TopoDS_Shape& profile) {
     return false;
 }
 
+// The normal of a profile whose faces all lie on parallel planes and passed the full
+// check when the sheet was made. Moved off its plane such a profile sweeps into a
+// prism that is sound by construction, as thick as its move across the plane.
+std::optional<gp_Dir> checkedPlaneNormal(const BodyTopology& profile) {
+    if (!profile.checkedValid || profile.faces.IsEmpty()) return std::nullopt;
+    std::optional<gp_Dir> normal;
+    for (int i = 1; i <= profile.faces.Extent(); ++i) {
+        const BRepAdaptor_Surface surface(TopoDS::Face(profile.faces(i)), Standard_False);
+        if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+        const gp_Dir n = surface.Plane().Axis().Direction();
+        if (normal && !normal->IsParallel(n, 1e-12)) return std::nullopt;
+        normal = n;
+    }
+    return normal;
+}
+
 // Runs the sweep maker, checks the result, publishes it under the body's tag and
 // reports one lateral face per profile edge with the edge at its far end. A result
-// without thickness is refused as a fault of the named argument.
+// without thickness is refused as a fault of the named argument. `sound` when the
+// caller knows the result is a valid solid of some thickness.
 template <class Maker> void finishSweep(const RecordPtr& body, Maker& maker, bool fullTurn, const SweepOutputs& out,
-                                        const char* argument, int number) {
+                                        const char* argument, int number, bool sound = false) {
     if (!maker.IsDone()) fail(pkx::err::modelling_failure, "body", 1, body->tag);
     const TopoDS_Shape result = maker.Shape();
-    if (sweptFlat(result, body->topo->shape)) fail(pkx::err::bad_argument, argument, number, body->tag);
-    if (!isValidShape(result) || lumpsOf(result).size() != 1) {
+    if (!sound && sweptFlat(result, body->topo->shape)) fail(pkx::err::bad_argument, argument, number, body->tag);
+    if ((!sound && !isValidShape(result)) || lumpsOf(result).size() != 1) {
         if (out.local_check) *out.local_check = pkx::token::local_check_failed;
         fail(pkx::err::check_failure, "body", 1, body->tag);
     }
@@ -157,8 +176,11 @@ int PK_BODY_sweep(int body, const double path[3], bool, int* n_lateral, int** la
         const gp_Vec vector(units::lengthIn(path[0]), units::lengthIn(path[1]), units::lengthIn(path[2]));
         // Below the layer's 1e-8 m there is nothing to sweep.
         if (vector.Magnitude() < units::lengthIn(1e-8)) fail(pkx::err::bad_argument, "path", 2);
+        // A prism's volume is the profile's area times the move across its plane.
+        const std::optional<gp_Dir> normal = checkedPlaneNormal(*profile->topo);
+        if (normal && std::abs(vector.Dot(gp_Vec(*normal))) <= kThinnest) fail(pkx::err::bad_argument, "path", 2, body);
         BRepPrimAPI_MakePrism maker(profile->topo->shape, vector, Standard_False, Standard_True);
-        finishSweep(profile, maker, false, out, "path", 2);
+        finishSweep(profile, maker, false, out, "path", 2, normal.has_value());
     });
 }
 

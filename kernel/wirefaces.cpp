@@ -4,6 +4,8 @@
 #include "kernel/call.h"
 #include "kernel/edit.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -16,8 +18,12 @@
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
+#include <TopoDS_Vertex.hxx>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace mk;
@@ -44,6 +50,33 @@ std::shared_ptr<BodyTopology> keepTags(const TopoDS_Shape& shape, const BodyTopo
     tagAll(TopAbs_VERTEX, Kind::vertex, topo->vertices, topo->vertexTags, &old.vertices, &old.vertexTags);
     tagAll(TopAbs_WIRE, Kind::loop, topo->loops, topo->loopTags, nullptr, nullptr);
     return topo;
+}
+
+// A plane face bounded by one whole circle or ellipse: nothing in it can cross or
+// fail to close, so the full check of such a face, a sketch's round hole or pin, is
+// spared.
+bool soundByConstruction(const TopoDS_Face& face) {
+    TopoDS_Iterator wires(face);
+    if (!wires.More()) return false;
+    const TopoDS_Shape wire = wires.Value();
+    wires.Next();
+    if (wires.More()) return false;
+    TopoDS_Iterator edges(wire);
+    if (!edges.More() || edges.Value().ShapeType() != TopAbs_EDGE) return false;
+    const TopoDS_Edge edge = TopoDS::Edge(edges.Value());
+    edges.Next();
+    if (edges.More()) return false;
+    if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) return false;
+    double first = 0, last = 0;
+    if (BRep_Tool::Curve(edge, first, last).IsNull() || BRep_Tool::CurveOnSurface(edge, face, first, last).IsNull())
+        return false;
+    const BRepAdaptor_Curve curve(edge);
+    const GeomAbs_CurveType type = curve.GetType();
+    if (type != GeomAbs_Circle && type != GeomAbs_Ellipse) return false;
+    // The whole conic, closed at one vertex.
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(edge, v0, v1);
+    return !v0.IsNull() && v0.IsSame(v1) && std::abs(curve.LastParameter() - curve.FirstParameter() - 2 * std::numbers::pi) < 1e-9;
 }
 
 double enclosedArea(const TopoDS_Wire& wire) {
@@ -121,7 +154,7 @@ int PK_EDGE_make_faces_from_wire(int n, const int* edges, const bool* senses, co
         TopoDS_Shell shell = shellOf(orient.Face());
         // Healed only when the check finds a fault: on a sound face the healing
         // changes nothing and costs as much as building the face.
-        if (!BRepCheck_Analyzer(shell).IsValid()) {
+        if (!soundByConstruction(orient.Face()) && !BRepCheck_Analyzer(shell).IsValid()) {
             ShapeFix_Face fix(maker.Face());
             fix.FixOrientation();
             fix.Perform();

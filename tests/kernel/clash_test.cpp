@@ -114,6 +114,42 @@ TEST_F(ClashTest, SmallToolsAgainstAPlateWithManyHolesGiveTheirTypes) {
         EXPECT_EQ(types[std::size(cases) + i], rounds[i].type) << rounds[i].what;
 }
 
+// Tools far from every face of a target with a cavity are settled by where they lie
+// in it, by one classifier for all of them: inside the floor or a wall, in the empty
+// cavity, beside tools that touch or cross one face among many.
+TEST_F(ClashTest, ToolsAwayFromTheFacesOfAHollowTargetGiveTheirTypes) {
+    // A 0.1 cube with a 0.08 x 0.08 cavity open at the top, above a floor 0.05 thick.
+    const int target = box(0.1, 0.1, 0.1);
+    int cavity = block({0.01, 0.01, 0.05}, {0.08, 0.08, 0.06});
+    pkx::BooleanOptions o;
+    o.function = pkx::token::boolean_subtract;
+    pkx::BooleanResults r;
+    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &cavity, &o, nullptr, &r), 0);
+    EXPECT_EQ(PK_boolean_r_f(&r), 0);
+    struct Case {
+        const char* what;
+        std::array<double, 3> corner, size;
+        int type;
+    };
+    const Case cases[] = {
+        {"in the middle of the cavity", {0.045, 0.045, 0.07}, {0.01, 0.01, 0.01}, 0},
+        {"inside the floor", {0.045, 0.045, 0.02}, {0.01, 0.01, 0.01}, pkx::clash::tool_inside},
+        {"inside a wall", {0.004, 0.05, 0.07}, {0.002, 0.002, 0.002}, pkx::clash::tool_inside},
+        {"again in the cavity, lower", {0.03, 0.06, 0.06}, {0.005, 0.005, 0.005}, 0},
+        {"standing on the cavity floor", {0.03, 0.03, 0.05}, {0.01, 0.01, 0.01}, pkx::clash::abut},
+        {"against one wall of the cavity only", {0.08, 0.04, 0.07}, {0.01, 0.01, 0.01}, pkx::clash::abut},
+        {"through one wall of the cavity", {0.085, 0.04, 0.07}, {0.01, 0.01, 0.01}, pkx::clash::overlap},
+        {"through the cavity floor", {0.03, 0.03, 0.045}, {0.01, 0.01, 0.01}, pkx::clash::overlap},
+    };
+    std::vector<int> tools;
+    for (const Case& c : cases) tools.push_back(block(c.corner, c.size));
+    const std::vector<int> types = typesOf(target, tools);
+    for (size_t i = 0; i < tools.size(); ++i) EXPECT_EQ(types[i], cases[i].type) << cases[i].what;
+    // Each alone gives what it gives among the others.
+    for (size_t i = 0; i < tools.size(); ++i)
+        EXPECT_EQ(typesOf(target, {tools[i]}), std::vector<int>{cases[i].type}) << cases[i].what;
+}
+
 // The preview road: clash, cut with a copy of the tool, roll back, clash again. Each
 // answer is about the target as it stands then.
 TEST_F(ClashTest, AnswersFollowTheTargetThroughACutAndARollBack) {

@@ -163,6 +163,16 @@ protected:
         return body;
     }
 
+    // An orphan ellipse about the origin in the plane z = 0, R1 along x.
+    static int ellipse(double r1, double r2) {
+        pkx::EllipseSf sf;
+        sf.R1 = r1;
+        sf.R2 = r2;
+        int curve = 0;
+        EXPECT_EQ(PK_ELLIPSE_create(&sf, &curve), 0);
+        return curve;
+    }
+
     static int box(double x, double y, double z, double at = 0.0) {
         double corner[3] = {at, at, at}, size[3] = {x, y, z};
         int body = 0;

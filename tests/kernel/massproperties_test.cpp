@@ -66,14 +66,6 @@ protected:
         EXPECT_EQ(PK_BCURVE_create(&sf, &curve), 0);
         return curve;
     }
-    static int ellipse(double a, double b) {
-        pkx::EllipseSf sf;
-        sf.R1 = a;
-        sf.R2 = b;
-        int curve = 0;
-        EXPECT_EQ(PK_ELLIPSE_create(&sf, &curve), 0);
-        return curve;
-    }
     static int line(const double from[3], const double direction[3]) {
         pkx::LineSf sf;
         std::copy(from, from + 3, sf.basis_set.location);

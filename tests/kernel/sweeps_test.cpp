@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace kerneltest {
@@ -26,6 +27,62 @@ protected:
         return body;
     }
     static int square10mm() { return rectangle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0.01, 0, 0.01}); }
+    // A sheet on the plane z = 0 made from closed curves (orphans, deleted again), as
+    // the sketch road makes its profiles: the sheet is checked as it is made.
+    static int sheetOfCurves(std::vector<int> curves, std::vector<PK_INTERVAL_s> intervals) {
+        pkx::WireBodyOptions options;
+        options.allow_disjoint = true;
+        int body = 0, n = 0;
+        int* made = nullptr;
+        EXPECT_EQ(PK_CURVE_make_wire_body_2(int(curves.size()), curves.data(), intervals.data(), &options, &body, &n,
+                                            &made),
+                  0);
+        std::vector<int> edges(made, made + n);
+        PK_MEMORY_free(made);
+        std::vector<char> senses(edges.size(), 1);
+        std::vector<int> faces(edges.size(), 0);
+        EXPECT_EQ(PK_EDGE_make_faces_from_wire(int(edges.size()), edges.data(), reinterpret_cast<bool*>(senses.data()),
+                                               nullptr, faces.data()),
+                  0);
+        EXPECT_EQ(PK_ENTITY_delete(int(curves.size()), curves.data()), 0);
+        return body;
+    }
+    static int circle(double x, double y, double radius) {
+        pkx::CircleSf sf;
+        sf.basis_set.location[0] = x;
+        sf.basis_set.location[1] = y;
+        sf.radius = radius;
+        int curve = 0;
+        EXPECT_EQ(PK_CIRCLE_create(&sf, &curve), 0);
+        return curve;
+    }
+    // The 10 mm square of four line edges.
+    static int squareOfEdges() {
+        const double corners[4][2] = {{0, 0}, {0.01, 0}, {0.01, 0.01}, {0, 0.01}};
+        std::vector<int> lines;
+        for (int i = 0; i < 4; ++i) {
+            const double* a = corners[i];
+            const double* b = corners[(i + 1) % 4];
+            pkx::LineSf sf;
+            sf.basis_set.location[0] = a[0];
+            sf.basis_set.location[1] = a[1];
+            sf.basis_set.axis[0] = (b[0] - a[0]) / 0.01;
+            sf.basis_set.axis[1] = (b[1] - a[1]) / 0.01;
+            sf.basis_set.axis[2] = 0;
+            int line = 0;
+            EXPECT_EQ(PK_LINE_create(&sf, &line), 0);
+            lines.push_back(line);
+        }
+        return sheetOfCurves(lines, std::vector<PK_INTERVAL_s>(4, PK_INTERVAL_s{{0, 0.01}}));
+    }
+    static std::vector<pkx::Fault> faults(int body) {
+        int n = 0;
+        pkx::Fault* found = nullptr;
+        EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &found), 0);
+        std::vector<pkx::Fault> out(found, found + n);
+        PK_MEMORY_free(found);
+        return out;
+    }
     static double volume(int body) {
         double amount = 0, mass = 0, cofg[3];
         EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.99, nullptr, &amount, &mass, cofg, nullptr, nullptr), 0);
@@ -93,6 +150,41 @@ TEST_F(SweepTest, ASquareSweptUpOrDownKeepsItsTagsAndGivesTheVolume) {
         EXPECT_EQ(faces(body), profileFaces);
         EXPECT_EQ(PK_ENTITY_delete(1, &body), 0);
     }
+}
+
+// Profiles made from curves, as sketches give them, swept either way along and across
+// their normal: the solids pass the full body check and hold area times height.
+TEST_F(SweepTest, ProfilesMadeFromCurvesSweepIntoSoundSolids) {
+    const double turn = 2 * std::numbers::pi, r = 0.004, hole = 0.0015;
+    struct Profile {
+        const char* what;
+        std::function<int()> make;
+        double area;
+        size_t lateral;
+    };
+    const Profile profiles[] = {
+        {"square of four lines", [] { return squareOfEdges(); }, 1e-4, 4},
+        {"disc", [&] { return sheetOfCurves({circle(0, 0, r)}, {{{0, turn}}}); }, std::numbers::pi * r * r, 1},
+        {"ellipse", [&] { return sheetOfCurves({ellipse(0.005, 0.002)}, {{{0, turn}}}); }, std::numbers::pi * 1e-5, 1},
+        {"ring", [&] { return sheetOfCurves({circle(0, 0, r), circle(0.001, 0, hole)}, {{{0, turn}}, {{0, turn}}}); },
+         std::numbers::pi * (r * r - hole * hole), 2},
+    };
+    const std::array<double, 3> paths[] = {{0, 0, 0.01}, {0, 0, -0.01}, {0.005, -0.002, 0.003}};
+    for (const Profile& p : profiles)
+        for (const auto& path : paths) {
+            const int body = p.make();
+            const std::vector<int> profileFaces = faces(body);
+            Swept s = sweep(body, path);
+            EXPECT_EQ(s.check, pkx::token::local_check_ok) << p.what;
+            EXPECT_EQ(type(body), PK_BODY_type_solid_c) << p.what;
+            EXPECT_NEAR(volume(body), p.area * std::abs(path[2]), 1e-12) << p.what;
+            EXPECT_EQ(s.lateral.size(), p.lateral) << p.what;
+            const std::vector<int> all = faces(body);
+            EXPECT_EQ(all.size(), p.lateral + 2) << p.what;
+            EXPECT_TRUE(std::count(all.begin(), all.end(), profileFaces[0])) << p.what;
+            EXPECT_TRUE(faults(body).empty()) << p.what << " swept by " << path[0] << ", " << path[2];
+            EXPECT_EQ(PK_ENTITY_delete(1, &body), 0);
+        }
 }
 
 TEST_F(SweepTest, AWireSweepsToASheetKeepingItsEdge) {
@@ -180,48 +272,53 @@ TEST_F(SweepTest, BadSweepsAndSpinsLeaveTheProfileAlone) {
 // A profile moved within its own plane makes nothing with volume: every such sweep
 // or spin fails, leaves no body behind and the partition at its mark.
 TEST_F(SweepTest, SweepsAndSpinsWithoutThicknessAreRefused) {
-    const int body = square10mm();
-    const std::vector<int> profileFaces = faces(body);
-    const std::array<double, 3> paths[] = {{0.01, 0, 0}, {0.003, -0.02, 0}, {0.01, 0, 1e-12}, {0, 0.01, -1e-12}};
-    pkx::Axis corner, outside, tilted;
-    outside.location[0] = 0.05;
-    outside.location[1] = -0.02;
-    // Off the normal by 1e-12 radians: the swept thickness stays far below the tolerance.
-    tilted.axis[0] = 1e-12;
-    tilted.location[1] = 0.02;
-    struct SpinCase {
-        pkx::Axis axis;
-        double angle;
-    };
-    const SpinCase spins[] = {{corner, std::numbers::pi / 2}, {outside, 1.0}, {outside, 2 * std::numbers::pi},
-                              {tilted, 2.0}};
-    const int start = mark();
-    int entities = 0;
-    ASSERT_EQ(PKX_PARTITION_ask_n_entities(partition, &entities), 0);
-    auto unchanged = [&](const char* what) {
-        int pmark = 0, now = 0;
-        bool at = false;
-        EXPECT_EQ(PK_PARTITION_ask_pmark(partition, &pmark, &at), 0);
-        EXPECT_TRUE(at && pmark == start) << what;
-        EXPECT_EQ(PKX_PARTITION_ask_n_entities(partition, &now), 0);
-        EXPECT_EQ(now, entities) << what;
-        EXPECT_EQ(type(body), PK_BODY_type_sheet_c) << what;
-        EXPECT_EQ(faces(body), profileFaces) << what;
-    };
-    int n = 0, check = 0;
-    int *lateral = nullptr, *base = nullptr;
-    for (const auto& path : paths) {
-        EXPECT_EQ(PK_BODY_sweep(body, path.data(), true, &n, &lateral, &base, &check), pkx::err::bad_argument);
-        EXPECT_EQ(lateral, nullptr);
-        unchanged("sweep");
-    }
-    for (const SpinCase& c : spins) {
-        EXPECT_EQ(PK_BODY_spin(body, &c.axis, c.angle, true, &n, &lateral, &base, &check), pkx::err::bad_argument);
-        EXPECT_EQ(lateral, nullptr);
-        unchanged("spin");
+    for (const bool ofCurves : {false, true}) {
+        SCOPED_TRACE(ofCurves ? "profile made from curves" : "profile made on a plane");
+        const int body = ofCurves ? squareOfEdges() : square10mm();
+        const std::vector<int> profileFaces = faces(body);
+        const std::array<double, 3> paths[] = {{0.01, 0, 0}, {0.003, -0.02, 0}, {0.01, 0, 1e-12}, {0, 0.01, -1e-12}};
+        pkx::Axis corner, outside, tilted;
+        outside.location[0] = 0.05;
+        outside.location[1] = -0.02;
+        // Off the normal by 1e-12 radians: the swept thickness stays far below the tolerance.
+        tilted.axis[0] = 1e-12;
+        tilted.location[1] = 0.02;
+        struct SpinCase {
+            pkx::Axis axis;
+            double angle;
+        };
+        const SpinCase spins[] = {{corner, std::numbers::pi / 2}, {outside, 1.0}, {outside, 2 * std::numbers::pi},
+                                  {tilted, 2.0}};
+        const int start = mark();
+        int entities = 0;
+        ASSERT_EQ(PKX_PARTITION_ask_n_entities(partition, &entities), 0);
+        auto unchanged = [&](const char* what) {
+            int pmark = 0, now = 0;
+            bool at = false;
+            EXPECT_EQ(PK_PARTITION_ask_pmark(partition, &pmark, &at), 0);
+            EXPECT_TRUE(at && pmark == start) << what;
+            EXPECT_EQ(PKX_PARTITION_ask_n_entities(partition, &now), 0);
+            EXPECT_EQ(now, entities) << what;
+            EXPECT_EQ(type(body), PK_BODY_type_sheet_c) << what;
+            EXPECT_EQ(faces(body), profileFaces) << what;
+        };
+        int n = 0, check = 0;
+        int *lateral = nullptr, *base = nullptr;
+        for (const auto& path : paths) {
+            EXPECT_EQ(PK_BODY_sweep(body, path.data(), true, &n, &lateral, &base, &check), pkx::err::bad_argument);
+            EXPECT_EQ(lateral, nullptr);
+            unchanged("sweep");
+        }
+        for (const SpinCase& c : spins) {
+            EXPECT_EQ(PK_BODY_spin(body, &c.axis, c.angle, true, &n, &lateral, &base, &check), pkx::err::bad_argument);
+            EXPECT_EQ(lateral, nullptr);
+            unchanged("spin");
+        }
     }
 
     // A straight wire moved along itself makes no sheet either.
+    int n = 0, check = 0;
+    int *lateral = nullptr, *base = nullptr;
     pkx::LineSf sf;
     sf.basis_set.axis[0] = 1;
     sf.basis_set.axis[2] = 0;
