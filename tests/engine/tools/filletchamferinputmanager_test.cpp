@@ -5,11 +5,13 @@
 #include "engine/tools/filletchamferinputmanager.h"
 #include "kernel/pk.h"
 #include "tests/engine/tools/facetoolfixture.h"
+#include "tests/support/liveheap.h"
 #include "tests/support/occtreference.h"
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace zp {
 namespace {
@@ -555,6 +557,45 @@ TEST_F(FilletChamferToolTest, TheSetbackToggleSetsTheCornerBack) {
             for (double3 p : parasolid::edgeEndPoints(e)) EXPECT_NEAR(simd::length(p), 0.006, 1e-8);
     }
     EXPECT_EQ(patches, 1);
+}
+
+// A plate with a row of holes, whose top face stands for many edges: a fine preview of
+// their fillets is the largest drawing a tool makes.
+class FilletPreviewMemoryTest : public test::FaceToolFixture {
+protected:
+    void SetUp() override {
+        FaceToolFixture::SetUp();
+        std::vector<double> holes;
+        for (int i = 0; i < 24; ++i) holes.insert(holes.end(), {0.01 + 0.02 * (i % 12), 0.01 + 0.02 * (i / 12), 0.004});
+        const double corner[3] = {0, 0, 0}, size[3] = {0.24, 0.04, 0.01};
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_plate(corner, size, 24, holes.data(), &body), 0);
+        plate = std::make_shared<ParasolidBodyElement>(body);
+        addElement(plate);
+    }
+    std::shared_ptr<ParasolidBodyElement> plate;
+};
+
+TEST_F(FilletPreviewMemoryTest, ThePreviewsMemoryGoesWhenThePreviewGoes) {
+    // A second preview finds nothing of the first to add to.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t before = test::liveHeapBytes();
+        startTool(input_mode::Fillet);
+        select({face(plate, {0, 0, 1})});
+        type(1, 0.001);
+        ASSERT_TRUE(previewShows(plate));
+        const std::size_t shown = test::liveHeapBytes();
+        engine().keyPress(InputKey::Escape, engine().inputSubMode);
+        drainMainQueue();
+        ASSERT_TRUE(bridge->temporary.triangles.empty());
+        ASSERT_EQ(faceCount(plate->bodyTag), 2 + 4 + 24);  // nothing was filleted
+        const std::size_t after = test::liveHeapBytes();
+        ASSERT_GT(shown, before + (8u << 20)) << "the preview is too small to tell";
+        EXPECT_LT(double(after) - double(before), 0.1 * double(shown - before))
+            << "held " << test::megabytes(shown - before) << " MB with the preview, "
+            << test::megabytes(after - before) << " MB after it";
+    }
 }
 
 }  // namespace
