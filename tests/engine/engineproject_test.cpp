@@ -3,7 +3,6 @@
 // and the selection ends with its project.
 #include "engine/atomicdatabase.h"
 #include "engine/sketch/sketchelement.h"
-#include "kernel/pk.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 #include "tests/engine/tools/facetoolfixture.h"
@@ -143,17 +142,6 @@ TEST_F(CloseWithToolTest, ASelectionEndsWithItsProject) {
 // goes with it.
 class ProjectMemoryTest : public CloseWithToolTest {
 protected:
-    // A plate with holes whose top face stands for many edges, added to the open project.
-    std::shared_ptr<ParasolidBodyElement> addPlate() {
-        std::vector<double> holes;
-        for (int i = 0; i < 24; ++i) holes.insert(holes.end(), {0.01 + 0.02 * (i % 12), 0.01 + 0.02 * (i / 12), 0.004});
-        const double corner[3] = {0, 0, 0}, size[3] = {0.24, 0.04, 0.01};
-        int body = 0;
-        EXPECT_EQ(PKX_BODY_create_plate(corner, size, 24, holes.data(), &body), 0);
-        auto plate = std::make_shared<ParasolidBodyElement>(body);
-        addElement(plate);
-        return plate;
-    }
     std::shared_ptr<ParasolidBodyElement> openedPlate() {
         return engine().database->perform([](std::shared_ptr<Database> const& document) {
             for (auto const& element : document->elements)
@@ -196,7 +184,7 @@ TEST_F(ProjectMemoryTest, CloseAndReopenCyclesLeaveTheLiveHeapFlat) {
     engine().enableUndo(true);
     const std::string path = newProject("Plate");
     open(path);
-    auto plate = addPlate();
+    auto plate = addHoledPlate();
     drawCircles(0, 12);
     previewFilletAndCancel(plate);
     close();
@@ -219,7 +207,7 @@ TEST_F(ProjectMemoryTest, CloseAndReopenCyclesLeaveTheLiveHeapFlat) {
 TEST_F(ProjectMemoryTest, ASketchCurveCostsKilobytes) {
     engine().enableUndo(true);
     open(newProject("Holes"));
-    addPlate();
+    addHoledPlate();
     drawCircles(0, 8);  // the tool's first strokes make what it keeps for the session
     const std::size_t curvesBefore = curveCount();
     const std::size_t before = test::liveHeapBytes();

@@ -559,19 +559,13 @@ TEST_F(FilletChamferToolTest, TheSetbackToggleSetsTheCornerBack) {
     EXPECT_EQ(patches, 1);
 }
 
-// A plate with a row of holes, whose top face stands for many edges: a fine preview of
-// their fillets is the largest drawing a tool makes.
+// The plate's top face stands for its 28 edges: a fine preview of their fillets is the
+// largest drawing a tool makes.
 class FilletPreviewMemoryTest : public test::FaceToolFixture {
 protected:
     void SetUp() override {
         FaceToolFixture::SetUp();
-        std::vector<double> holes;
-        for (int i = 0; i < 24; ++i) holes.insert(holes.end(), {0.01 + 0.02 * (i % 12), 0.01 + 0.02 * (i / 12), 0.004});
-        const double corner[3] = {0, 0, 0}, size[3] = {0.24, 0.04, 0.01};
-        int body = 0;
-        ASSERT_EQ(PKX_BODY_create_plate(corner, size, 24, holes.data(), &body), 0);
-        plate = std::make_shared<ParasolidBodyElement>(body);
-        addElement(plate);
+        plate = addHoledPlate();
     }
     std::shared_ptr<ParasolidBodyElement> plate;
 };
