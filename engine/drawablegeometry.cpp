@@ -168,6 +168,19 @@ void DrawableGeometry::clear() {
     workplanes.reset();
 }
 
+void DrawableGeometry::release() {
+    clear();
+    auto handBack = [](auto& records) { std::remove_reference_t<decltype(records)>().swap(records); };
+    handBack(*meshElementTriangles);
+    handBack(*transparentMeshElementTriangles);
+    handBack(*overlappedMeshTriangles);
+    handBack(*drawablePolylines);
+    handBack(*meshSymbolVertices);
+    handBack(*meshTextVertices);
+    handBack(*meshContourTriangles);
+    handBack(*meshToolTips);
+}
+
 void DrawableGeometry::transform(float4x4 const& m) {
     const NormalMap normals(m);
     auto triangle = [&](auto const& t) { return mapTriangle(t, m, normals); };

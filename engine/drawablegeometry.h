@@ -169,6 +169,9 @@ public:
 
     // Empties the vectors in place: storage and sharing with other holders stay.
     void clear();
+    // The same, handing their storage back: for a preview that goes, whose arrays
+    // may have been the largest of the session.
+    void release();
     // Maps every record through m in place.
     void transform(float4x4 const& m);
     // Appends a copy of other mapped through m whose ids carry elementId.

@@ -156,7 +156,7 @@ std::optional<Picking::PickResult> Database::pickAxis(TouchEvent const& event) c
 void Database::clearTemporaryDrawables() {
     {
         std::lock_guard lock(temporaryDrawables->mutex);
-        temporaryDrawables->geometry->clear();
+        temporaryDrawables->geometry->release();
     }
     rebuildGPUTemporaryVertexBuffer();
 }

@@ -167,16 +167,19 @@ std::shared_future<bool> RenderView::startScreenshot(QString const& path) {
         doneCurrent();
         return {};
     }
-    QOpenGLFramebufferObjectFormat format;
-    format.setSamples(4);
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    QOpenGLFramebufferObject target(pixels, format);
-    if (!target.isValid()) {
-        doneCurrent();
-        return {};
+    std::shared_future<bool> written;
+    {
+        // Deleted while its context is current: left to a later current context, the
+        // frame of a closing view, which is never made current again, would stay.
+        QOpenGLFramebufferObjectFormat format;
+        format.setSamples(4);
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        QOpenGLFramebufferObject target(pixels, format);
+        if (target.isValid()) {
+            drawFrame(true, pixels, target.handle());
+            written = readback->read(*gl, target, path);
+        }
     }
-    drawFrame(true, pixels, target.handle());
-    std::shared_future<bool> written = readback->read(*gl, target, path);
     doneCurrent();
     return written;
 }

@@ -38,6 +38,8 @@ struct DirtySpan {
 };
 
 template <class Vertex> struct VertexBuffer {
+    static constexpr std::size_t kKeptSlack = 4096;  // records; below this nothing is handed back
+
     std::vector<Vertex> mesh;
     std::vector<VertexBufferIndexes> indexes;
     int64_t vertexCountBeforeTemporary = 0;
@@ -74,6 +76,16 @@ template <class Vertex> struct VertexBuffer {
         meshDirty.add(from, mesh.size());
         statesDirty.add(from, mesh.size());
         ++generation;
+    }
+    // Hands back storage far beyond what the records need, as after a large preview
+    // went; a buffer that keeps its size keeps its storage.
+    void shrinkToFit() {
+        auto shrink = [](auto& records) {
+            if (records.capacity() > 2 * records.size() + kKeptSlack) records.shrink_to_fit();
+        };
+        shrink(mesh);
+        shrink(states);
+        shrink(indexes);
     }
     void appendRange(int64_t start, int64_t count, int32_t texture = 0) {
         indexes.push_back({start, count, texture, std::nullopt});

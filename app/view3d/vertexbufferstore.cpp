@@ -58,6 +58,7 @@ void VertexBufferStore::endUpdatingBuffers() {
     forEachEngineBuffer([](auto& buffer) {
         buffer.recordPermanentPart();
         buffer.rebuildFrom(0);
+        buffer.shrinkToFit();
     });
     permanentTextureCount = textures.size();
 
@@ -74,6 +75,11 @@ void VertexBufferStore::endUpdatingBuffers() {
     notifyChanged();
 }
 
+void VertexBufferStore::releaseEngineGeometry() {
+    beginUpdatingBuffers();
+    endUpdatingBuffers();
+}
+
 void VertexBufferStore::beginUpdatingTemporaryBuffers() {
     assert(updating == Update::None);
     updating = Update::Temporary;
@@ -88,7 +94,10 @@ void VertexBufferStore::endUpdatingTemporaryBuffers() {
         if (int64_t(buffer->mesh.size()) > permanent)
             buffer->appendRange(permanent, int64_t(buffer->mesh.size()) - permanent);
     }
-    forEachEngineBuffer([](auto& buffer) { buffer.rebuildFrom(std::size_t(buffer.vertexCountBeforeTemporary)); });
+    forEachEngineBuffer([](auto& buffer) {
+        buffer.rebuildFrom(std::size_t(buffer.vertexCountBeforeTemporary));
+        buffer.shrinkToFit();
+    });
 
     markIndex.clear(MarkIndex::Part::Temporary);
     auto const part = MarkIndex::Part::Temporary;

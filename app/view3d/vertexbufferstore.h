@@ -77,6 +77,10 @@ public:
     void contourVertices(std::span<zp::MeshContourTriangle const> triangles) override;
     void endUpdatingBuffers() override;
 
+    // Empties the engine's part, model and preview, handing its storage back: for a
+    // closed project, whose drawing nothing shows any more.
+    void releaseEngineGeometry();
+
     // --- temporary update: the same appends, landing behind the permanent part --------
     void beginUpdatingTemporaryBuffers() override;
     void temporaryTriangleVertices(std::span<zp::MeshElementTriangle const> t) override { triangleVertices(t); }

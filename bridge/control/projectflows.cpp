@@ -3,6 +3,7 @@
 #include "bridge/control/zephancontrol.h"
 
 #include "app/projects/projectfolders.h"
+#include "app/view3d/vertexbufferstore.h"
 #include "bridge/enginecalls.h"
 #include "bridge/utf8text.h"
 #include "engine/base/log.h"
@@ -126,6 +127,7 @@ void ZephanControl::closeCurrentProject() {
         ::zp::logLine(::zp::LogLayer::bridge, "Thumbnail skipped: its path is not valid UTF-8");
     }
     engine_->closeProject();
+    store_->releaseEngineGeometry();
     dropElementList();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
     setShowKeyPadInputId(std::nullopt);

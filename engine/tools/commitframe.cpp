@@ -106,7 +106,7 @@ void CommitFrame::restoreDisplay() {
         }
         {
             std::lock_guard lock(document->temporaryDrawables->mutex);
-            document->temporaryDrawables->geometry->clear();
+            document->temporaryDrawables->geometry->release();
         }
         document->rebuildGPUTemporaryVertexBuffer();
         document->rebuildGPUVertexBuffer();

@@ -2,10 +2,12 @@
 // not hang, a pending preview lands in the project it was made in and nowhere else,
 // and the selection ends with its project.
 #include "engine/atomicdatabase.h"
+#include "engine/sketch/sketchelement.h"
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 #include "tests/engine/tools/facetoolfixture.h"
 #include "tests/support/capturedoutput.h"
+#include "tests/support/liveheap.h"
 #include "tests/support/sqlitefile.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/watchdog.h"
@@ -134,6 +136,86 @@ TEST_F(CloseWithToolTest, ASelectionEndsWithItsProject) {
     drainMainQueue();
     EXPECT_TRUE(engine().selection->empty());
     EXPECT_TRUE(bridge->callsStartingWith("setUIErrorMessage \"Modelling").empty());
+}
+
+// A project of the sizes users reach, opened and closed over and over: what it holds
+// goes with it.
+class ProjectMemoryTest : public CloseWithToolTest {
+protected:
+    std::shared_ptr<ParasolidBodyElement> openedPlate() {
+        return engine().database->perform([](std::shared_ptr<Database> const& document) {
+            for (auto const& element : document->elements)
+                if (auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(element)) return body;
+            return std::shared_ptr<ParasolidBodyElement>();
+        });
+    }
+    // A fillet of the plate's top face previewed, then left with Escape.
+    void previewFilletAndCancel(std::shared_ptr<ParasolidBodyElement> const& plate) {
+        startTool(input_mode::Fillet);
+        select({face(plate, {0, 0, 1})});
+        type(1, 0.001);
+        engine().keyPress(InputKey::Escape, engine().inputSubMode);
+        drainMainQueue();
+    }
+    // Circles drawn with the sketch tool, one undoable command each.
+    void drawCircles(int first, int count) {
+        engine().setInputModeAndSubMode(input_mode::Sketch, 3);
+        drainMainQueue();
+        for (int i = first; i < first + count; ++i) {
+            const float x = 0.01f + 0.02f * float(i % 12), y = 0.06f + 0.02f * float(i / 12);
+            for (float px : {x, x + 0.004f}) {
+                engine().pointerClick(TouchEvent::Source::Pointer, {px, y, 1}, {0, 0, -1}, 0, 1e-4f);
+                drainMainQueue();
+            }
+        }
+        startTool(input_mode::Default);
+    }
+    static std::size_t curveCount() {
+        return engine().database->perform([](std::shared_ptr<Database> const& document) {
+            std::size_t curves = 0;
+            for (auto const& element : document->elements)
+                if (auto sketch = std::dynamic_pointer_cast<SketchElement>(element)) curves += sketch->geometries.size();
+            return curves;
+        });
+    }
+};
+
+TEST_F(ProjectMemoryTest, CloseAndReopenCyclesLeaveTheLiveHeapFlat) {
+    engine().enableUndo(true);
+    const std::string path = newProject("Plate");
+    open(path);
+    auto plate = addHoledPlate();
+    drawCircles(0, 12);
+    previewFilletAndCancel(plate);
+    close();
+
+    // The first cycle may fill the caches that live as long as the process.
+    std::vector<double> heaps;
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        open(path);
+        auto reopened = openedPlate();
+        ASSERT_TRUE(reopened);
+        previewFilletAndCancel(reopened);
+        engine().undo();  // nothing to undo: the history starts empty with the project
+        drainMainQueue();
+        close();
+        heaps.push_back(test::megabytes(test::liveHeapBytes()));
+    }
+    EXPECT_LT(heaps.back() - heaps.front(), 2.0) << "live heap after each cycle (MB): " << ::testing::PrintToString(heaps);
+}
+
+TEST_F(ProjectMemoryTest, ASketchCurveCostsKilobytes) {
+    engine().enableUndo(true);
+    open(newProject("Holes"));
+    addHoledPlate();
+    drawCircles(0, 8);  // the tool's first strokes make what it keeps for the session
+    const std::size_t curvesBefore = curveCount();
+    const std::size_t before = test::liveHeapBytes();
+    drawCircles(8, 40);
+    const std::size_t after = test::liveHeapBytes();
+    ASSERT_EQ(curveCount(), curvesBefore + 40);
+    const double perCurve = (double(after) - double(before)) / 40;
+    EXPECT_LT(perCurve, 64.0 * 1024) << perCurve / 1024 << " KB a circle";
 }
 
 }  // namespace

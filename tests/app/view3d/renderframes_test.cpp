@@ -1,8 +1,10 @@
 #include "app/view3d/gizmo.h"
 #include "tests/app/view3d/renderfixture.h"
+#include "tests/support/liveheap.h"
 #include "tests/support/tempfolder.h"
 
 #include <QImageReader>
+#include <QPointer>
 
 #include <fstream>
 
@@ -306,6 +308,32 @@ TEST_F(RenderFrames, ScreenshotIsTransparentWithoutGridOrGizmoAndScaled) {
     // A write that fails leaves the old file whole.
     EXPECT_FALSE(view->saveScreenshot(QString::fromStdString((folder.path / "missing" / "t.png").string())));
     EXPECT_EQ(QImage(path).size(), QSize(240, 150));
+}
+
+TEST_F(RenderFrames, AClosingViewsThumbnailLeavesNothingBehind) {
+    // As a project closes: the main window's view of it takes the thumbnail and goes
+    // once the thumbnail is written.
+    zp::test::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path / "thumbnail.png").string());
+    QWidget window;
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<double> heaps;
+    for (int project = 0; project < 6; ++project) {
+        QPointer<RenderView> closing =
+            new RenderView(*store, *parameters, QStringLiteral(MORVEL_RESOURCE_DIR "/fontatlas.png"), &window);
+        closing->resize(800, 500);
+        closing->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closing->framesDrawn() > 0; }, 20000));
+        ASSERT_TRUE(closing->startScreenshot(path).valid());
+        deleteWhenScreenshotsWritten(closing);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 20000));
+        QTest::qWait(50);
+        heaps.push_back(zp::test::megabytes(zp::test::liveHeapBytes()));
+    }
+    // Each multisampled frame of this size is several megabytes.
+    EXPECT_LT(heaps.back() - heaps[1], 3.0) << "live heap after each view (MB): " << ::testing::PrintToString(heaps);
 }
 
 TEST_F(RenderFrames, LargeStoreDrawsInFewCalls) {

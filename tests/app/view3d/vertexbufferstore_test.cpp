@@ -160,6 +160,31 @@ TEST_F(StoreUpdates, TemporaryUpdatesReplaceOnlyTheTail) {
     EXPECT_EQ(store->textures.size(), 1u);
 }
 
+TEST_F(StoreUpdates, StorageOfALargePreviewGoesWithIt) {
+    auto store = makeStore();
+    auto const body = meshTriangle({4, 1, 1});
+    store->beginUpdatingBuffers();
+    store->triangleVertices({&body, 1});
+    store->endUpdatingBuffers();
+
+    std::vector<zp::MeshElementTriangle> const preview(100000, meshTriangle({4, 9, 1}, {0, 1, 0, 1}, 1));
+    store->beginUpdatingTemporaryBuffers();
+    store->temporaryTriangleVertices(preview);
+    store->endUpdatingTemporaryBuffers();
+    ASSERT_EQ(store->triangleMeshBuffer.mesh.size(), 3u + 300000u);
+
+    // The preview goes (an empty temporary update), then the project closes.
+    auto const& triangles = store->triangleMeshBuffer;
+    store->beginUpdatingTemporaryBuffers();
+    store->endUpdatingTemporaryBuffers();
+    EXPECT_EQ(triangles.mesh.size(), 3u);
+    EXPECT_LT(triangles.mesh.capacity(), 10000u);
+    EXPECT_LT(triangles.states.capacity(), 10000u);
+    store->releaseEngineGeometry();
+    EXPECT_TRUE(triangles.mesh.empty());
+    EXPECT_EQ(triangles.vertexCountBeforeTemporary, 0);
+}
+
 TEST_F(StoreUpdates, EmptyUpdateLeavesNoRangesAndTellsTheView) {
     auto store = makeStore();
     int changes = 0;

@@ -12,11 +12,13 @@
 #include "engine/undomanager.h"
 #include "tests/support/recordingbridge.h"
 #include "tests/support/toolfixture.h"
+#include "kernel/pk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zp::test {
 
@@ -26,6 +28,19 @@ protected:
 
     std::shared_ptr<ParasolidBodyElement> addCube(double3 corner = {0, 0, 0}) {
         return addBox(corner, {kSide, kSide, kSide});
+    }
+    // A 240 x 40 x 10 mm plate with two rows of 4 mm holes; its top face stands for
+    // many edges.
+    std::shared_ptr<ParasolidBodyElement> addHoledPlate(int holes = 24) {
+        std::vector<double> circles;
+        for (int i = 0; i < holes; ++i)
+            circles.insert(circles.end(), {0.01 + 0.02 * (i % 12), 0.01 + 0.02 * (i / 12), 0.004});
+        const double corner[3] = {0, 0, 0}, size[3] = {0.24, 0.02 * ((holes + 11) / 12), 0.01};
+        int body = 0;
+        EXPECT_EQ(PKX_BODY_create_plate(corner, size, holes, circles.data(), &body), 0);
+        auto plate = std::make_shared<ParasolidBodyElement>(body);
+        addElement(plate);
+        return plate;
     }
     // The planar face whose outward normal is the axis, on the side the axis points to.
     static ZephanId face(std::shared_ptr<ParasolidBodyElement> const& body, double3 normal) {

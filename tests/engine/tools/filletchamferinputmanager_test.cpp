@@ -5,11 +5,13 @@
 #include "engine/tools/filletchamferinputmanager.h"
 #include "kernel/pk.h"
 #include "tests/engine/tools/facetoolfixture.h"
+#include "tests/support/liveheap.h"
 #include "tests/support/occtreference.h"
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace zp {
 namespace {
@@ -593,6 +595,39 @@ TEST_F(FilletChamferToolTest, TheSetbackToggleSetsTheCornerBack) {
             for (double3 p : parasolid::edgeEndPoints(e)) EXPECT_NEAR(simd::length(p), 0.006, 1e-8);
     }
     EXPECT_EQ(patches, 1);
+}
+
+// The plate's top face stands for its 28 edges: a fine preview of their fillets is the
+// largest drawing a tool makes.
+class FilletPreviewMemoryTest : public test::FaceToolFixture {
+protected:
+    void SetUp() override {
+        FaceToolFixture::SetUp();
+        plate = addHoledPlate();
+    }
+    std::shared_ptr<ParasolidBodyElement> plate;
+};
+
+TEST_F(FilletPreviewMemoryTest, ThePreviewsMemoryGoesWhenThePreviewGoes) {
+    // A second preview finds nothing of the first to add to.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t before = test::liveHeapBytes();
+        startTool(input_mode::Fillet);
+        select({face(plate, {0, 0, 1})});
+        type(1, 0.001);
+        ASSERT_TRUE(previewShows(plate));
+        const std::size_t shown = test::liveHeapBytes();
+        engine().keyPress(InputKey::Escape, engine().inputSubMode);
+        drainMainQueue();
+        ASSERT_TRUE(bridge->temporary.triangles.empty());
+        ASSERT_EQ(faceCount(plate->bodyTag), 2 + 4 + 24);  // nothing was filleted
+        const std::size_t after = test::liveHeapBytes();
+        ASSERT_GT(shown, before + (8u << 20)) << "the preview is too small to tell";
+        EXPECT_LT(double(after) - double(before), 0.1 * double(shown - before))
+            << "held " << test::megabytes(shown - before) << " MB with the preview, "
+            << test::megabytes(after - before) << " MB after it";
+    }
 }
 
 }  // namespace
