@@ -157,6 +157,9 @@ void ToolFixture::clickAt(double x, double y, TouchEvent::KeyModifier modifiers)
 
 void ToolFixture::failNextKernelCall() { PKX_SESSION_fail_next_call(); }
 
+AimedFailure::AimedFailure(const char* function) { PKX_SESSION_fail_next_call_to(function); }
+AimedFailure::~AimedFailure() { PKX_SESSION_fail_next_call_to(nullptr); }
+
 std::vector<int> ToolFixture::partitionBodies() {
     int n = 0, *bodies = nullptr;
     EXPECT_EQ(PK_PARTITION_ask_bodies(Engine::shared().parasolid.partition, &n, &bodies), 0);

@@ -63,4 +63,14 @@ protected:
     static int faceCount(int body);
 };
 
+// Tools run queries first, so a failure is aimed at the kernel call that edits;
+// one that never came is disarmed when this goes.
+class AimedFailure {
+public:
+    explicit AimedFailure(const char* function);
+    ~AimedFailure();
+    AimedFailure(const AimedFailure&) = delete;
+    AimedFailure& operator=(const AimedFailure&) = delete;
+};
+
 }  // namespace zp::test

@@ -170,6 +170,35 @@ TEST_F(FaceAlignTest, ATypedDistanceCommitsAsOneMotionThatUndoesAndRedoes) {
     EXPECT_TRUE(near(FaceAlignInputManager::faceWorkplane(moving)->origin, expected));
 }
 
+TEST_F(FaceAlignTest, AMotionTheKernelRefusesRefusesTheCommitAndLeavesTheBody) {
+    for (const char* refused : {"PK_BODY_transform_2", "PK_TRANSF_create"}) {
+        SCOPED_TRACE(refused);
+        auto a = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+        auto b = addBox({0.03, 0, 0}, {0.01, 0.01, 0.01});
+        const int moving = faceFacing(a, {1, 0, 0});
+        auto tool = alignFaces({faceId(a, moving), faceId(b, faceFacing(b, {-1, 0, 0}))});
+        ASSERT_TRUE(tool);
+        const Workplane start = *FaceAlignInputManager::faceWorkplane(moving);
+        engine().setValueToUniqueInput(25, 0.005);
+        drainMainQueue();
+        bridge->clear();
+        {
+            AimedFailure refuse(refused);
+            engine().confirm();
+        }
+        drainMainQueue();
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        ASSERT_FALSE(bridge->callsStartingWith("setUIErrorMessage").empty());
+        EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(),
+                  "setUIErrorMessage \"Modelling operation impossible\"");
+        EXPECT_EQ(engine().undoManager->size(), 0u);
+        EXPECT_TRUE(near(FaceAlignInputManager::faceWorkplane(moving)->origin, start.origin));
+        EXPECT_TRUE(bridge->temporary.triangles.empty());
+        EXPECT_TRUE(std::any_of(bridge->permanent.triangles.begin(), bridge->permanent.triangles.end(),
+                                [&](auto const& t) { return t.zephanId.elementId == a->zephanId.elementId; }));
+    }
+}
+
 TEST_F(FaceAlignTest, OneFaceCommitsNothingAndClearsThePrompt) {
     auto a = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
     const int moving = faceFacing(a, {1, 0, 0});
