@@ -157,6 +157,11 @@ void ToolFixture::clickAt(double x, double y, TouchEvent::KeyModifier modifiers)
 
 void ToolFixture::failNextKernelCall() { PKX_SESSION_fail_next_call(); }
 
+std::string ToolFixture::lastErrorCall() const {
+    const auto calls = bridge->callsStartingWith("setUIErrorMessage");
+    return calls.empty() ? std::string() : calls.back();
+}
+
 AimedFailure::AimedFailure(const char* function) { PKX_SESSION_fail_next_call_to(function); }
 AimedFailure::~AimedFailure() { PKX_SESSION_fail_next_call_to(nullptr); }
 

@@ -172,9 +172,7 @@ TEST_F(MirrorToolTest, AReflectionTheKernelRefusesRefusesTheCommitAndLeavesTheBo
             commit(c.copy);
         }
         EXPECT_EQ(engine().inputMode, input_mode::Default);
-        ASSERT_FALSE(bridge->callsStartingWith("setUIErrorMessage").empty());
-        EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(),
-                  "setUIErrorMessage \"Modelling operation impossible\"");
+        EXPECT_EQ(lastErrorCall(), "setUIErrorMessage \"Modelling operation impossible\"");
         EXPECT_EQ(engine().undoManager->size(), 0u);
         EXPECT_EQ(partitionBodies(), start);
         EXPECT_EQ(xRange(block->bodyTag).low, blockBefore.low);
