@@ -153,7 +153,10 @@ void BM_TransformCommitKernelWorkOn500Faces(benchmark::State& state) {
         sides.ours([&] {
             KernelHold hold;
             for (int i = 0; i < 3; ++i) {
-                plate->transform(step);
+                if (!plate->transform(step)) {
+                    state.SkipWithError("the kernel refused the step");
+                    return;
+                }
                 plate->generateVertexBuffers(false);
                 benchmark::DoNotOptimize(kernel->makePmark());
             }

@@ -55,8 +55,8 @@ public:
 
     // Moves the body in place by the matrix (translation in metres). A matrix the
     // kernel refuses (not a similarity, not finite) is logged, changes nothing and
-    // gives false.
-    bool transform(double4x4 const& matrix);
+    // gives false; a caller that goes on as if it moved leaves the model out of step.
+    [[nodiscard]] bool transform(double4x4 const& matrix);
 
     // Points and directions that place manipulators, in metres.
     // The midpoint of an edge between two faces and the mean of their outward normals.

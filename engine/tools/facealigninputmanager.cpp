@@ -209,7 +209,8 @@ bool FaceAlignInputManager::commit() {
     const double4x4 motion = currentTransform;
     currentTransform = double4x4::identity();
     const auto error = commitFrame->commit([body, motion](std::shared_ptr<Database> const&) {
-        body->transform(motion);
+        if (!body->transform(motion))
+            return BooleanOperationResult{{}, {}, Localization::localized("Modelling operation impossible")};
         return BooleanOperationResult{{body}, {}, std::nullopt};
     });
     return !error;

@@ -156,14 +156,18 @@ bool MirrorInputManager::commit() {
     auto kernel = engine.kernel;
 
     std::vector<UndoManager::UndoRedo> commands;
+    bool refused = false;
     engine.database->perform([&](std::shared_ptr<Database> const& document) {
         {
             std::lock_guard lock(document->temporaryDrawables->mutex);
             document->temporaryDrawables->geometry->clear();
         }
         KernelHold hold;
+        // Where a refused reflection sends everything back to, copies included.
+        int firstMark = 0;
         if (copy) {
             const int markA = kernel->makePmark();
+            firstMark = markA;
             for (auto const& entry : bodies) {
                 auto body = std::static_pointer_cast<ParasolidBodyElement>(entry.source);
                 auto duplicate = ParasolidBodyElement::makeCopyOfBody(body->bodyTag);
@@ -193,11 +197,24 @@ bool MirrorInputManager::commit() {
         }
 
         const int markC = kernel->makePmark();
+        if (!copy) firstMark = markC;
         for (auto const& entry : bodies) {
             auto body = std::static_pointer_cast<ParasolidBodyElement>(entry.source);
-            body->transform(mirror);
+            if (!body->transform(mirror)) {
+                refused = true;
+                break;
+            }
             body->generateVertexBuffers(false);
             document->update(body);
+        }
+        if (refused) {
+            // Half a mirror is no mirror: every body goes back, and is drawn where it is.
+            commands.clear();
+            goToMark(*document, firstMark);
+            for (auto const& entry : bodies)
+                std::static_pointer_cast<ParasolidBodyElement>(entry.source)->generateVertexBuffers(false);
+            pushBoth(*document);
+            return;
         }
         std::vector<std::shared_ptr<MeshElement>> mirrored;
         for (auto const& entry : meshes) {
@@ -231,6 +248,10 @@ bool MirrorInputManager::commit() {
                 pushBoth(*d);
             }});
     });
+    if (refused) {
+        engine.setToolMessage(Localization::localized("Modelling operation impossible"));
+        return false;
+    }
     engine.undoManager->addUndoOperations(commands);
     return true;
 }

@@ -157,6 +157,14 @@ void ToolFixture::clickAt(double x, double y, TouchEvent::KeyModifier modifiers)
 
 void ToolFixture::failNextKernelCall() { PKX_SESSION_fail_next_call(); }
 
+std::string ToolFixture::lastErrorCall() const {
+    const auto calls = bridge->callsStartingWith("setUIErrorMessage");
+    return calls.empty() ? std::string() : calls.back();
+}
+
+AimedFailure::AimedFailure(const char* function) { PKX_SESSION_fail_next_call_to(function); }
+AimedFailure::~AimedFailure() { PKX_SESSION_fail_next_call_to(nullptr); }
+
 std::vector<int> ToolFixture::partitionBodies() {
     int n = 0, *bodies = nullptr;
     EXPECT_EQ(PK_PARTITION_ask_bodies(Engine::shared().parasolid.partition, &n, &bodies), 0);

@@ -11,6 +11,7 @@
 #include "tests/support/kernelenginefixture.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zp::test {
@@ -61,6 +62,18 @@ protected:
     static double volume(int body);
     static double3 centre(int body);  // of mass
     static int faceCount(int body);
+    // The last error line the tool showed, as the bridge recorded the call; empty when none.
+    std::string lastErrorCall() const;
+};
+
+// Tools run queries first, so a failure is aimed at the kernel call that edits;
+// one that never came is disarmed when this goes.
+class AimedFailure {
+public:
+    explicit AimedFailure(const char* function);
+    ~AimedFailure();
+    AimedFailure(const AimedFailure&) = delete;
+    AimedFailure& operator=(const AimedFailure&) = delete;
 };
 
 }  // namespace zp::test

@@ -97,7 +97,7 @@ TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
     turn.columns[0] = {0, 1, 0, 0};
     turn.columns[1] = {-1, 0, 0, 0};
     turn.columns[3] = {1, 0, 0, 1};
-    element->transform(turn);
+    EXPECT_TRUE(element->transform(turn));
     EXPECT_EQ(faceTags(), tags);
     const double3 moved = centre();
     EXPECT_NEAR(moved.x, 1 - start.y, 1e-12);
@@ -106,7 +106,7 @@ TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
 
     double4x4 mirror = double4x4::identity();
     mirror.columns[2] = {0, 0, -1, 0};
-    element->transform(mirror);
+    EXPECT_TRUE(element->transform(mirror));
     EXPECT_NEAR(centre().z, -start.z, 1e-12);
     EXPECT_NEAR(volume(element->bodyTag), before, before * 1e-12) << "a mirrored solid is not inside out";
 
@@ -116,7 +116,7 @@ TEST_F(BodyElementTest, TransformMovesTheBodyKeepingTagsAndRefusesBadMatrices) {
     broken.columns[3] = {std::nan(""), 0, 0, 1};
     for (double4x4 const& bad : {stretch, broken}) {
         zp::test::CapturedDiagnostics diagnostics("engine,kernel");
-        element->transform(bad);
+        EXPECT_FALSE(element->transform(bad));
         EXPECT_FALSE(diagnostics.text().empty()) << "a refusal is logged";
         EXPECT_NEAR(centre().z, -start.z, 1e-12);
         EXPECT_NEAR(volume(element->bodyTag), before, before * 1e-12);

@@ -78,6 +78,20 @@ protected:
         EXPECT_TRUE(tool);
         return tool;
     }
+    // Two boxes side by side, the first one's +x face to be laid against the second one's -x face.
+    struct TwoBoxes {
+        std::shared_ptr<ParasolidBodyElement> moved;
+        int movingFace = 0;
+        Workplane start;  // the moving face's frame before anything moved
+        std::shared_ptr<FaceAlignInputManager> tool;
+    };
+    TwoBoxes alignTwoBoxes() {
+        auto a = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
+        auto b = addBox({0.03, 0, 0}, {0.01, 0.01, 0.01});
+        const int moving = faceFacing(a, {1, 0, 0});
+        const Workplane start = *FaceAlignInputManager::faceWorkplane(moving);
+        return {a, moving, start, alignFaces({faceId(a, moving), faceId(b, faceFacing(b, {-1, 0, 0}))})};
+    }
     std::shared_ptr<TranslateGizmoManipulator3D> gizmoOf(FaceAlignInputManager const& tool) {
         return std::dynamic_pointer_cast<TranslateGizmoManipulator3D>(tool.gizmo);
     }
@@ -168,6 +182,30 @@ TEST_F(FaceAlignTest, ATypedDistanceCommitsAsOneMotionThatUndoesAndRedoes) {
     engine().undoManager->redo();
     drainMainQueue();
     EXPECT_TRUE(near(FaceAlignInputManager::faceWorkplane(moving)->origin, expected));
+}
+
+TEST_F(FaceAlignTest, AMotionTheKernelRefusesRefusesTheCommitAndLeavesTheBody) {
+    for (const char* refused : {"PK_BODY_transform_2", "PK_TRANSF_create"}) {
+        SCOPED_TRACE(refused);
+        const TwoBoxes boxes = alignTwoBoxes();
+        ASSERT_TRUE(boxes.tool);
+        engine().setValueToUniqueInput(25, 0.005);
+        drainMainQueue();
+        bridge->clear();
+        {
+            AimedFailure refuse(refused);
+            engine().confirm();
+        }
+        drainMainQueue();
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        EXPECT_EQ(lastErrorCall(), "setUIErrorMessage \"Modelling operation impossible\"");
+        EXPECT_EQ(engine().undoManager->size(), 0u);
+        EXPECT_TRUE(near(FaceAlignInputManager::faceWorkplane(boxes.movingFace)->origin, boxes.start.origin));
+        EXPECT_TRUE(bridge->temporary.triangles.empty());
+        const uint32_t moved = boxes.moved->zephanId.elementId;
+        EXPECT_TRUE(std::any_of(bridge->permanent.triangles.begin(), bridge->permanent.triangles.end(),
+                                [&](auto const& t) { return t.zephanId.elementId == moved; }));
+    }
 }
 
 TEST_F(FaceAlignTest, OneFaceCommitsNothingAndClearsThePrompt) {

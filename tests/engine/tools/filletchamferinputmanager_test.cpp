@@ -28,13 +28,7 @@ public:
     std::map<int64_t, double> fields;
 };
 
-// The edits run queries first, so a failure is aimed at the kernel call that edits;
-// one that never came is disarmed at the end of the test.
-class AimedFailure {
-public:
-    explicit AimedFailure(const char* function) { PKX_SESSION_fail_next_call_to(function); }
-    ~AimedFailure() { PKX_SESSION_fail_next_call_to(nullptr); }
-};
+using test::AimedFailure;
 
 class FilletChamferToolTest : public test::FaceToolFixture {
 protected:

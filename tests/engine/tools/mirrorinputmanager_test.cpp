@@ -1,5 +1,6 @@
 // The mirror tool through the engine: bodies and a plane picked, the mirrored
 // preview in place of the bodies, and commits with and without copies that undo.
+#include "engine/database.h"
 #include "engine/parasolid/meshelement.h"
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/tools/mirrorinputmanager.h"
@@ -143,6 +144,45 @@ TEST_F(MirrorToolTest, AMeshMirroredAndUndoneIsExactlyTheOriginal) {
     engine().undo();
     drainMainQueue();
     EXPECT_EQ(*mesh->triangles, original);
+}
+
+TEST_F(MirrorToolTest, AReflectionTheKernelRefusesRefusesTheCommitAndLeavesTheBodies) {
+    struct Case {
+        bool copy;
+        const char* refused;  // the kernel call made to fail
+    };
+    const std::vector<Case> cases = {
+        {false, "PK_BODY_transform_2"},
+        {true, "PK_BODY_transform_2"},
+        {true, "PK_TRANSF_create"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "copy " << c.copy << ", " << c.refused);
+        engine().setInputModeAndSubMode(input_mode::Mirror, 0);
+        drainMainQueue();
+        tool = std::dynamic_pointer_cast<MirrorInputManager>(engine().inputManager);
+        ASSERT_TRUE(tool);
+        const auto start = partitionBodies();
+        const size_t elements = document()->elements.size();
+        const Range blockBefore = xRange(block->bodyTag), boxBefore = xRange(box->bodyTag);
+        pick({block->zephanId, box->zephanId, plane->zephanId});
+        bridge->clear();
+        {
+            test::AimedFailure refuse(c.refused);
+            commit(c.copy);
+        }
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        EXPECT_EQ(lastErrorCall(), "setUIErrorMessage \"Modelling operation impossible\"");
+        EXPECT_EQ(engine().undoManager->size(), 0u);
+        EXPECT_EQ(partitionBodies(), start);
+        EXPECT_EQ(xRange(block->bodyTag).low, blockBefore.low);
+        EXPECT_EQ(xRange(box->bodyTag).low, boxBefore.low);
+        // Drawn again where they are, with no copies beside them.
+        EXPECT_TRUE(bridge->temporary.triangles.empty());
+        EXPECT_TRUE(drawnPermanently(block));
+        EXPECT_TRUE(drawnPermanently(box));
+        EXPECT_EQ(document()->elements.size(), elements);
+    }
 }
 
 TEST_F(MirrorToolTest, APlaneAloneOrBodiesAloneCommitNothing) {
