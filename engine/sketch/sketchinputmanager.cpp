@@ -159,6 +159,9 @@ void SketchInputManager::adoptFaceBoundary() {
 void SketchInputManager::deactivate() {
     sketch->setEditing(false);
     dropWhenLeftEmpty();
+    // The camera first: its change redraws the sub-mode's preview, which must not outlive
+    // the sketch.
+    bridge().popCurrentViewMatrix();
     Engine::shared().database->perform([](std::shared_ptr<Database> const& document) {
         document->rebuildGPUVertexBuffer();
         {
@@ -167,7 +170,6 @@ void SketchInputManager::deactivate() {
         }
         document->rebuildGPUTemporaryVertexBuffer();
     });
-    bridge().popCurrentViewMatrix();
 }
 
 void SketchInputManager::configureUndo() { Engine::shared().enableUndo(true); }

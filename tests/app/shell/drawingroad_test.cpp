@@ -98,3 +98,41 @@ TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
 }
 
 }  // namespace
+
+// A shape given its sizes but never placed goes with the sketch: leaving the sketch
+// hands the view back its own camera, and nothing the tool drew may come back with it.
+TEST_F(DrawingRoad, LeavingTheSketchWithAShapeNotPlacedLeavesNothingOfItOnScreen) {
+    auto& control = morvel->control();
+    auto click = [&](ZPCommandKey key) {
+        auto* found = morvel->window().findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
+        ASSERT_NE(found, nullptr);
+        found->click();
+        spin(200);
+    };
+    QPoint const corner = view->rect().center();
+    click(ZPCommandKey::SketchRectangle);
+    ASSERT_TRUE(waitFor([&] { return control.subMode() == 4; }));
+    clickAt(view, corner);
+    ASSERT_TRUE(moveUntil(view, corner + QPoint(140, -70),
+                          [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    ZPInputField* field = typeInView(view, morvel->window(), "20 mm");
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
+    QTest::keyClicks(field, "10 mm");
+    QTest::keyClick(field, Qt::Key_Return);
+    spin(300);
+    click(ZPCommandKey::Confirm);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 0; }));
+    spin(500);
+    auto drawn = [] {
+        return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+            std::lock_guard lock(document->temporaryDrawables->mutex);
+            auto const& geometry = *document->temporaryDrawables->geometry;
+            return geometry.drawablePolylines->size() + geometry.meshSymbolVertices->size() +
+                   geometry.meshTextVertices->size();
+        });
+    };
+    EXPECT_EQ(drawn(), 0u) << "the unplaced rectangle, its labels or its marker are still drawn";
+    EXPECT_EQ(documentCounts().curves, 0u);
+}
