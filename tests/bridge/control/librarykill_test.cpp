@@ -225,8 +225,9 @@ TEST_F(LibraryKillTest, AnArchiveImportIsInTheLibraryWholeOrNotAtAll) {
     killAtSeveralPoints({"import", archive.string()}, [&](fs::path const& folder) {
         auto files = folderFiles(folder);
         EXPECT_EQ(files.erase("database"), 1u);
-        // A write cut by the kill leaves SQLite's journal beside it, which the open rolls back.
-        for (auto const& side : {"database-journal", "database-wal", "database-shm"}) files.erase(side);
+        // A write cut by the kill leaves SQLite's journal beside it, which the open rolls back,
+        // and the lock of the open store, which nobody holds any more.
+        for (auto const& side : {"database-journal", "database-wal", "database-shm", ".lock"}) files.erase(side);
         EXPECT_TRUE(files == expected) << "a part of it";
         EXPECT_TRUE(engine().openProjectStep1LoadFromDB(folder.filename().string()));
         engine().closeProject();
