@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -64,9 +65,14 @@ std::optional<QString> moveBesideProjects(QString const& archive, QString const&
 }
 
 // Copied or deleted from under the program that has it open, its edits would go into
-// a copy nobody sees or a folder that is gone.
-bool isOpenElsewhere(Project const& project) {
-    return zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
+// a copy nobody sees or a folder that is gone; so the project's lock is held while it is
+// read, and no program opens it meanwhile. Open in this program, its own lock does that.
+// False when another program has it open.
+bool holdWhileRead(Project const& project, std::optional<zp::ProjectLock>& hold) {
+    const fs::path folder = QFile::encodeName(project.path).toStdString();
+    if (zp::projectHolder(folder) == zp::ProjectHolder::ThisProcess) return true;
+    hold.emplace(folder);
+    return hold->state() != zp::ProjectLock::State::HeldElsewhere;
 }
 
 QString openElsewhereText(Project const& project) { return project.name + QStringLiteral(" is open in another program"); }
@@ -77,7 +83,8 @@ void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::opti
     if (!selectedId) return;
     const auto project = projects.find(*selectedId);
     if (!project) return;
-    if (isOpenElsewhere(*project)) {
+    std::optional<zp::ProjectLock> hold;
+    if (!holdWhileRead(*project, hold)) {
         printLine(QStringLiteral("Failed to move folder to trash: ") + openElsewhereText(*project));
         projects.reload();
         return;
@@ -112,7 +119,8 @@ void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::opti
 }
 
 void duplicateProject(Projects& projects, Project const& project) {
-    if (isOpenElsewhere(project)) {
+    std::optional<zp::ProjectLock> hold;
+    if (!holdWhileRead(project, hold)) {
         printLine(QStringLiteral("Failed to copy folder: ") + openElsewhereText(project));
         projects.reload();
         return;
@@ -132,6 +140,7 @@ void duplicateProject(Projects& projects, Project const& project) {
     const fs::path copy = staging->path() / id.toStdString();
     std::error_code error;
     fs::copy(source, copy, fs::copy_options::recursive, error);
+    hold.reset();
     if (error) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
         return;

@@ -8,6 +8,7 @@
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/privatetemporaryfolder.h"
+#include "engine/projectlock.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/projectholder.h"
@@ -279,6 +280,10 @@ TEST_F(FolderOperationsTest, AProjectAnotherProgramHasOpenIsMarkedAndNeitherCopi
     projects.reload();
     EXPECT_FALSE(projects.find(id)->inUse);
     duplicateProject(projects, *projects.find(id));
+    // Copied under the project's own lock, taken over from the killed program's file and
+    // given back after.
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.lock"));
+    EXPECT_EQ(zp::projectHolder(folder.toStdString()), zp::ProjectHolder::Nobody);
     ASSERT_EQ(projects.projects().size(), 2u);
     for (auto const& p : projects.projects()) {
         if (p.id == id) continue;
