@@ -15,7 +15,6 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
-
 #include <cmath>
 
 using namespace mk;

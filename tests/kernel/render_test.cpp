@@ -640,14 +640,15 @@ TEST_F(RenderTest, BodiesScaledDownToTheMeshersPrecisionAreDrawnSafely) {
         const std::vector<double> precision = precisions(body);
         ASSERT_NO_FATAL_FAILURE(scale(body, c.factor));
         for (const Segment& s : renderFacets(body))
-            for (size_t i = 0; i < s.geom.size() / 6; ++i) {
-                const V p = at(s.geom, 6 * (i / 3) + i % 3);
-                for (int k = 0; k < 3; ++k) {
-                    ASSERT_TRUE(std::isfinite(p[k]));
-                    EXPECT_GE(p[k], (low[k] - 1e-3) * c.factor);
-                    EXPECT_LE(p[k], (high[k] + 1e-3) * c.factor);
+            for (size_t f = 0; f < s.geom.size() / 18; ++f)
+                for (size_t corner = 0; corner < 3; ++corner) {
+                    const V p = at(s.geom, 6 * f + corner);
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_TRUE(std::isfinite(p[k]));
+                        EXPECT_GE(p[k], (low[k] - 1e-3) * c.factor);
+                        EXPECT_LE(p[k], (high[k] + 1e-3) * c.factor);
+                    }
                 }
-            }
         ASSERT_NO_FATAL_FAILURE(scale(body, 1 / c.factor));
         const std::vector<double> back = precisions(body);
         ASSERT_EQ(back.size(), precision.size());
