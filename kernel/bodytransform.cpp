@@ -6,8 +6,15 @@
 #include "kernel/edit.h"
 
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
+#include <Precision.hxx>
+#include <ShapeAnalysis_Edge.hxx>
+#include <ShapeFix_ShapeTolerance.hxx>
 #include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace mk;
@@ -28,6 +35,33 @@ std::shared_ptr<BodyTopology> retag(const TopoDS_Shape& moved, const BodyTopolog
     topo->loopTags = old.loopTags;
     topo->byTag = old.byTag;
     return topo;
+}
+
+// A scale multiplies every tolerance by its factor but takes none below the kernel's
+// precision, so a body scaled down to that floor and back up came out with tolerances
+// the factor too big (1e-7 mm x 1e9 is 100 mm on a 20 mm box), which the mesher and
+// every later operation take as the body's accuracy. After a growing scale, what sat
+// at the floor before keeps it unless its scaled geometry needs more.
+void keepFloorTolerances(const BodyTopology& before, const BodyTopology& after) {
+    const double floor = Precision::Confusion();
+    const auto atFloor = [floor](double t) { return t <= floor * (1 + 1e-9); };
+    const ShapeFix_ShapeTolerance set;
+    ShapeAnalysis_Edge analysis;
+    for (int i = 1; i <= before.faces.Extent(); ++i)
+        if (atFloor(BRep_Tool::Tolerance(TopoDS::Face(before.faces(i)))))
+            set.SetTolerance(after.faces(i), floor, TopAbs_FACE);
+    for (int i = 1; i <= before.edges.Extent(); ++i) {
+        if (!atFloor(BRep_Tool::Tolerance(TopoDS::Edge(before.edges(i))))) continue;
+        const TopoDS_Edge edge = TopoDS::Edge(after.edges(i));
+        double deviation = 0;
+        analysis.CheckSameParameter(edge, deviation);
+        set.SetTolerance(edge, std::clamp(deviation, floor, BRep_Tool::Tolerance(edge)), TopAbs_EDGE);
+    }
+    for (int i = 1; i <= before.vertices.Extent(); ++i)
+        if (atFloor(BRep_Tool::Tolerance(TopoDS::Vertex(before.vertices(i)))))
+            set.SetTolerance(after.vertices(i), floor, TopAbs_VERTEX);
+    // Vertices cover their edges' ends and edges, edges their faces, as before.
+    BRepLib::UpdateTolerances(after.shape);
 }
 
 }  // namespace
@@ -51,6 +85,7 @@ int PK_BODY_transform_2(int body, int transf, double tolerance, const pkx::BodyT
         }
         auto record = std::make_shared<Record>(*b.top);
         record->topo = retag(moved, *b.top->topo);
+        if (!rigid && std::abs(trsf.ScaleFactor()) > 1) keepFloorTolerances(*b.top->topo, *record->topo);
         Edit edit;
         edit.put(record);
         edit.commit();

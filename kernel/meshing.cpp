@@ -1,12 +1,14 @@
 // Display meshing with OCCT's incremental mesher (Delabella, in parallel), the
-// default mesher as a fallback for faces Delabella leaves empty, and facets
+// default mesher for faces Delabella leaves empty or cannot take, and facets
 // with surface normals turned to the face's outside.
 #include "kernel/meshing.h"
 
 #include "kernel/planarremesh.h"
 #include "kernel/units.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_Plane.hxx>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace mk {
 
@@ -139,8 +142,41 @@ MeshJob facesToMesh(const TopoDS_Shape& shape, double deflection) {
     return job;
 }
 
+// A face the mesher's fixed precision (1e-7 mm) shrinks to a point or a line reaches
+// Delabella as NaN points, on which it writes past its arrays: such faces (a body
+// scaled down to a few times that precision) go to Watson only, which leaves them
+// empty or meshes them whole. A thousand times that precision, in millimetres.
+constexpr double kSmallestForDelabella = 1e-4;
+
+bool tooSmallForDelabella(const TopoDS_Face& face) {
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, Standard_False);
+    if (box.IsVoid()) return true;
+    // The box is widened by the face's tolerance; what counts is the geometry.
+    const gp_XYZ extent = box.CornerMax().XYZ() - box.CornerMin().XYZ() - gp_XYZ(1, 1, 1) * (2 * box.GetGap());
+    return extent.Modulus() < kSmallestForDelabella;
+}
+
+// The part less its faces too small for Delabella; the part itself when there are none.
+TopoDS_Shape delabellaShare(const TopoDS_Shape& part) {
+    std::vector<TopoDS_Shape> kept;
+    bool dropped = false;
+    for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More(); ex.Next()) {
+        if (tooSmallForDelabella(TopoDS::Face(ex.Current()))) dropped = true;
+        else kept.push_back(ex.Current());
+    }
+    if (!dropped) return part;
+    TopoDS_Compound share;
+    BRep_Builder builder;
+    builder.MakeCompound(share);
+    for (const TopoDS_Shape& face : kept) builder.Add(share, face);
+    return share;
+}
+
 void meshPart(const TopoDS_Shape& part, const Tolerances& tol) {
-    BRepMesh_IncrementalMesh(part, parameters(tol, IMeshTools_MeshAlgoType_Delabella));
+    const TopoDS_Shape share = delabellaShare(part);
+    if (TopExp_Explorer(share, TopAbs_FACE).More())
+        BRepMesh_IncrementalMesh(share, parameters(tol, IMeshTools_MeshAlgoType_Delabella));
     for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More(); ex.Next()) {
         TopLoc_Location loc;
         if (BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc).IsNull()) {

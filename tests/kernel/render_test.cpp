@@ -597,6 +597,68 @@ TEST_F(RenderTest, CircleOutputClosesAndKeepsChordsShort) {
     ASSERT_EQ(PK_ENTITY_delete(1, &circle), 0);
 }
 
+// Bodies scaled down to within the mesher's own precision (its edges a few times 1e-7
+// mm or less) are drawn without harm to the heap: what facets they get lie on the body.
+// Scaled back they have the edge precision they had and are meshed in full again.
+TEST_F(RenderTest, BodiesScaledDownToTheMeshersPrecisionAreDrawnSafely) {
+    const double base[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    struct Case {
+        const char* name;
+        double factor;
+        bool cylinder;  // else a 20 x 10 x 5 mm box
+    };
+    const Case cases[] = {
+        {"box at 1e-6", 1e-6, false},  {"box at 3e-8", 3e-8, false},      {"box at 2.1e-8", 2.1e-8, false},
+        {"box at 1e-8", 1e-8, false},  {"box at 1e-9", 1e-9, false},      {"box at 1e-11", 1e-11, false},
+        {"cylinder at 1e-8", 1e-8, true}, {"cylinder at 1e-9", 1e-9, true}, {"box at 1e9", 1e9, false},
+    };
+    auto precisions = [](int body) {
+        std::vector<double> out;
+        for (int edge : edges(body)) {
+            double p = 0;
+            EXPECT_EQ(PK_EDGE_ask_precision(edge, &p), 0);
+            out.push_back(p);
+        }
+        return out;
+    };
+    auto scale = [](int body, double factor) {
+        pkx::TransfSf sf;
+        for (int i = 0; i < 3; ++i) sf.matrix[i][i] = factor;
+        int transf = 0;
+        ASSERT_EQ(PK_TRANSF_create(&sf, &transf), 0);
+        pkx::BodyTransformOptions options;
+        ASSERT_EQ(PK_BODY_transform_2(body, transf, 1e-8, &options), 0);
+        PK_ENTITY_delete(1, &transf);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int body = 0;
+        if (c.cylinder) ASSERT_EQ(PKX_BODY_create_cylinder(base, up, 0.01, 0.005, &body), 0);
+        else body = box(0.02, 0.01, 0.005);
+        const V low = c.cylinder ? V{-0.01, -0.01, 0} : V{0, 0, 0};
+        const V high = c.cylinder ? V{0.01, 0.01, 0.005} : V{0.02, 0.01, 0.005};
+        const std::vector<double> precision = precisions(body);
+        ASSERT_NO_FATAL_FAILURE(scale(body, c.factor));
+        for (const Segment& s : renderFacets(body))
+            for (size_t f = 0; f < s.geom.size() / 18; ++f)
+                for (size_t corner = 0; corner < 3; ++corner) {
+                    const V p = at(s.geom, 6 * f + corner);
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_TRUE(std::isfinite(p[k]));
+                        EXPECT_GE(p[k], (low[k] - 1e-3) * c.factor);
+                        EXPECT_LE(p[k], (high[k] + 1e-3) * c.factor);
+                    }
+                }
+        ASSERT_NO_FATAL_FAILURE(scale(body, 1 / c.factor));
+        const std::vector<double> back = precisions(body);
+        ASSERT_EQ(back.size(), precision.size());
+        for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], precision[i], 1e-6 * precision[i]);
+        const auto full = renderFacets(body);
+        EXPECT_EQ(full.size(), c.cylinder ? 3u : 6u);
+        EXPECT_EQ(openSides(full), 0);
+    }
+}
+
 // An exception of the program's own type thrown by its segment function ends the
 // call with an error instead of escaping the kernel; the kernel answers afterwards.
 TEST_F(RenderTest, ForeignExceptionFromTheSegmentFunctionIsAnError) {

@@ -431,10 +431,7 @@ double3 previewMiddle(DrawableGeometry const& preview) {
     return simd::convert<double>((lo + hi) / 2.0f);
 }
 
-// Off for now: now and then OCCT's Delabella mesher corrupts the heap while the
-// body committed after one of these sequences is drawn (a crash or a hang in about one
-// run in ten). On again once that is mended.
-TEST_F(TransformTypingTest, DISABLED_TheCommitIsWhatTheLastTypedValuesShowAfterAnyMixOfGizmos) {
+TEST_F(TransformTypingTest, TheCommitIsWhatTheLastTypedValuesShowAfterAnyMixOfGizmos) {
     const double3 size{0.02, 0.01, 0.005};
     using S = Session;
     constexpr auto Move = input_submode::Move, Turn = input_submode::RotateGizmo,
