@@ -86,8 +86,8 @@ template <class Vertex> struct VertexBuffer {
     // The GPU copy must follow mesh from vertex `from` on; marks there start cleared.
     void rebuildFrom(std::size_t from) {
         from = std::min(from, std::min(states.size(), mesh.size()));
-        if (mesh.size() > states.size())
-            grow(states, mesh.size() - states.size(), std::size_t(vertexCountBeforeTemporary));
+        // The marks take the room the records were given.
+        if (states.capacity() < mesh.size()) states.reserve(mesh.capacity());
         states.resize(mesh.size());
         std::fill(states.begin() + std::ptrdiff_t(from), states.end(), uint8_t(0));
         meshDirty.add(from, mesh.size());
