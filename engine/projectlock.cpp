@@ -1,9 +1,9 @@
 #include "engine/projectlock.h"
 
 #include "engine/base/log.h"
+#include "engine/base/stillat.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -33,12 +33,6 @@ std::string holderMark() {
     return std::to_string(::getpid()) + " " + host.data() + "\n";
 }
 
-bool sameFile(int fd, fs::path const& path) {
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
-}
-
 }  // namespace
 
 ProjectLock::ProjectLock(fs::path const& projectFolder) : file_(projectFolder / kFileName) {
@@ -64,7 +58,7 @@ ProjectLock::ProjectLock(fs::path const& projectFolder) : file_(projectFolder / 
             }
             return;
         }
-        if (!sameFile(fd, file_)) {
+        if (!isStillAt(fd, file_)) {
             ::close(fd);
             continue;
         }
@@ -98,7 +92,7 @@ ProjectLock& ProjectLock::operator=(ProjectLock&& other) noexcept {
 void ProjectLock::release() {
     if (fd_ >= 0) {
         // Removed only if it is still the file this lock is on.
-        if (sameFile(fd_, file_)) ::unlink(file_.c_str());
+        if (isStillAt(fd_, file_)) ::unlink(file_.c_str());
         ::close(fd_);
         fd_ = -1;
     }

@@ -10,17 +10,10 @@ namespace view3d {
 
 namespace {
 
-// Room for `extra` more records that keeps growth geometric: an exact reserve per
-// append would copy the whole array on every polyline of a batch.
-template <class T> void makeRoom(std::vector<T>& records, std::size_t extra) {
-    std::size_t const needed = records.size() + extra;
-    if (needed > records.capacity()) records.reserve(std::max(needed, records.capacity() * 2));
-}
-
 template <class Triangle>
 void appendTriangles(VertexBuffer<MeshVertex>& buffer, std::span<Triangle const> triangles, bool opaque) {
+    buffer.makeRoom(triangles.size() * 3, 0);
     auto& mesh = buffer.mesh;
-    makeRoom(mesh, triangles.size() * 3);
     for (Triangle const& t : triangles) {
         float4 color = t.color;
         if (opaque) color.w = 1;
@@ -56,8 +49,7 @@ void VertexBufferStore::overlappedTriangleVertices(std::span<zp::OverlappedMeshT
 void VertexBufferStore::contourVertices(std::span<zp::MeshContourTriangle const> triangles) {
     assert(isUpdating());
     auto& buffer = contourMeshBuffer;
-    makeRoom(buffer.mesh, triangles.size() * 3);
-    makeRoom(buffer.indexes, triangles.size());
+    buffer.makeRoom(triangles.size() * 3, triangles.size());
     for (auto const& t : triangles) {
         auto const start = int64_t(buffer.mesh.size());
         MeshZephanId const id = t.zephanId;
@@ -78,7 +70,7 @@ void VertexBufferStore::polyline(float lineWidth, float4 color, uint8_t style, z
     auto fraction = [total](float s) { return total > 0 ? s / total : 0.0f; };
 
     auto& buffer = polylinesVertexBuffer;
-    makeRoom(buffer.mesh, (points.size() - 1) * 4);
+    buffer.makeRoom((points.size() - 1) * 4, points.size() - 1);
     MeshZephanId const meshId = id;
     float s = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
@@ -104,6 +96,7 @@ void VertexBufferStore::text(std::span<zp::MeshTextVertex const> vertices) {
     assert(isUpdating());
     auto& buffer = textVertexBuffer;
     std::size_t const glyphs = vertices.size() / 4;
+    buffer.makeRoom(glyphs * 4, glyphs);
     for (std::size_t g = 0; g < glyphs; ++g) {
         auto const start = int64_t(buffer.mesh.size());
         for (std::size_t k = 0; k < 4; ++k) {
@@ -119,6 +112,7 @@ void VertexBufferStore::symbol(zp::MeshSymbolVertex const& symbol) {
     auto& buffer = symbolsVertexBuffer;
     float const w = symbolTextureWidth;
     float const u0 = w * float(symbol.symbol);
+    buffer.makeRoom(4, 1);
     auto const start = int64_t(buffer.mesh.size());
     for (float2 uv : {float2{u0, 0}, float2{u0 + w, 0}, float2{u0, 1}, float2{u0 + w, 1}})
         buffer.mesh.push_back({symbol.position, uv, 8, 8});
@@ -139,6 +133,7 @@ void VertexBufferStore::tooltip(float3 anchor, QString const& label) {
     auto const sizeX = uint32_t(double(texture.width()) * 0.25);
     auto const sizeY = uint32_t(double(texture.height()) * 0.25);
     auto& buffer = symbolsVertexBuffer;
+    buffer.makeRoom(4, 1);
     auto const start = int64_t(buffer.mesh.size());
     for (float2 uv : {float2{0, 0}, float2{1, 0}, float2{0, 1}, float2{1, 1}})
         buffer.mesh.push_back({anchor, uv, sizeX, sizeY});

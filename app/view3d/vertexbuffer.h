@@ -38,12 +38,17 @@ struct DirtySpan {
 };
 
 template <class Vertex> struct VertexBuffer {
-    static constexpr std::size_t kKeptSlack = 4096;  // records; below this nothing is handed back
+    // Records of slack a buffer may keep beyond a quarter of its size; below this no
+    // storage is handed back.
+    static constexpr std::size_t kKeptSlack = 1024;
 
     std::vector<Vertex> mesh;
     std::vector<VertexBufferIndexes> indexes;
     int64_t vertexCountBeforeTemporary = 0;
     int64_t vertexIndexesCountBeforeTemporary = 0;
+    // The last temporary tail: the room a permanent part keeps behind it for the next.
+    std::size_t tailVertices = 0;
+    std::size_t tailRanges = 0;
 
     // Hover and selection marks, one byte per vertex of mesh (see MarkBits).
     std::vector<uint8_t> states;
@@ -68,27 +73,57 @@ template <class Vertex> struct VertexBuffer {
         vertexCountBeforeTemporary = int64_t(mesh.size());
         vertexIndexesCountBeforeTemporary = int64_t(indexes.size());
     }
+    void recordTail() {
+        tailVertices = mesh.size() - std::size_t(vertexCountBeforeTemporary);
+        tailRanges = indexes.size() - std::size_t(vertexIndexesCountBeforeTemporary);
+    }
+    void forgetTail() { tailVertices = tailRanges = 0; }
+    // Room for `vertices` more records and `ranges` more ranges.
+    void makeRoom(std::size_t vertices, std::size_t ranges) {
+        grow(mesh, vertices, std::size_t(vertexCountBeforeTemporary));
+        grow(indexes, ranges, std::size_t(vertexIndexesCountBeforeTemporary));
+    }
     // The GPU copy must follow mesh from vertex `from` on; marks there start cleared.
     void rebuildFrom(std::size_t from) {
         from = std::min(from, std::min(states.size(), mesh.size()));
+        // The marks take the room the records were given.
+        if (states.capacity() < mesh.size()) states.reserve(mesh.capacity());
         states.resize(mesh.size());
         std::fill(states.begin() + std::ptrdiff_t(from), states.end(), uint8_t(0));
         meshDirty.add(from, mesh.size());
         statesDirty.add(from, mesh.size());
         ++generation;
     }
-    // Hands back storage far beyond what the records need, as after a large preview
-    // went; a buffer that keeps its size keeps its storage.
-    void shrinkToFit() {
-        auto shrink = [](auto& records) {
-            if (records.capacity() > 2 * records.size() + kKeptSlack) records.shrink_to_fit();
-        };
-        shrink(mesh);
-        shrink(states);
-        shrink(indexes);
+    // Hands back storage beyond what the permanent part and a tail like the last one
+    // need, as after a large preview went or once a permanent part grew by doubling.
+    void fitStorage() {
+        auto const vertices = std::size_t(vertexCountBeforeTemporary) + tailVertices;
+        fit(mesh, vertices);
+        fit(states, vertices);
+        fit(indexes, std::size_t(vertexIndexesCountBeforeTemporary) + tailRanges);
     }
     void appendRange(int64_t start, int64_t count, int32_t texture = 0) {
+        grow(indexes, 1, std::size_t(vertexIndexesCountBeforeTemporary));
         indexes.push_back({start, count, texture, std::nullopt});
+    }
+
+private:
+    // Grows geometrically in what lies behind `kept` only: the permanent part of a
+    // temporary update is not doubled for a small preview behind it.
+    template <class T> static void grow(std::vector<T>& records, std::size_t extra, std::size_t kept) {
+        std::size_t const needed = records.size() + extra;
+        if (needed <= records.capacity()) return;
+        kept = std::min(kept, records.size());
+        records.reserve(std::max(needed, kept + 2 * (needed - kept)));
+    }
+    // Storage for `wanted` records and an eighth more, once it holds over a quarter more.
+    template <class T> static void fit(std::vector<T>& records, std::size_t wanted) {
+        wanted = std::max(wanted, records.size());
+        if (records.capacity() <= wanted + wanted / 4 + kKeptSlack) return;
+        std::vector<T> fitted;
+        fitted.reserve(wanted + wanted / 8);
+        fitted.assign(records.begin(), records.end());
+        records.swap(fitted);
     }
 };
 

@@ -58,7 +58,7 @@ void VertexBufferStore::endUpdatingBuffers() {
     forEachEngineBuffer([](auto& buffer) {
         buffer.recordPermanentPart();
         buffer.rebuildFrom(0);
-        buffer.shrinkToFit();
+        buffer.fitStorage();
     });
     permanentTextureCount = textures.size();
 
@@ -76,6 +76,7 @@ void VertexBufferStore::endUpdatingBuffers() {
 }
 
 void VertexBufferStore::releaseEngineGeometry() {
+    forEachEngineBuffer([](auto& buffer) { buffer.forgetTail(); });
     beginUpdatingBuffers();
     endUpdatingBuffers();
 }
@@ -96,7 +97,8 @@ void VertexBufferStore::endUpdatingTemporaryBuffers() {
     }
     forEachEngineBuffer([](auto& buffer) {
         buffer.rebuildFrom(std::size_t(buffer.vertexCountBeforeTemporary));
-        buffer.shrinkToFit();
+        buffer.recordTail();
+        buffer.fitStorage();
     });
 
     markIndex.clear(MarkIndex::Part::Temporary);

@@ -1,5 +1,7 @@
 #include "engine/base/heldfolder.h"
 
+#include "engine/base/stillat.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -18,14 +20,6 @@ constexpr const char* kLockSuffix = ".lock";
 constexpr std::size_t kLockSuffixLength = std::char_traits<char>::length(kLockSuffix);
 
 fs::path lockOf(fs::path const& folder) { return folder.parent_path() / (folder.filename().string() + kLockSuffix); }
-
-// Whether the open lock is still the file at its place: a sweeper that found it free a
-// moment before it was taken may have removed it.
-bool isStillAt(int lock, fs::path const& place) {
-    struct stat open{}, named{};
-    return ::fstat(lock, &open) == 0 && open.st_nlink > 0 && ::lstat(place.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
 
 // The lock file, made exclusively; -1 when it cannot be, or (with a name) is taken.
 int makeLock(fs::path const& parent, std::optional<std::string> const& name, fs::path& lock) {
@@ -55,7 +49,8 @@ std::optional<HeldFolder> HeldFolder::make(fs::path const& parent, std::optional
             if (errno == ENOENT) continue;
             return std::nullopt;
         }
-        // A sweep holds it only while it removes what it found free.
+        // A sweep holds it only while it removes what it found free; a sweeper that found
+        // it free a moment before it was taken may have removed it.
         if (::flock(fd, LOCK_EX) != 0 || !isStillAt(fd, lock)) {
             ::close(fd);
             continue;

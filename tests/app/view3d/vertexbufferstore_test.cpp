@@ -185,6 +185,41 @@ TEST_F(StoreUpdates, StorageOfALargePreviewGoesWithIt) {
     EXPECT_EQ(triangles.vertexCountBeforeTemporary, 0);
 }
 
+TEST_F(StoreUpdates, ASketchGrowingUnderItsPreviewKeepsStorageNearItsRecords) {
+    // As circles are drawn one by one: each edit sends the sketch again with one more
+    // circle (its outline and its fill), and each pointer move sends the preview of the
+    // next one behind it.
+    auto store = makeStore();
+    std::vector<float3> outline(61);
+    for (std::size_t k = 0; k < outline.size(); ++k)
+        outline[k] = {std::cos(float(k) * 0.1047f), std::sin(float(k) * 0.1047f), 0};
+    std::vector<zp::MeshContourTriangle> const fill(118, contourTriangle({6, 1, 1}));
+    // Room for a quarter more and a preview: doubled arrays hold twice the sketch.
+    auto roomy = [](auto const& records) { return records.capacity() <= records.size() + records.size() / 4 + 1024; };
+    auto check = [&](int circles) {
+        auto const& lines = store->polylinesVertexBuffer;
+        auto const& fills = store->contourMeshBuffer;
+        EXPECT_TRUE(roomy(lines.mesh) && roomy(lines.states) && roomy(lines.indexes)) << "lines at " << circles;
+        EXPECT_TRUE(roomy(fills.mesh) && roomy(fills.states) && roomy(fills.indexes)) << "fills at " << circles;
+    };
+    for (int circles = 1; circles <= 60; ++circles) {
+        store->beginUpdatingBuffers();
+        for (int c = 0; c < circles; ++c) {
+            addPolyline(*store, {3, 1, uint32_t(c + 1)}, outline);
+            store->contourVertices(fill);
+        }
+        store->endUpdatingBuffers();
+        check(circles);
+        for (int move = 0; move < 3; ++move) {
+            store->beginUpdatingTemporaryBuffers();
+            addPolyline(*store, {3, 9, 1}, outline);
+            store->temporaryContourVertices({fill.data(), 2});
+            store->endUpdatingTemporaryBuffers();
+            check(circles);
+        }
+    }
+}
+
 TEST_F(StoreUpdates, EmptyUpdateLeavesNoRangesAndTellsTheView) {
     auto store = makeStore();
     int changes = 0;
