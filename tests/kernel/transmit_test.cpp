@@ -102,6 +102,17 @@ protected:
         return out;
     }
 
+    // A 60 x 40 x 5 mm plate with 15 blind holes.
+    static int holedPlate() {
+        const double corner[3] = {0, 0, 0}, size[3] = {0.06, 0.04, 0.005};
+        std::vector<double> holes;
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 3; ++j) holes.insert(holes.end(), {0.01 * i, 0.01 * j, 0.002});
+        int plate = 0;
+        EXPECT_EQ(PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &plate), 0);
+        return plate;
+    }
+
     std::string transmitBlob(int body) {
         pkx::MemoryBlock* blocks = nullptr;
         EXPECT_EQ(PK_PART_transmit_b(1, &body, nullptr, &blocks), 0);
@@ -314,12 +325,8 @@ TEST_F(TransmitTest, StoredBlobsOfEarlierVersionsLoad) {
 // written again byte for byte, leaves its original as it was, and a subtract from
 // the copy gives what the same subtract from the original gives.
 TEST_F(TransmitTest, APlateReceivedFromACurrentBlobModelsAsTheOriginal) {
-    const double corner[3] = {0, 0, 0}, size[3] = {0.06, 0.04, 0.005};
-    std::vector<double> holes;
-    for (int i = 1; i <= 5; ++i)
-        for (int j = 1; j <= 3; ++j) holes.insert(holes.end(), {0.01 * i, 0.01 * j, 0.002});
-    int plate = 0;
-    ASSERT_EQ(PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &plate), 0);
+    const int plate = holedPlate();
+    ASSERT_NE(plate, 0);
     const std::string blob = transmitBlob(plate);
     int code = -1;
     auto parts = receiveBlob(blob, &code);
@@ -393,12 +400,7 @@ protected:
     static constexpr Owned kNamed[] = {{"body", -1}, {"face", 3}, {"face", 17}, {"edge", 7}, {"edge", 40}, {"vertex", 2}, {"vertex", 5}};
 
     int attributedPlate() {
-        const double corner[3] = {0, 0, 0}, size[3] = {0.06, 0.04, 0.005};
-        std::vector<double> holes;
-        for (int i = 1; i <= 5; ++i)
-            for (int j = 1; j <= 3; ++j) holes.insert(holes.end(), {0.01 * i, 0.01 * j, 0.002});
-        int plate = 0;
-        EXPECT_EQ(PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &plate), 0);
+        const int plate = holedPlate();
         for (const Owned& o : kNamed) {
             const std::string name = std::string(o.what) + " " + std::to_string(o.index);
             EXPECT_EQ(PK_ATTRIB_set_string(attach(owner(plate, o), attdef("SDL/TYSA_NAME")), 0, name.c_str()), 0);
