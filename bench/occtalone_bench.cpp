@@ -5,6 +5,7 @@
 #include "bench/electronicpart.h"
 #include "bench/modellingshapes.h"
 #include "bench/occtfacetedsolid.h"
+#include "bench/phasetimes.h"
 
 #include <BinTools.hxx>
 #include <Message.hxx>
@@ -81,14 +82,20 @@ void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool 
     if (ownFile) std::filesystem::remove(step);
     if (shape.IsNull()) return state.SkipWithError("no shape");
     size_t bytes = 0;
+    bench::PhaseTimes phases;
     timeEach(state, [&] {
         std::stringstream stream;
-        BinTools::Write(shape, stream, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        phases.time("write", [&] {
+            BinTools::Write(shape, stream, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        });
         bytes = stream.str().size();
-        TopoDS_Shape read;
-        BinTools::Read(read, stream);
-        benchmark::DoNotOptimize(read);
+        phases.time("read", [&] {
+            TopoDS_Shape read;
+            BinTools::Read(read, stream);
+            benchmark::DoNotOptimize(read);
+        });
     });
+    phases.report(state, "reference");
     state.counters["reference_KB"] = double(bytes) / 1024;
 }
 

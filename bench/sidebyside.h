@@ -39,6 +39,12 @@ public:
         if (r > 0) state.counters["ratio"] = o / r;
     }
 
+    static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
 private:
     static bool oursOnly() {
         const char* value = std::getenv("MORVEL_BENCH_OURS_ONLY");
@@ -51,12 +57,6 @@ private:
         into.push_back(seconds);
         return seconds;
     }
-    static double median(std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
     std::vector<double> oursSeconds, referenceSeconds;
 };
 

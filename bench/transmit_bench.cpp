@@ -5,6 +5,7 @@
 // the frame's checksum and the tags of the received bodies, which the reference has
 // no counterpart for. Reports the time ratio and the size ratio of the two.
 #include "bench/electronicpart.h"
+#include "bench/phasetimes.h"
 #include "bench/quickrun.h"
 #include "bench/sidebyside.h"
 #include "engine/engine.h"
@@ -82,35 +83,46 @@ void roundTripOfStepFile(benchmark::State& state, const std::string& step, bool 
     if (bodies.empty() || shape.IsNull()) return state.SkipWithError("the STEP file gave no body");
 
     bench::SideBySide pair;
+    bench::PhaseTimes ourPhases, referencePhases;
     size_t ourBytes = 0, referenceBytes = 0;
     for (auto _ : state) {
         pair.ours([&] {
             pkx::TransmitOptions out;
             pkx::MemoryBlock* blocks = nullptr;
-            if (PK_PART_transmit_b(int(bodies.size()), bodies.data(), &out, &blocks) != 0)
-                return state.SkipWithError("the transmit failed");
+            int written = 0;
+            ourPhases.time("write", [&] { written = PK_PART_transmit_b(int(bodies.size()), bodies.data(), &out, &blocks); });
+            if (written != 0) return state.SkipWithError("the transmit failed");
             ourBytes = 0;
             for (const pkx::MemoryBlock* b = blocks; b; b = b->next) ourBytes += size_t(b->n_bytes);
-            pkx::ReceiveOptions in;
-            int received = 0;
-            int* back = nullptr;
-            if (PK_PART_receive_b(blocks, &in, &received, &back) != 0 || received != int(bodies.size()))
-                state.SkipWithError("the receive failed");
-            PK_ENTITY_delete(received, back);
-            PK_MEMORY_free(back);
+            // The received bodies go within the read, as the reference's shape goes within its own.
+            ourPhases.time("read", [&] {
+                pkx::ReceiveOptions in;
+                int received = 0;
+                int* back = nullptr;
+                if (PK_PART_receive_b(blocks, &in, &received, &back) != 0 || received != int(bodies.size()))
+                    state.SkipWithError("the receive failed");
+                PK_ENTITY_delete(received, back);
+                PK_MEMORY_free(back);
+            });
             PK_MEMORY_block_f(&blocks);
         });
         pair.reference([&] {
             std::stringstream bytes;
-            BinTools::Write(shape, bytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+            referencePhases.time("write", [&] {
+                BinTools::Write(shape, bytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+            });
             referenceBytes = bytes.str().size();
-            TopoDS_Shape read;
-            BinTools::Read(read, bytes);
-            benchmark::DoNotOptimize(read);
+            referencePhases.time("read", [&] {
+                TopoDS_Shape read;
+                BinTools::Read(read, bytes);
+                benchmark::DoNotOptimize(read);
+            });
         });
         pair.setIterationTime(state);
     }
     pair.report(state);
+    ourPhases.report(state, "ours");
+    referencePhases.report(state, "reference");
     state.counters["ours_KB"] = double(ourBytes) / 1024;
     if (referenceBytes > 0) {
         state.counters["reference_KB"] = double(referenceBytes) / 1024;

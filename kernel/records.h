@@ -2,6 +2,8 @@
 // partition mark costs one pointer and a roll-back is a pointer swap.
 #pragma once
 
+#include "kernel/subtagindex.h"
+
 #include <Bnd_Box.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
@@ -36,11 +38,6 @@ struct Attrib {
 // Owner tag (the record's own tag or one of its faces, edges, vertices) -> attributes in creation order.
 using AttribTable = std::map<int, std::vector<Attrib>>;
 
-struct SubRef {
-    Kind kind;
-    int index;  // 1-based, in TopExp::MapShapes order of that kind
-};
-
 // A body's shape (millimetres) with the tags of its faces, edges and vertices.
 // Never changed once published, except the append-only tags of attached
 // surfaces, which only name parts of the same shape.
@@ -52,7 +49,7 @@ struct BodyTopology {
     TopoDS_Shape shape;
     TopTools_IndexedMapOfShape faces, edges, vertices, loops;
     std::vector<int> faceTags, edgeTags, vertexTags, loopTags;  // [index - 1]
-    std::unordered_map<int, SubRef> byTag;
+    SubTagIndex byTag;
     mutable std::map<int, int> surfaceOfFace;          // face index -> attached surface tag
     mutable std::unordered_map<int, int> faceOfSurface;  // attached surface tag -> face index
     mutable std::map<int, int> curveOfEdge;              // edge index -> attached curve tag

@@ -2,6 +2,7 @@
 // and memory blobs; bytes of any other kind are refused and create nothing.
 #include "tests/kernel/kernelfixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +100,17 @@ protected:
         std::vector<int> out(parts, parts + n);
         PK_MEMORY_free(parts);
         return out;
+    }
+
+    // A 60 x 40 x 5 mm plate with 15 blind holes.
+    static int holedPlate() {
+        const double corner[3] = {0, 0, 0}, size[3] = {0.06, 0.04, 0.005};
+        std::vector<double> holes;
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 3; ++j) holes.insert(holes.end(), {0.01 * i, 0.01 * j, 0.002});
+        int plate = 0;
+        EXPECT_EQ(PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &plate), 0);
+        return plate;
     }
 
     std::string transmitBlob(int body) {
@@ -313,12 +325,8 @@ TEST_F(TransmitTest, StoredBlobsOfEarlierVersionsLoad) {
 // written again byte for byte, leaves its original as it was, and a subtract from
 // the copy gives what the same subtract from the original gives.
 TEST_F(TransmitTest, APlateReceivedFromACurrentBlobModelsAsTheOriginal) {
-    const double corner[3] = {0, 0, 0}, size[3] = {0.06, 0.04, 0.005};
-    std::vector<double> holes;
-    for (int i = 1; i <= 5; ++i)
-        for (int j = 1; j <= 3; ++j) holes.insert(holes.end(), {0.01 * i, 0.01 * j, 0.002});
-    int plate = 0;
-    ASSERT_EQ(PKX_BODY_create_plate(corner, size, int(holes.size() / 3), holes.data(), &plate), 0);
+    const int plate = holedPlate();
+    ASSERT_NE(plate, 0);
     const std::string blob = transmitBlob(plate);
     int code = -1;
     auto parts = receiveBlob(blob, &code);
@@ -346,3 +354,98 @@ TEST_F(TransmitTest, APlateReceivedFromACurrentBlobModelsAsTheOriginal) {
     EXPECT_NEAR(volume(copy), volume(plate), volume(plate) * 1e-9);
     EXPECT_LT(volume(plate), 0.06 * 0.04 * 0.005);
 }
+
+namespace {
+
+// A holed plate with attributes spread over its body, faces, edges and vertices, two
+// on one edge: the owners are written by their place in the shape, which the tables
+// from tags to places must keep however they are held.
+class StoredPlateTest : public TransmitTest {
+protected:
+    struct Owned {
+        const char* what;
+        int index;  // into the kind's list; -1 for the body
+    };
+
+    // In the order the edges first meet them.
+    static std::vector<int> vertices(int body) {
+        std::vector<int> out;
+        for (int edge : edges(body)) {
+            int ends[2] = {0, 0};
+            EXPECT_EQ(PK_EDGE_ask_vertices(edge, ends), 0);
+            for (int v : ends)
+                if (v && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+        }
+        return out;
+    }
+
+    static int owner(int body, Owned o) {
+        if (o.index < 0) return body;
+        const std::string what = o.what;
+        const auto all = what == "face" ? faces(body) : what == "edge" ? edges(body) : vertices(body);
+        return all.at(size_t(o.index));
+    }
+
+    static std::string nameOf(int owner) {
+        int attrib = 0;
+        EXPECT_EQ(PK_ENTITY_ask_first_attrib(owner, attdef("SDL/TYSA_NAME"), &attrib), 0);
+        if (!attrib) return {};
+        char* name = nullptr;
+        EXPECT_EQ(PK_ATTRIB_ask_string(attrib, 0, &name), 0);
+        std::string out = name ? name : "";
+        PK_MEMORY_free(name);
+        return out;
+    }
+
+    static constexpr Owned kNamed[] = {{"body", -1}, {"face", 3}, {"face", 17}, {"edge", 7}, {"edge", 40}, {"vertex", 2}, {"vertex", 5}};
+
+    int attributedPlate() {
+        const int plate = holedPlate();
+        for (const Owned& o : kNamed) {
+            const std::string name = std::string(o.what) + " " + std::to_string(o.index);
+            EXPECT_EQ(PK_ATTRIB_set_string(attach(owner(plate, o), attdef("SDL/TYSA_NAME")), 0, name.c_str()), 0);
+        }
+        double rgb[3] = {0.5, 0.25, 0.125};
+        EXPECT_EQ(PKX_ATTRIB_set_reals(attach(faces(plate)[17], attdef("SDL/TYSA_COLOUR")), 0, 3, rgb), 0);
+        int id[3] = {3, 14, 15};
+        EXPECT_EQ(PKX_ATTRIB_set_ints(attach(edges(plate)[7], zephan), 0, 3, id), 0);
+        return plate;
+    }
+
+    void expectSameAsPlate(int copy, int original) {
+        EXPECT_NEAR(volume(copy), volume(original), volume(original) * 1e-9);
+        EXPECT_EQ(faces(copy).size(), faces(original).size());
+        EXPECT_EQ(edges(copy).size(), edges(original).size());
+        EXPECT_EQ(vertices(copy).size(), vertices(original).size());
+        for (const Owned& o : kNamed)
+            EXPECT_EQ(nameOf(owner(copy, o)), std::string(o.what) + " " + std::to_string(o.index)) << o.what << o.index;
+        EXPECT_EQ(reals(faces(copy)[17], attdef("SDL/TYSA_COLOUR")), (std::vector<double>{0.5, 0.25, 0.125}));
+        int attrib = 0;
+        ASSERT_EQ(PK_ENTITY_ask_first_attrib(edges(copy)[7], zephan, &attrib), 0);
+        int n = 0;
+        int* id = nullptr;
+        ASSERT_EQ(PKX_ATTRIB_ask_ints(attrib, 0, &n, &id), 0);
+        EXPECT_EQ(std::vector<int>(id, id + n), (std::vector<int>{3, 14, 15}));
+        PK_MEMORY_free(id);
+        // Nothing else came along.
+        int count = 0;
+        for (int f : faces(copy)) count += !nameOf(f).empty();
+        EXPECT_EQ(count, 2);
+    }
+};
+
+// The stored blob of the plate loads with every attribute on the same owner, and the
+// same plate written today gives the stored bytes.
+TEST_F(StoredPlateTest, AStoredBlobOfAnAttributedPlateLoadsAndIsWrittenAlike) {
+    const std::string stored = readFixture("attributed-plate-v3.x_b");
+    const int plate = attributedPlate();
+    EXPECT_TRUE(transmitBlob(plate) == stored);
+    int code = -1;
+    auto parts = receiveBlob(stored, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(parts.size(), 1u);
+    expectSameAsPlate(parts[0], plate);
+    EXPECT_TRUE(transmitBlob(parts[0]) == stored);
+}
+
+}  // namespace
