@@ -24,8 +24,14 @@ public:
     // With MORVEL_BENCH_OURS_ONLY set the reference is left to a process of its own
     // (morvel_occt_bench, run in turn by bench/side-by-side-processes).
     template <class Work> [[gnu::noinline]] double reference(Work&& work) {
-        if (oursOnly()) return 0;
+        if (!referenceRuns()) return 0;
         return timed(referenceSeconds, referenceCosts, work);
+    }
+    // Whether the reference runs here: when not, a row makes none of its shapes either,
+    // so that our process holds no more than ours.
+    static bool referenceRuns() {
+        const char* value = std::getenv("MORVEL_BENCH_OURS_ONLY");
+        return !(value && *value && *value != '0');
     }
 
     // Our last time as the iteration's time (for benchmarks that use manual time).
@@ -46,10 +52,6 @@ public:
     }
 
 private:
-    static bool oursOnly() {
-        const char* value = std::getenv("MORVEL_BENCH_OURS_ONLY");
-        return value && *value && *value != '0';
-    }
     template <class Work> static double timed(std::vector<double>& into, std::vector<ProcessCost>& costs, Work&& work) {
         const ProcessCost before = ProcessCost::now();
         const auto start = std::chrono::steady_clock::now();
