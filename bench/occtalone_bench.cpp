@@ -28,31 +28,22 @@ namespace {
 
 using namespace bench::modelling;
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Times each iteration's work and reports the median, with the medians of its costs
 // (bench/processtime.h).
 template <class Work> void timeEach(benchmark::State& state, Work&& work) {
-    std::vector<double> seconds, cpu, faults, switches;
+    std::vector<double> seconds;
+    std::vector<bench::ProcessCost> costs;
     for (auto _ : state) {
         const bench::ProcessCost before = bench::ProcessCost::now();
         const auto start = std::chrono::steady_clock::now();
         work();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        const bench::ProcessCost cost = bench::ProcessCost::now() - before;
-        cpu.push_back(cost.cpuSeconds);
-        faults.push_back(double(cost.minorFaults));
-        switches.push_back(double(cost.contextSwitches));
+        costs.push_back(bench::ProcessCost::now() - before);
         state.SetIterationTime(seconds.back());
     }
     if (seconds.empty()) return;
-    state.counters["reference_ms"] = medianOf(seconds) * 1e3;
-    state.counters["reference_cpu_ms"] = medianOf(cpu) * 1e3;
-    state.counters["reference_faults"] = medianOf(faults);
-    state.counters["reference_switches"] = medianOf(switches);
+    state.counters["reference_ms"] = bench::medianOf(seconds) * 1e3;
+    bench::reportCosts(state, "reference", costs);
 }
 
 void ExtrudePreviewPocketAcross16Holes(benchmark::State& state) {

@@ -8,10 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace bench {
@@ -41,11 +39,11 @@ public:
 
     void report(benchmark::State& state) const {
         if (oursSeconds.empty()) return;
-        const double o = median(oursSeconds);
+        const double o = medianOf(oursSeconds);
         state.counters["ours_ms"] = o * 1e3;
         reportCosts(state, "ours", oursCosts);
         if (referenceSeconds.empty()) return;
-        const double r = median(referenceSeconds);
+        const double r = medianOf(referenceSeconds);
         state.counters["reference_ms"] = r * 1e3;
         reportCosts(state, "reference", referenceCosts);
         if (r > 0) state.counters["ratio"] = o / r;
@@ -60,22 +58,6 @@ private:
         costs.push_back(ProcessCost::now() - before);
         into.push_back(seconds);
         return seconds;
-    }
-    static void reportCosts(benchmark::State& state, const char* side, const std::vector<ProcessCost>& costs) {
-        std::vector<double> cpu, faults, switches;
-        for (const ProcessCost& c : costs) {
-            cpu.push_back(c.cpuSeconds);
-            faults.push_back(double(c.minorFaults));
-            switches.push_back(double(c.contextSwitches));
-        }
-        state.counters[std::string(side) + "_cpu_ms"] = median(cpu) * 1e3;
-        state.counters[std::string(side) + "_faults"] = median(faults);
-        state.counters[std::string(side) + "_switches"] = median(switches);
-    }
-    static double median(std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
     std::vector<double> oursSeconds, referenceSeconds;
