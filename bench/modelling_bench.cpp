@@ -102,7 +102,7 @@ void previewAgainstPlate(benchmark::State& state, double height) {
     const std::vector<Contour> contours = squareContour();
     const auto plane = topFace();
     const int start = session.mark();
-    const TopoDS_Shape plate2 = occtPlate();
+    const TopoDS_Shape plate2 = bench::SideBySide::referenceRuns() ? occtPlate() : TopoDS_Shape();
     bench::SideBySide pair;
     std::vector<double> clashSeconds;
     for (auto _ : state) {
@@ -267,7 +267,7 @@ void previewPocketIntoBlock(benchmark::State& state, int block, double top, cons
 void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
     EngineSession session;
     const int block = layerBlockWith247Holes();
-    const TopoDS_Shape block2 = occtSubtract247Cylinders();
+    const TopoDS_Shape block2 = bench::SideBySide::referenceRuns() ? occtSubtract247Cylinders() : TopoDS_Shape();
     previewPocketIntoBlock(state, block, kBlockZ, {kPocketX, kPocketY, kPocketX + kSide, kPocketY + kSide},
                            [&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block2)); });
 }
@@ -277,7 +277,7 @@ void PocketPreviewOnPerforatedBlock(benchmark::State& state, PerforatedPocket sh
     EngineSession session;
     const int block = layerBlockWithHoles(perforatedBlockSize(shape), perforatedHoleBases(shape), kPerforatedRadius,
                                           perforatedHoleHeight(shape));
-    const TopoDS_Shape block2 = occtPerforatedBlock(shape);
+    const TopoDS_Shape block2 = bench::SideBySide::referenceRuns() ? occtPerforatedBlock(shape) : TopoDS_Shape();
     previewPocketIntoBlock(state, block, kPerforatedZ, perforatedPocketSquare(shape),
                            [&] { benchmark::DoNotOptimize(occtPocketIntoPerforatedBlock(block2, shape)); });
 }

@@ -6,6 +6,7 @@
 #include "bench/modellingshapes.h"
 #include "bench/occtfacetedsolid.h"
 #include "bench/phasetimes.h"
+#include "bench/processtime.h"
 
 #include <BinTools.hxx>
 #include <Message.hxx>
@@ -28,17 +29,22 @@ namespace {
 
 using namespace bench::modelling;
 
-// Times each iteration's work and reports the median.
+// Times each iteration's work and reports the median, with the medians of its costs
+// (bench/processtime.h).
 template <class Work> void timeEach(benchmark::State& state, Work&& work) {
     std::vector<double> seconds;
+    std::vector<bench::ProcessCost> costs;
     for (auto _ : state) {
+        const bench::ProcessCost before = bench::ProcessCost::now();
         const auto start = std::chrono::steady_clock::now();
         work();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        costs.push_back(bench::ProcessCost::now() - before);
         state.SetIterationTime(seconds.back());
     }
-    std::sort(seconds.begin(), seconds.end());
-    if (!seconds.empty()) state.counters["reference_ms"] = seconds[seconds.size() / 2] * 1e3;
+    if (seconds.empty()) return;
+    state.counters["reference_ms"] = bench::medianOf(seconds) * 1e3;
+    bench::reportCosts(state, "reference", costs);
 }
 
 void ExtrudePreviewPocketAcross16Holes(benchmark::State& state) {

@@ -24,7 +24,7 @@ public:
 
     // Counters named side_phase_ms ("ours_write_ms", "reference_read_ms").
     void report(benchmark::State& state, const std::string& side) const {
-        for (const auto& [phase, values] : seconds_) state.counters[side + "_" + phase + "_ms"] = SideBySide::median(values) * 1e3;
+        for (const auto& [phase, values] : seconds_) state.counters[side + "_" + phase + "_ms"] = medianOf(values) * 1e3;
     }
 
 private:
