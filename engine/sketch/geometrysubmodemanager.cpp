@@ -216,13 +216,15 @@ void GeometrySubModeManager::updateValue(int64_t fieldId, double value) {
     if (points.placedCount() == 0) return InputSubModeManager::updateValue(fieldId, value);
     if (!generator) return;
     // A length no sketch can hold is refused, and the fields show the values in force again.
-    if (auto field = generator->valueField(points, fieldId);
+    if (auto field = generator->valueField(pointsForFields(), fieldId);
         field && field->formatterType == FormatterType::Length && !(std::abs(value) <= kSketchModelSpace)) {
         Engine::shared().setToolMessage(Localization::localized("Larger than the 20 m model space"));
         refreshValueFields();
         return;
     }
     Engine::shared().setToolMessage(std::nullopt);
+    // Typed before the pointer moved from the point just placed: the value is the next point's.
+    if (!points.hasLivePoint) points.setLivePoint(*points.lastPlaced());
     if (auto accepted = generator->setValue(points, fieldId, value); accepted && points.points.size() >= 2)
         points.setTypedValue(fieldId, *accepted);
     refreshValueFields();
@@ -237,8 +239,17 @@ void GeometrySubModeManager::updateOption(int64_t optionId) {
 
 // --- value fields and overlay ------------------------------------------------------------------
 
+// Until the pointer moves from the point a click just placed, the next point sits on it:
+// its fields are offered at once, so that a value typed before any move has its field.
+SketchInputPoints GeometrySubModeManager::pointsForFields() const {
+    if (points.hasLivePoint || points.placedCount() == 0) return points;
+    SketchInputPoints withNext = points;
+    withNext.setLivePoint(*points.lastPlaced());
+    return withNext;
+}
+
 void GeometrySubModeManager::refreshValueFields() {
-    const auto fields = generator ? generator->valueFields(points) : std::vector<SketchValueField>{};
+    const auto fields = generator ? generator->valueFields(pointsForFields()) : std::vector<SketchValueField>{};
     if (fields.size() != shownFieldCount) {
         InputPanel panel;
         for (SketchValueField const& f : fields) panel.fields.push_back({f.label, f.formatterType, f.uniqueInputId});

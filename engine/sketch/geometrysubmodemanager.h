@@ -39,6 +39,7 @@ public:
     // Commits the generator's curve, if any, and starts the next shape.
     void endCurrentElement();
     void refreshValueFields();
+    SketchInputPoints pointsForFields() const;
     void updateOverlay();
     MeshSymbolVertex snapMarkerAt(double2 point, int16_t symbol) const;
 

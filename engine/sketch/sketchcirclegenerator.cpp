@@ -64,6 +64,8 @@ std::optional<SketchValueField> SketchCircleGenerator::valueField(SketchInputPoi
                                                                   int64_t fieldId) const {
     if (fieldId != sketch_field::Diameter) return std::nullopt;
     auto c = circle(points);
+    // The pointer still on the centre: no circle yet, but its diameter can be typed.
+    if (!c && points.points.size() >= 2) c = Circle2D(points.points.front(), 0);
     if (!c) return std::nullopt;
     double2 v = diameterDirection(points, *c);
     if (v.x < 0) v = -v;

@@ -30,6 +30,21 @@ std::optional<Corners> cornersOf(std::shared_ptr<Polyline2D> const& rectangle) {
     return Corners{p[1], p[2], p[3]};
 }
 
+// The pointer on the first corner or level with it: a typed size has no side to go yet and
+// waits for the pointer to give one, but it can be typed already, at the corner.
+std::optional<SketchValueField> sideLessField(SketchInputPoints const& points, int64_t fieldId,
+                                              SketchValueField field) {
+    if (points.points.size() < 2 || (fieldId != sketch_field::Width && fieldId != sketch_field::Height))
+        return std::nullopt;
+    field.position = points.points.front();
+    field.angle = fieldId == sketch_field::Width ? 0 : -kHalfPi;
+    field.value = 0;
+    if (auto it = points.typedValues.find(points.points.size() - 1); it != points.typedValues.end())
+        for (SketchTypedValue const& entry : it->second)
+            if (entry.fieldId == fieldId) field.value = entry.value;
+    return field;
+}
+
 }  // namespace
 
 std::shared_ptr<Polyline2D> SketchRectangleGenerator::rectangle(SketchInputPoints const& input) {
@@ -71,7 +86,7 @@ std::shared_ptr<Geometry2D> SketchRectangleGenerator::makeGeometry(SketchInputPo
 std::optional<SketchValueField> SketchRectangleGenerator::valueField(SketchInputPoints const& points,
                                                                      int64_t fieldId) const {
     auto corners = cornersOf(rectangle(points));
-    if (!corners) return std::nullopt;
+    if (!corners) return sideLessField(points, fieldId, fieldFor(fieldId));
     auto [r1, r2, r3] = *corners;
     const double t = sketchPickTolerance();
     if (fieldId == sketch_field::Width) {

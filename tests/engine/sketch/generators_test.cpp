@@ -172,11 +172,17 @@ TEST_F(GeneratorTest, RectangleRunsRoundItsCornersWithLabelsOutside) {
     EXPECT_EQ(preview->drawablePolylines->size(), 2u);
     EXPECT_EQ(preview->meshContourTriangles->size(), 4u);
 
-    // Coinciding corners make nothing at all.
+    // Coinciding corners make nothing, but the sizes can be typed already: both fields sit
+    // at the corner, at 0 until a size is typed.
     auto none = input({{1, 1}, {1, 1}});
     EXPECT_FALSE(rectangle.makeGeometry(none));
     EXPECT_FALSE(rectangle.previewPolyline(none));
-    EXPECT_TRUE(rectangle.valueFields(none).empty());
+    const auto waiting = rectangle.valueFields(none);
+    ASSERT_EQ(waiting.size(), 2u);
+    for (auto const& field : waiting) {
+        EXPECT_EQ(field.value, 0);
+        expectNear(field.position, {1, 1}, 1e-12);
+    }
     EXPECT_FALSE(rectangle.drawPreview(none, xy()));
 }
 

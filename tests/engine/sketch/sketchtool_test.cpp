@@ -198,14 +198,69 @@ TEST_F(SketchToolTest, TypedWidthMovesTheCornerOnThePointersSide) {
     EXPECT_NEAR(third->startPoint.y, 0.001, 1e-12);
 }
 
+// Values typed right after the click that placed a point, before the pointer moved: the
+// panel offers the next point's fields at once (a digit finds its field), and the shape
+// is made from the typed values.
+TEST_F(SketchToolTest, ValuesTypedRightAfterAClickWithoutAMoveMakeTheShape) {
+    struct Case {
+        int code;
+        std::vector<int64_t> fields;
+        std::vector<std::pair<int64_t, double>> typed;
+        double2 extent;  // of the shape made, when one is made by the next click
+    };
+    const std::vector<Case> cases = {
+        {3, {33}, {{33, 0.006}}, {0.006, 0.006}},
+        {4, {31, 32}, {{31, 0.06}, {32, 0.04}}, {0.06, 0.04}},
+        {1, {29}, {}, {0, 0}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.code);
+        open(c.code);
+        const auto drawn = sketch();
+        ASSERT_TRUE(drawn);
+        move(0, 0);
+        click(0, 0);
+        EXPECT_EQ(toolBridge->lastPanelFields(), c.fields);
+        if (c.typed.empty()) {
+            engine().setInputModeAndSubMode(0, 14);
+            continue;
+        }
+        for (auto const& [field, value] : c.typed) type(field, value);
+        move(0.01, 0.01);
+        click(0.01, 0.01);
+        settle();
+        double2 low{1, 1}, high{-1, -1};
+        auto cover = [&](double2 p) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        };
+        for (auto const& curve : drawn->geometries) {
+            if (auto circle = std::dynamic_pointer_cast<Circle2D>(curve)) {
+                cover(circle->center - double2{circle->radius, circle->radius});
+                cover(circle->center + double2{circle->radius, circle->radius});
+            } else if (auto segment = std::dynamic_pointer_cast<Segment2D>(curve)) {
+                cover(segment->startPoint);
+                cover(segment->endPoint);
+            }
+        }
+        ASSERT_FALSE(drawn->geometries.empty());
+        EXPECT_NEAR(high.x - low.x, c.extent.x, 1e-12);
+        EXPECT_NEAR(high.y - low.y, c.extent.y, 1e-12);
+        for (auto const& curve : std::vector(drawn->geometries)) drawn->removeGeometry(curve->zephanId);
+        engine().setInputModeAndSubMode(0, 14);
+    }
+}
+
 TEST_F(SketchToolTest, PanelIsSentAgainOnlyWhenTheNumberOfFieldsChanges) {
     open(1);
     click(0, 0);
+    // The next point's field comes with the click, before the pointer moves.
+    EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{29}));
     const auto before = toolBridge->panels.size();
     move(0.005, 0);
     move(0.006, 0.001);
     move(0.007, 0.002);
-    EXPECT_EQ(toolBridge->panels.size(), before + 1);
+    EXPECT_EQ(toolBridge->panels.size(), before);
     EXPECT_EQ(toolBridge->lastPanelFields(), (std::vector<int64_t>{29}));
     click(0.007, 0.002);
     move(0.008, 0.0);
