@@ -47,9 +47,9 @@ bool isMovable(Kind kind) {
 
 std::optional<Resolved> Session::resolve(int tag) const {
     if (tag <= 0 || !started) return std::nullopt;
-    auto it = registry.find(tag);
-    if (it == registry.end()) return std::nullopt;
-    const TagInfo& info = it->second;
+    const TagInfo* entry = registry.get(tag);
+    if (!entry) return std::nullopt;
+    const TagInfo& info = *entry;
     switch (info.kind) {
     case Kind::partition: return tag == partition ? std::optional(Resolved{info, tag, nullptr}) : std::nullopt;
     case Kind::pmark: return pmarks.count(tag) ? std::optional(Resolved{info, tag, nullptr}) : std::nullopt;
@@ -143,20 +143,19 @@ void Session::collectUnreachableTags() {
     };
     visit(current);
     for (const auto& [tag, pmark] : pmarks) visit(pmark.state);
-    std::erase_if(registry, [&](const auto& entry) {
-        switch (entry.second.kind) {
-        case Kind::partition: return entry.first != partition;
-        case Kind::pmark: return pmarks.count(entry.first) == 0;
-        case Kind::mark: return marks.count(entry.first) == 0;
-        case Kind::attdef: return attdefs.count(entry.first) == 0;
-        default: return entry.first <= 0 || entry.first >= nextTag || !reachable[size_t(entry.first)];
+    registry.eraseIf([&](int tag, const TagInfo& info) {
+        switch (info.kind) {
+        case Kind::partition: return tag != partition;
+        case Kind::pmark: return pmarks.count(tag) == 0;
+        case Kind::mark: return marks.count(tag) == 0;
+        case Kind::attdef: return attdefs.count(tag) == 0;
+        default: return tag >= nextTag || !reachable[size_t(tag)];
         }
     });
 }
 
 void Session::moveTag(int tag, int top) {
-    auto it = registry.find(tag);
-    if (it != registry.end()) it->second.top = top;
+    if (TagInfo* info = registry.get(tag)) info->top = top;
 }
 
 int Session::classOf(const Resolved& r) const {

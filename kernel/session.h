@@ -66,7 +66,7 @@ public:
 
     // --- tags -------------------------------------------------------------------
     int newTag(Kind kind, int top, int owner = 0);
-    // Room for that many more tags, so tagging a whole body rehashes the registry once.
+    // Room for that many more tags, so tagging a whole body grows the registry at most once.
     void reserveTags(size_t more) { registry.reserve(registry.size() + more); }
     std::optional<Resolved> resolve(int tag) const;
     // A face, edge, vertex, loop or attribute now held by another top-level entity.
@@ -118,7 +118,7 @@ private:
     size_t collectAt = 4096;
     Session() = default;
     int nextTag = 1;  // never reset: a stale tag can never name another entity
-    std::unordered_map<int, TagInfo> registry;
+    TagMap<TagInfo> registry;
     std::unordered_map<std::string, int> attdefNames;
     std::unordered_map<void*, int64_t> handedOut;
 };
