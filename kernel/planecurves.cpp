@@ -146,8 +146,29 @@ bool computable(const Handle(BRep_CurveRepresentation)& rep, double first, doubl
 
 }  // namespace
 
+namespace {
+
+// OCCT's lists hand nodes to another list only all at once; these reach the list's own
+// node-level steps, so that nodes can be unlinked and linked again without being freed.
+struct ListNodes : NCollection_BaseList {
+    static void keep(NCollection_ListNode*, Handle(NCollection_BaseAllocator)&) {}
+    // Unlinks the node the iterator is at and moves it on.
+    static void unlink(NCollection_BaseList& list, NCollection_BaseList::Iterator& at) {
+        (list.*(&ListNodes::PRemove))(at, keep);
+    }
+    // Empties the list without freeing its nodes.
+    static void unlinkAll(NCollection_BaseList& list) { (list.*(&ListNodes::PClear))(keep); }
+    static void link(NCollection_BaseList& list, NCollection_ListNode* node) {
+        void (NCollection_BaseList::*append)(NCollection_ListNode*) = &ListNodes::PAppend;
+        (list.*append)(node);
+    }
+};
+
+}  // namespace
+
 PlaneCurvesSetAside::PlaneCurvesSetAside(const BodyTopology& topo) {
-    taken_.reserve(size_t(topo.edges.Extent()));  // a list is copied, not moved, when the vector grows
+    taken_.reserve(size_t(topo.edges.Extent()));
+    nodes_.reserve(2 * size_t(topo.edges.Extent()));
     for (int i = 1; i <= topo.edges.Extent(); ++i) {
         const Handle(TopoDS_TShape)& shape = topo.edges(i).TShape();
         if (shape.IsNull() || shape->DynamicType() != STANDARD_TYPE(BRep_TEdge)) continue;
@@ -175,19 +196,22 @@ PlaneCurvesSetAside::PlaneCurvesSetAside(const BodyTopology& topo) {
         for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge->Curves()); more && it.More() && !any; it.Next())
             any = computable(it.Value(), first, last);
         if (!any) continue;
-        Taken& t = taken_.emplace_back();
-        t.edge = tedge;
-        t.all.Append(tedge->ChangeCurves());  // moves the nodes, leaving the edge's list empty
-        for (BRep_ListIteratorOfListOfCurveRepresentation it(t.all); it.More(); it.Next())
-            if (!computable(it.Value(), first, last)) tedge->ChangeCurves().Append(it.Value());
+        BRep_ListOfCurveRepresentation& curves = tedge->ChangeCurves();
+        taken_.push_back({tedge, nodes_.size(), size_t(curves.Extent())});
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More(); it.Next()) nodes_.push_back(it.myCurrent);
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More();) {
+            if (computable(it.Value(), first, last)) ListNodes::unlink(curves, it);
+            else it.Next();
+        }
     }
 }
 
 PlaneCurvesSetAside::~PlaneCurvesSetAside() {
     // Backwards, so an edge met twice (under two locations) ends as it was first.
     for (auto t = taken_.rbegin(); t != taken_.rend(); ++t) {
-        t->edge->ChangeCurves().Clear();
-        t->edge->ChangeCurves().Append(t->all);
+        BRep_ListOfCurveRepresentation& curves = t->edge->ChangeCurves();
+        ListNodes::unlinkAll(curves);
+        for (size_t k = t->first; k < t->first + t->count; ++k) ListNodes::link(curves, nodes_[k]);
     }
 }
 

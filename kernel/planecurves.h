@@ -36,11 +36,14 @@ public:
     PlaneCurvesSetAside& operator=(const PlaneCurvesSetAside&) = delete;
 
 private:
+    // The lists' own nodes are unlinked and linked back, none made or freed: a node
+    // apiece from the heap and back cost a fifth of writing the body.
     struct Taken {
-        Handle(BRep_TEdge) edge;
-        BRep_ListOfCurveRepresentation all;  // the edge's list as it was
+        BRep_TEdge* edge;  // held by the topology, which outlives this
+        size_t first, count;  // the edge's nodes as they were, in nodes_
     };
     std::vector<Taken> taken_;
+    std::vector<NCollection_ListNode*> nodes_;
 };
 
 }  // namespace mk

@@ -20,6 +20,7 @@
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <sstream>
 #include <vector>
@@ -83,6 +84,33 @@ TEST_F(PlaneCurvesTest, SetAsideTheyComeBackAsTheyWere) {
         }
     }
     EXPECT_EQ(curvesOf(*topo), before);
+}
+
+// The same plate placed twice shares its edges under two locations: each list is taken
+// once and comes back whole, with no curve lost or doubled.
+TEST_F(PlaneCurvesTest, EdgesSharedUnderTwoLocationsComeBackOnce) {
+    const TopoDS_Shape plate = plateWithHoles();
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(100, 0, 0));
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, plate);
+    builder.Add(both, plate.Moved(TopLoc_Location(shift)));
+    const auto topo = mk::makeTopology(both, 0);
+    const auto before = curvesOf(*topo);
+    ASSERT_GT(planeCurvesOf(*topo), 0);
+    {
+        mk::PlaneCurvesSetAside aside(*topo);
+        EXPECT_EQ(planeCurvesOf(*topo), 0);
+    }
+    EXPECT_EQ(curvesOf(*topo), before);
+    for (int i = 1; i <= topo->edges.Extent(); ++i) {
+        const auto& tedge = *Handle(BRep_TEdge)::DownCast(topo->edges(i).TShape());
+        int counted = 0;
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge.Curves()); it.More(); it.Next()) ++counted;
+        EXPECT_EQ(counted, tedge.Curves().Extent());
+    }
 }
 
 // A curve whose edge does not promise the same parameters as its 3D curve is not the
