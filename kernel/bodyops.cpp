@@ -214,10 +214,15 @@ bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>&
     if (changed.empty()) return true;
     if (changed.size() == 1) return BRepCheck_Analyzer(changed.front(), Standard_True, Standard_True).IsValid();
     // A face at a time on the pool: one analyser over all of them spreads its work
-    // poorly, and a face's check needs nothing from the others.
+    // poorly, and a face's check needs nothing from the others. The faces of most edges
+    // go first, so the longest checks start at once instead of last on one thread.
+    std::vector<std::pair<int, size_t>> order;
+    for (size_t i = 0; i < changed.size(); ++i) order.emplace_back(edgesOf(changed[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::atomic<bool> valid{true};
     OSD_Parallel::For(0, int(changed.size()), [&](int i) {
-        if (valid && !BRepCheck_Analyzer(changed[size_t(i)], Standard_True, Standard_False).IsValid()) valid = false;
+        const TopoDS_Face& face = changed[order[size_t(i)].second];
+        if (valid && !BRepCheck_Analyzer(face, Standard_True, Standard_False).IsValid()) valid = false;
     });
     return valid;
 }
