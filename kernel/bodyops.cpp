@@ -118,10 +118,19 @@ Bnd_Box loopBox(const TopoDS_Shape& loop) {
     return box;
 }
 
-// New loops in batches of a few, keeping loops whose boxes meet in one batch: on a
-// plane two loops with apart boxes can neither cross nor nest, so the checks between
-// loops lose nothing, and the loop sort costs a few loops squared per batch.
-std::vector<std::vector<TopoDS_Shape>> batchesOf(const std::vector<TopoDS_Shape>& loops) {
+int edgesOf(const TopoDS_Shape& shape) {
+    int n = 0;
+    for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) ++n;
+    return n;
+}
+
+// New loops in batches, keeping loops whose boxes meet in one batch: on a plane two
+// loops with apart boxes can neither cross nor nest, so the checks between loops lose
+// nothing. Every batch is checked with the outer loop, and a face's check grows with
+// the square of its edges: a batch takes a few loops, or as many edges as the outer
+// loop has, so that a long outer loop (a pocket's floor notched by the holes it
+// crosses) is not checked again for every few holes inside it.
+std::vector<std::vector<TopoDS_Shape>> batchesOf(const std::vector<TopoDS_Shape>& loops, int outerEdges) {
     std::vector<Bnd_Box> boxes;
     for (const TopoDS_Shape& loop : loops) boxes.push_back(loopBox(loop));
     std::vector<size_t> group(loops.size());
@@ -136,10 +145,18 @@ std::vector<std::vector<TopoDS_Shape>> batchesOf(const std::vector<TopoDS_Shape>
     std::vector<std::vector<TopoDS_Shape>> clusters(loops.size());
     for (size_t i = 0; i < loops.size(); ++i) clusters[root(i)].push_back(loops[i]);
     std::vector<std::vector<TopoDS_Shape>> batches(1);
+    int batchEdges = 0;
     for (std::vector<TopoDS_Shape>& cluster : clusters) {
         if (cluster.empty()) continue;
-        if (!batches.back().empty() && batches.back().size() + cluster.size() > size_t(kFewLoops)) batches.emplace_back();
+        int edges = 0;
+        for (const TopoDS_Shape& loop : cluster) edges += edgesOf(loop);
+        const bool full = batches.back().size() + cluster.size() > size_t(kFewLoops) && batchEdges + edges > outerEdges;
+        if (!batches.back().empty() && full) {
+            batches.emplace_back();
+            batchEdges = 0;
+        }
         batches.back().insert(batches.back().end(), cluster.begin(), cluster.end());
+        batchEdges += edges;
     }
     return batches;
 }
@@ -165,7 +182,8 @@ std::vector<TopoDS_Face> newLoopsOnly(const TopoDS_Face& face, const std::option
     }
     const bool plane = BRepAdaptor_Surface(face, Standard_False).GetType() == GeomAbs_Plane;
     std::vector<std::vector<TopoDS_Shape>> batches =
-        plane && added.size() > size_t(kFewLoops) ? batchesOf(added) : std::vector<std::vector<TopoDS_Shape>>{added};
+        plane && added.size() > size_t(kFewLoops) ? batchesOf(added, outer.IsNull() ? 0 : edgesOf(outer))
+                                                  : std::vector<std::vector<TopoDS_Shape>>{added};
     std::vector<TopoDS_Face> faces;
     BRep_Builder builder;
     for (const std::vector<TopoDS_Shape>& batch : batches) {
@@ -196,10 +214,15 @@ bool changedFacesValid(const TopoDS_Shape& result, const std::vector<RecordPtr>&
     if (changed.empty()) return true;
     if (changed.size() == 1) return BRepCheck_Analyzer(changed.front(), Standard_True, Standard_True).IsValid();
     // A face at a time on the pool: one analyser over all of them spreads its work
-    // poorly, and a face's check needs nothing from the others.
+    // poorly, and a face's check needs nothing from the others. The faces of most edges
+    // go first, so the longest checks start at once instead of last on one thread.
+    std::vector<std::pair<int, size_t>> order;
+    for (size_t i = 0; i < changed.size(); ++i) order.emplace_back(edgesOf(changed[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::atomic<bool> valid{true};
     OSD_Parallel::For(0, int(changed.size()), [&](int i) {
-        if (valid && !BRepCheck_Analyzer(changed[size_t(i)], Standard_True, Standard_False).IsValid()) valid = false;
+        const TopoDS_Face& face = changed[order[size_t(i)].second];
+        if (valid && !BRepCheck_Analyzer(face, Standard_True, Standard_False).IsValid()) valid = false;
     });
     return valid;
 }
