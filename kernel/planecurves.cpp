@@ -144,10 +144,6 @@ bool computable(const Handle(BRep_CurveRepresentation)& rep, double first, doubl
     return curve->First() == first && curve->Last() == last;
 }
 
-}  // namespace
-
-namespace {
-
 // OCCT's lists hand nodes to another list only all at once; these reach the list's own
 // node-level steps, so that nodes can be unlinked and linked again without being freed.
 struct ListNodes : NCollection_BaseList {

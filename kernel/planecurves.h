@@ -37,7 +37,7 @@ public:
 
 private:
     // The lists' own nodes are unlinked and linked back, none made or freed: a node
-    // apiece from the heap and back cost a fifth of writing the body.
+    // apiece from the heap and back was about half of what setting aside cost.
     struct Taken {
         BRep_TEdge* edge;  // held by the topology, which outlives this
         size_t first, count;  // the edge's nodes as they were, in nodes_
