@@ -7,6 +7,8 @@
 #include "tests/kernel/kernelfixture.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -21,8 +23,12 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_Pln.hxx>
 
+#include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace kerneltest {
@@ -133,44 +139,80 @@ TEST_F(PlaneCurvesTest, ThoseOfEdgesWithoutSameParametersStay) {
 // holes' circles face every way, read back from a stream written without its plane
 // curves: each made curve runs where OCCT's projection of the edge runs, in the same
 // direction and with the same parameters.
-TEST_F(PlaneCurvesTest, ThoseMadeForAReceivedBodyAreTheProjections) {
+// A block split into 8 by 8 blocks: its top and bottom pieces share the surface of the
+// face they were cut from, and neighbouring pieces share edges on it.
+TopoDS_Shape splitBlock() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(80, 80, 5).Shape();
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(block);
+    for (int i = 1; i < 8; ++i) {
+        tools.Append(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(10 * i, 0, 0), gp::DX()), -10, 90, -10, 90).Face());
+        tools.Append(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 10 * i, 0), gp::DY()), -10, 90, -10, 90).Face());
+    }
+    BRepAlgoAPI_Splitter splitter;
+    splitter.SetArguments(arguments);
+    splitter.SetTools(tools);
+    splitter.Build();
+    return splitter.Shape();
+}
+
+TopoDS_Shape turnedPlate() {
     gp_Trsf turn;
     turn.SetRotation(gp_Ax1(gp_Pnt(3, -2, 1), gp_Dir(1, 2, 3)), 0.7);
-    const TopoDS_Shape plate = BRepBuilderAPI_Transform(plateWithHoles(), turn, true).Shape();
-    std::stringstream bytes;
-    {
-        const auto written = mk::makeTopology(plate, 0);
-        mk::PlaneCurvesSetAside aside(*written);
-        BinTools::Write(plate, bytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
-    }
-    TopoDS_Shape read;
-    BinTools::Read(read, bytes);
-    const auto topo = mk::makeTopology(read, 0);
-    ASSERT_EQ(planeCurvesOf(*topo), 0);
-    mk::storeReceivedPlaneCurves(*topo);
-    int pairs = 0;
-    for (int i = 1; i <= topo->faces.Extent(); ++i) {
-        const TopoDS_Face& face = TopoDS::Face(topo->faces(i));
-        TopLoc_Location location;
-        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
-        if (!surface->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
-        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next(), ++pairs) {
-            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-            double first = 0, last = 0, f = 0, l = 0;
-            const Handle(Geom2d_Curve) made = BRep_Tool::CurveOnSurface(edge, face, first, last);
-            const Handle(Geom2d_Curve) projected = BRep_Tool::CurveOnPlane(edge, surface, location, f, l);
-            ASSERT_FALSE(made.IsNull());
-            ASSERT_FALSE(projected.IsNull());
-            EXPECT_EQ(first, f);
-            EXPECT_EQ(last, l);
-            for (int k = 0; k <= 4; ++k) {
-                const double t = first + (last - first) * k / 4;
-                EXPECT_LT(made->Value(t).Distance(projected->Value(t)), 1e-9) << "face " << i << " at " << t;
+    return BRepBuilderAPI_Transform(plateWithHoles(), turn, true).Shape();
+}
+
+// Curves made in the plane, or projected where a location leaves that to the
+// projection, agree with OCCT's own projection; an edge gets one curve for each plane
+// it lies on, however many faces on that plane share it.
+TEST_F(PlaneCurvesTest, ThoseMadeForAReceivedBodyAreTheProjections) {
+    gp_Trsf lift;
+    lift.SetTranslation(gp_Vec(1, 2, 3));
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+    } cases[] = {{"turned plate", turnedPlate()},
+                 {"split block", splitBlock()},
+                 {"split block placed elsewhere", splitBlock().Moved(TopLoc_Location(lift))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mk::storePlaneCurves(c.shape);
+        std::stringstream bytes;
+        {
+            const auto written = mk::makeTopology(c.shape, 0);
+            mk::PlaneCurvesSetAside aside(*written);
+            BinTools::Write(c.shape, bytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        }
+        TopoDS_Shape read;
+        BinTools::Read(read, bytes);
+        const auto topo = mk::makeTopology(read, 0);
+        ASSERT_EQ(planeCurvesOf(*topo), 0);
+        mk::storeReceivedPlaneCurves(*topo);
+        std::set<std::pair<const void*, const void*>> pairs;  // edge and plane
+        for (int i = 1; i <= topo->faces.Extent(); ++i) {
+            const TopoDS_Face& face = TopoDS::Face(topo->faces(i));
+            TopLoc_Location location;
+            const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+            if (!surface->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+            for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+                const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+                pairs.emplace(edge.TShape().get(), surface.get());
+                double first = 0, last = 0, f = 0, l = 0;
+                const Handle(Geom2d_Curve) made = BRep_Tool::CurveOnSurface(edge, face, first, last);
+                const Handle(Geom2d_Curve) projected = BRep_Tool::CurveOnPlane(edge, surface, location, f, l);
+                ASSERT_FALSE(made.IsNull());
+                ASSERT_FALSE(projected.IsNull());
+                EXPECT_EQ(first, f);
+                EXPECT_EQ(last, l);
+                for (int k = 0; k <= 4; ++k) {
+                    const double t = first + (last - first) * k / 4;
+                    EXPECT_LT(made->Value(t).Distance(projected->Value(t)), 1e-9) << "face " << i << " at " << t;
+                }
             }
         }
+        EXPECT_EQ(planeCurvesOf(*topo), int(pairs.size()));
+        EXPECT_GT(pairs.size(), 20u);
     }
-    EXPECT_EQ(planeCurvesOf(*topo), pairs);
-    EXPECT_GT(pairs, 20);
 }
 
 }  // namespace
