@@ -135,10 +135,6 @@ TEST_F(PlaneCurvesTest, ThoseOfEdgesWithoutSameParametersStay) {
     EXPECT_EQ(curvesOf(*topo), before);
 }
 
-// A plate with holes turned about a slanted axis, so that its planes' frames and the
-// holes' circles face every way, read back from a stream written without its plane
-// curves: each made curve runs where OCCT's projection of the edge runs, in the same
-// direction and with the same parameters.
 // A block split into 8 by 8 blocks: its top and bottom pieces share the surface of the
 // face they were cut from, and neighbouring pieces share edges on it.
 TopoDS_Shape splitBlock() {
@@ -156,15 +152,19 @@ TopoDS_Shape splitBlock() {
     return splitter.Shape();
 }
 
+// A plate with holes turned about a slanted axis, so that its planes' frames and the
+// holes' circles face every way.
 TopoDS_Shape turnedPlate() {
     gp_Trsf turn;
     turn.SetRotation(gp_Ax1(gp_Pnt(3, -2, 1), gp_Dir(1, 2, 3)), 0.7);
     return BRepBuilderAPI_Transform(plateWithHoles(), turn, true).Shape();
 }
 
-// Curves made in the plane, or projected where a location leaves that to the
-// projection, agree with OCCT's own projection; an edge gets one curve for each plane
-// it lies on, however many faces on that plane share it.
+// Bodies read back from a stream written without their plane curves: each curve made
+// in the plane, or projected where a location leaves it to the projection, runs where
+// OCCT's projection of the edge runs, in the same direction and with the same
+// parameters; an edge gets one curve for each plane it lies on, however many faces on
+// that plane share it.
 TEST_F(PlaneCurvesTest, ThoseMadeForAReceivedBodyAreTheProjections) {
     gp_Trsf lift;
     lift.SetTranslation(gp_Vec(1, 2, 3));
