@@ -121,6 +121,15 @@ void ZephanControl::dropElementList() {
 
 void ZephanControl::closeCurrentProject() {
     if (isProjectPickerPresented_) return;
+    closeProjectWritingThumbnail();
+    setIsProjectPickerPresented(true);
+}
+
+void ZephanControl::closeProjectForQuit() {
+    if (!isProjectPickerPresented_) closeProjectWritingThumbnail();
+}
+
+void ZephanControl::closeProjectWritingThumbnail() {
     if (auto path = decodeUtf8(engine_->thumbnailPath())) {
         requestScreenshot(*path);
     } else {
@@ -131,5 +140,4 @@ void ZephanControl::closeCurrentProject() {
     dropElementList();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
     setShowKeyPadInputId(std::nullopt);
-    setIsProjectPickerPresented(true);
 }

@@ -272,6 +272,8 @@ public:
     void newProject();
     // Thumbnail, close, browser: what the back button does.
     void closeCurrentProject();
+    // Thumbnail and close without the browser, for a program that quits with a project open.
+    void closeProjectForQuit();
 
     // --- import and export --------------------------------------------------------------
     // An opening or an import runs: the engine holds one document, so new projects,
@@ -408,6 +410,7 @@ private:
     // The element list of a project that closed goes with it, a list still waiting for
     // its quiet period too: the next project must not show it.
     void dropElementList();
+    void closeProjectWritingThumbnail();
     void showImportError();
     // "Impossible to import the file NAME: REASON" for the file at path.
     void showImportRefusal(QString const& path, zp::ImportRefusal const& refusal);

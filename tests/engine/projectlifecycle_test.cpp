@@ -166,7 +166,7 @@ TEST_F(ProjectLifecycleTest, CloseWritesViewAndUnitsAndTheNextOpenRestoresThem) 
     EXPECT_EQ(engine().inputMode, input_mode::Sketch);
 }
 
-TEST_F(ProjectLifecycleTest, UnreadablePropertiesChangeNothing) {
+TEST_F(ProjectLifecycleTest, UnreadableUnitsChangeNothingAndAnUnreadableViewGivesTheDefaultView) {
     const std::string path = engine().createNewProject("Bracket");
     ASSERT_TRUE(open(path));
     engine().closeProject();
@@ -179,9 +179,34 @@ TEST_F(ProjectLifecycleTest, UnreadablePropertiesChangeNothing) {
     engine().setUnit({UnitLength::Centimeter, UnitAngle::Degree});
     bridge->clear();
     ASSERT_TRUE(open(path));
-    EXPECT_TRUE(bridge->callsStartingWith("setProjectionMatrix").empty());
-    EXPECT_TRUE(bridge->callsStartingWith("setDefaultView").empty());
+    EXPECT_EQ(bridge->callsStartingWith("setDefaultView").size(), 1u);
     EXPECT_EQ(engine().configuration.units.length, UnitLength::Centimeter);
+}
+
+// An engine without a window has no camera (its matrices stay the identity): closing
+// there keeps the view the project had instead of storing one that shows nothing.
+TEST_F(ProjectLifecycleTest, ClosingWithoutACameraKeepsTheStoredView) {
+    const std::string path = engine().createNewProject("Bracket");
+    ASSERT_TRUE(open(path));
+    engine().setProjectionViewModelMatrix(scaled(2), scaled(3), scaled(4));
+    engine().closeProject();
+    auto storedView = [&] {
+        SqliteFile file(fs::path(path) / "database");
+        return file.value("SELECT data FROM property WHERE id = 'propertyCurrentView';");
+    };
+    const std::string kept = storedView();
+    for (float4x4 none : {float4x4::identity(), float4x4{}}) {
+        ASSERT_TRUE(open(path));
+        engine().setProjectionViewModelMatrix(none, none, none);
+        engine().closeProject();
+        EXPECT_EQ(storedView(), kept);
+    }
+    const std::string fresh = engine().createNewProject("Fresh");
+    ASSERT_TRUE(open(fresh));
+    engine().setProjectionViewModelMatrix(float4x4::identity(), float4x4::identity(), float4x4::identity());
+    engine().closeProject();
+    SqliteFile file(fs::path(fresh) / "database");
+    EXPECT_EQ(file.value("SELECT count(*) FROM property WHERE id = 'propertyCurrentView';"), "0");
 }
 
 TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {

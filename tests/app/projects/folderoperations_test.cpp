@@ -8,6 +8,10 @@
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/privatetemporaryfolder.h"
+#include "engine/atomicdatabase.h"
+#include "engine/elementstore.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
 #include "engine/projectlock.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
@@ -348,6 +352,22 @@ TEST_F(SampleProjectTest, TheBuiltSampleBecomesTheFirstTile) {
     EXPECT_LT(shown.front().date.secsTo(QDateTime::currentDateTimeUtc()), 60);
     // The engine opens it like any project.
     EXPECT_TRUE(engine.openProjectStep1LoadFromDB("sample-beta1"));
+    // Its block is in the light default body colour (the engine alone has none: black), and
+    // it stores no view, so it opens in the default view framed on the block.
+    struct Opened {
+        std::vector<zp::float3> colours;
+        std::optional<std::string> view;
+    };
+    const Opened opened = zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        Opened o;
+        for (auto const& element : document->elements)
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element)) o.colours.push_back(body->color());
+        o.view = document->storage->getProperty("propertyCurrentView");
+        return o;
+    });
+    ASSERT_EQ(opened.colours.size(), 1u);
+    for (float channel : {opened.colours[0].x, opened.colours[0].y, opened.colours[0].z}) EXPECT_GT(channel, 0.6f);
+    EXPECT_FALSE(opened.view);
 }
 
 TEST_F(SampleProjectTest, BadArchivesPrintTheirLineAndLeaveNothing) {
