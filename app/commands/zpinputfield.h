@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/commands/inputpanel.h"
+#include "app/commands/invalidvaluemark.h"
 #include "bridge/control/keyequivalent.h"
 
 #include <QLineEdit>
@@ -24,7 +25,7 @@ public:
 
     const std::shared_ptr<InputPanel::Field>& inputTextField() const { return inputTextField_; }
     // Whether Return found the text to be no value of the field's kind.
-    bool isMarkedInvalid() const { return property("invalid").toBool(); }
+    bool isMarkedInvalid() const { return isMarkedInvalidValue(*this); }
     // A new panel with the same field: the typed text stays as it is.
     void setInputTextField(std::shared_ptr<InputPanel::Field> field) { inputTextField_ = std::move(field); }
 
