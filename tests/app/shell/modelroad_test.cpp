@@ -13,6 +13,8 @@
 #include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
 #include "kernel/pk.h"
@@ -252,6 +254,52 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
     shoot("model-7-sketch-on-top.png");
     ASSERT_TRUE(inDefaultTool());
     EXPECT_GT(documentCounts().curves, 4u + 3u) << "the top face's outline is kept with its sketch";
+}
+
+// Sizes the fillet refuses leave the label by the edge, the field and the selection as
+// they were: a click on a second edge then adds it, and the next size rounds both.
+TEST_F(ModelRoad, ARefusedFilletSizeLeavesTheLabelAndTheSelectionAsTheyWere) {
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    auto const matrices = control.viewParameters().viewMatrices();
+    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
+    const float farX = nearX == block->min.x ? block->max.x : block->min.x;
+    const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
+    const float midZ = (block->min.z + block->max.z) / 2;
+
+    ASSERT_TRUE(pick({farX, nearY, midZ}, zp::ZephanId::Type::Edge));
+    choose("Modelling", ZPCommandKey::Fillet);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Fillet; }));
+    auto label = [] {
+        auto tool = std::dynamic_pointer_cast<zp::FilletChamferInputManager>(zp::Engine::shared().inputManager);
+        return tool && tool->arrow ? tool->arrow->value()->value : -1.0;
+    };
+    auto field = [&] {
+        auto const& panel = control.inputPanelDefinition();
+        auto size = panel ? panel->field(zp::FilletChamferInputManager::kSizeId) : nullptr;
+        return size ? size->rawDoubleValue() : -1.0;
+    };
+    ASSERT_TRUE(waitFor([&] { return label() == 0 && field() == 0; }));
+    for (auto [typed, refusal] : {std::pair{"-5", "Negative values are not allowed"}, {"100", "Radius too large"}}) {
+        SCOPED_TRACE(typed);
+        ZPInputField* value = typeInView(view, morvel->window(), QString::fromLatin1(typed));
+        ASSERT_TRUE(value) << "typing opened no value field";
+        QTest::keyClick(value, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return control.uiErrorMessage() == QString::fromLatin1(refusal); }));
+        spin(300);
+        EXPECT_EQ(label(), 0) << "the label by the edge shows the refused size";
+        EXPECT_EQ(field(), 0);
+        EXPECT_EQ(control.mode(), zp::input_mode::Fillet);
+    }
+    shoot("fillet-refused.png");
+
+    ASSERT_TRUE(pick({nearX, nearY, midZ}, zp::ZephanId::Type::Edge)) << "the second edge was not added";
+    EXPECT_EQ(control.mode(), zp::input_mode::Fillet) << "the click ended the tool";
+    ASSERT_TRUE(typeAndCommit("1 mm", [] { return faceCount() == 8u; })) << "both edges are rounded";
+    ASSERT_TRUE(inDefaultTool());
 }
 
 // A 20 x 10 x 20 mm bracket, its far vertical edge rounded at 2 mm, hollowed at 2 mm
