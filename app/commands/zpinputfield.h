@@ -31,6 +31,9 @@ public:
 
     // Takes the keyboard with the field's selection shown.
     void takeFocus();
+    // Hands the engine what the user typed, when it is a value of the field's kind;
+    // the field is being left some other way than by Return.
+    void sendEditedValue();
 
 signals:
     // The keyboard goes back to the 3D view.
@@ -48,7 +51,6 @@ private:
     void takeForwardedKey(const KeyEquivalent& key);
     // The typed value, when the text is one of the field's kind.
     std::optional<double> typedValue() const;
-    void sendEditedValue();
     // Marks text that is no value of the field, until the user edits it.
     void markInvalid(bool invalid);
 

@@ -14,6 +14,7 @@
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
@@ -300,6 +301,70 @@ TEST_F(ModelRoad, ARefusedFilletSizeLeavesTheLabelAndTheSelectionAsTheyWere) {
     EXPECT_EQ(control.mode(), zp::input_mode::Fillet) << "the click ended the tool";
     ASSERT_TRUE(typeAndCommit("1 mm", [] { return faceCount() == 8u; })) << "both edges are rounded";
     ASSERT_TRUE(inDefaultTool());
+}
+
+// What a click at the middle of a widget reaches, as the display would deliver it:
+// whatever lies on top there.
+void clickWhereShown(QWidget const& shown) {
+    const QPoint global = shown.mapToGlobal(shown.rect().center());
+    QWidget* under = QApplication::widgetAt(global);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+    spin(QApplication::doubleClickInterval() + 300);
+}
+
+QAbstractButton* shownButton(QWidget& window, ZPCommandKey key) {
+    for (auto* button : window.findChildren<QAbstractButton*>(ZPCommand::command(key).tooltip))
+        if (button->isVisible()) return button;
+    return nullptr;
+}
+
+// The extrude tool's prompt lets clicks through to the view; Done at no distance says
+// that nothing was extruded; a distance typed and left open reaches the tool with the
+// click on Done that closes its field, and the next Done extrudes it.
+TEST_F(ModelRoad, ExtrudeDoneTakesTheTypedDistanceAndSaysWhenNothingIsExtruded) {
+    auto& control = morvel->control();
+    QPoint const corner = view->rect().center() + QPoint(-100, 40);
+    QPoint const opposite = corner + QPoint(200, -100);
+    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Extrude; }));
+    auto* prompt = morvel->window().findChild<QWidget*>(QStringLiteral("TopMessages"));
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(waitFor([&] { return prompt->isVisible(); }));
+    EXPECT_EQ(QApplication::widgetAt(prompt->mapToGlobal(prompt->rect().center())), view)
+        << "the prompt takes the clicks on what lies under it";
+
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    QAbstractButton* done = shownButton(morvel->window(), ZPCommandKey::Confirm);
+    ASSERT_TRUE(done);
+    clickWhereShown(*done);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Default; }));
+    EXPECT_EQ(control.uiErrorMessage(), QStringLiteral("Nothing was extruded: the distance is 0"));
+    EXPECT_EQ(documentCounts().bodies, 0u);
+    shoot("extrude-nothing.png");
+
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Extrude; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    ASSERT_TRUE(typeInView(view, morvel->window(), QStringLiteral("-10 mm")));
+    done = shownButton(morvel->window(), ZPCommandKey::Confirm);
+    ASSERT_TRUE(done);
+    clickWhereShown(*done);
+    auto distance = [] {
+        auto tool = std::dynamic_pointer_cast<zp::ExtrudeInputManager>(zp::Engine::shared().inputManager);
+        return tool ? tool->distance : 0.0;
+    };
+    ASSERT_TRUE(waitFor([&] { return !openValueField(morvel->window()); })) << "the click left the field open";
+    EXPECT_EQ(control.mode(), zp::input_mode::Extrude);
+    EXPECT_NEAR(distance(), -0.010, 1e-12) << "the typed distance was dropped";
+    shoot("extrude-typed-left-open.png");
+    clickWhereShown(*done);
+    ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    EXPECT_NEAR(block->min.z, -0.010f, 1e-5f);
+    EXPECT_NEAR(block->max.z, 0.0f, 1e-5f);
 }
 
 // A 20 x 10 x 20 mm bracket, its far vertical edge rounded at 2 mm, hollowed at 2 mm
