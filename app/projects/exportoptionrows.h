@@ -30,8 +30,6 @@ public:
     NumberField(EngineCalls& engine, zp::FormatterType type, double value, QWidget* parent = nullptr);
     // The last value the text gave.
     double value() const { return value_; }
-    // Whether the text as it stands gives value().
-    bool holdsValue() const { return holdsValue_; }
     // Marks the text when it gives no value; whether it gives one.
     bool check();
 
@@ -48,6 +46,7 @@ private:
     EngineCalls& engine_;
     zp::FormatterType type_;
     double value_;
+    // Whether the text as it stands gives value_.
     bool holdsValue_ = true;
 };
 

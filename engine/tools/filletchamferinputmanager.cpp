@@ -281,7 +281,7 @@ bool FilletChamferInputManager::previewAt(double value) {
         size = value;
         if (editingBlends) blendRadiusPreviewed = true;
     } else {
-        // A click that adds an edge must not commit a tool that has nothing to show.
+        // Clicks act as before the refused size: one on another edge adds it, it does not end the tool.
         clickCommits = clickCommitted;
         hoverSuspended = hoverWasSuspended;
         lastPreviewed = previewedBefore;
