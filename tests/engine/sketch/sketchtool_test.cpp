@@ -188,6 +188,8 @@ TEST_F(SketchToolTest, ARadiusPointIsNotSnappedBackOntoItsCentre) {
     const Case cases[] = {
         {"a grid node within a third of a step", 0.01, {0.02, 0.01}, {0.022, 0.01}, false},
         {"the key point the centre is on", 0.001, {0.01234, 0.02345}, {0.01239, 0.0235}, true},
+        // Past the key point's reach but near both guides through it: they cross on the centre.
+        {"the crossing of the guides through the centre", 0.001, {0.01234, 0.02345}, {0.01242, 0.02353}, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +213,7 @@ TEST_F(SketchToolTest, ARadiusPointIsNotSnappedBackOntoItsCentre) {
         EXPECT_EQ(toolBridge->errorMessage, std::nullopt);
         // The next centre starts the next circle.
         EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 0u);
+        for (auto const& curve : std::vector(sketch()->geometries)) sketch()->removeGeometry(curve->zephanId);
         engine().setInputModeAndSubMode(0, 14);
         settle();
     }
