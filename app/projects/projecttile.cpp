@@ -22,7 +22,7 @@ constexpr int kDateTop = 183;
 }  // namespace
 
 ProjectTile::ProjectTile(Project const& project, Projects& projects, BrowserState& state, QWidget* parent)
-    : QWidget(parent), projects_(projects), state_(state), docId_(project.id), docName_(project.name) {
+    : QWidget(parent), projects_(projects), state_(state), docId_(project.id) {
     setObjectName(QStringLiteral("ProjectTile"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_Hover);
@@ -43,13 +43,15 @@ Project ProjectTile::project() const {
 
 // Made on the first rename only: a thousand tiles need no thousand fields.
 void ProjectTile::makeRenameField() {
-    rename_ = new QLineEdit(this);
+    rename_ = new ProjectNameField(this);
     rename_->setObjectName(QStringLiteral("renameField"));
     rename_->setGeometry(10, kPillTop - 2, kWidth - 20, kPillHeight + 4);
-    connect(rename_, &QLineEdit::textEdited, this, [this](QString const& text) { docName_ = text; });
-    connect(rename_, &QLineEdit::returnPressed, this, [this] {
+    connect(rename_, &ProjectNameField::submitted, this, [this](QString const& name) {
         state_.setEditingNameId(std::nullopt);
-        if (state_.actions.commitRename) state_.actions.commitRename(docId_, docName_);
+        if (state_.actions.commitRename) state_.actions.commitRename(docId_, name);
+    });
+    connect(rename_, &ProjectNameField::left, this, [this] {
+        if (state_.editingNameId() == docId_) state_.setEditingNameId(std::nullopt);
     });
 }
 
@@ -57,7 +59,7 @@ void ProjectTile::stateChanged() {
     const bool editing = state_.editingNameId() == docId_;
     if (editing && !rename_) makeRenameField();
     if (editing && rename_->isHidden()) {
-        rename_->setText(docName_);
+        rename_->startEditing(project().name);
         rename_->show();
         rename_->setFocus();
         rename_->selectAll();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <set>
 
@@ -27,14 +28,23 @@ protected:
     ProjectManager manager;
 };
 
-TEST(ProjectId, IdsAreUnpaddedLowerCaseHexAndDistinct) {
+TEST(ProjectId, IdsAreTwoLowerCaseHexDigitsAByteAndDistinct) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         auto id = generateUuid();
         EXPECT_TRUE(isProjectIdName(id)) << id;
+        EXPECT_EQ(id.size(), 32u) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200u);
+    // Byte strings that unpadded digits would both write as 123...
+    std::array<unsigned char, 16> one{0x01, 0x23}, other{0x12, 0x03};
+    one.back() = other.back() = 0xa0;
+    EXPECT_EQ(projectIdOfBytes(one), "0123000000000000000000000000" "00a0");
+    EXPECT_EQ(projectIdOfBytes(other), "1203000000000000000000000000" "00a0");
+    // Folders named before the bytes were padded are still projects.
+    for (auto old : {"123abc0def456789", "1203a0ff0c4d5e6f7a8b9cadbecfd0", "1203a0ff0c4d5e6f7a8b9cadbecfd0e"})
+        EXPECT_TRUE(isProjectIdName(old) && isProjectFolderName(old)) << old;
     for (auto bad : {"", "0123456789abcde", "0123456789ABCDEF", "0123456789abcdef0123456789abcdef0", "..",
                      "0123456789abcdeg"})
         EXPECT_FALSE(isProjectIdName(bad)) << bad;

@@ -242,6 +242,32 @@ TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
     EXPECT_EQ(tile(id)->toolTip(), "<span>After &lt;i&gt;x&lt;/i&gt;</span>");
 }
 
+// A blank name would leave the tile without a label: it is refused and the old name kept,
+// as Escape keeps it; the field closes either way.
+TEST_F(BrowserTest, ABlankNameOrEscapeInTheRenameFieldKeepsTheOldName) {
+    const QString id = newProject("Before");
+    show();
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+    };
+    for (Case const& c : {Case{"", Qt::Key_Return}, Case{"   ", Qt::Key_Return}, Case{"\u3000", Qt::Key_Return},
+                          Case{"Half typed", Qt::Key_Escape}}) {
+        SCOPED_TRACE(c.typed);
+        menuEntry(tile(id), "Rename");
+        QLineEdit* field = tile(id)->renameField();
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(field->text(), "Before") << "the field opens on the name in force";
+        field->selectAll();
+        field->insert(QString::fromUtf8(c.typed));
+        QTest::keyClick(field, c.key);
+        EXPECT_FALSE(field->isVisible());
+        EXPECT_FALSE(browser()->state().editingNameId());
+        EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"Before\"}\n");
+        EXPECT_EQ(browser()->projects().find(id)->name, "Before");
+    }
+}
+
 TEST_F(BrowserTest, ARenameStaysOpenWhenAnotherTileIsSelectedAndAClickOnTheSelectedOneAbandonsIt) {
     const QString a = newProject("Alpha"), b = newProject("Beta");
     show();

@@ -18,6 +18,7 @@
 #include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
+#include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/modellingroad.h"
 #include "tests/support/windowroadfixture.h"
@@ -405,6 +406,52 @@ TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
         return amount;
     });
     EXPECT_NEAR(volume * 1e9, solid - cavity, (solid - cavity) * 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// With the sketch tool, a click on the wall of a hole, where no sketch can lie, is refused:
+// it says so and ends the tool, leaving no sketch and no step behind.
+TEST_F(ModelRoad, AClickOnAHolesWallStartsNoSketch) {
+    auto& control = morvel->control();
+    ASSERT_TRUE(inDefaultTool());
+    const double corner[3] = {-0.02, -0.02, 0}, size[3] = {0.04, 0.04, 0.01};
+    const double hole[3] = {0.02, 0.02, 0.008};  // from the corner
+    zp::Engine::shared().database->perform([&](std::shared_ptr<zp::Database> const& document) {
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, hole, &body), 0);
+        auto plate = std::make_shared<zp::ParasolidBodyElement>(body);
+        plate->visibility = zp::Element::Visible;
+        plate->generateVertexBuffers(false);
+        document->append(plate);
+        document->rebuildGPUVertexBuffer();
+    });
+    auto sketches = [] {
+        return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+            return std::count_if(document->elements.begin(), document->elements.end(), [](auto const& element) {
+                return std::dynamic_pointer_cast<zp::SketchElement>(element) != nullptr;
+            });
+        });
+    };
+    auto steps = [] { return zp::Engine::shared().undoManager->size(); };
+    const auto sketchesBefore = sketches();
+    const auto stepsBefore = steps();
+
+    // The wall on the far side of the hole, half way down, as the camera sees it.
+    auto const matrices = control.viewParameters().viewMatrices();
+    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const zp::float2 away = simd::normalize(zp::float2{-eye.x, -eye.y});
+    const float3 wall{0.006f * away.x, 0.006f * away.y, 0.005f};
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
+    clickAt(view, viewPointOf(control, wall));
+    EXPECT_TRUE(waitFor([&] { return control.uiErrorMessage() == QStringLiteral("Face not planar"); }));
+    EXPECT_TRUE(waitFor([&] { return control.mode() == 0; })) << "the refused start did not end the tool";
+    shoot("model-8-hole-wall.png");
+    EXPECT_EQ(sketches(), sketchesBefore) << "a sketch is left";
+    EXPECT_EQ(steps(), stepsBefore) << "a step is left";
 }
 
 }  // namespace
