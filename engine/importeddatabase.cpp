@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -49,10 +50,24 @@ bool copyRows(sqlite3* connection) {
     return executeSql(connection, stamp.c_str()) == SQLITE_OK;
 }
 
+// SQLite attaches only a file of the new one's text encoding, which its header gives and
+// which cannot change once the file is made.
+char const* encodingStatement(fs::path const& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[60] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    switch (header[59]) {
+    case 2: return "PRAGMA encoding = 'UTF-16le';";
+    case 3: return "PRAGMA encoding = 'UTF-16be';";
+    default: return "PRAGMA encoding = 'UTF-8';";
+    }
+}
+
 bool writeFreshCopy(fs::path const& from, fs::path const& to) {
     sqlite3* opened = nullptr;
     if (openStoreFile(to, true, opened) != SQLITE_OK) return false;
     Connection connection(opened);
+    if (executeSql(connection.get(), encodingStatement(from)) != SQLITE_OK) return false;
     SqliteStatement attach(connection.get(), "ATTACH DATABASE ? AS source;");
     const std::string source = from.string();
     if (!attach.isPrepared() || !attach.bindText(1, source) || attach.step() != SQLITE_DONE) return false;

@@ -98,7 +98,7 @@ TEST_F(ImportedDatabaseTest, OnlyTheStoresTablesAndTheirRowsAreKept) {
 }
 
 // An older file keeps its version, so the store still brings its rows up to date.
-TEST_F(ImportedDatabaseTest, AnOlderFileKeepsItsVersionAndAFileWithoutTablesGetsThem) {
+TEST_F(ImportedDatabaseTest, AFileKeepsItsVersionAndTextEncodingAndGetsTheTablesItLacks) {
     {
         SqliteFile file(database());
         file.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT); PRAGMA user_version = 1;"
@@ -110,6 +110,18 @@ TEST_F(ImportedDatabaseTest, AnOlderFileKeepsItsVersionAndAFileWithoutTablesGets
         EXPECT_EQ(file.userVersion(), 1);
         EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "1");
         EXPECT_EQ(file.value("SELECT count(*) FROM property;"), "0");
+    }
+    // A file of another text encoding than the store's own keeps it.
+    fs::remove(database());
+    {
+        SqliteFile file(database());
+        file.exec("PRAGMA encoding = 'UTF-16le'; CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);"
+                  "INSERT INTO geometry VALUES ('1:1:0', '{\"name\":\"ü\"}');");
+    }
+    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    {
+        SqliteFile file(database());
+        EXPECT_EQ(file.value("SELECT data FROM geometry;"), "{\"name\":\"ü\"}");
     }
     // A new project's empty file, and none at all, are left as they are.
     fs::remove(database());
