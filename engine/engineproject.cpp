@@ -5,6 +5,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/base/log.h"
 #include "engine/deferredfills.h"
+#include "engine/importeddatabase.h"
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/meshelement.h"
@@ -189,8 +190,10 @@ bool Engine::exportProject(std::string const& id, std::string const& archivePath
 namespace {
 
 // The store's own open checks, before a copy counts as a project: a database that
-// would never open must not become a tile the user cannot open.
+// would never open must not become a tile the user cannot open. What the archive's
+// database holds beyond the store's rows is left behind first.
 bool storeOpens(std::shared_ptr<Project> const& project) {
+    if (!rebuildImportedDatabase(project->path)) return false;
     SqliteDatabase store;
     store.openProject(project);
     const bool connected = store.isConnected();

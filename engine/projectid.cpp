@@ -46,6 +46,17 @@ bool isProjectFolderName(std::string const& name) {
     return true;
 }
 
+bool holdsLinkedMember(std::filesystem::path const& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        std::error_code typeError;
+        if (entries->symlink_status(typeError).type() == fs::file_type::symlink || typeError) return true;
+    }
+    return bool(error);
+}
+
 std::optional<std::string> unusedProjectId(std::vector<std::filesystem::path> const& folders,
                                            std::function<std::string()> const& generate, int attempts) {
     // Only a definite "nothing there" frees a name; an unreadable folder does not.

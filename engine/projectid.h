@@ -29,6 +29,11 @@ inline constexpr char kSampleProjectFolderName[] = "sample-beta1";
 // 32 upper-case hex digits a duplicate is named with, or the sample's folder.
 bool isProjectFolderName(std::string const& name);
 
+// Whether anything directly in the folder is a symbolic link, or cannot be looked at: such
+// a folder is no project, as a linked folder is none, since its reads and writes would
+// reach whatever the link names.
+bool holdsLinkedMember(std::filesystem::path const& folder);
+
 // An identifier with nothing yet at folder/id in any of `folders`, trying at most
 // `attempts` fresh ones.
 std::optional<std::string> unusedProjectId(std::vector<std::filesystem::path> const& folders,

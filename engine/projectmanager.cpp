@@ -221,9 +221,9 @@ std::shared_ptr<Project> ProjectManager::documentForId(std::string const& id) {
     if (!path.has_filename()) path = path.parent_path();
     std::error_code error;
     // Only folders named as the program names projects (its ids, copies, the sample) are
-    // projects; other folders, links and files are not.
+    // projects; other folders, links, files and folders holding links are not.
     if (!isProjectFolderName(path.filename().string()) || !fs::is_directory(fs::symlink_status(path, error)) ||
-        !fs::equivalent(path.parent_path(), documentsFolder, error) || error)
+        !fs::equivalent(path.parent_path(), documentsFolder, error) || error || holdsLinkedMember(path))
         return nullptr;
     auto project = std::make_shared<Project>();
     project->path = path.string();

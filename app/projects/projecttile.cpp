@@ -1,6 +1,7 @@
 #include "app/projects/projecttile.h"
 
 #include "app/projects/projectdate.h"
+#include "app/projects/projectnametext.h"
 #include "engine/localization.h"
 
 #include <QContextMenuEvent>
@@ -75,7 +76,7 @@ void ProjectTile::stateChanged() {
 void ProjectTile::refreshToolTip() {
     const Project shown = project();
     // Rich text would read markup in a name: the tooltip shows it escaped.
-    QString tip = QStringLiteral("<span>%1</span>").arg(shown.name.toHtmlEscaped());
+    QString tip = QStringLiteral("<span>%1</span>").arg(shownProjectName(shown.name).toHtmlEscaped());
     if (shown.inUse)
         tip += QStringLiteral("<br><span>%1</span>")
                    .arg(localized("Open in another session or on another computer").toHtmlEscaped());
@@ -216,7 +217,7 @@ void ProjectTile::paintEvent(QPaintEvent*) {
 
     // The name pill, elided to the tile's width; the whole name shows as a tooltip.
     if (!rename_ || rename_->isHidden()) {
-        const QString elided = fontMetrics().elidedText(shown.name, Qt::ElideRight, kWidth - 20);
+        const QString elided = fontMetrics().elidedText(shownProjectName(shown.name), Qt::ElideRight, kWidth - 20);
         const QRect pill = pillRect(elided);
         if (selected) {
             painter.setPen(Qt::NoPen);

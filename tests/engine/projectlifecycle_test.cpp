@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace zp;
 using zp::test::SqliteFile;
@@ -516,10 +517,46 @@ TEST_F(ProjectLifecycleTest, ProjectArchivesAndRenamesGoThroughTheProjectManager
     const std::string copy = engine().importProject(archive);
     ASSERT_FALSE(copy.empty());
     EXPECT_NE(copy, path);
-    EXPECT_EQ(fileBytes(fs::path(copy) / "database"), fileBytes(fs::path(path) / "database"));
+    auto stored = [](std::string const& folder) {
+        SqliteFile file(fs::path(folder) / "database");
+        return std::tuple(file.rows("SELECT id, data FROM geometry;"), file.rows("SELECT id, data FROM property;"),
+                          file.userVersion());
+    };
+    EXPECT_EQ(stored(copy), stored(path));
     engine().renameProject(copy, "Copy");
     EXPECT_EQ(engine().projectManager.documentForId(copy)->name, "Copy");
     EXPECT_TRUE(engine().importProject((root.path / "missing.mvl").string()).empty());
+}
+
+// An archive's database may carry what the store never made: a trigger that empties the
+// model on the first write after opening, a view, a table of its own. An import keeps
+// the rows and leaves the rest behind.
+TEST_F(ProjectLifecycleTest, AnImportedProjectKeepsItsRowsAndNothingElseOfItsDatabase) {
+    const std::string path = engine().createNewProject("Bracket");
+    storeElements(path, {sketchNumbered(1), sketchNumbered(2)});
+    {
+        SqliteFile file(fs::path(path) / "database");
+        file.exec("CREATE TRIGGER wipe AFTER UPDATE ON property BEGIN DELETE FROM geometry; END;"
+                  "CREATE TRIGGER wipeToo AFTER INSERT ON property BEGIN DELETE FROM geometry; END;"
+                  "CREATE VIEW everything AS SELECT * FROM geometry;"
+                  "CREATE TABLE notes (text TEXT);");
+    }
+    const auto archive = (root.path / "bracket.mvl").string();
+    ASSERT_FALSE(engine().exportProject(path, archive));
+    const ProjectImport imported = engine().importProjectArchive(archive);
+    ASSERT_FALSE(imported.folder.empty());
+    EXPECT_EQ(SqliteFile(fs::path(imported.folder) / "database")
+                  .rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name;"),
+              (std::vector<std::vector<std::string>>{
+                  {"table", "geometry"}, {"index", "idx_geometry_id"}, {"index", "idx_property_id"}, {"table", "property"}}));
+
+    // Opened, one edit, and back to the browser: every write of the session goes in.
+    ASSERT_TRUE(open(imported.folder));
+    ASSERT_EQ(document()->elements.size(), 2u);
+    engine().renameCurrentProject("Bracket v2");
+    engine().setVisibilityToElements({document()->elements[0]->zephanId}, Element::Hidden);
+    engine().closeProject();
+    EXPECT_EQ(SqliteFile(fs::path(imported.folder) / "database").value("SELECT count(*) FROM geometry;"), "2");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 using namespace zp;
 using zp::test::TempFolder;
 using zp::test::fileBytes;
+using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,6 +175,35 @@ TEST_F(ProjectManagerTest, DocumentForIdAcceptsOnlyProjectFoldersInDocuments) {
                                    (temp.path / "outside" / "aaaaaaaaaaaaaaaa").string(),
                                    std::string("../outside/aaaaaaaaaaaaaaaa"), id + "/..", std::string(""), std::string("/")})
         EXPECT_FALSE(manager.documentForId(bad)) << bad;
+}
+
+// A project folder holding a link is refused as a linked folder is: its database, its
+// thumbnail or any other member would be read and written wherever the link points.
+TEST_F(ProjectManagerTest, AFolderHoldingALinkIsNoProject) {
+    const fs::path outside = temp.path / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "file") << "outside";
+    for (char const* member : {"database", "thumbnail.png", "property.json", "database-journal", "notes.txt"}) {
+        SCOPED_TRACE(member);
+        auto project = manager.createNewProject("Bracket");
+        const auto id = fs::path(project->path).filename().string();
+        fs::remove(fs::path(project->path) / member);
+        fs::create_symlink(outside / "file", fs::path(project->path) / member);
+        EXPECT_FALSE(manager.documentForId(id));
+        EXPECT_FALSE(manager.documentForId(project->path));
+        EXPECT_TRUE(manager.exportProject(id, (temp.path / "out.mvl").string())) << "failed: nothing to export";
+        EXPECT_FALSE(fs::exists(temp.path / "out.mvl"));
+        manager.renameProject(id, "Renamed");
+        EXPECT_EQ(fileBytes(outside / "file"), "outside");
+    }
+    auto linkedFolder = manager.createNewProject("Bracket");
+    fs::create_directory_symlink(outside, fs::path(linkedFolder->path) / "sub");
+    EXPECT_FALSE(manager.documentForId(linkedFolder->path));
+
+    // A folder of its own inside is no link: the project stays one.
+    auto withFolder = manager.createNewProject("Bracket");
+    fs::create_directory(fs::path(withFolder->path) / "sub");
+    EXPECT_TRUE(manager.documentForId(withFolder->path));
 }
 
 TEST_F(ProjectManagerTest, PropertyFileErrorsKeepTheName) {

@@ -236,6 +236,9 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
     ASSERT_NE(fileName, std::string::npos);
     const std::string looseHeader = replaced("FILE_NAME(", "FILE_NAME('x');\nUNKNOWN_HEADER_ITEM(");
 
+    std::string binary(4096, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = char((i * 2654435761u) >> 13);
+
     using Problem = PSSTEP_ReadProblem;
     struct Case {
         const char* what;
@@ -249,6 +252,10 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
         {"empty", "", Problem::empty_or_cut_short, 0},
         {"blank", "  \n\n", Problem::empty_or_cut_short, 0},
         {"another kind of file", "solid cube\nfacet normal 0 0 1\n", Problem::not_step, 0},
+        {"its header and then binary bytes", text.substr(0, text.find("DATA;")) + binary, Problem::not_step, 0},
+        {"binary bytes just after its first line", text.substr(0, text.find('\n') + 1) + binary, Problem::not_step, 0},
+        {"binary bytes and then its end", text.substr(0, text.find("DATA;")) + binary + "\nEND-ISO-10303-21;\n",
+         Problem::not_step, 0},
         {"no shape in it", replaced(text.substr(text.find("DATA;")), "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
          Problem::nothing_inside, 0},
         {"a loose header", looseHeader, Problem::none, 0},

@@ -268,6 +268,26 @@ TEST_F(BrowserTest, ABlankNameOrEscapeInTheRenameFieldKeepsTheOldName) {
     }
 }
 
+// A name's bidirectional controls would reorder what is drawn after them ("Part" and an
+// override make "lts.exe" read backwards): a tile draws the name as if they were not there.
+TEST_F(BrowserTest, ATileDrawsANameWithoutItsBidirectionalControls) {
+    const QString plain = "Partlts.exe";
+    const QString controlled[] = {QString("Part") + QChar(0x202E) + "lts.exe",
+                                  QString("Part") + QChar(0x200F) + QChar(0x2067) + "lts" + QChar(0x2069) + ".exe"};
+    addProject("aaaaaaaaaaaaaaaa", plain, 60);
+    addProject("bbbbbbbbbbbbbbbb", controlled[0], 60);
+    addProject("cccccccccccccccc", controlled[1], 60);
+    show();
+    ASSERT_TRUE(tile("aaaaaaaaaaaaaaaa") && tile("bbbbbbbbbbbbbbbb") && tile("cccccccccccccccc"));
+    const QImage expected = tile("aaaaaaaaaaaaaaaa")->grab().toImage();
+    for (QString id : {"bbbbbbbbbbbbbbbb", "cccccccccccccccc"}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(tile(id)->project().name, controlled[id == "bbbbbbbbbbbbbbbb" ? 0 : 1]) << "the name itself stays";
+        EXPECT_TRUE(tile(id)->grab().toImage() == expected);
+        EXPECT_EQ(tile(id)->toolTip(), "<span>" + plain + "</span>");
+    }
+}
+
 TEST_F(BrowserTest, ARenameStaysOpenWhenAnotherTileIsSelectedAndAClickOnTheSelectedOneAbandonsIt) {
     const QString a = newProject("Alpha"), b = newProject("Beta");
     show();
