@@ -1,6 +1,7 @@
 // Vertex layouts of the records for GL, and the uploads of dirty spans.
 #include "app/view3d/glvertexbuffers.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace view3d {
@@ -145,13 +146,20 @@ void GlVertexBuffers::pointPolylinesAt(GlVertexBuffer const& b, std::size_t firs
 
 template <class Vertex> void GlVertexBuffers::refresh(GlVertexBuffer& target, VertexBuffer<Vertex>& source) {
     std::size_t const count = source.mesh.size();
-    bool const whole = target.generation == GlVertexBuffer::kNeverUploaded || count > target.capacity;
+    // The GL copy is made again at the store's size once the store has shrunk well below
+    // it (bodies deleted, a large preview gone), by the rule the store keeps its own
+    // arrays by: room for the permanent part and a tail like the last one.
+    std::size_t const wanted = std::max(count, std::size_t(source.vertexCountBeforeTemporary) + source.tailVertices);
+    bool const outgrown = target.capacity > wanted + wanted / 4 + VertexBuffer<Vertex>::kKeptSlack;
+    bool const whole = target.generation == GlVertexBuffer::kNeverUploaded || count > target.capacity || outgrown;
     if (whole) {
-        if (count > 0) {
+        if (count > 0 || target.capacity > 0) {
             gl.glBindBuffer(GL_ARRAY_BUFFER, target.vertices);
-            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), source.mesh.data(), GL_DYNAMIC_DRAW);
+            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), count ? source.mesh.data() : nullptr,
+                            GL_DYNAMIC_DRAW);
             gl.glBindBuffer(GL_ARRAY_BUFFER, target.states);
-            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count), source.states.data(), GL_DYNAMIC_DRAW);
+            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count), count ? source.states.data() : nullptr,
+                            GL_DYNAMIC_DRAW);
             target.capacity = count;
         }
     } else {
