@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/freedheap.h"
 #include "engine/base/log.h"
 #include "engine/deferredfills.h"
 #include "engine/importeddatabase.h"
@@ -166,6 +167,8 @@ void Engine::closeProject() {
         });
     }
     clearDatabase();
+    // What the project held is freed now; without this the allocator keeps its pages.
+    returnFreedHeapPages();
 }
 
 std::string Engine::thumbnailPath() { return database ? database->thumbnailPath() : std::string(); }

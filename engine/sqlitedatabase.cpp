@@ -5,6 +5,7 @@
 #include "engine/jsondocument.h"
 #include "engine/projectid.h"
 #include "engine/sqlitestatement.h"
+#include "engine/storecompaction.h"
 #include "engine/storefile.h"
 #include "engine/storemigration.h"
 
@@ -158,6 +159,9 @@ void SqliteDatabase::closeProject(bool removeFolder) {
         std::lock_guard lock(mutex);
         // A last try for what is still pending.
         if (db && !pending.empty()) notify = noteWriteResult(flushPending());
+        // A closing is waited for anyway: the time to give back what deletes left free.
+        if (db && pending.empty() && !removeFolder && !compactWhenMostlyFree(db))
+            ZP_LOG("the project database could not be compacted; it keeps its size");
         pending.clear();
         batchDepth = 0;
         closeConnection();
