@@ -39,7 +39,13 @@ void ZephanControl::startInBackground(std::function<std::function<void()>()> job
     backgroundJobs_->start([this, job = std::move(job)] {
         auto finish = job();
         // Posted events die with the controller, so a late answer reaches nothing.
-        QMetaObject::invokeMethod(this, [finish = std::move(finish)] { if (finish) finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, finish = std::move(finish)] {
+                if (finish) finish();
+                startWaitingImports();
+            },
+            Qt::QueuedConnection);
     });
 }
 
