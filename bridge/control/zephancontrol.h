@@ -273,11 +273,15 @@ public:
     void newProject();
     // Thumbnail, close, browser: what the back button does.
     void closeCurrentProject();
+    // Takes the archives put back from the Trash into the project store on the worker,
+    // as any archive import; adopted runs here afterwards when one became a project.
+    // The refused ones are said. Nothing runs when there are none.
+    void adoptRestoredProjects(std::function<void()> adopted);
 
     // --- import and export --------------------------------------------------------------
     // An opening or an import runs: the engine holds one document, so new projects and
     // openings wait for none and are ignored meanwhile, and imports wait their turn.
-    bool isBusyWithFiles() const { return openingProject_ || importing_ || exporting_; }
+    bool isBusyWithFiles() const { return openingProject_ || importing_ || exporting_ || adopting_; }
     // A file from the open panel, a drop or the desktop, by its kind: a project archive
     // becomes a new project and opens; a model file goes into a new project named after
     // it while the browser is shown, else into the open project (an STL file through
@@ -477,6 +481,7 @@ private:
     bool openingProject_ = false;
     bool importing_ = false;
     bool exporting_ = false;
+    bool adopting_ = false;
     struct WaitingImport {
         QString path;
         std::function<void()> completion;
