@@ -222,7 +222,10 @@ ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
     return {std::move(folder), std::nullopt};
 }
 
-int Engine::adoptRestoredProjects() { return projectManager.adoptRestoredArchives(storeOpens); }
+RestoredArchives Engine::adoptRestoredProjects(std::vector<std::string> const& archives) {
+    return projectManager.adoptRestoredArchives(archives,
+                                                [this](std::string const& archive) { return importProjectArchive(archive); });
+}
 
 // --- files ---------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "kernel/edit.h"
 #include "kernel/exchangerecords.h"
 #include "kernel/pkexchange.h"
+#include "kernel/stepnesting.h"
 
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Check.hxx>
@@ -505,6 +506,7 @@ int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
         };
         if (const PSSTEP_ReadProblem framing = framingProblem(file.path()); framing != PSSTEP_ReadProblem::none)
             refuse(framing);
+        if (stepnesting::nestsDeeperThan(file.path(), stepnesting::kDeepest)) refuse(PSSTEP_ReadProblem::damaged);
         QuietMessenger quiet(handler_.get());
         const Standard_CLocaleSentry cLocale;
         initialiseTranslatorOnce();

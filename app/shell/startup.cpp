@@ -52,6 +52,8 @@ std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces con
         QDir().mkpath(*places.projectsRoot);
         engine.setDocumentsFolder(utf8(*places.projectsRoot));
     }
+    // The engine's side files of an import go where the start-up sweep finds them.
+    engine.setTemporaryFolder(utf8(privateTemporaryFoldersParent()));
     engine.installBridge(std::make_shared<zp::QtBridge>());
     engine.startEngine();
     registerFonts(resources);

@@ -40,7 +40,13 @@ void ZephanControl::startInBackground(std::function<std::function<void()>()> job
     backgroundJobs_->start([this, job = std::move(job)] {
         auto finish = job();
         // Posted events die with the controller, so a late answer reaches nothing.
-        QMetaObject::invokeMethod(this, [finish = std::move(finish)] { if (finish) finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, finish = std::move(finish)] {
+                if (finish) finish();
+                startWaitingImports();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -112,6 +118,27 @@ void ZephanControl::openMadeProject(Project project, ErrorMessage failure) {
     if (started) return setLongOperationRunning(true);
     discard();
     setLongOperationRunning(false);
+}
+
+void ZephanControl::adoptRestoredProjects(std::function<void()> adopted) {
+    if (adopting_) return;
+    // Listed here, so that an archive Move to Bin puts beside the projects on its way
+    // to the Trash is never among them.
+    std::vector<std::string> archives = engine_->restoredArchives();
+    if (archives.empty()) return;
+    adopting_ = true;
+    startInBackground([this, archives = std::move(archives), adopted = std::move(adopted)] {
+        const zp::RestoredArchives restored = engine_->adoptRestoredProjects(archives);
+        return std::function<void()>([this, restored, adopted] {
+            adopting_ = false;
+            QStringList refusals;
+            for (auto const& refused : restored.refused)
+                refusals << QString::fromStdString(zp::importRefusalMessage(refused.refusal, refused.fileName));
+            if (!refusals.isEmpty())
+                setFilesErrorMessage(ErrorMessage{localized("Import"), refusals.join(QLatin1Char('\n'))});
+            if (restored.adopted > 0 && adopted) adopted();
+        });
+    });
 }
 
 void ZephanControl::dropElementList() {

@@ -35,7 +35,7 @@ namespace {
 // A kernel whose mesh reader finds three solids in any file.
 class MeshReadingKernel : public test::FakeKernel {
 public:
-    MeshFileSolids readMeshFileSolids(std::string const&, UnitLength) override {
+    MeshFileSolids readMeshFileSolids(std::string const&, UnitLength, std::string const&) override {
         MeshFileSolids read;
         for (float z : {0.0f, 1.0f, 2.0f})
             read.solids.push_back({{{float3{0, 0, z}, float3{1, 0, z}, float3{0, 1, z}}}});
@@ -560,6 +560,53 @@ TEST_F(ProjectLifecycleTest, AnImportedProjectKeepsItsRowsAndNothingElseOfItsDat
 }
 
 }  // namespace
+
+// An archive put back from the Trash is checked as any archive import; one refused for
+// what it holds is said once with its reason and set aside, so no later look unpacks it
+// again, while a sound one becomes a project and its archive goes.
+TEST_F(ProjectLifecycleTest, RestoredArchivesAreCheckedAsImportsAndARefusedOneIsSetAside) {
+    const fs::path documents = root.path / "documents";
+    auto exported = [&](std::string const& name, std::function<void(fs::path const&)> const& fill) {
+        const std::string folder = engine().createNewProject(name);
+        fill(folder);
+        const fs::path archive = documents / (name + ".mvl");
+        EXPECT_FALSE(engine().exportProject(folder, archive.string()));
+        engine().discardNewProject(folder);
+        return archive;
+    };
+    exported("Sound", [&](fs::path const& folder) {
+        ASSERT_TRUE(open(folder.string()));
+        engine().closeProject();
+    });
+    // A thumbnail of zeros and a database of random bytes.
+    exported("Damaged", [](fs::path const& folder) {
+        std::ofstream(folder / "thumbnail.png", std::ios::binary) << std::string(8u << 20, '\0');
+        std::string noise(64 * 1024, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+        std::ofstream(folder / "database", std::ios::binary) << noise;
+    });
+    std::ofstream(documents / "Noise.mvl", std::ios::binary) << "not an archive at all";
+    const auto projectsBefore = std::count_if(fs::directory_iterator(documents), fs::directory_iterator(),
+                                              [](auto const& entry) { return entry.is_directory(); });
+
+    std::vector<std::string> archives = engine().restoredArchives();
+    std::sort(archives.begin(), archives.end());
+    ASSERT_EQ(archives.size(), 3u);
+    const RestoredArchives restored = engine().adoptRestoredProjects(archives);
+    EXPECT_EQ(restored.adopted, 1);
+    std::vector<std::pair<std::string, ImportRefusal>> refused;
+    for (auto const& r : restored.refused) refused.emplace_back(r.fileName, r.refusal);
+    using Reason = ImportRefusal::Reason;
+    EXPECT_EQ(refused, (std::vector<std::pair<std::string, ImportRefusal>>{{"Damaged.mvl", {Reason::Damaged}},
+                                                                            {"Noise.mvl", {Reason::NotAProject}}}));
+    EXPECT_TRUE(fs::exists(documents / "Damaged.mvl.refused"));
+    EXPECT_TRUE(fs::exists(documents / "Noise.mvl.refused"));
+    EXPECT_FALSE(fs::exists(documents / "Sound.mvl"));
+    EXPECT_EQ(std::count_if(fs::directory_iterator(documents), fs::directory_iterator(),
+                            [](auto const& entry) { return entry.is_directory(); }),
+              projectsBefore + 1);
+    EXPECT_TRUE(engine().restoredArchives().empty()) << "a refused archive is tried again";
+}
 
 TEST_F(ProjectLifecycleTest, HiddenAndShownSketchesAreDrawnAlikeOnceShown) {
     const std::string path = engine().createNewProject("");

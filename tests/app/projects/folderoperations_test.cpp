@@ -17,6 +17,8 @@
 #include "tests/support/debuglog.h"
 #include "tests/support/projectholder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -45,6 +47,14 @@ protected:
     }
     EngineForwarder engine;
 };
+
+// The browser takes restored archives in on the worker and lists them afterwards.
+void waitForAdoption(ZephanControl const& control) {
+    QElapsedTimer clock;
+    clock.start();
+    while (control.isBusyWithFiles() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+}
 
 std::set<std::string> zipEntries(QString const& path) {
     std::set<std::string> names;
@@ -202,6 +212,7 @@ TEST_F(FolderOperationsTest, AProjectRestoredFromTheTrashIsListedAgain) {
         const QString restored = restoreFromTrash(trashFolder(), trashed[i]);
         ASSERT_FALSE(restored.isEmpty()) << "the Trash's record names a place that is gone";
         ProjectPickerBrowser browser(engine, control, {});
+        waitForAdoption(control);
         std::vector<QString> names;
         for (auto const& project : browser.projects().projects()) {
             names.push_back(project.name);
@@ -236,6 +247,7 @@ TEST_F(FolderOperationsTest, ProjectsOfAnyNameComeBackFromTheTrashUnderTheirName
         ASSERT_FALSE(restored.isEmpty()) << "the Trash's record cannot be put back";
         EXPECT_EQ(restored, store + "/" + trashed) << "put back under another name";
         ProjectPickerBrowser browser(engine, control, {});
+        waitForAdoption(control);
         std::vector<QString> listed;
         for (auto const& project : browser.projects().projects()) listed.push_back(project.name);
         EXPECT_EQ(listed, std::vector<QString>{name});
