@@ -9,6 +9,7 @@
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/programversion.h"
 #include "app/shell/videotutorialpresenter.h"
+#include "app/shell/windowplacement.h"
 #include "app/services/relaunch.h"
 #include "app/services/renderingpanels.h"
 #include "app/services/settingswindow.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,7 +36,6 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     setObjectName(QStringLiteral("morvel-window"));
     setWindowTitle(QStringLiteral("Morvel"));
     setCentralWidget(container_);
-    resize(1280, 800);
 
     application_ = menuBar()->addMenu(QStringLiteral("Morvel"));
     QMenu* application = application_;
@@ -72,6 +73,9 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
     longOperation_ = new LongOperationModalView(control_, scheme, container_);
+    // Placed once the menus and the container give the window its least size.
+    layout()->activate();
+    new WindowPlacement(*this, QSize(1280, 800), UserSettings::standard());
 }
 
 QString MainWindow::aboutText() {

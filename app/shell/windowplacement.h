@@ -1,0 +1,32 @@
+// Where the main window appears: where the user last left it, else at its preferred
+// size in the middle of the screen, and in either case inside the screen's available
+// area, the frame included. The place is kept when the window closes or the program quits.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+class UserSettings;
+
+// wanted moved, and shrunk only where it is larger, to lie inside available; never
+// below minimum, which the caller has fitted to the screen already.
+QRect fittedInside(QRect wanted, QRect available, QSize minimum = {});
+
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    // Places the window now, before it is shown, and watches it from then on.
+    WindowPlacement(QWidget& window, QSize preferred, UserSettings& settings);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void keepInsideScreen();
+    void save();
+
+    QWidget& window_;
+    UserSettings& settings_;
+};
