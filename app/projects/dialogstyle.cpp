@@ -9,5 +9,5 @@ void styleProminent(QPushButton& button) {
         " border-radius: 5px; padding: 5px 16px; }"
         "QPushButton:pressed { background: palette(dark); }"
         "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"
-        "QPushButton:focus { outline: none; }"));
+        "QPushButton:focus { border: 2px solid palette(dark); padding: 3px 14px; }"));
 }

@@ -1,6 +1,7 @@
 #include "app/shell/mainwindow.h"
 
 #include "app/commands/appcommands.h"
+#include "app/commands/menumnemonics.h"
 #include "app/feedback/feedbackpresenter.h"
 #include "app/services/checkforupdatesview.h"
 #include "app/services/updatepresenter.h"
@@ -67,6 +68,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     commands_ = new AppCommands(control_, *menuBar(), *this);
+    offerMenusToKeyboard(*menuBar(), *this);
     exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this);
     feedback_ = new FeedbackPresenter(control_, *this);
     videoTutorials_ = new VideoTutorialPresenter(control_, scheme, *this);

@@ -3,6 +3,7 @@
 // the browser, of the project view and of a sketch's tool column lies inside the screen
 // where a click there reaches it, scrolled to where a scroll area holds it; so again in
 // the smallest window the program allows.
+#include "app/projects/projectfolders.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
@@ -22,7 +23,6 @@
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ protected:
         installQtMainQueue();
         StartupPlaces places;
         places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-        places.projectsRoot = home.filePath("Documents");
+        // Where the browser looks: the projects it lists are the ones the engine opens.
+        places.projectsRoot = projectsRoot();
         places.localeName = QStringLiteral("en_US");
         startApplication(engine, places);
         morvel = std::make_unique<MorvelApp>(engine, *places.resourceFolder);
@@ -155,7 +156,6 @@ protected:
         ASSERT_GT(side->controls().size(), 10u) << "the sketch's tools";
     }
 
-    QTemporaryDir home;
     EngineForwarder engine;
     std::unique_ptr<MorvelApp> morvel;
 };
