@@ -9,8 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace {
 
 constexpr char kGeometryKey[] = "mainWindowGeometry";
@@ -21,15 +19,6 @@ QScreen* screenOf(QWidget const& window) {
 }
 
 }  // namespace
-
-QRect fittedInside(QRect wanted, QRect available, QSize minimum) {
-    if (!available.isValid()) return wanted;
-    const QSize size(std::max(std::min(wanted.width(), available.width()), minimum.width()),
-                     std::max(std::min(wanted.height(), available.height()), minimum.height()));
-    const int x = std::max(std::min(wanted.x(), available.right() + 1 - size.width()), available.left());
-    const int y = std::max(std::min(wanted.y(), available.bottom() + 1 - size.height()), available.top());
-    return {QPoint(x, y), size};
-}
 
 WindowPlacement::WindowPlacement(QWidget& window, QSize preferred, UserSettings& settings)
     : QObject(&window), window_(window), settings_(settings) {

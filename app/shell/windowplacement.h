@@ -3,16 +3,13 @@
 // area, the frame included. The place is kept when the window closes or the program quits.
 #pragma once
 
+#include "app/shell/fitinside.h"
+
 #include <QObject>
-#include <QRect>
 #include <QSize>
 
 class QWidget;
 class UserSettings;
-
-// wanted moved, and shrunk only where it is larger, to lie inside available; never
-// below minimum, which the caller has fitted to the screen already.
-QRect fittedInside(QRect wanted, QRect available, QSize minimum = {});
 
 class WindowPlacement : public QObject {
     Q_OBJECT
