@@ -42,7 +42,15 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, &WindowPlacement::keepInsideScreen);
     else if (event->type() == QEvent::Close)
         save();
+    else if (event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &WindowPlacement::keepLeastSize);
     return false;
+}
+
+void WindowPlacement::keepLeastSize() {
+    const QSize least = window_.minimumSize();
+    if (window_.width() >= least.width() && window_.height() >= least.height()) return;
+    window_.resize(window_.size().expandedTo(least));
 }
 
 void WindowPlacement::keepInsideScreen() {

@@ -1,6 +1,8 @@
 // Where the main window appears: where the user last left it, else at its preferred
 // size in the middle of the screen, and in either case inside the screen's available
 // area, the frame included. The place is kept when the window closes or the program quits.
+// Made smaller than its least size from outside (with no window manager to refuse it),
+// the window takes its least size again.
 #pragma once
 
 #include "app/shell/fitinside.h"
@@ -22,6 +24,7 @@ protected:
 
 private:
     void keepInsideScreen();
+    void keepLeastSize();
     void save();
 
     QWidget& window_;

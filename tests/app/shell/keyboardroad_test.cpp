@@ -203,6 +203,7 @@ TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
 }
 
 TEST_F(KeyboardRoad, EveryControlThatTabReachesShowsAFocusMark) {
+    expectFocusMarkOnEveryTabStop(*browser(), "the welcome view");
     ASSERT_NO_FATAL_FAILURE(twoProjects());
     expectFocusMarkOnEveryTabStop(*browser(), "the browser");
 

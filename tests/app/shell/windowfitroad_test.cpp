@@ -23,6 +23,7 @@
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -136,10 +137,11 @@ protected:
         for (QWidget* control : controls) EXPECT_TRUE(reachable(control));
     }
 
-    // The smallest window the program allows, asked for by a much smaller one.
+    // The smallest window the program allows, asked for by a much smaller one, as the
+    // display would make it without a window manager to hold the least size.
     void shrinkToSmallest() {
-        window().resize(200, 150);
-        spin(300);
+        window().windowHandle()->resize(200, 150);
+        spin(500);
         const QSize smallest = window().minimumSize();
         EXPECT_EQ(window().size(), smallest);
         EXPECT_TRUE(window().screen()->availableGeometry().contains(window().frameGeometry()))
