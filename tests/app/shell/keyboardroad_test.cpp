@@ -1,19 +1,14 @@
 // The window by keys alone, on the real engine and GL view: a project opened from the
 // browser's grid with arrows and Return, the menus reached with F10, Alt and their
-// mnemonics, and a focus mark on every control that Tab reaches in the browser and in
-// the export panel.
+// mnemonics, and a focus mark on every control that Tab reaches in the welcome view, the
+// browser's grid and the export panel.
 #include "app/projects/exportmodal.h"
-#include "app/projects/projectfolders.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/segmentedpicker.h"
 #include "app/projects/welcomeview.h"
-#include "app/shell/morvelapp.h"
-#include "app/shell/startup.h"
-#include "bridge/engineforwarder.h"
-#include "bridge/qtmainqueue.h"
-#include "tests/support/windowroad.h"
+#include "tests/support/windowroadfixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -27,41 +22,14 @@ namespace {
 
 using namespace zp::test;
 
-QString describe(QWidget const* widget) {
-    if (!widget) return QStringLiteral("nothing");
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty()) name += QStringLiteral(" ") + widget->objectName();
-    if (auto* button = qobject_cast<QAbstractButton const*>(widget); button && !button->text().isEmpty())
-        name += QStringLiteral(" \"") + button->text() + QStringLiteral("\"");
-    return name;
-}
-
-class KeyboardRoad : public ::testing::Test {
+class KeyboardRoad : public RunningMorvelTest {
 protected:
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
-        installQtMainQueue();
-        StartupPlaces places;
-        places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-        // Where the browser looks: the projects it lists are the ones the engine opens.
-        places.projectsRoot = projectsRoot();
-        places.localeName = QStringLiteral("en_US");
-        startApplication(engine, places);
-        morvel = std::make_unique<MorvelApp>(engine, *places.resourceFolder);
-        window().resize(1200, 800);
-        window().move(0, 0);
-        window().show();
-        parkDisplayPointer(window());
-        spin(300);
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("WhatsNewWindow") && top->isVisible()) top->close();
+        ASSERT_NO_FATAL_FAILURE(startMorvel(QSize(1200, 800)));
+        if (!morvel) return;
+        closeWhatsNew();
         ASSERT_TRUE(activateUntilActive(&window()));
         spin(100);
-    }
-    void TearDown() override {
-        if (!morvel) return;
-        morvel.reset();
-        engine.resetBridge();
     }
     MainWindow& window() { return morvel->window(); }
     ZephanControl& control() { return morvel->control(); }
@@ -116,16 +84,13 @@ protected:
                 press(Qt::Key_Tab);
                 if (QApplication::focusWidget() == focused) continue;
                 EXPECT_NE(focused->grab().toImage(), marked)
-                    << describe(focused).toStdString() << " looks the same with and without the keyboard";
+                    << describe(focused) << " looks the same with and without the keyboard";
             } else {
                 press(Qt::Key_Tab);
             }
         }
         EXPECT_GT(lap.size(), 1u);
     }
-
-    EngineForwarder engine;
-    std::unique_ptr<MorvelApp> morvel;
 };
 
 TEST_F(KeyboardRoad, AProjectOpensFromTheBrowsersGridWithArrowsAndReturn) {
@@ -222,12 +187,12 @@ TEST_F(KeyboardRoad, EveryControlThatTabReachesShowsAFocusMark) {
     for (int index = 0; index < formats.size(); ++index) {
         QAbstractButton* format = formats[index];
         ASSERT_TRUE(tabTo([&](QWidget* w) { return formats.contains(w); }))
-            << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+            << "the keyboard is on " << describe(QApplication::focusWidget());
         for (int i = 0; i < formats.size(); ++i) press(Qt::Key_Left);
         for (int i = 0; i < index; ++i) press(Qt::Key_Right);
         ASSERT_EQ(QApplication::focusWidget(), format);
         press(Qt::Key_Space);
-        ASSERT_TRUE(waitFor([&] { return format->isChecked(); })) << describe(format).toStdString();
+        ASSERT_TRUE(waitFor([&] { return format->isChecked(); })) << describe(format);
         spin(100);
         expectFocusMarkOnEveryTabStop(*modal, qPrintable(QStringLiteral("the export panel for ") + format->text()));
     }

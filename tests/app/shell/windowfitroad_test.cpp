@@ -3,19 +3,14 @@
 // the browser, of the project view and of a sketch's tool column lies inside the screen
 // where a click there reaches it, scrolled to where a scroll area holds it; so again in
 // the smallest window the program allows.
-#include "app/projects/projectfolders.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/welcomeview.h"
 #include "app/shell/appsidebarrow.h"
 #include "app/shell/contentview.h"
-#include "app/shell/morvelapp.h"
-#include "app/shell/startup.h"
 #include "app/toolbar/sidecontrolsbar.h"
-#include "bridge/engineforwarder.h"
-#include "bridge/qtmainqueue.h"
-#include "tests/support/windowroad.h"
+#include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -33,21 +28,14 @@ namespace {
 
 using namespace zp::test;
 
-QString describe(QWidget const* control) {
-    QString name = QString::fromLatin1(control->metaObject()->className());
-    if (!control->objectName().isEmpty()) name += QStringLiteral(" ") + control->objectName();
-    if (auto* button = qobject_cast<QAbstractButton const*>(control); button && !button->text().isEmpty())
-        name += QStringLiteral(" \"") + button->text() + QStringLiteral("\"");
-    if (!control->toolTip().isEmpty()) name += QStringLiteral(" (") + control->toolTip() + QStringLiteral(")");
-    return name;
+std::string area(QRect r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
-
-QString describe(QRect r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
 // Scrolled into view by every scroll area that holds it, innermost first.
 void scrollTo(QWidget* control) {
     for (QWidget* holder = control->parentWidget(); holder; holder = holder->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(holder)) area->ensureWidgetVisible(control, 0, 0);
+        if (auto* scroller = qobject_cast<QScrollArea*>(holder)) scroller->ensureWidgetVisible(control, 0, 0);
     spin(30);
 }
 
@@ -57,14 +45,14 @@ void scrollTo(QWidget* control) {
     const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
     const QRect screen = control->screen()->availableGeometry();
     if (!screen.contains(onScreen))
-        return ::testing::AssertionFailure() << describe(control).toStdString() << " at "
-                                             << describe(onScreen).toStdString() << " is not inside the screen "
-                                             << describe(screen).toStdString();
+        return ::testing::AssertionFailure() << describe(control) << " at "
+                                             << area(onScreen) << " is not inside the screen "
+                                             << area(screen);
     QWidget* hit = QApplication::widgetAt(onScreen.center());
     if (hit != control && !control->isAncestorOf(hit))
-        return ::testing::AssertionFailure() << describe(control).toStdString() << " at "
-                                             << describe(onScreen).toStdString() << ": a click there reaches "
-                                             << (hit ? describe(hit).toStdString() : "nothing");
+        return ::testing::AssertionFailure() << describe(control) << " at "
+                                             << area(onScreen) << ": a click there reaches "
+                                             << describe(hit);
     return ::testing::AssertionSuccess();
 }
 
@@ -82,21 +70,12 @@ std::vector<QWidget*> controlsOf(QWidget& window) {
     return controls;
 }
 
-class WindowOnScreen : public ::testing::Test {
+class WindowOnScreen : public RunningMorvelTest {
 protected:
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "needs a display with OpenGL";
-        installQtMainQueue();
-        StartupPlaces places;
-        places.resourceFolder = QStringLiteral(MORVEL_BUILD_RESOURCE_DIR);
-        // Where the browser looks: the projects it lists are the ones the engine opens.
-        places.projectsRoot = projectsRoot();
-        places.localeName = QStringLiteral("en_US");
-        startApplication(engine, places);
-        morvel = std::make_unique<MorvelApp>(engine, *places.resourceFolder);
-        window().show();
-        parkDisplayPointer(window());
-        spin(300);
+        // Where and as large as the program places it.
+        ASSERT_NO_FATAL_FAILURE(startMorvel(std::nullopt));
+        if (!morvel) return;
         closeWhatsNew();
         // The display this runs on is the one ownscreen.sh made for it.
         const QString wanted = qEnvironmentVariable("MORVEL_TEST_SCREEN");
@@ -109,25 +88,14 @@ protected:
             ASSERT_NEAR(pixels.height(), sides[1].toDouble(), 1.0);
         }
     }
-    void TearDown() override {
-        if (!morvel) return;
-        morvel.reset();
-        engine.resetBridge();
-    }
     MainWindow& window() { return morvel->window(); }
     ZephanControl& control() { return morvel->control(); }
-
-    void closeWhatsNew() {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("WhatsNewWindow") && top->isVisible()) top->close();
-        spin(100);
-    }
 
     void expectWindowInsideScreen() {
         const QRect screen = window().screen()->availableGeometry();
         EXPECT_TRUE(screen.contains(window().frameGeometry()))
-            << "window " << describe(window().frameGeometry()).toStdString() << ", screen "
-            << describe(screen).toStdString();
+            << "window " << area(window().frameGeometry()) << ", screen "
+            << area(screen);
     }
 
     void expectEveryControlReachable(char const* where) {
@@ -145,7 +113,7 @@ protected:
         const QSize smallest = window().minimumSize();
         EXPECT_EQ(window().size(), smallest);
         EXPECT_TRUE(window().screen()->availableGeometry().contains(window().frameGeometry()))
-            << "the smallest window " << describe(window().frameGeometry()).toStdString()
+            << "the smallest window " << area(window().frameGeometry())
             << " is larger than the screen";
     }
 
@@ -158,8 +126,6 @@ protected:
         ASSERT_GT(side->controls().size(), 10u) << "the sketch's tools";
     }
 
-    EngineForwarder engine;
-    std::unique_ptr<MorvelApp> morvel;
 };
 
 TEST_F(WindowOnScreen, TheBrowserFitsTheScreenAtFirstAndAtItsSmallest) {
