@@ -124,6 +124,12 @@ protected:
         shot.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(name));
         keep(shot, name);
     }
+    // The block's x side nearer the camera.
+    float nearSideX(Block const& block) const {
+        auto const matrices = morvel->control().viewParameters().viewMatrices();
+        const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+        return eye.x < (block.min.x + block.max.x) / 2 ? block.min.x : block.max.x;
+    }
     // The window's menu entry of a command, chosen.
     ::testing::AssertionResult chooseFromMenuBar(ZPCommandKey key) {
         CommandEntry* entry = morvel->window().commands()->entry(key);
@@ -383,9 +389,7 @@ TEST_F(ModelRoad, ViewNormalToASketchOnASideFaceShowsTheFace) {
     ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
     auto block = theBlock();
     ASSERT_TRUE(block);
-    auto const matrices = control.viewParameters().viewMatrices();
-    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
-    const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
+    const float nearX = nearSideX(*block);
     const float midY = (block->min.y + block->max.y) / 2, midZ = (block->min.z + block->max.z) / 2;
 
     ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
