@@ -147,8 +147,20 @@ void Engine::zoomToFitBox(BoxUnderTransform const& box) {
 
 void Engine::setViewNormalToSketch() {
     auto tool = std::dynamic_pointer_cast<SketchInputManager>(inputManager);
-    if (!tool || !tool->sketch) return;
-    bridge->setViewFromWorkplane(tool->sketch->workplane, double2{0, 0});
+    if (!tool || !tool->sketch || !tool->sketch->workplane) return;
+    // Centred on what the sketch holds (a face's sketch holds the face's outline), not on
+    // its plane's origin, which may lie far from both.
+    const Workplane& plane = *tool->sketch->workplane;
+    const ZephanId id = tool->sketch->zephanId;
+    const auto box = database->perform([&](std::shared_ptr<Database> const& db) {
+        return db->elementVisibleBoundingBox(id, float4x4::identity());
+    });
+    double2 centre{0, 0};
+    if (box) {
+        const double3 middle = simd::convert<double>((box->min + box->max) * 0.5f) - plane.origin;
+        centre = double2{simd::dot(middle, plane.xAxis), simd::dot(middle, plane.yAxis)};
+    }
+    bridge->setViewFromWorkplane(tool->sketch->workplane, centre);
     selection->clear();
 }
 

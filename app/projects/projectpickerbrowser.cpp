@@ -121,6 +121,8 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a stop of Tab: the grid takes the keys and scrolls the selected tile into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

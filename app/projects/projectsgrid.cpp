@@ -3,11 +3,18 @@
 #include "app/projects/projectfolders.h"
 #include "engine/localization.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kHeaderHeight = 40;
+// The focus ring lies this far outside the tile's thumbnail, in the space between tiles.
+constexpr int kRingOffset = 4;
 
 }  // namespace
 
@@ -22,7 +29,9 @@ ProjectsGrid::ProjectsGrid(Projects& projects, BrowserState& state, QWidget* par
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&projects_, &Projects::projectsChanged, this, &ProjectsGrid::sync);
+    connect(&state_, &BrowserState::changed, this, qOverload<>(&QWidget::update));
     sync();
 }
 
@@ -82,4 +91,74 @@ void ProjectsGrid::relayout() {
     }
     const int needed = heightForWidth(width());
     if (minimumHeight() != needed) setMinimumHeight(needed);
+}
+
+ProjectTile* ProjectsGrid::currentTile() const {
+    auto const& selected = state_.selectedProjectID();
+    return selected ? tile(*selected) : nullptr;
+}
+
+void ProjectsGrid::select(ProjectTile* tile) {
+    state_.setSelectedProjectID(tile->docId());
+    for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+            area->ensureWidgetVisible(tile, kRingOffset + 2, kRingOffset + 2);
+            break;
+        }
+}
+
+void ProjectsGrid::keyPressEvent(QKeyEvent* event) {
+    const auto at = std::find(ordered_.begin(), ordered_.end(), currentTile());
+    const int count = int(ordered_.size());
+    const int index = at == ordered_.end() ? -1 : int(at - ordered_.begin());
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: step = -1; break;
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up: step = -columns_; break;
+    case Qt::Key_Down: step = columns_; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (count == 0 || event->modifiers() & ~Qt::KeypadModifier) break;
+        ringShown_ = true;
+        // The marked tile: with none selected, the first.
+        if (index < 0) select(ordered_.front());
+        ordered_[std::max(index, 0)]->tap();
+        return;
+    default: break;
+    }
+    if (step == 0 || count == 0 || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    ringShown_ = true;
+    // The first arrow takes the first tile; past the grid's ends the selection stays.
+    const int next = index < 0 ? 0 : index + step;
+    select(ordered_[(next >= 0 && next < count) ? next : index]);
+    update();
+}
+
+void ProjectsGrid::focusInEvent(QFocusEvent* event) {
+    ringShown_ = event->reason() != Qt::MouseFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ProjectsGrid::focusOutEvent(QFocusEvent* event) {
+    ringShown_ = false;
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void ProjectsGrid::paintEvent(QPaintEvent*) {
+    if (!hasFocus() || !ringShown_ || ordered_.empty()) return;
+    // On the selected tile, or on the first one, where the first arrow goes.
+    ProjectTile* marked = currentTile() ? currentTile() : ordered_.front();
+    const QRect thumbnail(marked->pos(), QSize(ProjectTile::kWidth, ProjectTile::kThumbnailHeight));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(thumbnail).adjusted(-kRingOffset, -kRingOffset, kRingOffset, kRingOffset), 13, 13);
 }

@@ -1,6 +1,8 @@
 // The "Projects" header over the tiles, newest first, in as many columns of at
 // least 200 points as the width holds. Tiles are kept by project id across
-// reloads, so an open rename and its typed text survive a rescan.
+// reloads, so an open rename and its typed text survive a rescan. From the keyboard
+// the arrows move the selection among the tiles and Return, Enter or Space open the
+// selected one; a ring marks it while the keyboard is on the grid.
 #pragma once
 
 #include "app/projects/projecttile.h"
@@ -26,6 +28,8 @@ public:
     std::vector<ProjectTile*> tiles() const { return ordered_; }
     ProjectTile* tile(QString const& id) const;
     int columnCount() const { return columns_; }
+    // The selected project's tile; none while none is selected.
+    ProjectTile* currentTile() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -33,8 +37,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void select(ProjectTile* tile);
     void sync();
     void relayout();
     int columnsFor(int width) const;
@@ -45,4 +54,6 @@ private:
     std::map<QString, ProjectTile*> tiles_;
     std::vector<ProjectTile*> ordered_;
     int columns_ = 1;
+    // The ring shows for the keyboard, not for a click that gave the grid the focus.
+    bool ringShown_ = false;
 };

@@ -11,7 +11,10 @@ SegmentedPicker::SegmentedPicker(QStringList const& texts, int current, QWidget*
         "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
         " border-color: palette(highlight); }"
         "QToolButton:disabled { color: palette(mid); }"
-        "QToolButton:checked:disabled { background: palette(midlight); color: palette(dark); }"));
+        "QToolButton:checked:disabled { background: palette(midlight); color: palette(dark); }"
+        // The segment under the keyboard is ringed, on the accent too.
+        "QToolButton:focus { border: 2px solid palette(highlight); padding: 2px 9px; }"
+        "QToolButton:checked:focus { border-color: palette(dark); }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

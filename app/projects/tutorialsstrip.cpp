@@ -37,6 +37,8 @@ TutorialsStrip::TutorialsStrip(AppfeedManager& feed, BrowserState& state, QWidge
 
     scroll_->setObjectName(QStringLiteral("tutorialsScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a stop of Tab: the cards in it are reached by the pointer and scroll with it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);

@@ -1,4 +1,6 @@
 #include "app/projects/welcomeview.h"
+
+#include "app/projects/dialogstyle.h"
 #include "app/projects/strokedicon.h"
 
 #include "engine/localization.h"
@@ -111,11 +113,11 @@ WelcomeToMorvelView::WelcomeToMorvelView(BrowserState& state, Actions actions, Q
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setSpacing(65);
     addSample_->setObjectName(QStringLiteral("addSampleProject"));
-    addSample_->setFlat(true);
+    styleBorderless(*addSample_);
     buttonRow->addWidget(addSample_);
     auto* channel = new QPushButton(localized("Morvel YouTube channel"), buttons);
     channel->setObjectName(QStringLiteral("videoChannel"));
-    channel->setFlat(true);
+    styleBorderless(*channel);
     // Only web addresses are handed to the desktop.
     const bool web = actions_.channel.scheme() == QStringLiteral("https") || actions_.channel.scheme() == QStringLiteral("http");
     channel->setEnabled(web);

@@ -7,6 +7,8 @@
 #include "app/shell/tutorialtipview.h"
 #include "app/toolbar/sidecontrolsbar.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <algorithm>
@@ -19,9 +21,24 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     view_->setObjectName(QStringLiteral("MainView"));
     view_->setFocusPolicy(Qt::StrongFocus);
     messages_ = new TopMessages(control, scheme, this);
-    auto* side = new BarOnSideControlsView(control, scheme, this);
-    connect(side, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
-    side_ = side;
+    sideHolder_ = new QScrollArea(this);
+    sideHolder_->setObjectName(QStringLiteral("SideControlsHolder"));
+    sideHolder_->setFrameShape(QFrame::NoFrame);
+    sideHolder_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideHolder_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sideHolder_->setFocusPolicy(Qt::NoFocus);
+    // Only the bar's glass shows; the view is seen around it.
+    for (QWidget* clear : {static_cast<QWidget*>(sideHolder_), sideHolder_->viewport()}) {
+        clear->setAutoFillBackground(false);
+        clear->setAttribute(Qt::WA_TranslucentBackground);
+        QPalette none = clear->palette();
+        none.setColor(QPalette::Window, Qt::transparent);
+        none.setColor(QPalette::Base, Qt::transparent);
+        clear->setPalette(none);
+    }
+    side_ = new BarOnSideControlsView(control, scheme, sideHolder_);
+    sideHolder_->setWidget(side_);
+    connect(side_, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
     infoBar_ = new InfoView(control, scheme, this);
     geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
     new TutorialTipView(control, scheme, *this);
@@ -75,6 +92,8 @@ void ContentView::placeValueField() {
     valueField_->raise();
 }
 
+QWidget* ContentView::sideControls() const { return sideHolder_; }
+
 ColorSelectView* ContentView::colorPicker() const { return colorPicker_; }
 
 void ContentView::updateColorPicker() {
@@ -93,12 +112,20 @@ void ContentView::relayout() {
     const bool left = orientation_ == InterfaceOrientation::Left;
 
     side_->adjustSize();
-    const QSize sideSize = side_->sizeHint();
+    QSize sideSize = side_->sizeHint();
+    // Lower than the column, the view scrolls it, its scroll bar beside it.
+    const int room = std::max(area.height() - 2 * kEdgeMargin, 0);
+    if (sideSize.height() > room) {
+        sideSize = QSize(sideSize.width() + sideHolder_->verticalScrollBar()->sizeHint().width(), room);
+        sideHolder_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        sideHolder_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     const int sideX = left ? kEdgeMargin : area.width() - kEdgeMargin - sideSize.width();
     // Centred on the tool's column; the options hang below it, inside the view where it fits.
     int sideY = (area.height() - side_->columnHeight()) / 2;
     sideY = std::max(std::min(sideY, area.height() - kEdgeMargin - sideSize.height()), kEdgeMargin);
-    side_->setGeometry(sideX, sideY, sideSize.width(), sideSize.height());
+    sideHolder_->setGeometry(sideX, sideY, sideSize.width(), sideSize.height());
 
     const QSize infoSize = infoBar_->sizeHint();
     const int infoX = left ? area.width() - kEdgeMargin - infoSize.width() : kEdgeMargin;
@@ -122,7 +149,7 @@ void ContentView::relayout() {
         colorPicker_->setGeometry(pickerX, kColorPickerMargin, pickerSize.width(), pickerSize.height());
     }
     for (QWidget* overlay : {static_cast<QWidget*>(messages_), static_cast<QWidget*>(geometryInfo_),
-                             static_cast<QWidget*>(side_), static_cast<QWidget*>(infoBar_)})
+                             static_cast<QWidget*>(sideHolder_), static_cast<QWidget*>(infoBar_)})
         overlay->raise();
     if (colorPicker_) colorPicker_->raise();
     placeValueField();
@@ -150,11 +177,12 @@ void ContentView::updateSafeArea() {
     // they leave. The engine hears only real changes.
     const QRect area = view_->rect();
     QRect free = area;
-    if (!side_->isHidden() && !side_->geometry().isEmpty()) {
+    const QRect side = sideHolder_->geometry();
+    if (!side_->isHidden() && !side.isEmpty()) {
         if (orientation_ == InterfaceOrientation::Left)
-            free.setLeft(std::min(side_->geometry().right() + 1, area.right()));
+            free.setLeft(std::min(side.right() + 1, area.right()));
         else
-            free.setRight(std::max(side_->geometry().left() - 1, area.left()));
+            free.setRight(std::max(side.left() - 1, area.left()));
     }
     if (!infoBar_->isHidden() && !infoBar_->geometry().isEmpty())
         free.setBottom(std::max(infoBar_->geometry().top() - 1, free.top()));

@@ -1,7 +1,8 @@
 // The open project's view: the 3D view filling the area, with the floating
 // pieces laid over it by anchors. The side controls sit at the leading edge and
 // the info bar at the bottom trailing corner for the left orientation, mirrored
-// for the right one; messages at the top centre, the open keypad over it all.
+// for the right one; messages at the top centre, the open keypad over it all. A side
+// column taller than the view scrolls.
 #pragma once
 
 #include "app/commands/inputkeypadcontainer.h"
@@ -19,6 +20,7 @@
 #include <optional>
 
 class ColorSelectView;
+class QScrollArea;
 class TopMessages;
 
 // Makes the 3D view; the application makes the GL view, tests a plain widget.
@@ -38,7 +40,8 @@ public:
 
     QWidget* view3d() const { return view_; }
     TopMessages* messages() const { return messages_; }
-    QWidget* sideControls() const { return side_; }
+    // The side controls in their holder, which scrolls them when the view is too low for them.
+    QWidget* sideControls() const;
     // The info bar, at the bottom trailing corner.
     QWidget* infoBarSlot() const { return infoBar_; }
     // The open keypad of the value field the controller names; none while it is closed.
@@ -81,6 +84,7 @@ private:
     QWidget* view_ = nullptr;
     TopMessages* messages_ = nullptr;
     BarOnSideControlsView* side_ = nullptr;
+    QScrollArea* sideHolder_ = nullptr;
     InfoView* infoBar_ = nullptr;
     GeometryInfoView* geometryInfo_ = nullptr;
     QPointer<InputKeypadContainer> valueField_;

@@ -17,7 +17,10 @@
 ToolbarTitle::ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent)
     : ProjectNameField(parent), engine_(engine), control_(control) {
     setObjectName(QStringLiteral("ToolbarTitle"));
-    setFixedWidth(200);
+    // Narrower in a small window, so the bar's buttons stay on it.
+    setMinimumWidth(100);
+    setMaximumWidth(200);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFrame(false);
     connect(this, &ProjectNameField::submitted, this, [this](QString const& name) {
         engine_.renameCurrentProject(name.toStdString());

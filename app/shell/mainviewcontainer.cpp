@@ -98,6 +98,10 @@ MainViewContainer::MainViewContainer(EngineCalls& engine, ZephanControl& control
 
 QWidget* MainViewContainer::busyLayer() const { return busy_; }
 
+QSize MainViewContainer::minimumSizeHint() const {
+    return mainView_ ? kSmallest.expandedTo(mainView_->minimumSizeHint()) : kSmallest;
+}
+
 void MainViewContainer::showPickerOrProject() {
     const bool picker = control_.isProjectPickerPresented();
     if (picker) {
@@ -128,6 +132,7 @@ void MainViewContainer::showPickerOrProject() {
             mainView_ = new MainView(engine_, control_, scheme_, parts_.makeView, this);
             mainView_->setGeometry(rect());
             mainView_->show();
+            updateGeometry();
             // The first GL view gives the window a new native window, which starts without the
             // keyboard: without a window manager to hand it back, every shortcut would be dead.
             if (wasActive)

@@ -27,6 +27,11 @@ public:
     MainViewContainer(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, Parts parts,
                       QWidget* parent = nullptr);
 
+    // The least room that shows every control of the browser and the project, the side
+    // column scrolling; more when the project's bars need it in this language.
+    static constexpr QSize kSmallest{600, 380};
+    QSize minimumSizeHint() const override;
+
     QWidget* browser() const { return browser_; }
     MainView* mainView() const { return mainView_; }
     QWidget* busyLayer() const;

@@ -1,6 +1,7 @@
 #include "app/shell/mainwindow.h"
 
 #include "app/commands/appcommands.h"
+#include "app/commands/menumnemonics.h"
 #include "app/feedback/feedbackpresenter.h"
 #include "app/services/checkforupdatesview.h"
 #include "app/services/updatepresenter.h"
@@ -9,6 +10,7 @@
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/programversion.h"
 #include "app/shell/videotutorialpresenter.h"
+#include "app/shell/windowplacement.h"
 #include "app/services/relaunch.h"
 #include "app/services/renderingpanels.h"
 #include "app/services/settingswindow.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,7 +37,6 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     setObjectName(QStringLiteral("morvel-window"));
     setWindowTitle(QStringLiteral("Morvel"));
     setCentralWidget(container_);
-    resize(1280, 800);
 
     application_ = menuBar()->addMenu(QStringLiteral("Morvel"));
     QMenu* application = application_;
@@ -66,12 +68,16 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     commands_ = new AppCommands(control_, *menuBar(), *this);
+    offerMenusToKeyboard(*menuBar(), *this);
     exchange_ = new ExchangePresenter(control_, UserSettings::standard(), *this);
     feedback_ = new FeedbackPresenter(control_, *this);
     videoTutorials_ = new VideoTutorialPresenter(control_, scheme, *this);
 
     connect(&control_, &ZephanControl::filesErrorMessageChanged, this, &MainWindow::showFilesError);
     longOperation_ = new LongOperationModalView(control_, scheme, container_);
+    // Placed once the menus and the container give the window its least size.
+    layout()->activate();
+    new WindowPlacement(*this, QSize(1280, 800), UserSettings::standard());
 }
 
 QString MainWindow::aboutText() {

@@ -1,6 +1,7 @@
 #include "app/toolbar/overlaytips.h"
 
 #include "app/shell/assets.h"
+#include "app/shell/fitinside.h"
 #include "app/shell/glass.h"
 
 #include <QFontMetrics>
@@ -77,7 +78,8 @@ void FloatingTip::place() {
     if (!label_ || !shown_) return;
     QWidget* window = label_->parentWidget();
     const QRect anchor(anchor_.mapTo(window, QPoint(0, 0)), anchor_.size());
-    label_->setGeometry(placement(label_->sizeHint(), anchor, window->rect()));
+    // Kept whole inside the window, which keeps to the screen: a tip past its edge is cut.
+    label_->setGeometry(fittedInside(placement(label_->sizeHint(), anchor, window->rect()), window->rect()));
 }
 
 // --- hover tip ------------------------------------------------------------------------------

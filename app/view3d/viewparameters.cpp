@@ -221,13 +221,15 @@ void ViewParameters::rotateToNegativeXView() {
 
 void ViewParameters::setViewFromWorkplane(const zp::Workplane& workplane, simd::double2 center) {
     const float4x4 w = view3d::toFloatMatrix(workplane.toWorld);
-    const float3 yAxis = w[1].xyz(), normal = w[2].xyz(), origin = w[3].xyz();
+    const float3 xAxis = w[0].xyz(), yAxis = w[1].xyz(), normal = w[2].xyz();
+    // The centre is a point of the plane; it lands on the view's axis, and the zoom is
+    // about it, so a plane far from the world's origin is seen where it is.
+    const float3 target = w[3].xyz() + xAxis * float(center.x) + yAxis * float(center.y);
     // Keep the current distance along the viewing direction.
     const float depth = viewMatrix[3].z;
-    const float3 eye = origin - normal * depth;
-    const float4x4 m = view3d::lookAt(eye, origin, simd::normalize(yAxis)) *
-                       view3d::translation({-float(center.x), -float(center.y), 0}) *
-                       view3d::uniformScale(defaultViewScale);
+    const float3 eye = target - normal * depth;
+    const float4x4 m = view3d::lookAt(eye, target, simd::normalize(yAxis)) * view3d::translation(target) *
+                       view3d::uniformScale(defaultViewScale) * view3d::translation(-target);
     setViewMatrix(m, true);
     switchToOrthographic();
 }

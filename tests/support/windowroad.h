@@ -28,8 +28,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace zp::test {
+
+// A widget as a failure names it: its class, object name, text and tooltip.
+inline std::string describe(QWidget const* widget) {
+    if (!widget) return "nothing";
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) name += QStringLiteral(" ") + widget->objectName();
+    if (auto* button = qobject_cast<QAbstractButton const*>(widget); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"") + button->text() + QStringLiteral("\"");
+    if (!widget->toolTip().isEmpty()) name += QStringLiteral(" (") + widget->toolTip() + QStringLiteral(")");
+    return name.toStdString();
+}
 
 inline void spin(int milliseconds) {
     QElapsedTimer clock;

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -120,7 +121,11 @@ TEST_F(BrowserTest, AtTheDefaultWindowSizeAddSampleIsInSightAndWorks) {
     news.url = QUrl("https://news.test/1");
     control.appfeedManager().apply({news});
     show(std::nullopt);
-    EXPECT_EQ(window->size(), QSize(1280, 800));
+    // The first window: 1280 x 800 where the screen holds it, its frame inside the screen.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+    const QSize frame = window->frameGeometry().size() - window->size();
+    EXPECT_EQ(window->size(), QSize(1280, 800).boundedTo(screen.size() - frame));
     ASSERT_TRUE(browser()->welcome());
     QPushButton* add = browser()->welcome()->addSampleButton();
     QWidget* viewport = add->parentWidget();

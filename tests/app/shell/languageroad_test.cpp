@@ -108,7 +108,8 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         // The File menu and its first entry.
         auto* file = window.findChild<QMenu*>(QStringLiteral("fileMenu"));
         ASSERT_TRUE(file);
-        EXPECT_EQ(file->title(), catalogued("File", code));
+        // The title as catalogued, with the mark of its mnemonic.
+        EXPECT_EQ(QString(file->title()).remove(QLatin1Char('&')), catalogued("File", code));
         ASSERT_FALSE(file->actions().isEmpty());
         EXPECT_EQ(file->actions().first()->text(), catalogued("New Project", code));
         file->popup(window.mapToGlobal(QPoint(20, 20)));

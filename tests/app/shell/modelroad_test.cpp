@@ -2,6 +2,7 @@
 // the real GL view and engine: a block, one of its edges filleted, one face's edges
 // chamfered, the block hollowed through that face, a plane turned about one of its edges,
 // a plane at an angle about another, and a sketch on its top face.
+#include "app/commands/appcommands.h"
 #include "app/shell/contentview.h"
 #include "app/shell/mainview.h"
 #include "app/toolbar/dropdownmenu.h"
@@ -122,6 +123,19 @@ protected:
         const QImage shot = morvel->window().grab().toImage();
         shot.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(name));
         keep(shot, name);
+    }
+    // The block's x side nearer the camera.
+    float nearSideX(Block const& block) const {
+        auto const matrices = morvel->control().viewParameters().viewMatrices();
+        const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+        return eye.x < (block.min.x + block.max.x) / 2 ? block.min.x : block.max.x;
+    }
+    // The window's menu entry of a command, chosen.
+    ::testing::AssertionResult chooseFromMenuBar(ZPCommandKey key) {
+        CommandEntry* entry = morvel->window().commands()->entry(key);
+        if (!entry || !entry->isEnabled()) return ::testing::AssertionFailure() << "no enabled entry";
+        entry->trigger();
+        return ::testing::AssertionSuccess();
     }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
     // A 20 x 10 mm rectangle typed into the new project's sketch and extruded by `height`.
@@ -366,6 +380,43 @@ TEST_F(ModelRoad, ExtrudeDoneTakesTheTypedDistanceAndSaysWhenNothingIsExtruded) 
     ASSERT_TRUE(block);
     EXPECT_NEAR(block->min.z, -0.010f, 1e-5f);
     EXPECT_NEAR(block->max.z, 0.0f, 1e-5f);
+}
+
+// A sketch on a side face of the block, away from the world's origin: View Normal To
+// Sketch looks straight at the face, the face and the sketch on it in the view.
+TEST_F(ModelRoad, ViewNormalToASketchOnASideFaceShowsTheFace) {
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    const float nearX = nearSideX(*block);
+    const float midY = (block->min.y + block->max.y) / 2, midZ = (block->min.z + block->max.z) / 2;
+
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
+    clickAt(view, viewPointOf(control, {nearX, midY, midZ}));
+    auto sketchOnTheSide = [&] {
+        auto tool = std::dynamic_pointer_cast<zp::SketchInputManager>(zp::Engine::shared().inputManager);
+        return tool && tool->faceTag != 0 && std::abs(tool->sketch->workplane->origin.x - nearX) < 1e-5;
+    };
+    ASSERT_TRUE(waitFor(sketchOnTheSide)) << "the sketch is not on the side face";
+    // Some other view first: the top one.
+    ASSERT_TRUE(chooseFromMenuBar(ZPCommandKey::ViewToTop));
+    spin(1500);
+
+    ASSERT_TRUE(chooseFromMenuBar(ZPCommandKey::ViewNormalToSketch));
+    spin(1500);
+    shoot("model-view-normal-to-side-sketch.png");
+    const zp::float4x4 v = control.viewParameters().viewMatrices().viewMatrix;
+    const float3 toward = simd::normalize(-simd::inverse(v)[2].xyz());
+    EXPECT_GT(std::abs(toward.x), 0.999f) << "the view does not look along the face's normal";
+    const QRect shown = view->rect();
+    for (float y : {block->min.y, block->max.y})
+        for (float z : {block->min.z, block->max.z}) {
+            const QPoint corner = viewPointOf(control, {nearX, y, z});
+            EXPECT_TRUE(shown.contains(corner)) << "the face's corner " << y << "," << z << " shows at "
+                                                << corner.x() << "," << corner.y();
+        }
 }
 
 // A 20 x 10 x 20 mm bracket, its far vertical edge rounded at 2 mm, hollowed at 2 mm

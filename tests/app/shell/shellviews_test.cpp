@@ -405,7 +405,8 @@ TEST(ShellViews, MenuBarClosesTheOpenProjectAndFollowsTheBrowser) {
     AppCommands* commands = shell.window->commands();
     ASSERT_NE(commands, nullptr);
     QStringList titles;
-    for (QAction* a : shell.window->menuBar()->actions()) titles << a->text();
+    // As they read: the mark of each title's mnemonic left out.
+    for (QAction* a : shell.window->menuBar()->actions()) titles << QString(a->text()).remove(QLatin1Char('&'));
     EXPECT_EQ(titles,
               (QStringList{"Morvel", "File", "Edit", "View", "Sketch", "Modelling", "Transform", "Help"}));
     CommandEntry* close = commands->entry(ZPCommandKey::CloseProject);

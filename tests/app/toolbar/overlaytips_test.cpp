@@ -50,4 +50,17 @@ TEST_F(OverlayTips, AShownTipMovesWhenTheToolbarChangesSides) {
     EXPECT_FALSE(label->isVisible());
 }
 
+TEST_F(OverlayTips, ATipNearTheWindowsEdgeIsKeptWholeInsideIt) {
+    // The toolbar on the right puts the tip to the left of the button, past the window's edge.
+    UserSettings::standard().setValue(QString::fromLatin1(settingskeys::interfaceOrientation), 1);
+    auto* toggle = place(new zpToogleCommand(ZPCommand::command(ZPCommandKey::Hollow), control, scheme), {4, 100});
+    enter(toggle);
+    TipLabel* label = toggle->tip().label();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()))
+        << label->x() << "," << label->y() << " " << label->width() << "x" << label->height();
+    keep("toolbar-tip-at-the-edge.png");
+    leave(toggle);
+}
+
 }  // namespace

@@ -238,9 +238,9 @@ TEST_F(ViewParametersTest, WorkplaneViewLooksStraightAtThePlaneAroundTheCentre) 
     const Facing f = facing(p.viewMatrix);
     EXPECT_TRUE(near(f.toward, {-1, 0, 0}, 1e-5f));
     EXPECT_TRUE(near(f.up, {0, 0, 1}, 1e-5f));
-    // The centre shifts by world x and y before the zoom: this point lands on the view
-    // axis, at the depth the world origin had.
-    const float3 centre = (p.viewMatrix * float4(0.01f / 0.6f, 0.02f / 0.6f, 0.5f / 0.6f, 1)).xyz();
+    // The centre is a point of the plane, along its x and y axes (world y and z here): it
+    // lands on the view axis, at the depth the world origin had, whatever the zoom.
+    const float3 centre = (p.viewMatrix * float4(0, 0.01f, 0.52f, 1)).xyz();
     EXPECT_NEAR(centre.x, 0, 1e-6);
     EXPECT_NEAR(centre.y, 0, 1e-6);
     EXPECT_NEAR(centre.z, depth, 1e-5);

@@ -395,6 +395,7 @@ struct Session {
 struct Expected {
     double3 centre;
     double volume;
+    double3 corner;  // where the gizmo stands
 };
 Expected expectedAfter(std::vector<Session> const& sessions, double3 size) {
     double3 corner{0, 0, 0}, xAxis{1, 0, 0};
@@ -417,7 +418,7 @@ Expected expectedAfter(std::vector<Session> const& sessions, double3 size) {
             volume *= v * v * v;
         }
     }
-    return {centre, volume};
+    return {centre, volume, corner};
 }
 
 // The middle of the moved preview's box: for a block, its centre.
@@ -454,6 +455,12 @@ TEST_F(TransformTypingTest, TheCommitIsWhatTheLastTypedValuesShowAfterAnyMixOfGi
         for (auto const& session : sessions) {
             engine().setInputModeAndSubMode(input_mode::Transform, session.subMode);
             ASSERT_TRUE(tool->gizmo);
+            // Each gizmo comes where the earlier ones left the block's corner.
+            const std::vector<Session> before(sessions.data(), &session);
+            const double3 corner = expectedAfter(before, size).corner;
+            EXPECT_TRUE(near(tool->gizmo->workplane().origin, corner, 1e-9))
+                << "gizmo " << session.subMode << " at " << text(tool->gizmo->workplane().origin) << " against "
+                << text(corner);
             if (session.subMode == Move) grabXArrow(*tool);
             const int64_t field = session.subMode == Move   ? 4
                                   : session.subMode == Turn ? 16

@@ -1,0 +1,201 @@
+// The window by keys alone, on the real engine and GL view: a project opened from the
+// browser's grid with arrows and Return, the menus reached with F10, Alt and their
+// mnemonics, and a focus mark on every control that Tab reaches in the welcome view, the
+// browser's grid and the export panel.
+#include "app/projects/exportmodal.h"
+#include "app/projects/projectpickerbrowser.h"
+#include "app/projects/projectsgrid.h"
+#include "app/projects/projecttile.h"
+#include "app/projects/segmentedpicker.h"
+#include "app/projects/welcomeview.h"
+#include "tests/support/windowroadfixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace zp::test;
+
+class KeyboardRoad : public RunningMorvelTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startMorvel(QSize(1200, 800)));
+        if (!morvel) return;
+        closeWhatsNew();
+        ASSERT_TRUE(activateUntilActive(&window()));
+        spin(100);
+    }
+    MainWindow& window() { return morvel->window(); }
+    ZephanControl& control() { return morvel->control(); }
+    ProjectPickerBrowser* browser() { return qobject_cast<ProjectPickerBrowser*>(window().container()->browser()); }
+
+    // A key where the keyboard is, as the display would hand it on.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // An open menu has the keyboard before any widget of the window.
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target) target = QApplication::focusWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target) target = &window();
+        QTest::keyClick(target, key, modifiers);
+        spin(60);
+    }
+
+    // The sample project twice: two tiles to move between.
+    void twoProjects() {
+        ASSERT_TRUE(browser() && browser()->welcome());
+        browser()->welcome()->addSampleButton()->click();
+        ASSERT_TRUE(waitFor([&] { return browser()->grid() && browser()->grid()->tiles().size() == 1; }));
+        ProjectTile* tile = browser()->grid()->tiles().front();
+        std::unique_ptr<QMenu> menu(tile->makeContextMenu(&window()));
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("Duplicate")) action->trigger();
+        ASSERT_TRUE(waitFor([&] { return browser()->grid()->tiles().size() == 2; }));
+        spin(200);
+    }
+
+    // Tab until the keyboard is on what found answers for, at most a lap of stops.
+    bool tabTo(std::function<bool(QWidget*)> const& found) {
+        for (int stop = 0; stop < 40; ++stop) {
+            if (found(QApplication::focusWidget())) return true;
+            press(Qt::Key_Tab);
+        }
+        return found(QApplication::focusWidget());
+    }
+
+    // Every stop of one lap of Tab inside within shows that it has the keyboard: it looks
+    // otherwise once the keyboard has left it.
+    void expectFocusMarkOnEveryTabStop(QWidget& within, char const* where) {
+        SCOPED_TRACE(where);
+        std::vector<QWidget*> lap;
+        // The first Tab shows the window that marks are wanted.
+        press(Qt::Key_Tab);
+        for (int stop = 0; stop < 60; ++stop) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && within.isAncestorOf(focused)) {
+                if (!lap.empty() && focused == lap.front()) break;
+                lap.push_back(focused);
+                const QImage marked = focused->grab().toImage();
+                press(Qt::Key_Tab);
+                if (QApplication::focusWidget() == focused) continue;
+                EXPECT_NE(focused->grab().toImage(), marked)
+                    << describe(focused) << " looks the same with and without the keyboard";
+            } else {
+                press(Qt::Key_Tab);
+            }
+        }
+        EXPECT_GT(lap.size(), 1u);
+    }
+};
+
+TEST_F(KeyboardRoad, AProjectOpensFromTheBrowsersGridWithArrowsAndReturn) {
+    ASSERT_NO_FATAL_FAILURE(twoProjects());
+    ProjectsGrid* grid = browser()->grid();
+    const auto tiles = grid->tiles();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == grid; })) << "Tab never reaches the grid";
+
+    // Arrows move along the row and back, and stop at its ends.
+    ProjectTile* first = tiles[0];
+    ProjectTile* second = tiles[1];
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_TRUE(waitFor([&] { return grid->currentTile() == first; }));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return grid->currentTile() == second; }));
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid->currentTile(), second) << "the last tile stays the last";
+    press(Qt::Key_Left);
+    EXPECT_TRUE(waitFor([&] { return grid->currentTile() == first; }));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return grid->currentTile() == second; }));
+    press(Qt::Key_Left);
+    ASSERT_TRUE(waitFor([&] { return grid->currentTile() == first; }));
+
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented(); }, 20000)) << "Return opened nothing";
+}
+
+TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
+    QMenuBar* bar = window().menuBar();
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+
+    // F10 opens the first menu; the arrows go on to the next.
+    press(Qt::Key_F10);
+    ASSERT_TRUE(waitFor([&] { return openMenu() != nullptr; })) << "F10 opened no menu";
+    EXPECT_EQ(openMenu()->menuAction(), bar->actions().front());
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return openMenu() && openMenu()->objectName() == QLatin1String("fileMenu"); }));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !openMenu(); }));
+
+    // Every title carries a mnemonic of its own, its text otherwise as it was.
+    QStringList keys;
+    for (QAction* title : bar->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+        EXPECT_FALSE(mnemonic.isEmpty()) << title->text().toStdString();
+        EXPECT_FALSE(keys.contains(mnemonic.toString())) << title->text().toStdString();
+        keys << mnemonic.toString();
+    }
+    EXPECT_EQ(bar->actions()[1]->text().remove(QLatin1Char('&')), QStringLiteral("File"));
+
+    // Alt and the File menu's letter open it; Return takes its first entry, New Project.
+    const QKeyCombination file = QKeySequence::mnemonic(bar->actions()[1]->text())[0];
+    press(file.key(), file.keyboardModifiers());
+    ASSERT_TRUE(waitFor([&] { return openMenu() && openMenu()->objectName() == QLatin1String("fileMenu"); }))
+        << "Alt and the File menu's letter opened no File menu";
+    // The menu opens with its first entry under the keyboard.
+    for (int i = 0; i < 8 && openMenu() && openMenu()->activeAction() &&
+                    openMenu()->activeAction()->text() != QLatin1String("New Project");
+         ++i)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }))
+        << "New Project did not run";
+
+    // Alt alone, pressed and let go, puts the menu bar under the keyboard; Escape leaves it.
+    ASSERT_TRUE(activateUntilActive(&window()));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
+    QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_TRUE(waitFor([&] { return bar->activeAction() != nullptr; })) << "Alt left the menu bar as it was";
+    press(Qt::Key_Escape);
+}
+
+TEST_F(KeyboardRoad, EveryControlThatTabReachesShowsAFocusMark) {
+    expectFocusMarkOnEveryTabStop(*browser(), "the welcome view");
+    ASSERT_NO_FATAL_FAILURE(twoProjects());
+    expectFocusMarkOnEveryTabStop(*browser(), "the browser");
+
+    // The export panel over an open project, each format's form in turn.
+    control().newProject();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
+    control().setIsPresentingExporting(true);
+    ExportModal* modal = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (modal = window().findChild<ExportModal*>()) && modal->isVisible(); }));
+    ASSERT_TRUE(activateUntilActive(modal));
+    auto* picker = modal->findChild<SegmentedPicker*>();
+    ASSERT_NE(picker, nullptr);
+    const auto formats = picker->findChildren<QAbstractButton*>();
+    ASSERT_GT(formats.size(), 1);
+    // Tab stops at one segment; the arrows go along them, Space chooses.
+    for (int index = 0; index < formats.size(); ++index) {
+        QAbstractButton* format = formats[index];
+        ASSERT_TRUE(tabTo([&](QWidget* w) { return formats.contains(w); }))
+            << "the keyboard is on " << describe(QApplication::focusWidget());
+        for (int i = 0; i < formats.size(); ++i) press(Qt::Key_Left);
+        for (int i = 0; i < index; ++i) press(Qt::Key_Right);
+        ASSERT_EQ(QApplication::focusWidget(), format);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return format->isChecked(); })) << describe(format);
+        spin(100);
+        expectFocusMarkOnEveryTabStop(*modal, qPrintable(QStringLiteral("the export panel for ") + format->text()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The window on a laptop's screen: run by ownscreen.sh on a display of its own at the
+// size and scale it names. The first window lies inside the screen, and every control of
+// the browser, of the project view and of a sketch's tool column lies inside the screen
+// where a click there reaches it, scrolled to where a scroll area holds it; so again in
+// the smallest window the program allows.
+#include "app/projects/projectpickerbrowser.h"
+#include "app/projects/projectsgrid.h"
+#include "app/projects/projecttile.h"
+#include "app/projects/welcomeview.h"
+#include "app/shell/appsidebarrow.h"
+#include "app/shell/contentview.h"
+#include "app/toolbar/sidecontrolsbar.h"
+#include "tests/support/windowroadfixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace zp::test;
+
+std::string area(QRect r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// Scrolled into view by every scroll area that holds it, innermost first.
+void scrollTo(QWidget* control) {
+    for (QWidget* holder = control->parentWidget(); holder; holder = holder->parentWidget())
+        if (auto* scroller = qobject_cast<QScrollArea*>(holder)) scroller->ensureWidgetVisible(control, 0, 0);
+    spin(30);
+}
+
+// Inside the screen and the widget a click at its middle reaches.
+::testing::AssertionResult reachable(QWidget* control) {
+    scrollTo(control);
+    const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+    const QRect screen = control->screen()->availableGeometry();
+    if (!screen.contains(onScreen))
+        return ::testing::AssertionFailure() << describe(control) << " at "
+                                             << area(onScreen) << " is not inside the screen "
+                                             << area(screen);
+    QWidget* hit = QApplication::widgetAt(onScreen.center());
+    if (hit != control && !control->isAncestorOf(hit))
+        return ::testing::AssertionFailure() << describe(control) << " at "
+                                             << area(onScreen) << ": a click there reaches "
+                                             << describe(hit);
+    return ::testing::AssertionSuccess();
+}
+
+// What a person clicks or types into, as the window shows it now.
+std::vector<QWidget*> controlsOf(QWidget& window) {
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window)) continue;
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<ProjectTile*>(widget) || qobject_cast<AppSideBarRow*>(widget) ||
+                             qobject_cast<QMenuBar*>(widget) || qobject_cast<QOpenGLWidget*>(widget);
+        // A scroll area's own scroll bar buttons are no control of ours.
+        if (control && !qobject_cast<QScrollArea*>(widget->parentWidget())) controls.push_back(widget);
+    }
+    return controls;
+}
+
+class WindowOnScreen : public RunningMorvelTest {
+protected:
+    void SetUp() override {
+        // Where and as large as the program places it.
+        ASSERT_NO_FATAL_FAILURE(startMorvel(std::nullopt));
+        if (!morvel) return;
+        closeWhatsNew();
+        // The display this runs on is the one ownscreen.sh made for it.
+        const QString wanted = qEnvironmentVariable("MORVEL_TEST_SCREEN");
+        if (!wanted.isEmpty()) {
+            // In device pixels, to the pixel that rounding the scaled size loses.
+            const QSizeF pixels = QSizeF(window().screen()->geometry().size()) * window().screen()->devicePixelRatio();
+            const QStringList sides = wanted.split(QLatin1Char('x'));
+            ASSERT_EQ(sides.size(), 2);
+            ASSERT_NEAR(pixels.width(), sides[0].toDouble(), 1.0);
+            ASSERT_NEAR(pixels.height(), sides[1].toDouble(), 1.0);
+        }
+    }
+    MainWindow& window() { return morvel->window(); }
+    ZephanControl& control() { return morvel->control(); }
+
+    void expectWindowInsideScreen() {
+        const QRect screen = window().screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window().frameGeometry()))
+            << "window " << area(window().frameGeometry()) << ", screen "
+            << area(screen);
+    }
+
+    void expectEveryControlReachable(char const* where) {
+        SCOPED_TRACE(where);
+        const auto controls = controlsOf(window());
+        EXPECT_GT(controls.size(), 3u);
+        for (QWidget* control : controls) EXPECT_TRUE(reachable(control));
+    }
+
+    // The smallest window the program allows, asked for by a much smaller one, as the
+    // display would make it without a window manager to hold the least size.
+    void shrinkToSmallest() {
+        window().windowHandle()->resize(200, 150);
+        spin(500);
+        const QSize smallest = window().minimumSize();
+        EXPECT_EQ(window().size(), smallest);
+        EXPECT_TRUE(window().screen()->availableGeometry().contains(window().frameGeometry()))
+            << "the smallest window " << area(window().frameGeometry())
+            << " is larger than the screen";
+    }
+
+    void openNewProjectInItsSketch() {
+        control().newProject();
+        ASSERT_TRUE(waitFor([&] { return control().mode() == 1 && !control().isProjectPickerPresented(); }));
+        spin(500);
+        auto* side = window().findChild<BarOnSideControlsView*>();
+        ASSERT_NE(side, nullptr);
+        ASSERT_GT(side->controls().size(), 10u) << "the sketch's tools";
+    }
+
+};
+
+TEST_F(WindowOnScreen, TheBrowserFitsTheScreenAtFirstAndAtItsSmallest) {
+    expectWindowInsideScreen();
+    expectEveryControlReachable("the welcome view in the first window");
+    // With a project the grid of tiles takes the welcome view's place.
+    auto* browser = qobject_cast<ProjectPickerBrowser*>(window().container()->browser());
+    ASSERT_TRUE(browser && browser->welcome());
+    browser->welcome()->addSampleButton()->click();
+    ASSERT_TRUE(waitFor([&] { return browser->grid() && browser->grid()->findChild<ProjectTile*>(); }));
+    spin(300);
+    expectEveryControlReachable("the grid in the first window");
+    shrinkToSmallest();
+    expectEveryControlReachable("the grid in the smallest window");
+}
+
+TEST_F(WindowOnScreen, TheProjectAndItsSketchToolsFitTheScreenAtFirstAndAtItsSmallest) {
+    openNewProjectInItsSketch();
+    expectWindowInsideScreen();
+    expectEveryControlReachable("the sketch in the first window");
+    shrinkToSmallest();
+    expectEveryControlReachable("the sketch in the smallest window");
+    auto* view = window().findChild<QOpenGLWidget*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->width(), 200);
+    EXPECT_GE(view->height(), 150);
+}
+
+}  // namespace
