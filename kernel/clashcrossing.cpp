@@ -313,7 +313,7 @@ std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box
         const std::optional<bool> same = sameSide(pair, context);
         if (!same) return std::nullopt;
         if (!*same) continue;  // solids on opposite sides share no volume there
-        if (!shareArea(pair)) return std::nullopt;
+        if (!onOneSurfaceWithinTolerance(pair) || !shareArea(pair)) return std::nullopt;
         return pkx::clash::overlap_on_boundary;
     }
     return pkx::clash::overlap;
