@@ -225,7 +225,7 @@ int layerBlockWith247Holes() { return layerBlockWithHoles({kX, kY, kBlockZ}, cyl
 // merge of the same faces; the clash of the same tool alone is timed outside our time.
 template <class Reference>
 void previewPocketIntoBlock(benchmark::State& state, int block, double top, const std::array<double, 4>& square,
-                            Reference&& reference) {
+                            double depth, Reference&& reference) {
     if (!block) return state.SkipWithError("the block could not be made");
     auto targets = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(
         1, std::make_shared<ParasolidBodyElement>(block));
@@ -240,7 +240,7 @@ void previewPocketIntoBlock(benchmark::State& state, int block, double top, cons
         pair.ours([&] {
             EngineSession::goTo(start);
             BooleanOperationResult r = parasolid::extrudeWithBoolean(contours, plane, BooleanMode::automatic, targets,
-                                                                     false, -kPocketDepth, 0);
+                                                                     false, -depth, 0);
             if (r.error || r.modifiedBodies.size() != 1) state.SkipWithError("the preview did not change the block");
         });
         int* faceTags = nullptr;
@@ -249,8 +249,8 @@ void previewPocketIntoBlock(benchmark::State& state, int block, double top, cons
         pair.reference(reference);
         pair.setIterationTime(state);
         EngineSession::goTo(start);
-        const double corner[3] = {square[0], square[1], top - kPocketDepth},
-                     size[3] = {square[2] - square[0], square[3] - square[1], kPocketDepth};
+        const double corner[3] = {square[0], square[1], top - depth},
+                     size[3] = {square[2] - square[0], square[3] - square[1], depth};
         int tool = 0;
         PKX_BODY_create_box(corner, size, &tool);
         int n = 0;
@@ -262,13 +262,14 @@ void previewPocketIntoBlock(benchmark::State& state, int block, double top, cons
     std::sort(clashSeconds.begin(), clashSeconds.end());
     state.counters["faces"] = faces;
     state.counters["clash_ms"] = clashSeconds[clashSeconds.size() / 2] * 1e3;
+    state.counters["clash_share"] = clashSeconds[clashSeconds.size() / 2] / (state.counters["ours_ms"] / 1e3);
 }
 
 void ExtrudePreviewPocketInto500FaceBlock(benchmark::State& state) {
     EngineSession session;
     const int block = layerBlockWith247Holes();
     const TopoDS_Shape block2 = bench::SideBySide::referenceRuns() ? occtSubtract247Cylinders() : TopoDS_Shape();
-    previewPocketIntoBlock(state, block, kBlockZ, {kPocketX, kPocketY, kPocketX + kSide, kPocketY + kSide},
+    previewPocketIntoBlock(state, block, kBlockZ, {kPocketX, kPocketY, kPocketX + kSide, kPocketY + kSide}, kDepth,
                            [&] { benchmark::DoNotOptimize(occtPocketIntoBlock(block2)); });
 }
 
@@ -278,7 +279,7 @@ void PocketPreviewOnPerforatedBlock(benchmark::State& state, PerforatedPocket sh
     const int block = layerBlockWithHoles(perforatedBlockSize(shape), perforatedHoleBases(shape), kPerforatedRadius,
                                           perforatedHoleHeight(shape));
     const TopoDS_Shape block2 = bench::SideBySide::referenceRuns() ? occtPerforatedBlock(shape) : TopoDS_Shape();
-    previewPocketIntoBlock(state, block, kPerforatedZ, perforatedPocketSquare(shape),
+    previewPocketIntoBlock(state, block, kPerforatedZ, perforatedPocketSquare(shape), perforatedPocketDepth(shape),
                            [&] { benchmark::DoNotOptimize(occtPocketIntoPerforatedBlock(block2, shape)); });
 }
 

@@ -53,15 +53,22 @@ TopoDS_Shape unified(const TopoDS_Shape& shape) {
 
 std::vector<PerforatedPocket> perforatedPockets() {
     std::vector<PerforatedPocket> out;
-    for (double spacing : {0.005, 0.01, 0.02})
-        for (int crossed : {1, 4, 16, 40})
-            for (bool deeper : {true, false}) out.push_back({spacing, crossed, deeper});
+    for (PocketKind kind : {PocketKind::across, PocketKind::around})
+        for (double spacing : {0.005, 0.01, 0.02})
+            for (int holes : {1, 4, 16, 40})
+                for (bool deeper : {true, false}) out.push_back({spacing, holes, deeper, kind});
+    for (PocketKind kind : {PocketKind::slot, PocketKind::through})
+        for (double spacing : {0.005, 0.01, 0.02})
+            for (bool deeper : {true, false})
+                out.push_back({spacing, kind == PocketKind::slot ? kPerforatedX : 16, deeper, kind});
     return out;
 }
 
 std::string perforatedRowName(const std::string& row, const PerforatedPocket& shape) {
-    return row + "/" + std::to_string(int(std::lround(shape.spacing * kMm))) + "mm/" + std::to_string(shape.crossed) +
-           (shape.deeperHoles ? "/deep" : "/shallow");
+    const std::string kinds[] = {"", "around", "slot", "through"};
+    const bool counted = shape.kind == PocketKind::across || shape.kind == PocketKind::around;
+    return row + "/" + std::to_string(int(std::lround(shape.spacing * kMm))) + "mm/" + kinds[int(shape.kind)] +
+           (counted ? std::to_string(shape.holes) : "") + (shape.deeperHoles ? "/deep" : "/shallow");
 }
 
 std::array<double, 3> perforatedBlockSize(const PerforatedPocket& shape) {
@@ -82,15 +89,26 @@ std::vector<double> perforatedHoleBases(const PerforatedPocket& shape) {
 
 std::array<double, 4> perforatedPocketSquare(const PerforatedPocket& shape) {
     const double s = shape.spacing;
-    if (shape.crossed <= 1) {
+    if (shape.kind == PocketKind::slot) return {0, 3.5 * s + 0.0002, (kPerforatedX + 1) * s, 4.5 * s + 0.0002};
+    if (shape.kind != PocketKind::across) {
+        // Walls halfway between holes, a little off so no wall lies on a line of
+        // symmetry; round a by b holes from the one at (3, 3).
+        const int a = shape.holes == 40 ? 8 : int(std::lround(std::sqrt(shape.holes))), b = shape.holes / a;
+        return {2.5 * s + 0.0003, 2.5 * s + 0.0002, (2.5 + a) * s + 0.0003, (2.5 + b) * s + 0.0002};
+    }
+    if (shape.holes <= 1) {
         // Narrower than the gap to the next holes, one side across the hole at (4, 4).
         const double cx = 4 * s, cy = 4 * s;
         return {cx - 0.4 * s, cy + 0.0002, cx + 0.4 * s, cy + 0.4 * s};
     }
     // Corners just off the centres of the holes at (3, 3) and (n + 2, n + 2), so each
     // side runs across the n holes of its row.
-    const int n = shape.crossed / 4 + 1;
+    const int n = shape.holes / 4 + 1;
     return {3 * s + 0.0003, 3 * s + 0.0002, (n + 2) * s + 0.0003, (n + 2) * s + 0.0002};
+}
+
+double perforatedPocketDepth(const PerforatedPocket& shape) {
+    return shape.kind == PocketKind::through ? kPerforatedZ : kPocketDepth;
 }
 
 TopoDS_Shape occtPerforatedBlock(const PerforatedPocket& shape) {
@@ -102,8 +120,8 @@ TopoDS_Shape occtPerforatedBlock(const PerforatedPocket& shape) {
 
 TopoDS_Shape occtPocketIntoPerforatedBlock(const TopoDS_Shape& block, const PerforatedPocket& shape) {
     const std::array<double, 4> q = perforatedPocketSquare(shape);
-    const TopoDS_Shape tool =
-        prism(q[0] * kMm, q[1] * kMm, q[2] * kMm, q[3] * kMm, kPerforatedZ * kMm, -kPocketDepth * kMm);
+    const TopoDS_Shape tool = prism(q[0] * kMm, q[1] * kMm, q[2] * kMm, q[3] * kMm, kPerforatedZ * kMm,
+                                    -perforatedPocketDepth(shape) * kMm);
     return unified(BRepAlgoAPI_Cut(block, tool).Shape());
 }
 

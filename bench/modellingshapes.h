@@ -30,31 +30,44 @@ inline constexpr double kBlockZ = 0.02, kSink = 0.01;
 // of the blind holes and a ninth lies inside it.
 inline constexpr double kPocketX = 0.041, kPocketY = 0.044;
 
-// A 10 mm block perforated by 20 x 15 blind holes of 1.5 mm radius and a 5 mm deep
-// square pocket into its top face across some of them: the shapes of the pocket
-// preview family.
+// A 10 mm block perforated by 20 x 15 blind holes of 1.5 mm radius and a pocket into
+// its top face: the shapes of the pocket preview family.
 inline constexpr int kPerforatedX = 20, kPerforatedY = 15;
 inline constexpr double kPerforatedZ = 0.01, kPerforatedRadius = 0.0015, kPocketDepth = 0.005;
 inline constexpr double kDeepHole = 0.008, kShallowHole = 0.003;
 
+// How the pocket meets the holes. Across: a 5 mm deep square whose sides cross holes.
+// Around: a 5 mm deep rectangle whose walls clear every hole, the holes inside it
+// swallowed. Slot: a strip one spacing wide from side face to side face round one row
+// of 20 holes, 5 mm deep. Through: the rectangle round 16 holes through the block.
+enum class PocketKind { across, around, slot, through };
+
 struct PerforatedPocket {
     double spacing;    // metres between neighbouring hole centres
-    int crossed;       // holes the pocket's sides cross: 1, or 4 (n - 1) round n by n holes
-    bool deeperHoles;  // holes deeper than the pocket, else shallower
+    int holes;         // across: holes its sides cross, 1 or 4 (n - 1) round n by n
+                       // holes; otherwise holes inside it: around 1, 4, 16 or 40
+                       // (8 by 5), the slot 20, through 16
+    bool deeperHoles;  // holes deeper than a 5 mm pocket, else shallower
+    PocketKind kind = PocketKind::across;
 };
 
-// Every shape of the family: holes 5, 10 and 20 mm apart, the pocket crossing 1, 4,
-// 16 and 40 of them, holes deeper and shallower than the pocket.
+// Every shape of the family: holes 5, 10 and 20 mm apart, deeper and shallower than
+// the pocket; pockets across 1, 4, 16 and 40 of them, around as many, the slot and
+// the pocket through.
 std::vector<PerforatedPocket> perforatedPockets();
-// The shape's row name under `row`: row/spacing mm/crossed/deep or shallow.
+// The shape's row name under `row`: row/spacing mm/holes crossed/deep or shallow for
+// the pockets across, row/spacing mm/around holes/..., row/spacing mm/slot/... and
+// row/spacing mm/through/...
 std::string perforatedRowName(const std::string& row, const PerforatedPocket& shape);
 // The block's size and the base point of each hole's cylinder, (x, y, z) triples in
 // metres; each cylinder rises from its base through the top face.
 std::array<double, 3> perforatedBlockSize(const PerforatedPocket& shape);
 std::vector<double> perforatedHoleBases(const PerforatedPocket& shape);
 double perforatedHoleHeight(const PerforatedPocket& shape);
-// The pocket's square on the top face: x0, y0, x1, y1 in metres.
+// The pocket's rectangle on the top face: x0, y0, x1, y1 in metres.
 std::array<double, 4> perforatedPocketSquare(const PerforatedPocket& shape);
+// How far the pocket goes down from the top face, metres.
+double perforatedPocketDepth(const PerforatedPocket& shape);
 TopoDS_Shape occtPerforatedBlock(const PerforatedPocket& shape);
 // The pocket into the block: prism, cut and faces on one surface merged.
 TopoDS_Shape occtPocketIntoPerforatedBlock(const TopoDS_Shape& block, const PerforatedPocket& shape);

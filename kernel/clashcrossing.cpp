@@ -1,6 +1,7 @@
 // Crossings of tool faces with target faces near them, found on the curves where their
 // surfaces meet: a point of such a curve strictly inside both faces, where the surfaces
-// are not tangent, is where one solid passes through the other's boundary.
+// are not tangent, is where one solid passes through the other's boundary. Faces the
+// two share are told from the side the solids lie on and the area they have in common.
 #include "kernel/clashcrossing.h"
 
 #include "kernel/pk.h"
@@ -179,6 +180,31 @@ bool shareArea(const NearPair& pair) {
     return false;
 }
 
+// True when the faces, found on one surface within the boundary tolerance, lie on it
+// within their own tolerances: a boolean then takes them for one face.
+bool onOneSurfaceWithinTolerance(const NearPair& pair) {
+    const BRepAdaptor_Surface &a = pair.tool->surface(), &b = pair.target->surface();
+    const double tolerance = BRep_Tool::Tolerance(pair.tool->face()) + BRep_Tool::Tolerance(pair.target->face());
+    switch (a.GetType()) {
+    case GeomAbs_Plane: return b.GetType() == GeomAbs_Plane && b.Plane().Distance(a.Plane().Location()) <= tolerance;
+    case GeomAbs_Cylinder: {
+        if (b.GetType() != GeomAbs_Cylinder) return false;
+        const gp_Cylinder ca = a.Cylinder(), cb = b.Cylinder();
+        return std::abs(ca.Radius() - cb.Radius()) + gp_Lin(cb.Axis()).Distance(ca.Location()) <= tolerance;
+    }
+    default: return false;
+    }
+}
+
+// True when the tool and the target have volume in common beside this face they
+// share: both solids lie on the same side of it, it lies on one surface as a boolean
+// sees it, and some of its area lies strictly inside both faces.
+bool shareVolumeBeside(const NearPair& pair, const Handle(IntTools_Context)& context) {
+    if (!onOneSurfaceWithinTolerance(pair)) return false;
+    const std::optional<bool> same = sameSide(pair, context);
+    return same && *same && shareArea(pair);
+}
+
 // True when the boxes of the target and the tool overlap along some axis by no more
 // than the touch tolerance: the solids then share no volume.
 bool apart(const Bnd_Box& targetBox, const Bnd_Box& toolBox) {
@@ -232,9 +258,13 @@ std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box
         toolBoxes.push_back(faceBox(face));
         toolBoxes.back().Enlarge(kOnBoundary);
     }
+    bool reachesOut = false;  // a target face lies wholly outside the tool's box
     for (size_t j = 0; j < targetFaces_.size(); ++j) {
         const BoxedFace& f = targetFaces_[j];
-        if (f.box.IsOut(toolBox)) continue;
+        if (f.box.IsOut(toolBox)) {
+            reachesOut = true;
+            continue;
+        }
         // Only the loops near the tool can meet it.
         const TopoDS_Face near = loopsNear(f.face, toolBox);
         if (near.IsEqual(f.face)) {
@@ -272,12 +302,18 @@ std::optional<int> CrossingClash::typeOf(const TopoDS_Shape& tool, const Bnd_Box
         }
         return std::nullopt;  // touching or apart: the distance tells
     }
+    // Volume of both beside a face they share, with a part of the target out of the
+    // tool's reach, is an overlap on the boundary however else they meet: whether or
+    // not a tool face crosses a target face, and whether or not the tool lies within.
+    if (reachesOut)
+        for (const NearPair& pair : shared)
+            if (shareVolumeBeside(pair, context)) return pkx::clash::overlap_on_boundary;
     if (std::none_of(crossing.begin(), crossing.end(), cross)) return std::nullopt;
     for (const NearPair& pair : shared) {
         const std::optional<bool> same = sameSide(pair, context);
         if (!same) return std::nullopt;
         if (!*same) continue;  // solids on opposite sides share no volume there
-        if (!shareArea(pair)) return std::nullopt;
+        if (!onOneSurfaceWithinTolerance(pair) || !shareArea(pair)) return std::nullopt;
         return pkx::clash::overlap_on_boundary;
     }
     return pkx::clash::overlap;

@@ -1,6 +1,8 @@
 // A clash settled from the faces near a tool: one face of the tool crossing a face of
 // the target proves that the two overlap in part, so the holes and faces it crosses
-// besides need no boolean; a face the two share then tells the kind of overlap.
+// besides need no boolean; a face the two share then tells the kind of overlap. A
+// face they share with both solids on its inner side proves an overlap on the
+// boundary on its own, crossing or not.
 #pragma once
 
 #include "kernel/localpart.h"
@@ -28,10 +30,12 @@ public:
     CrossingClash(const CrossingClash&) = delete;
     CrossingClash& operator=(const CrossingClash&) = delete;
 
-    // Overlap, or overlap on the boundary when a face of the tool lies on a face of the
-    // target with both solids on its same side, when the tool crosses the target. Empty
-    // when no crossing was found or a face the two may share could not be settled: the
-    // caller then works it out in full.
+    // Overlap on the boundary when a face of the tool lies on a face of the target over
+    // some area with both solids on its same side, and some face of the target lies
+    // outside the tool's box (so the target is not within the tool). Otherwise, when
+    // the tool crosses the target: overlap, or overlap on the boundary when a face the
+    // two share settles it. Empty when neither was found or a face the two may share
+    // could not be settled: the caller then works it out in full.
     // Abut, when the boxes of tool and target meet only on a plane across an axis (so
     // no volume is shared) and a face of the tool lies on a face of the target over
     // some area. `toolBox` holds the tool with room for the boundary tolerance,

@@ -1,7 +1,10 @@
 // Clash types of tool blocks against a target block.
+#include "kernel/clashtarget.h"
+#include "kernel/session.h"
 #include "tests/kernel/kernelfixture.h"
 
 #include <array>
+#include <optional>
 
 namespace kerneltest {
 namespace {
@@ -22,6 +25,35 @@ protected:
         int plate = 0;
         EXPECT_EQ(PKX_BODY_create_plate(corner, size, 9, holes.data(), &plate), 0);
         return plate;
+    }
+    // The target with the tools cut from it (function: subtract) or joined to it.
+    static int combined(int target, std::vector<int> tools, int function) {
+        pkx::BooleanOptions o;
+        o.function = function;
+        pkx::BooleanResults r;
+        EXPECT_EQ(PK_BODY_boolean_2(target, int(tools.size()), tools.data(), &o, nullptr, &r), 0);
+        EXPECT_EQ(PK_boolean_r_f(&r), 0);
+        return target;
+    }
+    // 0.06 x 0.06 x 0.01 with 5 x 5 blind holes of radius 0.0015, 0.003 deep, 0.01 apart
+    // from 0.01 to 0.05 each way.
+    static int blindHoledBlock() {
+        std::vector<int> holes;
+        const double up[3] = {0, 0, 1};
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 5; ++j) {
+                const double base[3] = {0.01 * i, 0.01 * j, 0.007};
+                int hole = 0;
+                EXPECT_EQ(PKX_BODY_create_cylinder(base, up, 0.0015, 0.006, &hole), 0);
+                holes.push_back(hole);
+            }
+        return combined(block({0, 0, 0}, {0.06, 0.06, 0.01}), holes, pkx::token::boolean_subtract);
+    }
+    static int cylinder(std::array<double, 3> base, double radius, double height) {
+        const double up[3] = {0, 0, 1};
+        int body = 0;
+        EXPECT_EQ(PKX_BODY_create_cylinder(base.data(), up, radius, height, &body), 0);
+        return body;
     }
     // The clash type of each tool against the target, 0 for a tool without a record.
     static std::vector<int> typesOf(int target, const std::vector<int>& tools) {
@@ -148,6 +180,85 @@ TEST_F(ClashTest, ToolsAwayFromTheFacesOfAHollowTargetGiveTheirTypes) {
     // Each alone gives what it gives among the others.
     for (size_t i = 0; i < tools.size(); ++i)
         EXPECT_EQ(typesOf(target, {tools[i]}), std::vector<int>{cases[i].type}) << cases[i].what;
+}
+
+// The quick road from the faces near a tool gives what the full road from the common
+// gives, on every shape; where a tool meets the target's boundary only on faces they
+// share, with no face crossing another, the quick road answers alone.
+TEST_F(ClashTest, TheFacesNearAToolGiveWhatTheCommonGives) {
+    const int holed = blindHoledBlock(), plate = holedPlate();
+    const int boss = combined(block({0, 0, 0}, {0.05, 0.05, 0.01}), {block({0.02, 0.02, 0.01}, {0.01, 0.01, 0.01})},
+                              pkx::token::boolean_unite);
+    const int bar = cylinder({0, 0, 0}, 0.01, 0.02);
+    // A ring: its top face has a hole, over the material between four blind holes.
+    const int ring = combined(block({0.015, 0.015, 0.005}, {0.02, 0.02, 0.005}), {cylinder({0.025, 0.025, 0}, 0.004, 0.02)},
+                              pkx::token::boolean_subtract);
+    struct Case {
+        const char* what;
+        int target, tool, type;
+        bool quick;  // the quick road must answer
+    };
+    using namespace pkx::clash;
+    const Case cases[] = {
+        {"pocket round one hole, walls clear of it", holed, block({0.025, 0.025, 0.005}, {0.01, 0.01, 0.005}),
+         overlap_on_boundary, true},
+        {"pocket swallowing four holes", holed, block({0.015, 0.015, 0.005}, {0.02, 0.02, 0.005}), overlap_on_boundary,
+         true},
+        {"slot across the top face from side to side round a row of holes", holed,
+         block({0, 0.025, 0.005}, {0.06, 0.01, 0.005}), overlap_on_boundary, true},
+        {"slot reaching beyond both sides", holed, block({-0.01, 0.025, 0.005}, {0.08, 0.01, 0.005}),
+         overlap_on_boundary, true},
+        // Within the boundary tolerance of the top face, but not on it for a boolean.
+        {"pocket round four holes, its top 5e-6 mm above the top face", holed,
+         block({0.015, 0.015, 0.005}, {0.02, 0.02, 0.005 + 5e-9}), overlap, false},
+        {"pocket whose walls cut holes, its top 5e-6 mm below the top face", holed,
+         block({0.02, 0.02, 0.005}, {0.02, 0.02, 0.005 - 5e-9}), overlap, false},
+        {"pocket through the whole block round four holes", holed, block({0.015, 0.015, 0}, {0.02, 0.02, 0.01}),
+         overlap_on_boundary, true},
+        {"pocket whose walls cut holes", holed, block({0.02, 0.02, 0.005}, {0.02, 0.02, 0.005}), overlap_on_boundary,
+         true},
+        {"ring sunk into the top face round the holes", holed, ring, overlap_on_boundary, true},
+        {"boss on the top face over holes, abutting", holed, block({0.015, 0.015, 0.01}, {0.02, 0.02, 0.01}), abut, true},
+        {"block beside the side face, its top on the top face's plane", holed,
+         block({0.06, 0.025, 0.005}, {0.01, 0.01, 0.005}), abut, true},
+        {"block over the edge, its top flush with the top face", holed,
+         block({0.053, 0.025, 0.005}, {0.017, 0.01, 0.005}), overlap_on_boundary, true},
+        {"block in a hole, flush with the top face, through the hole's floor", holed,
+         block({0.0295, 0.0295, 0.005}, {0.001, 0.001, 0.005}), overlap, false},
+        {"block in a hole, flush with the top face, above its floor", holed,
+         block({0.0295, 0.0295, 0.008}, {0.001, 0.001, 0.002}), 0, false},
+        {"block inside the material under the holes", holed, block({0.025, 0.025, 0.002}, {0.01, 0.01, 0.003}),
+         tool_inside, false},
+        {"block over a corner, no face shared", holed, block({0.055, 0.055, 0.005}, {0.015, 0.015, 0.01}), overlap,
+         true},
+        {"block round the whole block, sharing its floor", holed, block({-0.01, -0.01, 0}, {0.08, 0.08, 0.02}),
+         target_inside, false},
+        {"the block the boss stands on", boss, block({0, 0, 0}, {0.05, 0.05, 0.01}), overlap_on_boundary, true},
+        {"pocket through the plate round a hole", plate, block({0.035, 0.035, 0}, {0.02, 0.02, 0.01}),
+         overlap_on_boundary, true},
+        {"pocket whose top lies mostly over a hole", plate, block({0.0395, 0.0395, 0.005}, {0.011, 0.011, 0.005}),
+         overlap_on_boundary, true},
+        {"cut of the whole boss", boss, block({0.02, 0.02, 0.01}, {0.01, 0.01, 0.01}), overlap_on_boundary, true},
+        // Its sides lie on the boss's: the abutting road leaves that to the common.
+        {"block standing on the boss, flush with its sides", boss, block({0.02, 0.02, 0.02}, {0.01, 0.01, 0.01}), abut,
+         false},
+        {"cylinder down the top half of a bar, sharing its curved face", bar, cylinder({0, 0, 0.01}, 0.01, 0.02),
+         overlap_on_boundary, true},
+        {"the bar itself", bar, cylinder({0, 0, 0}, 0.01, 0.02), coincident, false},
+    };
+    for (const Case& c : cases) {
+        const std::shared_ptr<const mk::BodyTopology> target = mk::Session::get().resolve(c.target)->top->topo;
+        const TopoDS_Shape tool = mk::Session::get().resolve(c.tool)->top->topo->shape;
+        mk::ClashTarget roads(*target);
+        EXPECT_EQ(roads.fullTypeOf(tool), c.type) << c.what;
+        const std::optional<int> quick = roads.quickTypeOf(tool);
+        if (quick) {
+            EXPECT_EQ(*quick, c.type) << c.what;
+        } else if (c.quick) {
+            ADD_FAILURE() << c.what << ": the quick road gave no answer";
+        }
+        EXPECT_EQ(typesOf(c.target, {c.tool}), std::vector<int>{c.type}) << c.what;
+    }
 }
 
 // The preview road: clash, cut with a copy of the tool, roll back, clash again. Each
