@@ -28,7 +28,8 @@ QString projectNameFor(QString const& path) {
 
 }  // namespace
 
-void ZephanControl::showImportError() {
+void ZephanControl::showImportError(QString const& path) {
+    if (auto refusal = engine_->projectStoreRefusal()) return showImportRefusal(path, *refusal);
     setFilesErrorMessage(ErrorMessage{localized("Import"), localized("Impossible to import the file")});
 }
 
@@ -115,13 +116,13 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         if (folder.empty() || !decodeUtf8(folder)) {
             if (!folder.empty()) engine_->discardNewProject(folder);
             setLongOperationRunning(false);
-            showImportError();
+            showImportError(path);
             return false;
         }
         if (!engine_->openProjectStep1LoadFromDB(folder)) {
             engine_->discardNewProject(folder);
             setLongOperationRunning(false);
-            showImportError();
+            showImportError(path);
             return false;
         }
         staged = folder;
@@ -148,7 +149,7 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
                 const auto published = decodeUtf8(engine_->publishCurrentProject());
                 dropElementList();
                 if (!published || published->isEmpty()) {
-                    showImportError();
+                    showImportError(path);
                     setLongOperationRunning(false);
                 } else {
                     // Opened again, now from the library with the imported bodies in its store.
