@@ -311,6 +311,57 @@ TEST_F(FailedImportsTest, FacetsWithCornersThatAreNoNumbersAreLeftOutAndCounted)
     EXPECT_EQ(control.uiErrorMessage(), note);
 }
 
+// A store that takes no new project (where new projects are made aside lies a file) is
+// the reason given for an archive and for every kind of model file, not the file itself.
+TEST_F(FailedImportsTest, AStoreThatTakesNoNewProjectIsTheReasonGiven) {
+    write(root() / "staging", "in the way");
+    const auto disk = everyFile(root());
+    for (const char* name : {"sound.mvl", "sound.step", "sound.x_t", "sound.stl"}) {
+        SCOPED_TRACE(name);
+        control.setFilesErrorMessage(std::nullopt);
+        bool done = false;
+        control.importFile(QString::fromStdString(source(name)), [&] { done = true; });
+        ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+        ASSERT_TRUE(control.filesErrorMessage());
+        EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+                  std::string("Impossible to import the file ") + name + ": Morvel's data folder cannot be written.");
+        EXPECT_TRUE(control.isProjectPickerPresented());
+        EXPECT_EQ(everyFile(root()), disk);
+    }
+}
+
+// A model whose new project's store runs out of room part way: the project goes whole,
+// from the library and the disk, and the reason is the room.
+TEST_F(FailedImportsTest, AModelTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
+    open(workshop);
+    for (int i = 1; i <= 60; ++i) {
+        const double corner[3] = {0.05 * i, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        auto block = std::make_shared<zp::ParasolidBodyElement>(body);
+        block->visibility = zp::Element::Visible;
+        engine().database->perform([&](std::shared_ptr<zp::Database> const& document) { document->append(block); });
+    }
+    const std::string path = source("blocks.step");
+    ASSERT_EQ(forwarder.exportFile(path, zp::ExportOptions::Step{}), 0);
+    control.closeCurrentProject();
+    for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
+    const auto disk = everyFile(root());
+    bool done = false;
+    {
+        // Room for a new project's own files, not for the model.
+        zp::test::FileSizeLimit full(64 * 1024);
+        control.importFile(QString::fromStdString(path), [&] { done = true; });
+        ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    }
+    ASSERT_TRUE(control.filesErrorMessage());
+    EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+              "Impossible to import the file blocks.step: it is too large for the free disk space.");
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_EQ(everyFile(root()), disk);
+    EXPECT_GT(fs::file_size(path), 64u * 1024) << "the model is larger than the room";
+}
+
 TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
     QTemporaryDir documents;
     EngineForwarder forwarder;
