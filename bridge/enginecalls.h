@@ -117,7 +117,8 @@ public:
     virtual std::string createNewProject(std::string const& name) = 0;
     // The same, made aside where the library does not list it; it opens by this path.
     virtual std::string createStagedProject(std::string const& name) = 0;
-    // Why no project can be made in the store now; none when one can.
+    // Why no project can be made in the store now (the staged project open holds what
+    // its store could not take, or the store takes no new entry); none when one can.
     virtual std::optional<zp::ImportRefusal> projectStoreRefusal() = 0;
     // Closes the open staged project and moves it into the library whole; its new path,
     // or "" when it could not be moved (it is gone then).

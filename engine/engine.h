@@ -160,7 +160,9 @@ public:
     // The same, made aside where the library does not list it, for a project that is
     // filled before it is shown; it opens by this path. publishCurrentProject moves it in.
     std::string createStagedProject(std::string name);
-    // Why no project can be made in the store now (it takes no new entry); none when one can.
+    // Why no project can be made in the store now: the open project, made aside for an
+    // import, holds what its store could not take, or the store takes no new entry. None
+    // when one can.
     std::optional<ImportRefusal> projectStoreRefusal() const;
     // Closes the open, staged project (everything written) and moves it into the library
     // in one step. Its new folder path; "" when it could not be moved (it is deleted then).
@@ -200,8 +202,7 @@ public:
     // Empty when imported, else why the file gave nothing. They first end the active tool;
     // after finishActiveTool on the main thread they may run on a worker, touching only the
     // document and the kernel, each under its lock. A file larger than the store's free
-    // space is refused before it is read, and so is one a new project's store could not
-    // take whole.
+    // space is refused before it is read.
     std::optional<ImportRefusal> importParasolidFile(std::string path);
     std::optional<ImportRefusal> importStepFile(std::string path);
     // The file's solids as meshes named after the file, as one undoable command.

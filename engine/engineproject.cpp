@@ -62,7 +62,29 @@ std::string Engine::createStagedProject(std::string name) {
     return project ? project->path : std::string();
 }
 
-std::optional<ImportRefusal> Engine::projectStoreRefusal() const { return projectManager.storeRefusal(); }
+namespace {
+
+// A project made for the import (still staged) whose store could not take all of it
+// would come into the library without part of the file: it is refused instead, and goes.
+std::optional<ImportRefusal> unstoredImportRefusal(Engine const& engine) {
+    if (!engine.database) return std::nullopt;
+    const bool fellBehind = engine.database->perform([&](std::shared_ptr<Database> const& document) {
+        auto project = document->doc();
+        return project && engine.projectManager.isStagedFolder(project->path) &&
+               document->storage->pendingWriteCount() > 0;
+    });
+    if (!fellBehind) return std::nullopt;
+    // Writes of a project that could be made fail for want of room, unless the store
+    // itself stopped taking them.
+    return engine.projectManager.storeRefusal().value_or(ImportRefusal{ImportRefusal::Reason::TooLarge});
+}
+
+}  // namespace
+
+std::optional<ImportRefusal> Engine::projectStoreRefusal() const {
+    if (auto unstored = unstoredImportRefusal(*this)) return unstored;
+    return projectManager.storeRefusal();
+}
 
 std::string Engine::publishCurrentProject() {
     if (!database) return {};
@@ -237,31 +259,12 @@ void Engine::finishToolForExport() {
     finishActiveTool();
 }
 
-namespace {
-
-// A project made for the import (still staged) whose store could not take all of it
-// would come into the library without part of the file: it is refused instead, and goes.
-std::optional<ImportRefusal> unstoredImportRefusal(Engine& engine) {
-    if (!engine.database) return std::nullopt;
-    const bool fellBehind = engine.database->perform([&](std::shared_ptr<Database> const& document) {
-        auto project = document->doc();
-        return project && engine.projectManager.isStagedFolder(project->path) &&
-               document->storage->pendingWriteCount() > 0;
-    });
-    if (!fellBehind) return std::nullopt;
-    // Writes of a project that could be made fail for want of room, unless the store
-    // itself stopped taking them.
-    return engine.projectManager.storeRefusal().value_or(ImportRefusal{ImportRefusal::Reason::TooLarge});
-}
-
-}  // namespace
-
 std::optional<ImportRefusal> Engine::importParasolidFile(std::string path) {
     leaveToolForImport();
     if (auto tooLarge = modelFileRefusal(path, projectManager.documentsFolder)) return tooLarge;
     ImportRefusal refusal{ImportRefusal::Reason::Damaged};
     if (parasolid::importParasolidFile(path, &refusal) != 0) return refusal;
-    return unstoredImportRefusal(*this);
+    return std::nullopt;
 }
 
 std::optional<ImportRefusal> Engine::importStepFile(std::string path) {
@@ -269,7 +272,7 @@ std::optional<ImportRefusal> Engine::importStepFile(std::string path) {
     if (auto tooLarge = modelFileRefusal(path, projectManager.documentsFolder)) return tooLarge;
     ImportRefusal refusal{ImportRefusal::Reason::Damaged};
     if (parasolidstep::importFile(path, &refusal) != 0) return refusal;
-    return unstoredImportRefusal(*this);
+    return std::nullopt;
 }
 
 std::optional<ImportRefusal> Engine::importMeshFromFile(std::string const& path, UnitLength const& unit) {
@@ -292,7 +295,7 @@ std::optional<ImportRefusal> Engine::importMeshFromFile(std::string const& path,
         document->rebuildGPUVertexBuffer();
     };
     undoManager->addUndoOperation(add, remove);
-    return unstoredImportRefusal(*this);
+    return std::nullopt;
 }
 
 std::optional<ImportRefusal> Engine::importMeshFromFileAndGuessUnit(std::string const& path) {

@@ -80,7 +80,9 @@ std::optional<QString> ExportProjectView::copyExport(QString const& from, QStrin
     // Written beside the destination and renamed over it: a failed copy leaves
     // whatever was there untouched.
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered, so every write meets the disk: a buffered tail that fails to flush as the
+    // file is committed is not reported, and a cut-short file would take the name.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
     // Read until a read gives nothing: atEnd() would stop early on a file still arriving.
     for (;;) {

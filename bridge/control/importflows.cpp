@@ -138,13 +138,20 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         const std::optional<zp::ImportRefusal> refusal = importer(path.toStdString());
         return std::function<void()>([this, path, refusal, staged, completion] {
             importing_ = false;
-            const bool imported = !refusal;
-            if (refusal) showImportRefusal(path, *refusal);
-            if (!imported && staged) {
-                // The project was made for the file alone: it goes with the failure.
+            // The project was made for the file alone: it goes with a failure.
+            auto discardStaged = [this] {
                 engine_->discardCurrentProject();
                 dropElementList();
                 setLongOperationRunning(false);
+            };
+            const bool imported = !refusal;
+            if (refusal) showImportRefusal(path, *refusal);
+            if (!imported && staged) {
+                discardStaged();
+            } else if (auto unstored = staged ? engine_->projectStoreRefusal() : std::nullopt) {
+                // Published, it would open without what its store could not take.
+                showImportRefusal(path, *unstored);
+                discardStaged();
             } else if (staged) {
                 const auto published = decodeUtf8(engine_->publishCurrentProject());
                 dropElementList();

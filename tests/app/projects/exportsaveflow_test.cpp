@@ -163,22 +163,27 @@ TEST_F(SaveFlowTest, AFailedCopyIsReportedNeverAsSuccess) {
     }
 }
 
-// A disk that fills during the copy: the alert gives the system's reason, and the
-// file that was there stays as it was.
+// A disk that fills during the copy, of a large file or of a small one: the alert gives
+// the system's reason, and the file that was there stays as it was.
 TEST_F(SaveFlowTest, ACopyCutShortByTheDiskSaysWhy) {
-    const QString source = temporary(QByteArray(1 << 21, 'x'));
-    const QString destination = folder.filePath("Bracket.stl");
-    write(destination, "the older file");
-    {
-        zp::test::FileSizeLimit full(64 * 1024);
-        run({ExportableProject::Kind::stl, "Bracket", source}, destination);
+    const std::pair<int, rlim_t> sizes[] = {{1 << 21, 64 * 1024}, {10 * 1024, 4 * 1024}};
+    for (auto const& [bytes, room] : sizes) {
+        SCOPED_TRACE(bytes);
+        control.setFilesErrorMessage(std::nullopt);
+        const QString source = temporary(QByteArray(bytes, 'x'));
+        const QString destination = folder.filePath("Bracket.stl");
+        write(destination, "the older file");
+        {
+            zp::test::FileSizeLimit full(room);
+            run({ExportableProject::Kind::stl, "Bracket", source}, destination);
+        }
+        ASSERT_TRUE(control.filesErrorMessage());
+        const QString description = control.filesErrorMessage()->description;
+        EXPECT_TRUE(description.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << description.toStdString();
+        EXPECT_FALSE(description.contains(QStringLiteral("canceled"))) << description.toStdString();
+        EXPECT_EQ(read(destination), "the older file");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Bracket.stl"});
     }
-    ASSERT_TRUE(control.filesErrorMessage());
-    const QString description = control.filesErrorMessage()->description;
-    EXPECT_TRUE(description.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << description.toStdString();
-    EXPECT_FALSE(description.contains(QStringLiteral("canceled"))) << description.toStdString();
-    EXPECT_EQ(read(destination), "the older file");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Bracket.stl"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/projectarchive.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
+#include "tests/support/faultyvfs.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/meshfixtures.h"
 #include "tests/support/watchdog.h"
@@ -360,6 +361,24 @@ TEST_F(FailedImportsTest, AModelTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
     EXPECT_TRUE(control.isProjectPickerPresented());
     EXPECT_EQ(everyFile(root()), disk);
     EXPECT_GT(fs::file_size(path), 64u * 1024) << "the model is larger than the room";
+}
+
+// The same for a mesh, whose facets reach the store after the file is read: writes that
+// fail from then on, as on a disk that has just filled.
+TEST_F(FailedImportsTest, AMeshTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
+    zp::test::FaultyVfs vfs;
+    const auto disk = everyFile(root());
+    bool done = false;
+    control.importFile(QString::fromStdString(source("sound.stl")), [&] { done = true; });
+    vfs.failAt(zp::test::FaultyVfs::Operation::Write, 1, true);
+    ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    vfs.clear();
+    ASSERT_GT(vfs.failures(), 0) << "the facets met the full disk";
+    ASSERT_TRUE(control.filesErrorMessage());
+    EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+              "Impossible to import the file sound.stl: it is too large for the free disk space.");
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_EQ(everyFile(root()), disk);
 }
 
 TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
