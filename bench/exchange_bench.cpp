@@ -236,7 +236,7 @@ void BM_StlImport(benchmark::State& state) {
         database->perform([&](std::shared_ptr<Database> const& document) { document->elements.clear(); });
     }
     for (auto _ : state) {
-        auto solids = ParasolidMeshImporter::readStlFileSolids(path, UnitLength::Millimeter);
+        auto solids = ParasolidMeshImporter::readStlFileSolids(path, UnitLength::Millimeter, {});
         benchmark::DoNotOptimize(solids);
     }
     state.counters["triangles"] = double(std::filesystem::file_size(path) / 50);

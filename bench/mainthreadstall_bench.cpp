@@ -1,6 +1,7 @@
 // The longest time the main thread is held while a long file operation runs: a
-// 1M-triangle STL export through the controller, and the mesh sheet's unit guess
-// of a 100 MB STL file. The window paints and the spinner turns between turns, so
+// 1M-triangle STL export through the controller, the mesh sheet's unit guess of a
+// 100 MB STL file, the check of a 2 GB file named .stl, and the adoption of a damaged
+// archive put back from the Trash. The window paints and the spinner turns between turns, so
 // the goal is under 50 ms for the longest turn ("longest_turn_ms").
 #include "app/projects/inputmeshmodal.h"
 #include "bench/benchapplication.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -109,5 +111,67 @@ void BM_MainThreadDuringStlUnitGuess100MB(benchmark::State& state) {
     state.counters["longest_turn_ms"] = longest;
 }
 BENCHMARK(BM_MainThreadDuringStlUnitGuess100MB)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
+
+// A file of 2 GB named .stl without a line end in it (sparse: it costs no disk) handed
+// to the controller with the browser shown: the check that refuses it runs on the worker.
+void BM_MainThreadDuringStlCheckOf2GBSparseFile(benchmark::State& state) {
+    benchApplication();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("zeros.stl");
+    std::ofstream(path.toStdString()).close();
+    std::filesystem::resize_file(path.toStdString(), uint64_t(2) << 30);
+    EngineForwarder engine;
+    ZephanControl control(engine);
+    double longest = 0, refused = 0;
+    for (auto _ : state) {
+        bool done = false;
+        QElapsedTimer started;
+        started.start();
+        control.importFile(path, [&] { done = true; });
+        longest = std::max({longest, started.nsecsElapsed() / 1e6, longestTurn([&] { return done; })});
+        refused = std::max(refused, started.nsecsElapsed() / 1e6);
+        control.setFilesErrorMessage(std::nullopt);
+    }
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["refused_after_ms"] = refused;
+}
+BENCHMARK(BM_MainThreadDuringStlCheckOf2GBSparseFile)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
+
+// An archive put back from the Trash that passes the first look but is damaged within
+// (a 256 MB thumbnail, a database that only starts as one): the browser's adoption
+// unpacks it on the worker, refuses it and sets it aside.
+void BM_MainThreadDuringRestoredArchiveAdoption(benchmark::State& state) {
+    benchApplication();
+    QTemporaryDir root;
+    EngineForwarder engine;
+    engine.setDocumentsFolder(root.path().toStdString());
+    const std::filesystem::path project = engine.createNewProject("Damaged");
+    std::ofstream(project / "thumbnail.png").close();
+    std::filesystem::resize_file(project / "thumbnail.png", 256u << 20);
+    {
+        std::ofstream database(project / "database", std::ios::binary);
+        database.write("SQLite format 3", 16);
+        for (uint32_t i = 0; i < 16384; ++i) {
+            const uint32_t noise = i * 2654435761u;
+            database.write(reinterpret_cast<const char*>(&noise), 4);
+        }
+    }
+    const std::filesystem::path archive = std::filesystem::path(root.path().toStdString()) / "documents" / "Damaged.mvl";
+    engine.exportProject(project.string(), archive.string());
+    engine.discardNewProject(project.string());
+    ZephanControl control(engine);
+    double longest = 0;
+    for (auto _ : state) {
+        std::error_code error;
+        std::filesystem::rename(archive.string() + ".refused", archive, error);
+        QElapsedTimer started;
+        started.start();
+        control.adoptRestoredProjects({});
+        longest = std::max({longest, started.nsecsElapsed() / 1e6, longestTurn([&] { return !control.isBusyWithFiles(); })});
+        control.setFilesErrorMessage(std::nullopt);
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_MainThreadDuringRestoredArchiveAdoption)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What a project costs in live heap: a close and reopen of a project holding a plate
 // with holes and a sketch (after the first cycle, which fills what the process keeps),
-// and a sketch of 100 circles drawn with the sketch tool. Counters, in kilobytes.
+// a sketch of 100 circles drawn with the sketch tool, and copies of a plate with 91
+// holes as the transform tool makes them (the engine's share: shape and drawing).
+// Counters, in kilobytes.
 #include "bench/quickrun.h"
 #include "engine/atomicdatabase.h"
 #include "engine/base/dispatch.h"
@@ -112,5 +114,33 @@ void BM_SketchOf100CurvesLiveHeap(benchmark::State& state) {
     state.counters["sketchHeapKB"] = perCurve * curves / 1024;
 }
 BENCHMARK(BM_SketchOf100CurvesLiveHeap)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
+
+void BM_CopyOfAHoledPlateLiveHeap(benchmark::State& state) {
+    MemoryProject project;
+    open(engine().createNewProject("Copies"));
+    std::vector<double> holes;
+    for (int i = 0; i < 91; ++i) holes.insert(holes.end(), {0.016 + 0.014 * (i % 13), 0.015 + 0.015 * (i / 13), 0.004});
+    const double corner[3] = {0, 0, 0}, size[3] = {0.2, 0.12, 0.01};
+    int plate = 0;
+    PKX_BODY_create_plate(corner, size, 91, holes.data(), &plate);
+    const int copies = bench::sized(8, 2);
+    double perCopy = 0, drawing = 0;
+    for (auto _ : state) {
+        const std::size_t before = zp::test::liveHeapBytes();
+        for (int i = 0; i < copies; ++i) {
+            auto copy = zp::ParasolidBodyElement::makeCopyOfBody(plate);
+            copy->visibility = zp::Element::Visible;
+            copy->generateVertexBuffers(false);
+            drawing = double(copy->drawable->geometry->meshElementTriangles->capacity() *
+                             sizeof(zp::MeshElementTriangle));
+            engine().database->perform([&](std::shared_ptr<zp::Database> const& document) { document->append(copy); });
+        }
+        perCopy = (double(zp::test::liveHeapBytes()) - double(before)) / copies;
+    }
+    state.counters["heapPerCopyKB"] = perCopy / 1024;
+    state.counters["drawingTrianglesKB"] = drawing / 1024;
+    close();
+}
+BENCHMARK(BM_CopyOfAHoledPlateLiveHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

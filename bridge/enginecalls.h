@@ -10,6 +10,7 @@
 #include "engine/inputmode.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/stlio.h"
+#include "engine/restoredarchives.h"
 #include "engine/touchevent.h"
 #include "engine/units.h"
 #include "engine/workplane.h"
@@ -35,6 +36,9 @@ public:
     virtual void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) = 0;
     virtual void setFontDefinitionFile(std::string const& path) = 0;
     virtual void setDocumentsFolder(std::string const& path) = 0;
+    // Where the engine makes the folders for files an import keeps between its steps:
+    // the interface's own private temporary folder, swept at every start.
+    virtual void setTemporaryFolder(std::string const& path) = 0;
     virtual void startEngine() = 0;
 
     // --- modes, keys and typed values ------------------------------------------------
@@ -138,8 +142,11 @@ public:
     virtual bool renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path, or why the archive gave none.
     virtual zp::ProjectImport importProject(std::string const& archivePath) = 0;
-    // Archives put back from the Trash into the project store become projects again; how many.
-    virtual int adoptRestoredProjects() = 0;
+    // The archives put back from the Trash into the project store, found by one listing.
+    virtual std::vector<std::string> restoredArchives() = 0;
+    // They become projects again, checked as any archive import; a refused one is set
+    // aside and not tried again. On the worker thread.
+    virtual zp::RestoredArchives adoptRestoredProjects(std::vector<std::string> const& archives) = 0;
     // Commits the active tool and applies its command, then installs the default tool,
     // all before it returns: imports and exports call it before their worker reads the file.
     virtual void finishActiveTool() = 0;

@@ -19,6 +19,7 @@ void EngineForwarder::setResourcePaths(std::string const& resourcePath, std::str
 }
 void EngineForwarder::setFontDefinitionFile(std::string const& path) { engine().setFontDefinitionFile(path); }
 void EngineForwarder::setDocumentsFolder(std::string const& path) { engine().projectManager.setProjectsFolder(path); }
+void EngineForwarder::setTemporaryFolder(std::string const& path) { engine().temporaryFolder = path; }
 void EngineForwarder::startEngine() { engine().startEngine(); }
 
 void EngineForwarder::setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) {
@@ -117,7 +118,10 @@ void EngineForwarder::setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) {
 }
 
 std::string EngineForwarder::createNewProject(std::string const& name) { return engine().createNewProject(name); }
-int EngineForwarder::adoptRestoredProjects() { return engine().adoptRestoredProjects(); }
+std::vector<std::string> EngineForwarder::restoredArchives() { return engine().restoredArchives(); }
+zp::RestoredArchives EngineForwarder::adoptRestoredProjects(std::vector<std::string> const& archives) {
+    return engine().adoptRestoredProjects(archives);
+}
 std::string EngineForwarder::createStagedProject(std::string const& name) {
     return engine().createStagedProject(name);
 }

@@ -11,6 +11,7 @@ public:
     void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) override;
     void setFontDefinitionFile(std::string const& path) override;
     void setDocumentsFolder(std::string const& path) override;
+    void setTemporaryFolder(std::string const& path) override;
     void startEngine() override;
 
     void setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) override;
@@ -78,7 +79,8 @@ public:
     void renameCurrentProject(std::string const& name) override;
     bool renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;
-    int adoptRestoredProjects() override;
+    std::vector<std::string> restoredArchives() override;
+    zp::RestoredArchives adoptRestoredProjects(std::vector<std::string> const& archives) override;
     std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override;
     std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override;
     void finishActiveTool() override;

@@ -6,17 +6,13 @@
 #include <QStandardPaths>
 
 
-namespace {
-
-QString parentOfFolders() {
+QString privateTemporaryFoldersParent() {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/tmp");
 }
 
-}  // namespace
-
 PrivateTemporaryFolder makePrivateTemporaryFolder() {
-    const QString parent = parentOfFolders();
+    const QString parent = privateTemporaryFoldersParent();
     if (parent.isEmpty()) return nullptr;
     // Made exclusively and with its final rights in one step.
     auto folder = zp::HeldFolder::make(QFile::encodeName(parent).toStdString());
@@ -40,13 +36,13 @@ void removePrivateTemporaryFile(QString const& path) {
     if (path.isEmpty()) return;
     QFile::remove(path);
     const QFileInfo file(path);
-    const QString parent = parentOfFolders();
+    const QString parent = privateTemporaryFoldersParent();
     if (!parent.isEmpty() && QFileInfo(file.absolutePath()).absolutePath() == QDir(parent).absolutePath())
         removePrivateTemporaryFolder(file.absolutePath());
 }
 
 int removeLeftPrivateTemporaryFolders() {
-    const QString parent = parentOfFolders();
+    const QString parent = privateTemporaryFoldersParent();
     if (parent.isEmpty()) return 0;
     return zp::removeUnheldFolders(QFile::encodeName(parent).toStdString());
 }

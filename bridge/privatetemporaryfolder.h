@@ -28,6 +28,9 @@ void removePrivateTemporaryFolder(QString const& folder);
 // Removes the file, and its folder too when that is one of these folders.
 void removePrivateTemporaryFile(QString const& path);
 
-// Removes the folders no running process holds: what exports and drops cut short by
-// a kill or a crash left. How many went.
+// Removes the folders no running process holds: what exports, drops and the engine's
+// imports cut short by a kill or a crash left. How many went.
 int removeLeftPrivateTemporaryFolders();
+
+// The folder these are made in; empty when the user has no cache folder.
+QString privateTemporaryFoldersParent();

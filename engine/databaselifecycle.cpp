@@ -12,9 +12,11 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/propertydocuments.h"
 #include "engine/sketch/sketchelement.h"
+#include "engine/storedview.h"
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace zp {
@@ -74,17 +76,20 @@ void Database::openProjectStep2UpdateUI() {
 }
 
 bool Database::loadCurrentView() {
-    auto text = storage->getProperty(std::string(DatabasePropertyCurrentView::c_dbkey));
-    if (!text) {
+    // A view that is missing, unreadable or no camera (one a program without a view
+    // stored, a damaged one) gives the default view, which the open then fits to the bodies.
+    std::optional<DatabasePropertyCurrentView> view;
+    if (auto text = storage->getProperty(std::string(DatabasePropertyCurrentView::c_dbkey))) {
+        try {
+            view = nlohmann::json::parse(*text).get<DatabasePropertyCurrentView>();
+        } catch (std::exception const&) {
+        }
+    }
+    if (!view || !canPlaceCamera(*view)) {
         Engine::shared().bridge->setDefaultView();
         return false;
     }
-    try {
-        const auto view = nlohmann::json::parse(*text).get<DatabasePropertyCurrentView>();
-        Engine::shared().bridge->setProjectionMatrix(view.projectionMatrix, view.viewMatrix, view.modelMatrix, false);
-    } catch (std::exception const&) {
-        // An unreadable view keeps the camera where it is.
-    }
+    Engine::shared().bridge->setProjectionMatrix(view->projectionMatrix, view->viewMatrix, view->modelMatrix, false);
     return true;
 }
 
@@ -100,7 +105,10 @@ void Database::loadProjectConfiguration() {
 }
 
 void Database::saveCurrentView(float4x4 const& projection, float4x4 const& view, float4x4 const& model) {
-    const nlohmann::json document = DatabasePropertyCurrentView{projection, view, model};
+    // An engine that never had a camera (one without a window) leaves the stored view as it was.
+    const DatabasePropertyCurrentView current{projection, view, model};
+    if (!canPlaceCamera(current)) return;
+    const nlohmann::json document = current;
     storage->upsertProperty(std::string(DatabasePropertyCurrentView::c_dbkey), documentText(document));
 }
 

@@ -181,6 +181,20 @@ void DrawableGeometry::release() {
     handBack(*meshToolTips);
 }
 
+void DrawableGeometry::fitStorage() {
+    auto fit = [](auto& records) {
+        if (records.capacity() - records.size() > records.size() / 8) records.shrink_to_fit();
+    };
+    fit(*meshElementTriangles);
+    fit(*transparentMeshElementTriangles);
+    fit(*overlappedMeshTriangles);
+    fit(*drawablePolylines);
+    fit(*meshSymbolVertices);
+    fit(*meshTextVertices);
+    fit(*meshContourTriangles);
+    fit(*meshToolTips);
+}
+
 void DrawableGeometry::transform(float4x4 const& m) {
     const NormalMap normals(m);
     auto triangle = [&](auto const& t) { return mapTriangle(t, m, normals); };

@@ -172,6 +172,9 @@ public:
     // The same, handing their storage back: for a preview that goes, whose arrays
     // may have been the largest of the session.
     void release();
+    // Hands back what storage the records outgrew by over an eighth: for a drawing that
+    // stays as long as its element, which growth by doubling leaves up to half empty.
+    void fitStorage();
     // Maps every record through m in place.
     void transform(float4x4 const& m);
     // Appends a copy of other mapped through m whose ids carry elementId.

@@ -194,8 +194,10 @@ public:
     // would not open (no folder is left then). Not opened.
     std::string importProject(std::string const& archivePath);
     // Project archives put back into the documents folder from the Trash become projects
-    // again (each checked as importProject checks), and their archives go. How many.
-    int adoptRestoredProjects();
+    // again, each checked as importProjectArchive checks, and their archives go; a refused
+    // one is set aside (ProjectManager::adoptRestoredArchives).
+    std::vector<std::string> restoredArchives() const { return projectManager.restoredArchives(); }
+    RestoredArchives adoptRestoredProjects(std::vector<std::string> const& archives);
     // importProject for a file the user chose: an archive that holds no project of this
     // program, or would not fit in the free space, is refused before anything is made.
     ProjectImport importProjectArchive(std::string const& archivePath);
@@ -255,6 +257,9 @@ public:
     ZephanConfiguration configuration;
     std::string schemaPath;
     std::string resourcePath;
+    // The parent of the held folders an import keeps its side files in (the system's
+    // temporary folder when empty).
+    std::string temporaryFolder;
     Workplane visibleWorkplane = Workplane(double3{}, double3{1, 0, 0}, double3{0, 1, 0});
     std::optional<TouchEvent> lastPointerMove;
     bool pivotNeedsUpdate = true;

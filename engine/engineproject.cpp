@@ -3,8 +3,10 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/base/freedheap.h"
 #include "engine/base/log.h"
 #include "engine/deferredfills.h"
+#include "engine/importeddatabase.h"
 #include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/meshelement.h"
@@ -189,6 +191,8 @@ void Engine::closeProject() {
         });
     }
     clearDatabase();
+    // What the project held is freed now; without this the allocator keeps its pages.
+    returnFreedHeapPages();
 }
 
 std::string Engine::thumbnailPath() { return database ? database->thumbnailPath() : std::string(); }
@@ -215,8 +219,10 @@ bool Engine::exportProject(std::string const& id, std::string const& archivePath
 namespace {
 
 // The store's own open checks, before a copy counts as a project: a database that
-// would never open must not become a tile the user cannot open.
+// would never open must not become a tile the user cannot open. What the archive's
+// database holds beyond the store's rows is left behind first.
 bool storeOpens(std::shared_ptr<Project> const& project) {
+    if (!rebuildImportedDatabase(project->path)) return false;
     SqliteDatabase store;
     store.openProject(project);
     const bool connected = store.isConnected();
@@ -244,7 +250,10 @@ ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
     return {std::move(folder), std::nullopt};
 }
 
-int Engine::adoptRestoredProjects() { return projectManager.adoptRestoredArchives(storeOpens); }
+RestoredArchives Engine::adoptRestoredProjects(std::vector<std::string> const& archives) {
+    return projectManager.adoptRestoredArchives(archives,
+                                                [this](std::string const& archive) { return importProjectArchive(archive); });
+}
 
 // --- files ---------------------------------------------------------------------------
 

@@ -67,19 +67,28 @@ bool addEntry(zipFile archive, fs::path const& source, std::vector<char>& buffer
     return copied && closed;
 }
 
+// The project's own files are the regular files directly in its folder, each under its
+// own name: what a folder inside holds is no part of it and would name a second entry
+// the same, and a link would pack whatever it points at.
 bool writeEntries(zipFile archive, fs::path const& projectFolder) {
     std::vector<char> buffer(kCopyBlockSize);
     std::error_code error;
-    fs::recursive_directory_iterator walk(projectFolder, error);
-    if (error) return false;
-    for (auto const& entry : walk) {
+    fs::directory_iterator entries(projectFolder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         std::error_code typeError;
-        if (!entry.is_regular_file(typeError)) continue;  // follows links, like the folder's own files
-        // Whoever has the project open is no part of it.
-        if (isProjectLockFile(entry.path())) continue;
-        if (!addEntry(archive, entry.path(), buffer)) return false;
+        const fs::file_type type = entries->symlink_status(typeError).type();
+        if (typeError || type == fs::file_type::symlink) {
+            ZP_LOG("archive: " + entries->path().string() + " is a link or cannot be looked at");
+            return false;
+        }
+        // Whoever has the project open is no part of it, nor is a name no import would take.
+        if (type != fs::file_type::regular || isProjectLockFile(entries->path()) ||
+            !isPlainEntryName(entries->path().filename().string()))
+            continue;
+        if (!addEntry(archive, entries->path(), buffer)) return false;
     }
-    return true;
+    if (error) ZP_LOG("archive: cannot list " + projectFolder.string() + ": " + error.message());
+    return !error;
 }
 
 bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::vector<char>& buffer) {

@@ -8,8 +8,9 @@
 
 namespace zp {
 
-// Writes every regular file under the folder but the lock file into a new archive. On any
-// failure the partial archive is deleted and false comes back.
+// Writes every regular file directly in the folder but the lock file into a new archive;
+// folders inside are left out, and a link in the folder fails the export. On any failure
+// the partial archive is deleted and false comes back.
 bool writeProjectArchive(std::filesystem::path const& projectFolder, std::filesystem::path const& archivePath);
 
 // Unpacks every entry into the folder. Entries must be plain file names, each read to

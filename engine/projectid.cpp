@@ -4,23 +4,33 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 
 namespace zp {
 
-std::string generateUuid() {
-    uuid_t bytes;
-    uuid_generate_random(bytes);
+std::string projectIdOfBytes(std::array<unsigned char, 16> const& bytes) {
     std::string id;
     for (unsigned char byte : bytes) {
+        // Two digits each: unpadded, 01 23 and 12 03 would both be written 123.
         char hex[3];
-        std::snprintf(hex, sizeof hex, "%x", unsigned(byte));
+        std::snprintf(hex, sizeof hex, "%02x", unsigned(byte));
         id += hex;
     }
     return id;
 }
 
+std::string generateUuid() {
+    uuid_t bytes;
+    uuid_generate_random(bytes);
+    std::array<unsigned char, 16> copy;
+    std::copy(std::begin(bytes), std::end(bytes), copy.begin());
+    return projectIdOfBytes(copy);
+}
+
+// Folders made before ids were padded are 16 to 31 characters long and are still read.
 bool isProjectIdName(std::string const& name) {
     if (name.size() < 16 || name.size() > 32) return false;
     for (char c : name)
@@ -34,6 +44,17 @@ bool isProjectFolderName(std::string const& name) {
     for (char c : name)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
     return true;
+}
+
+bool holdsLinkedMember(std::filesystem::path const& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        std::error_code typeError;
+        if (entries->symlink_status(typeError).type() == fs::file_type::symlink || typeError) return true;
+    }
+    return bool(error);
 }
 
 std::optional<std::string> unusedProjectId(std::vector<std::filesystem::path> const& folders,

@@ -1,7 +1,9 @@
-// Project identifiers: random UUID bytes written as unpadded lower-case hex, the
-// shape test every folder must pass before it is opened or deleted as a project.
+// Project identifiers: random UUID bytes written as lower-case hex, two digits a
+// byte, and the shape test every folder must pass before it is opened or deleted
+// as a project.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,10 +12,14 @@
 
 namespace zp {
 
-// One random UUID, each of its 16 bytes in lower-case hex without padding (16 to 32 characters).
+// The 16 bytes in lower-case hex, two digits each: always 32 characters.
+std::string projectIdOfBytes(std::array<unsigned char, 16> const& bytes);
+
+// One random UUID as projectIdOfBytes writes it.
 std::string generateUuid();
 
-// Whether a folder name has the shape generateUuid gives.
+// Whether a folder name has the shape generateUuid gives, or the 16 to 31 characters
+// of an id written before the bytes were padded.
 bool isProjectIdName(std::string const& name);
 
 // The folder of the bundled sample project.
@@ -22,6 +28,11 @@ inline constexpr char kSampleProjectFolderName[] = "sample-beta1";
 // Whether a folder of the store is a project by its name: one of our ids, the
 // 32 upper-case hex digits a duplicate is named with, or the sample's folder.
 bool isProjectFolderName(std::string const& name);
+
+// Whether anything directly in the folder is a symbolic link, or cannot be looked at: such
+// a folder is no project, as a linked folder is none, since its reads and writes would
+// reach whatever the link names.
+bool holdsLinkedMember(std::filesystem::path const& folder);
 
 // An identifier with nothing yet at folder/id in any of `folders`, trying at most
 // `attempts` fresh ones.

@@ -179,29 +179,64 @@ bool ProjectManager::publishStagedProject(std::shared_ptr<Project> const& projec
     return true;
 }
 
-int ProjectManager::adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept) {
-    if (documentsFolder.empty()) return 0;
-    std::vector<fs::path> archives;
+std::vector<std::string> ProjectManager::restoredArchives() const {
+    std::vector<std::string> archives;
+    if (documentsFolder.empty()) return archives;
     std::error_code error;
     for (auto const& entry : fs::directory_iterator(documentsFolder, error)) {
         std::error_code typeError;
         if (fs::is_regular_file(entry.symlink_status(typeError)) && entry.path().extension() == ".mvl")
-            archives.push_back(entry.path());
+            archives.push_back(entry.path().string());
     }
+    return archives;
+}
+
+namespace {
+
+// Renamed beside itself, never over another file: no later look takes it for an archive.
+void setAside(fs::path const& archive) {
+    for (int number = 1; number <= 100; ++number) {
+        const std::string suffix = number == 1 ? ".refused" : "." + std::to_string(number) + ".refused";
+        const fs::path target = archive.string() + suffix;
+        if (::renameat2(AT_FDCWD, archive.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno != EEXIST) break;
+    }
+    ZP_LOG("cannot set " + archive.string() + " aside: " + std::strerror(errno));
+}
+
+}  // namespace
+
+RestoredArchives ProjectManager::adoptRestoredArchives(std::vector<std::string> const& archives,
+                                                       std::function<ProjectImport(std::string const&)> const& import) {
+    RestoredArchives restored;
     const auto current = currentDocumentId;
-    int adopted = 0;
     for (auto const& archive : archives) {
-        // One that is no project stays where the user put it.
-        if (!importProject(archive.string(), accept)) continue;
-        std::error_code ignored;
-        fs::remove(archive, ignored);
-        ++adopted;
+        const fs::path path(archive);
+        std::error_code error;
+        // Only what still lies in the documents folder as a file of its own.
+        if (!fs::is_regular_file(fs::symlink_status(path, error)) || path.extension() != ".mvl" ||
+            !fs::equivalent(path.parent_path(), documentsFolder, error))
+            continue;
+        const ProjectImport imported = import(archive);
+        if (!imported.folder.empty()) {
+            fs::remove(path, error);
+            ++restored.adopted;
+            continue;
+        }
+        using Reason = ImportRefusal::Reason;
+        const ImportRefusal refusal = imported.refusal.value_or(ImportRefusal{Reason::Damaged});
+        // Refused for what it holds, it would be refused at every look; refused for want of
+        // room, it may be taken later.
+        if (refusal.reason == Reason::Damaged || refusal.reason == Reason::NotAProject ||
+            refusal.reason == Reason::EmptyOrCutShort)
+            setAside(path);
+        restored.refused.push_back({path.filename().string(), refusal});
     }
     if (currentDocumentId != current) {
         currentDocumentId = current;
         saveDefaults();
     }
-    return adopted;
+    return restored;
 }
 
 void ProjectManager::removeStagingLeftovers() {
@@ -236,9 +271,9 @@ std::shared_ptr<Project> ProjectManager::documentForId(std::string const& id) {
     if (!path.has_filename()) path = path.parent_path();
     std::error_code error;
     // Only folders named as the program names projects (its ids, copies, the sample) are
-    // projects; other folders, links and files are not.
+    // projects; other folders, links, files and folders holding links are not.
     if (!isProjectFolderName(path.filename().string()) || !fs::is_directory(fs::symlink_status(path, error)) ||
-        !fs::equivalent(path.parent_path(), documentsFolder, error) || error)
+        !fs::equivalent(path.parent_path(), documentsFolder, error) || error || holdsLinkedMember(path))
         return nullptr;
     auto project = std::make_shared<Project>();
     project->path = path.string();

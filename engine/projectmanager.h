@@ -6,14 +6,17 @@
 #include "engine/base/heldfolder.h"
 #include "engine/importrefusal.h"
 #include "engine/project.h"
+#include "engine/restoredarchives.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zp {
+
 
 class ProjectManager {
 public:
@@ -63,10 +66,16 @@ public:
     // before. A staged project (by its path) is removed too. Anything that is no project
     // folder is left alone.
     void discardNewProject(std::string const& idOrPath);
-    // Takes every project archive lying directly in the documents folder (one put back
-    // from the Trash) into the library as a project, and removes the archive it took.
-    // "defaults.json" is left as it was. How many were taken.
-    int adoptRestoredArchives(std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
+    // The project archives lying directly in the documents folder: ones put back from
+    // the Trash.
+    std::vector<std::string> restoredArchives() const;
+    // Takes each of these archives into the library with import (an archive import, with
+    // all its checks) and removes the archive it took. One refused for what it holds is
+    // set aside under its name with ".refused" added, so that no later look tries it
+    // again; one refused for anything else (want of room) stays for a later look. "defaults.json" is left
+    // as it was.
+    RestoredArchives adoptRestoredArchives(std::vector<std::string> const& archives,
+                                           std::function<ProjectImport(std::string const&)> const& import);
     // Empties the staging folder of what no running program holds: what is left there
     // was cut short by a crash or a kill. Run once at start, before anything is staged. A
     // project another program (in another session) has open there stays.

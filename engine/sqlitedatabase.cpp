@@ -5,6 +5,8 @@
 #include "engine/jsondocument.h"
 #include "engine/projectid.h"
 #include "engine/sqlitestatement.h"
+#include "engine/storecompaction.h"
+#include "engine/storefile.h"
 #include "engine/storemigration.h"
 
 #include <sqlite3.h>
@@ -18,13 +20,6 @@
 namespace zp {
 
 namespace {
-
-constexpr char const* kGeometrySchema =
-    "CREATE TABLE IF NOT EXISTS geometry (id TEXT PRIMARY KEY, data TEXT);"
-    "CREATE INDEX IF NOT EXISTS idx_geometry_id ON geometry(id);";
-constexpr char const* kPropertySchema =
-    "CREATE TABLE IF NOT EXISTS property (id TEXT PRIMARY KEY, data TEXT);"
-    "CREATE INDEX IF NOT EXISTS idx_property_id ON property(id);";
 
 std::optional<uint32_t> elementIdOfKey(std::string const& key) {
     auto first = key.find(':');
@@ -108,12 +103,7 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     }
     const std::string path = (std::filesystem::path(project->path) / "database").string();
     sqlite3* connection = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code != SQLITE_OK) {
-        ZP_LOG("cannot open " + path + ": " + (connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code)));
-        sqlite3_close(connection);
-        return;
-    }
+    if (openStoreFile(path, true, connection) != SQLITE_OK) return;
     if (!checkIntegrity(connection, path)) return;
     upgradeDBIfNeeded(connection);
     // The schema is the first statement that must write; a file it fails on (not a
@@ -135,7 +125,7 @@ bool SqliteDatabase::checkIntegrity(sqlite3*& connection, std::string const& pat
     sqlite3_close(connection);
     connection = nullptr;
     keepDamagedCopy(path);
-    if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+    if (openStoreFile(path, false, connection) == SQLITE_OK &&
         executeSql(connection, "REINDEX;") == SQLITE_OK && passesIntegrityCheck(connection)) {
         ZP_LOG("the indexes of " + path + " were rebuilt; the rows are intact");
         report.repaired = true;
@@ -169,6 +159,9 @@ void SqliteDatabase::closeProject(bool removeFolder) {
         std::lock_guard lock(mutex);
         // A last try for what is still pending.
         if (db && !pending.empty()) notify = noteWriteResult(flushPending());
+        // A closing is waited for anyway: the time to give back what deletes left free.
+        if (db && pending.empty() && !removeFolder && !compactWhenMostlyFree(db))
+            ZP_LOG("the project database could not be compacted; it keeps its size");
         pending.clear();
         batchDepth = 0;
         closeConnection();

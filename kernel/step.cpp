@@ -9,6 +9,7 @@
 #include "kernel/edit.h"
 #include "kernel/exchangerecords.h"
 #include "kernel/pkexchange.h"
+#include "kernel/stepnesting.h"
 
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Check.hxx>
@@ -42,6 +43,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <codecvt>
 #include <fstream>
@@ -303,6 +305,14 @@ private:
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A STEP file is text: a control byte other than a line's end or a tab is no part of one.
+bool holdsBinaryBytes(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && !isBlank(c) && c != '\f') || byte == 0x7F;
+    });
+}
+
 // A STEP file opens with its standard's name and closes with the matching end line; one
 // that stops before it was cut short, whatever the reader would make of the rest.
 PSSTEP_ReadProblem framingProblem(const std::string& path) {
@@ -314,7 +324,7 @@ PSSTEP_ReadProblem framingProblem(const std::string& path) {
     size_t start = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     while (start < head.size() && isBlank(head[start])) ++start;
     if (start == head.size()) return PSSTEP_ReadProblem::empty_or_cut_short;
-    if (head.compare(start, 12, "ISO-10303-21") != 0) return PSSTEP_ReadProblem::not_step;
+    if (head.compare(start, 12, "ISO-10303-21") != 0 || holdsBinaryBytes(head)) return PSSTEP_ReadProblem::not_step;
     in.clear();
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
@@ -324,6 +334,8 @@ PSSTEP_ReadProblem framingProblem(const std::string& path) {
     in.seekg(size - tailSize);
     in.read(tail.data(), tailSize);
     tail.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    // A readable header followed by anything else is not cut short but no STEP file.
+    if (holdsBinaryBytes(tail)) return PSSTEP_ReadProblem::not_step;
     // Looked for near the end rather than at it: some writers pad their files or add a comment.
     if (tail.rfind("END-ISO-10303-21;") == std::string::npos) return PSSTEP_ReadProblem::empty_or_cut_short;
     return PSSTEP_ReadProblem::none;
@@ -494,6 +506,7 @@ int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
         };
         if (const PSSTEP_ReadProblem framing = framingProblem(file.path()); framing != PSSTEP_ReadProblem::none)
             refuse(framing);
+        if (stepnesting::nestsDeeperThan(file.path(), stepnesting::kDeepest)) refuse(PSSTEP_ReadProblem::damaged);
         QuietMessenger quiet(handler_.get());
         const Standard_CLocaleSentry cLocale;
         initialiseTranslatorOnce();

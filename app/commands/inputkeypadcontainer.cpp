@@ -83,7 +83,9 @@ void InputKeypadContainer::takeFocus() {
 
 void InputKeypadContainer::mousePressEvent(QMouseEvent* event) {
     // Only clicks beside the keypad get here: the keypad's own widgets take theirs.
+    // What was typed goes to the value it was typed for before the keypad closes.
     event->accept();
+    if (auto* field = inputField()) field->sendEditedValue();
     control_.setShowKeyPadInputId(std::nullopt);
     emit focusToView();
 }

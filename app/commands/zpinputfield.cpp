@@ -80,11 +80,7 @@ void ZPInputField::sendEditedValue() {
     if (const auto value = typedValue()) engine_.setValueToUniqueInput(inputTextField_->uniqueInputID(), *value);
 }
 
-void ZPInputField::markInvalid(bool invalid) {
-    if (isMarkedInvalid() == invalid) return;
-    setProperty("invalid", invalid);
-    setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #d32f2f; border-radius: 3px; }") : QString());
-}
+void ZPInputField::markInvalid(bool invalid) { markInvalidValue(*this, invalid); }
 
 void ZPInputField::onCancel() {
     control_.setShowKeyPadInputId(std::nullopt);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/commands/inputpanel.h"
+#include "app/commands/invalidvaluemark.h"
 #include "bridge/control/keyequivalent.h"
 
 #include <QLineEdit>
@@ -24,12 +25,15 @@ public:
 
     const std::shared_ptr<InputPanel::Field>& inputTextField() const { return inputTextField_; }
     // Whether Return found the text to be no value of the field's kind.
-    bool isMarkedInvalid() const { return property("invalid").toBool(); }
+    bool isMarkedInvalid() const { return isMarkedInvalidValue(*this); }
     // A new panel with the same field: the typed text stays as it is.
     void setInputTextField(std::shared_ptr<InputPanel::Field> field) { inputTextField_ = std::move(field); }
 
     // Takes the keyboard with the field's selection shown.
     void takeFocus();
+    // Hands the engine what the user typed, when it is a value of the field's kind;
+    // the field is being left some other way than by Return.
+    void sendEditedValue();
 
 signals:
     // The keyboard goes back to the 3D view.
@@ -47,7 +51,6 @@ private:
     void takeForwardedKey(const KeyEquivalent& key);
     // The typed value, when the text is one of the field's kind.
     std::optional<double> typedValue() const;
-    void sendEditedValue();
     // Marks text that is no value of the field, until the user edits it.
     void markInvalid(bool invalid);
 

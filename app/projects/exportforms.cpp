@@ -32,7 +32,9 @@ void ExportForm::finish(QVBoxLayout* column) {
     export_ = footer.action;
     export_->setObjectName(QStringLiteral("export"));
     connect(cancel_, &QPushButton::clicked, this, &ExportForm::cancelled);
-    connect(export_, &QPushButton::clicked, this, [this] { emit exportRequested(request()); });
+    connect(export_, &QPushButton::clicked, this, [this] {
+        if (checkTypedValues()) emit exportRequested(request());
+    });
 }
 
 QCheckBox* ExportForm::onlyVisibleSwitch(QVBoxLayout* column) {

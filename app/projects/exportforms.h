@@ -33,6 +33,8 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     // What Export hands over, read now.
     virtual ExportRequest request() const = 0;
+    // Marks the typed values the form cannot read; false when one keeps Export from starting.
+    virtual bool checkTypedValues() { return true; }
 
 signals:
     void cancelled();
@@ -95,6 +97,7 @@ class STLExportView : public ExportForm {
 public:
     STLExportView(ZephanControl& control, UserSettings& settings, QWidget* parent = nullptr);
     ExportRequest request() const override;
+    bool checkTypedValues() override;
 
 private:
     QComboBox* fileFormat_;
@@ -108,6 +111,7 @@ class ThreeMFExportView : public ExportForm {
 public:
     ThreeMFExportView(ZephanControl& control, UserSettings& settings, QWidget* parent = nullptr);
     ExportRequest request() const override;
+    bool checkTypedValues() override;
 
 private:
     QCheckBox* onlyVisibleEntities_;

@@ -1,13 +1,18 @@
 #include "app/projects/exportoptionrows.h"
 
+#include "app/commands/invalidvaluemark.h"
 #include "app/projects/segmentedpicker.h"
 #include "app/services/usersettings.h"
+#include "bridge/enginecalls.h"
 #include "engine/localization.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -29,23 +34,70 @@ QWidget* optionRow(QString const& label, QWidget* control, QWidget* parent) {
     return row;
 }
 
-NumberField::NumberField(double value, QWidget* parent) : QLineEdit(parent), value_(value) {
-    setText(QLocale().toString(value, 'g', 12));
+NumberField::NumberField(EngineCalls& engine, zp::FormatterType type, double value, QWidget* parent)
+    : QLineEdit(parent), engine_(engine), type_(type), value_(value) {
+    setText(shown(value));
     setMinimumWidth(120);
-    connect(this, &QLineEdit::textEdited, this, [this](QString const& text) {
-        bool ok = false;
-        const double typed = QLocale().toDouble(text.trimmed(), &ok);
-        if (ok) value_ = typed;
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        const auto typed = valueOf(text());
+        holdsValue_ = typed.has_value();
+        if (typed) value_ = *typed;
+        if (holdsValue_) markInvalidValue(*this, false);
     });
 }
 
+std::optional<double> NumberField::valueOf(QString const& text) const {
+    const std::string typed = text.trimmed().toStdString();
+    if (!engine_.isValidValue(type_, typed)) return std::nullopt;
+    const double value = engine_.parseValue(type_, typed);
+    // A tolerance of zero or below is no limit the faceting can keep to.
+    if (!std::isfinite(value) || value <= 0) return std::nullopt;
+    return value;
+}
+
+QString NumberField::shown(double value) const {
+    // Twelve digits hide the rounding of the unit conversion; fixed notation and no
+    // digit grouping keep the text one the parser reads back.
+    const double display = QString::number(engine_.toDisplayUnits(type_, value), 'g', 12).toDouble();
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const QString number = locale.toString(display, 'f', QLocale::FloatingPointShortest);
+    const QString unit = QString::fromStdString(engine_.unitSuffix(type_));
+    // As the model's fields show them: "29°", "0,1 mm".
+    const QString withUnit = unit == QChar(0x00B0) ? number + unit : number + QLatin1Char(' ') + unit;
+    return engine_.isValidValue(type_, withUnit.toStdString()) ? withUnit : number;
+}
+
+bool NumberField::check() {
+    markInvalidValue(*this, !holdsValue_);
+    return holdsValue_;
+}
+
+void NumberField::settle() {
+    // What the field shows is what Export takes: a typed value is shown again in the
+    // field's unit, and taken as that text reads.
+    if (isModified() && holdsValue_) {
+        const QString again = shown(value_);
+        if (const auto value = valueOf(again)) {
+            setText(again);
+            value_ = *value;
+        }
+    }
+    check();
+}
+
 void NumberField::focusOutEvent(QFocusEvent* event) {
-    // What the field shows is what Export takes.
-    if (isModified()) setText(QLocale().toString(value_, 'g', 12));
+    settle();
     QLineEdit::focusOutEvent(event);
 }
 
-QualityRows::QualityRows(UserSettings& settings, zp::ExportOptions::Tolerance customStart, QWidget* parent)
+void NumberField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) settle();
+    QLineEdit::keyPressEvent(event);
+}
+
+QualityRows::QualityRows(EngineCalls& engine, UserSettings& settings, zp::ExportOptions::Tolerance customStart,
+                         QWidget* parent)
     : QWidget(parent), settings_(settings) {
     setObjectName(QStringLiteral("QualityRows"));
     auto* column = new QVBoxLayout(this);
@@ -62,9 +114,9 @@ QualityRows::QualityRows(UserSettings& settings, zp::ExportOptions::Tolerance cu
     auto* custom = new QVBoxLayout(customRows_);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setSpacing(20);
-    angular_ = new NumberField(customStart.angular_deviation);
+    angular_ = new NumberField(engine, zp::FormatterType::Angle, customStart.angular_deviation);
     angular_->setObjectName(QStringLiteral("angularDeviation"));
-    chordal_ = new NumberField(customStart.chordal_tolerance);
+    chordal_ = new NumberField(engine, zp::FormatterType::Length, customStart.chordal_tolerance);
     chordal_->setObjectName(QStringLiteral("chordalTolerance"));
     custom->addWidget(optionRow(localized("Angular deviation"), angular_, customRows_));
     custom->addWidget(optionRow(localized("Chordal tolerance"), chordal_, customRows_));
@@ -82,4 +134,15 @@ void QualityRows::showCustomRows() { customRows_->setVisible(storedQuality(setti
 
 zp::ExportOptions::Tolerance QualityRows::tolerance() const {
     return toleranceAtExport(storedQuality(settings_), angular_->value(), chordal_->value());
+}
+
+bool QualityRows::checkTypedValues() {
+    if (storedQuality(settings_) != QualityOption::Custom) return true;
+    bool all = true;
+    for (NumberField* field : {angular_, chordal_}) {
+        if (field->check()) continue;
+        if (all) field->setFocus(Qt::OtherFocusReason);
+        all = false;
+    }
+    return all;
 }

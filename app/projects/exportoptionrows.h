@@ -1,5 +1,5 @@
 // The rows of the export forms: a label stretched over the free width with its
-// control at the trailing end, the number field of the custom tolerances, and
+// control at the trailing end, the value fields of the custom tolerances, and
 // the quality rows of the mesh formats (the two custom fields appear below the
 // quality only while it is Custom).
 #pragma once
@@ -9,35 +9,58 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <optional>
+
+class EngineCalls;
 class QVBoxLayout;
 class SegmentedPicker;
 class UserSettings;
 
 QWidget* optionRow(QString const& label, QWidget* control, QWidget* parent);
 
-// A number in the locale's format, without unit, range or step. Text that does not
-// read as a number leaves the last number in place; an untouched field keeps the
-// exact number it was given.
+// A tolerance in the user's unit, read as the model's value fields read what is
+// typed (2,5 and 2.5 alike, an expression, a unit of its kind). Only a finite value
+// above zero is one; text that gives none is marked red when the field is left and
+// keeps the export from starting. An untouched field keeps the exact value it was
+// given.
 class NumberField : public QLineEdit {
     Q_OBJECT
 public:
-    NumberField(double value, QWidget* parent = nullptr);
+    // value in model units (radians, metres).
+    NumberField(EngineCalls& engine, zp::FormatterType type, double value, QWidget* parent = nullptr);
+    // The last value the text gave.
     double value() const { return value_; }
+    // Marks the text when it gives no value; whether it gives one.
+    bool check();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::optional<double> valueOf(QString const& text) const;
+    // The value in the display unit, with the unit when the parser reads it back.
+    QString shown(double value) const;
+    void settle();
+
+    EngineCalls& engine_;
+    zp::FormatterType type_;
     double value_;
+    // Whether the text as it stands gives value_.
+    bool holdsValue_ = true;
 };
 
 class QualityRows : public QWidget {
     Q_OBJECT
 public:
-    QualityRows(UserSettings& settings, zp::ExportOptions::Tolerance customStart, QWidget* parent = nullptr);
+    QualityRows(EngineCalls& engine, UserSettings& settings, zp::ExportOptions::Tolerance customStart,
+                QWidget* parent = nullptr);
 
     // The pair the export takes: the stored quality's preset, or the typed pair for Custom.
     zp::ExportOptions::Tolerance tolerance() const;
+    // For Custom: marks the fields whose text gives no value and focuses the first;
+    // false when there is one, and the export must not start.
+    bool checkTypedValues();
     SegmentedPicker* picker() const { return picker_; }
     NumberField* angularDeviation() const { return angular_; }
     NumberField* chordalTolerance() const { return chordal_; }

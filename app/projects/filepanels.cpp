@@ -1,5 +1,6 @@
 #include "app/projects/filepanels.h"
 
+#include "app/projects/projectnametext.h"
 #include "engine/localization.h"
 
 #include <QDir>
@@ -74,8 +75,10 @@ SavePanel systemSavePanel() {
         panel->setDirectory(folder);
         panel->setNameFilter(request.nameFilter);
         panel->setDefaultSuffix(request.extension);
-        // A bare name would be taken in the program's working folder, whatever the directory.
-        panel->selectFile(QDir(folder).filePath(request.defaultFileName + QLatin1Char('.') + request.extension));
+        // A bare name would be taken in the program's working folder, whatever the directory;
+        // the name is the project's, which may hold a path of its own.
+        const QString file = fileNameOfProjectName(request.defaultFileName) + QLatin1Char('.') + request.extension;
+        panel->selectFile(QDir(folder).filePath(file));
         present(panel, lastSavedFolder, std::move(answer));
     };
 }

@@ -28,7 +28,8 @@ STLExportView::STLExportView(ZephanControl& control, UserSettings& settings, QWi
     for (int u = 0; u < unitsOptionCount; ++u) units_->addItem(localized(unitsText(UnitsOption(u))));
     units_->setCurrentIndex(int(UnitsOption::millimeter));
     column->addWidget(optionRow(localized("Units"), units_, this));
-    quality_ = new QualityRows(settings, zp::ExportOptions::Tolerance::forQuality(QualityOption::Low), this);
+    quality_ = new QualityRows(control.engine(), settings,
+                               zp::ExportOptions::Tolerance::forQuality(QualityOption::Low), this);
     column->addWidget(quality_);
     finish(column);
 }
@@ -44,13 +45,16 @@ ExportRequest STLExportView::request() const {
             [control, options](QString const& path) { return control->exportStl(path, options); }};
 }
 
+bool STLExportView::checkTypedValues() { return quality_->checkTypedValues(); }
+
 ThreeMFExportView::ThreeMFExportView(ZephanControl& control, UserSettings& settings, QWidget* parent)
     : ExportForm(control, ExportType::threemf, parent) {
     setObjectName(QStringLiteral("ThreeMFExportView"));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(20);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
-    quality_ = new QualityRows(settings, zp::ExportOptions::Tolerance::forQuality(QualityOption::High), this);
+    quality_ = new QualityRows(control.engine(), settings,
+                               zp::ExportOptions::Tolerance::forQuality(QualityOption::High), this);
     column->addWidget(quality_);
     finish(column);
 }
@@ -63,3 +67,5 @@ ExportRequest ThreeMFExportView::request() const {
     return {title(), QStringLiteral("3mf"),
             [control, options](QString const& path) { return control->exportThreeMF(path, options); }};
 }
+
+bool ThreeMFExportView::checkTypedValues() { return quality_->checkTypedValues(); }

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,8 +54,10 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
                                            QWidget* parent)
     : QWidget(parent), engine_(engine), control_(control), places_(std::move(places)) {
     setObjectName(QStringLiteral("ProjectPicker"));
-    // A project put back from the Trash meanwhile shows again.
-    if (engine_.adoptRestoredProjects() > 0) projects_.reload();
+    // A project put back from the Trash meanwhile shows again, once the worker has taken it in.
+    control_.adoptRestoredProjects([self = QPointer<ProjectPickerBrowser>(this)] {
+        if (self) self->projects_.reload();
+    });
     setAccessibleName(QStringLiteral("ProjectPicker"));
     state_.colorOf = places_.colorOf;
     const QColor background = state_.colorOf ? state_.colorOf("mvlBackground") : palette().color(QPalette::Window);

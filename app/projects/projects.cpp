@@ -4,6 +4,7 @@
 #include "engine/projectid.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 Projects::Projects(QObject* parent) : QObject(parent) { reload(); }
@@ -20,9 +21,10 @@ void Projects::reload() {
     std::vector<Project> found;
     const QDir store(*folder);
     // Only folders named as the program names projects: the sample's hidden staging
-    // folder and folders of anyone else never show.
+    // folder and folders of anyone else never show, nor a folder holding a link.
     for (QFileInfo const& entry : store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (entry.isDir() && !entry.isSymLink() && zp::isProjectFolderName(entry.fileName().toStdString()))
+        if (entry.isDir() && !entry.isSymLink() && zp::isProjectFolderName(entry.fileName().toStdString()) &&
+            !zp::holdsLinkedMember(QFile::encodeName(entry.filePath()).toStdString()))
             found.push_back(projectFromFolder(entry.filePath()));
     projects_ = std::move(found);
     emit projectsChanged();

@@ -2,6 +2,7 @@
 
 #include "app/projects/projectdate.h"
 #include "app/projects/projectfolders.h"
+#include "app/projects/projectnametext.h"
 #include "engine/localization.h"
 
 #include <QContextMenuEvent>
@@ -23,7 +24,7 @@ constexpr int kDateTop = 183;
 }  // namespace
 
 ProjectTile::ProjectTile(Project const& project, Projects& projects, BrowserState& state, QWidget* parent)
-    : QWidget(parent), projects_(projects), state_(state), docId_(project.id), docName_(project.name) {
+    : QWidget(parent), projects_(projects), state_(state), docId_(project.id) {
     setObjectName(QStringLiteral("ProjectTile"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_Hover);
@@ -44,13 +45,15 @@ Project ProjectTile::project() const {
 
 // Made on the first rename only: a thousand tiles need no thousand fields.
 void ProjectTile::makeRenameField() {
-    rename_ = new QLineEdit(this);
+    rename_ = new ProjectNameField(this);
     rename_->setObjectName(QStringLiteral("renameField"));
     rename_->setGeometry(10, kPillTop - 2, kWidth - 20, kPillHeight + 4);
-    connect(rename_, &QLineEdit::textEdited, this, [this](QString const& text) { docName_ = text; });
-    connect(rename_, &QLineEdit::returnPressed, this, [this] {
+    connect(rename_, &ProjectNameField::submitted, this, [this](QString const& name) {
         state_.setEditingNameId(std::nullopt);
-        if (state_.actions.commitRename) state_.actions.commitRename(docId_, docName_);
+        if (state_.actions.commitRename) state_.actions.commitRename(docId_, name);
+    });
+    connect(rename_, &ProjectNameField::left, this, [this] {
+        if (state_.editingNameId() == docId_) state_.setEditingNameId(std::nullopt);
     });
 }
 
@@ -58,7 +61,7 @@ void ProjectTile::stateChanged() {
     const bool editing = state_.editingNameId() == docId_;
     if (editing && !rename_) makeRenameField();
     if (editing && rename_->isHidden()) {
-        rename_->setText(docName_);
+        rename_->startEditing(project().name);
         rename_->show();
         rename_->setFocus();
         rename_->selectAll();
@@ -74,7 +77,7 @@ void ProjectTile::stateChanged() {
 void ProjectTile::refreshToolTip() {
     const Project shown = project();
     // Rich text would read markup in a name: the tooltip shows it escaped.
-    QString tip = QStringLiteral("<span>%1</span>").arg(shown.name.toHtmlEscaped());
+    QString tip = QStringLiteral("<span>%1</span>").arg(shownProjectName(shown.name).toHtmlEscaped());
     if (shown.inUse)
         tip += QStringLiteral("<br><span>%1</span>")
                    .arg(localized("Open in another session or on another computer").toHtmlEscaped());
@@ -219,7 +222,7 @@ void ProjectTile::paintEvent(QPaintEvent*) {
 
     // The name pill, elided to the tile's width; the whole name shows as a tooltip.
     if (!rename_ || rename_->isHidden()) {
-        const QString elided = fontMetrics().elidedText(shown.name, Qt::ElideRight, kWidth - 20);
+        const QString elided = fontMetrics().elidedText(shownProjectName(shown.name), Qt::ElideRight, kWidth - 20);
         const QRect pill = pillRect(elided);
         if (selected) {
             painter.setPen(Qt::NoPen);

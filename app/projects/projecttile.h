@@ -8,9 +8,9 @@
 #pragma once
 
 #include "app/projects/browserstate.h"
+#include "app/projects/projectnamefield.h"
 #include "app/projects/projects.h"
 
-#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,7 +28,7 @@ public:
 
     QString const& docId() const { return docId_; }
     // None until the tile's first rename.
-    QLineEdit* renameField() const { return rename_; }
+    ProjectNameField* renameField() const { return rename_; }
     // The project drawn now: the list's entry for the id, else the empty project.
     Project project() const;
     // The context menu, made afresh (shown by a right click).
@@ -52,8 +52,7 @@ private:
     Projects& projects_;
     BrowserState& state_;
     QString docId_;
-    QString docName_;
-    QLineEdit* rename_ = nullptr;
+    ProjectNameField* rename_ = nullptr;
     QTimer spinner_;
     int spinnerAngle_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/services/keychainhelper.h"
 #include "app/services/usersettings.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -17,6 +18,13 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
+}
+
+// Only this program writes the identifier into the settings, always in the form it makes:
+// any other text there (one of a megabyte, say) is no identifier of ours and is replaced.
+bool hasIdentifierForm(const QString& text) {
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("ANON_[0-9A-F]{32}")));
+    return form.match(text).hasMatch();
 }
 
 }  // namespace
@@ -41,7 +49,7 @@ UserId::UserId(KeychainStore& keychain, UserSettings& settings) {
     }
     // Kept in the settings by a run that had no keychain: still the same user.
     const QString kept = settings.text(QString::fromLatin1(settingskeys::anonymousUserId));
-    if (!kept.isEmpty()) {
+    if (hasIdentifierForm(kept)) {
         userId_ = kept;
         return;
     }
@@ -53,7 +61,7 @@ UserId::UserId(KeychainStore& keychain, UserSettings& settings) {
 void UserId::useSettings(UserSettings& settings) {
     const QString key = QString::fromLatin1(settingskeys::anonymousUserId);
     userId_ = settings.text(key);
-    if (!userId_.isEmpty()) return;
+    if (hasIdentifierForm(userId_)) return;
     userId_ = makeIdentifier();
     newUser_ = true;
     settings.setValue(key, userId_);

@@ -2,7 +2,8 @@
 // upper-case hexadecimal digits), kept in the keychain under "com.morvel.userId" /
 // "user" and read back on every later run. Fixed for the life of the object.
 // Without a usable keychain the identifier, which is no secret, is kept in the
-// settings file instead, so that one installation stays one user.
+// settings file instead, so that one installation stays one user; a text there that is
+// not in the identifier's form is replaced by a new one.
 #pragma once
 
 #include "app/services/keychainstore.h"

@@ -15,21 +15,19 @@
 
 
 ToolbarTitle::ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent)
-    : QLineEdit(parent), engine_(engine), control_(control) {
+    : ProjectNameField(parent), engine_(engine), control_(control) {
     setObjectName(QStringLiteral("ToolbarTitle"));
     setFixedWidth(200);
     setFrame(false);
-    connect(this, &QLineEdit::returnPressed, this, [this] {
-        const QString name = text();
+    connect(this, &ProjectNameField::submitted, this, [this](QString const& name) {
         engine_.renameCurrentProject(name.toStdString());
         control_.setCurrentProjectName(name);
-        emit renamed();
     });
 }
 
 void ToolbarTitle::showEvent(QShowEvent* event) {
-    setText(control_.currentProjectName());
-    QLineEdit::showEvent(event);
+    startEditing(control_.currentProjectName());
+    ProjectNameField::showEvent(event);
 }
 
 MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, ViewFactory const& makeView,
@@ -76,7 +74,7 @@ MainView::MainView(EngineCalls& engine, ZephanControl& control, ColorSchemeWatch
     column->addWidget(split, 1);
 
     connect(back_, &QToolButton::clicked, this, [&engine, &control] { closeProject(engine, control); });
-    connect(title_, &ToolbarTitle::renamed, this, [this] { content_->view3d()->setFocus(); });
+    connect(title_, &ToolbarTitle::left, this, [this] { content_->view3d()->setFocus(); });
 }
 
 void MainView::closeProject(EngineCalls&, ZephanControl& control) { control.closeCurrentProject(); }

@@ -3,23 +3,21 @@
 // The back button closes the project after the 3D view has written its thumbnail.
 #pragma once
 
+#include "app/projects/projectnamefield.h"
 #include "app/shell/contentview.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 class QSplitter;
 class QToolButton;
 
-// The project's name in the toolbar: loaded when shown, renamed on Return only,
-// sent as typed (an empty name too); focus goes back to the 3D view.
-class ToolbarTitle : public QLineEdit {
+// The project's name in the toolbar: loaded when shown, renamed on Return only (a
+// blank name is refused and the name in force shown again, as after Escape); focus
+// goes back to the 3D view.
+class ToolbarTitle : public ProjectNameField {
     Q_OBJECT
 public:
     ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget* parent = nullptr);
-
-signals:
-    void renamed();
 
 protected:
     void showEvent(QShowEvent* event) override;

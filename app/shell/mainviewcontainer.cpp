@@ -5,6 +5,7 @@
 #include "app/shell/enginesettings.h"
 #include "app/view3d/renderview.h"
 #include "bridge/localizedtext.h"
+#include "engine/base/freedheap.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -101,7 +102,12 @@ void MainViewContainer::showPickerOrProject() {
     const bool picker = control_.isProjectPickerPresented();
     if (picker) {
         // Deleted once its 3D view has written the thumbnail, which it reads back meanwhile.
-        if (mainView_) view3d::deleteWhenScreenshotsWritten(mainView_);
+        if (mainView_) {
+            // The closed project's drawing and GL copies go with the view: their pages then
+            // go back to the system.
+            QObject::connect(mainView_, &QObject::destroyed, [] { QTimer::singleShot(0, [] { zp::returnFreedHeapPages(); }); });
+            view3d::deleteWhenScreenshotsWritten(mainView_);
+        }
         mainView_ = nullptr;
         // A fresh browser each time it comes back: the list scanned again, nothing selected.
         if (!browser_) {

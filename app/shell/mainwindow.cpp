@@ -96,7 +96,9 @@ void MainWindow::offerUpdateCheck(Updater& updater) {
 
 void MainWindow::showSettings() {
     if (!settingsWindow_) {
-        settingsWindow_ = new SettingsWindow(UserSettings::standard(), [](const QString& code) {
+        settingsWindow_ = new SettingsWindow(UserSettings::standard(), [this](const QString& code) {
+            // Closed before the new instance starts, which then finds the project free and its thumbnail written.
+            control_.closeCurrentProject();
             relaunchWithLanguage(code, UserSettings::standard(), programRelauncher());
         }, 0, this);
     }

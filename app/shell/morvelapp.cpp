@@ -89,6 +89,10 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
 BundleVersion MorvelApp::bundleVersion() { return programVersion(); }
 
 MorvelApp::~MorvelApp() {
+    // Quitting with a project open closes it as the back button does: its view is kept
+    // and its thumbnail written, which the 3D view finishes before it goes. A project
+    // that a background task still works on is left to it.
+    if (!control_.longOperationRunning()) control_.closeProjectForQuit();
     keyboard_.reset();
     whatsNew_.reset();
     // The window's GL view reads the controller's store: it goes first.

@@ -6,6 +6,7 @@
 #include "app/shell/resourcelocator.h"
 #include "bridge/privatetemporaryfolder.h"
 #include "bridge/qtbridge.h"
+#include "engine/base/freedheap.h"
 #include "engine/base/log.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@ StartupPlaces currentStartupPlaces() {
 }
 
 std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces const& places) {
+    // A session builds and drops drawings of many megabytes: they must not stay resident.
+    ::zp::mapLargeBlocksOnTheirOwn();
     // What exports and drops of a killed run left; a running instance's folders stay.
     removeLeftPrivateTemporaryFolders();
     auto const& resources = places.resourceFolder;
@@ -49,6 +52,8 @@ std::optional<StoreMove> startApplication(EngineCalls& engine, StartupPlaces con
         QDir().mkpath(*places.projectsRoot);
         engine.setDocumentsFolder(utf8(*places.projectsRoot));
     }
+    // The engine's side files of an import go where the start-up sweep finds them.
+    engine.setTemporaryFolder(utf8(privateTemporaryFoldersParent()));
     engine.installBridge(std::make_shared<zp::QtBridge>());
     engine.startEngine();
     registerFonts(resources);

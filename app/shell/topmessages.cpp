@@ -59,6 +59,8 @@ void TopMessages::refresh() {
     } else {
         form_ = Form::None;
     }
+    // The tool's prompt lies over the model: clicks there are meant for the view under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, form_ != Form::Error);
     setVisible(form_ != Form::None);
     adjustSize();
     update();

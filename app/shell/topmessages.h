@@ -1,5 +1,6 @@
 // The message strip at the top of the 3D view: the tool's error on red glass
 // with a close button, else "Title : Message" when both are set, else nothing.
+// Only the error takes clicks; those on the prompt reach the view under it.
 #pragma once
 
 #include "app/shell/colorscheme.h"

@@ -1,6 +1,9 @@
 // Vertex layouts of the records for GL, and the uploads of dirty spans.
 #include "app/view3d/glvertexbuffers.h"
 
+#include "engine/base/freedheap.h"
+
+#include <algorithm>
 #include <cstddef>
 
 namespace view3d {
@@ -143,15 +146,23 @@ void GlVertexBuffers::pointPolylinesAt(GlVertexBuffer const& b, std::size_t firs
     gl.glVertexAttribDivisor(6, 1);
 }
 
-template <class Vertex> void GlVertexBuffers::refresh(GlVertexBuffer& target, VertexBuffer<Vertex>& source) {
+template <class Vertex> std::size_t GlVertexBuffers::refresh(GlVertexBuffer& target, VertexBuffer<Vertex>& source) {
     std::size_t const count = source.mesh.size();
-    bool const whole = target.generation == GlVertexBuffer::kNeverUploaded || count > target.capacity;
+    // The GL copy is made again at the store's size once the store has shrunk well below
+    // it (bodies deleted, a large preview gone), by the rule the store keeps its own
+    // arrays by: room for the permanent part and a tail like the last one.
+    std::size_t const wanted = std::max(count, std::size_t(source.vertexCountBeforeTemporary) + source.tailVertices);
+    bool const outgrown = target.capacity > wanted + wanted / 4 + VertexBuffer<Vertex>::kKeptSlack;
+    bool const whole = target.generation == GlVertexBuffer::kNeverUploaded || count > target.capacity || outgrown;
+    std::size_t const handedBack = outgrown ? (target.capacity - count) * (sizeof(Vertex) + 1) : 0;
     if (whole) {
-        if (count > 0) {
+        if (count > 0 || target.capacity > 0) {
             gl.glBindBuffer(GL_ARRAY_BUFFER, target.vertices);
-            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), source.mesh.data(), GL_DYNAMIC_DRAW);
+            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex)), count ? source.mesh.data() : nullptr,
+                            GL_DYNAMIC_DRAW);
             gl.glBindBuffer(GL_ARRAY_BUFFER, target.states);
-            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count), source.states.data(), GL_DYNAMIC_DRAW);
+            gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count), count ? source.states.data() : nullptr,
+                            GL_DYNAMIC_DRAW);
             target.capacity = count;
         }
     } else {
@@ -170,20 +181,21 @@ template <class Vertex> void GlVertexBuffers::refresh(GlVertexBuffer& target, Ve
     target.generation = source.generation;
     source.meshDirty.clear();
     source.statesDirty.clear();
+    return handedBack;
 }
 
 void GlVertexBuffers::upload(VertexBufferStore& store) {
-    refresh(triangles, store.triangleMeshBuffer);
-    refresh(transparentTriangles, store.transparentTriangleMeshBuffer);
-    refresh(overlappedTriangles, store.overlappedTriangleMeshBuffer);
-    refresh(gizmo, store.gizmoMeshBuffer);
-    refresh(polylines, store.polylinesVertexBuffer);
-    refresh(workplanePolylines, store.workplanePolylinesVertexBuffer);
-    refresh(workplanes, store.workplanesVertexBuffer);
-    refresh(text, store.textVertexBuffer);
-    refresh(symbols, store.symbolsVertexBuffer);
-    refresh(contours, store.contourMeshBuffer);
+    std::size_t const handedBack =
+        refresh(triangles, store.triangleMeshBuffer) + refresh(transparentTriangles, store.transparentTriangleMeshBuffer) +
+        refresh(overlappedTriangles, store.overlappedTriangleMeshBuffer) + refresh(gizmo, store.gizmoMeshBuffer) +
+        refresh(polylines, store.polylinesVertexBuffer) + refresh(workplanePolylines, store.workplanePolylinesVertexBuffer) +
+        refresh(workplanes, store.workplanesVertexBuffer) + refresh(text, store.textVertexBuffer) +
+        refresh(symbols, store.symbolsVertexBuffer) + refresh(contours, store.contourMeshBuffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Copies this large shrink after bodies were deleted or a large preview went, whose
+    // store arrays went just before: a moment to hand their pages back.
+    constexpr std::size_t kLargeHandBack = std::size_t(8) << 20;
+    if (handedBack >= kLargeHandBack) zp::returnFreedHeapPages();
 
     // Textures unused since the last upload go (the glyph atlas is asked for every frame).
     for (auto it = textures.begin(); it != textures.end();) {

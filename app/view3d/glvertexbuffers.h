@@ -43,7 +43,8 @@ public:
     GlVertexBuffer polylines, workplanePolylines, workplanes, text, symbols, contours;
 
 private:
-    template <class Vertex> void refresh(GlVertexBuffer& target, VertexBuffer<Vertex>& source);
+    // The bytes of GL copy handed back, when the copy was made again smaller.
+    template <class Vertex> std::size_t refresh(GlVertexBuffer& target, VertexBuffer<Vertex>& source);
     void describeMeshVertex(GlVertexBuffer& buffer);
     void describeContourVertex(GlVertexBuffer& buffer);
     void describeWorkplaneVertex(GlVertexBuffer& buffer);

@@ -46,13 +46,14 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
     auto finish = [completion] {
         if (completion) completion();
     };
-    // The mesh sheet waiting for its unit counts as a running import.
-    if (isBusyWithFiles() || importMeshURL_) {
-        printLine(QStringLiteral("Import ignored while another file operation runs: ") + path);
-        return finish();
-    }
     const auto kind = importableFileType(path);
     if (!kind) return finish();
+    // The mesh sheet waiting for its unit counts as a running import.
+    if (isBusyWithFiles() || importMeshURL_) {
+        printLine(QStringLiteral("Import waits for the file operation that runs: ") + path);
+        waitingImports_.push_back({path, std::move(completion)});
+        return;
+    }
     switch (*kind) {
     case ImportableKind::Project: return importArchive(path, std::move(completion));
     case ImportableKind::Parasolid: {
@@ -67,19 +68,41 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
     }
     case ImportableKind::Stl: {
         // Refused before the unit sheet or a new project: there would be nothing to import.
-        if (!engine_->stlFileHoldsFacets(path.toStdString())) {
-            showImportRefusal(path, {zp::ImportRefusal::Reason::EmptyOrCutShort});
-            return finish();
-        }
-        // STL has no unit: into an open project the sheet asks for it, with the guess chosen.
-        if (!isProjectPickerPresented_) {
-            setImportMeshURL(ImportMesh{path, std::move(completion)});
-            return;
-        }
-        Importer mesh = [this](std::string const& p) { return engine_->importMeshFromFileAndGuessUnit(p); };
-        if (!importModelFile(path, std::move(mesh), completion)) finish();
+        // Looked at on the worker, so that no file, however large, holds the window.
+        importing_ = true;
+        startInBackground([this, path, completion = std::move(completion)] {
+            const bool facets = engine_->stlFileHoldsFacets(path.toStdString());
+            return std::function<void()>([this, path, facets, completion] {
+                importing_ = false;
+                if (facets) return importStlFile(path, completion);
+                showImportRefusal(path, {zp::ImportRefusal::Reason::EmptyOrCutShort});
+                if (completion) completion();
+            });
+        });
         return;
     }
+    }
+}
+
+void ZephanControl::importStlFile(QString const& path, std::function<void()> completion) {
+    // STL has no unit: into an open project the sheet asks for it, with the guess chosen.
+    if (!isProjectPickerPresented_) {
+        setImportMeshURL(ImportMesh{path, [this, completion] {
+                                        if (completion) completion();
+                                        // After the sheet has gone.
+                                        QTimer::singleShot(0, this, [this] { startWaitingImports(); });
+                                    }});
+        return;
+    }
+    Importer mesh = [this](std::string const& p) { return engine_->importMeshFromFileAndGuessUnit(p); };
+    if (!importModelFile(path, std::move(mesh), completion) && completion) completion();
+}
+
+void ZephanControl::startWaitingImports() {
+    while (!waitingImports_.empty() && !isBusyWithFiles() && !importMeshURL_) {
+        WaitingImport next = std::move(waitingImports_.front());
+        waitingImports_.pop_front();
+        importFile(next.path, std::move(next.completion));
     }
 }
 

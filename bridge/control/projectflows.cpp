@@ -6,6 +6,7 @@
 #include "app/view3d/vertexbufferstore.h"
 #include "bridge/enginecalls.h"
 #include "bridge/utf8text.h"
+#include "engine/base/freedheap.h"
 #include "engine/base/log.h"
 #include "engine/localization.h"
 #include "engine/projectlock.h"
@@ -39,7 +40,13 @@ void ZephanControl::startInBackground(std::function<std::function<void()>()> job
     backgroundJobs_->start([this, job = std::move(job)] {
         auto finish = job();
         // Posted events die with the controller, so a late answer reaches nothing.
-        QMetaObject::invokeMethod(this, [finish = std::move(finish)] { if (finish) finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, finish = std::move(finish)] {
+                if (finish) finish();
+                startWaitingImports();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -113,6 +120,27 @@ void ZephanControl::openMadeProject(Project project, ErrorMessage failure) {
     setLongOperationRunning(false);
 }
 
+void ZephanControl::adoptRestoredProjects(std::function<void()> adopted) {
+    if (adopting_) return;
+    // Listed here, so that an archive Move to Bin puts beside the projects on its way
+    // to the Trash is never among them.
+    std::vector<std::string> archives = engine_->restoredArchives();
+    if (archives.empty()) return;
+    adopting_ = true;
+    startInBackground([this, archives = std::move(archives), adopted = std::move(adopted)] {
+        const zp::RestoredArchives restored = engine_->adoptRestoredProjects(archives);
+        return std::function<void()>([this, restored, adopted] {
+            adopting_ = false;
+            QStringList refusals;
+            for (auto const& refused : restored.refused)
+                refusals << QString::fromStdString(zp::importRefusalMessage(refused.refusal, refused.fileName));
+            if (!refusals.isEmpty())
+                setFilesErrorMessage(ErrorMessage{localized("Import"), refusals.join(QLatin1Char('\n'))});
+            if (restored.adopted > 0 && adopted) adopted();
+        });
+    });
+}
+
 void ZephanControl::dropElementList() {
     elementListTimer_.stop();
     pendingElements_.clear();
@@ -121,6 +149,15 @@ void ZephanControl::dropElementList() {
 
 void ZephanControl::closeCurrentProject() {
     if (isProjectPickerPresented_) return;
+    closeProjectWritingThumbnail();
+    setIsProjectPickerPresented(true);
+}
+
+void ZephanControl::closeProjectForQuit() {
+    if (!isProjectPickerPresented_) closeProjectWritingThumbnail();
+}
+
+void ZephanControl::closeProjectWritingThumbnail() {
     if (auto path = decodeUtf8(engine_->thumbnailPath())) {
         requestScreenshot(*path);
     } else {
@@ -129,7 +166,8 @@ void ZephanControl::closeCurrentProject() {
     engine_->closeProject();
     store_->releaseEngineGeometry();
     dropElementList();
+    // The store's arrays went after the engine had handed back its own pages.
+    ::zp::returnFreedHeapPages();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
     setShowKeyPadInputId(std::nullopt);
-    setIsProjectPickerPresented(true);
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -272,16 +273,24 @@ public:
     void newProject();
     // Thumbnail, close, browser: what the back button does.
     void closeCurrentProject();
+    // Thumbnail and close without the browser, for a program that quits with a project open.
+    void closeProjectForQuit();
+    // Takes the archives put back from the Trash into the project store on the worker,
+    // as any archive import; adopted runs here afterwards when one became a project.
+    // The refused ones are said. Nothing runs when there are none.
+    void adoptRestoredProjects(std::function<void()> adopted);
 
     // --- import and export --------------------------------------------------------------
-    // An opening or an import runs: the engine holds one document, so new projects,
-    // openings and imports wait for none and are ignored meanwhile.
-    bool isBusyWithFiles() const { return openingProject_ || importing_ || exporting_; }
+    // An opening or an import runs: the engine holds one document, so new projects and
+    // openings wait for none and are ignored meanwhile, and imports wait their turn.
+    bool isBusyWithFiles() const { return openingProject_ || importing_ || exporting_ || adopting_; }
     // A file from the open panel, a drop or the desktop, by its kind: a project archive
     // becomes a new project and opens; a model file goes into a new project named after
     // it while the browser is shown, else into the open project (an STL file through
-    // the mesh import sheet). Files of no importable kind are ignored. completion runs
-    // on the main thread once the file is no longer read, whatever the outcome.
+    // the mesh import sheet). Files of no importable kind are ignored. A file handed in
+    // while another file operation runs or the mesh sheet is open waits, in order, until
+    // those before it have ended. completion runs on the main thread once the file is no
+    // longer read, whatever the outcome.
     void importFile(QString const& path, std::function<void()> completion = {});
     // Runs on a worker thread with the file's path; empty when imported, else why not.
     using Importer = std::function<std::optional<zp::ImportRefusal>(std::string const& path)>;
@@ -402,12 +411,17 @@ private:
     // Runs job on the one worker thread; the closure it answers runs here afterwards.
     void startInBackground(std::function<std::function<void()>()> job);
     void importArchive(QString const& path, std::function<void()> completion);
+    // An STL file found to hold facets: through the mesh sheet or into a new project.
+    void importStlFile(QString const& path, std::function<void()> completion);
+    // Imports the files that waited, while nothing else runs.
+    void startWaitingImports();
     // openProject for a project just made (new, or imported): one that does not open is
     // no project, so it goes and failure is shown.
     void openMadeProject(Project project, ErrorMessage failure);
     // The element list of a project that closed goes with it, a list still waiting for
     // its quiet period too: the next project must not show it.
     void dropElementList();
+    void closeProjectWritingThumbnail();
     // Why the store refused the file's new project, when it says; else that it failed.
     void showImportError(QString const& path);
     // "Impossible to import the file NAME: REASON" for the file at path.
@@ -471,6 +485,12 @@ private:
     bool openingProject_ = false;
     bool importing_ = false;
     bool exporting_ = false;
+    bool adopting_ = false;
+    struct WaitingImport {
+        QString path;
+        std::function<void()> completion;
+    };
+    std::deque<WaitingImport> waitingImports_;
     // Last: destroyed first, it waits for a running opening or import before the rest goes.
     std::unique_ptr<QThreadPool> backgroundJobs_;
 };

@@ -66,8 +66,9 @@ std::optional<double3> KernelServices::nearestPointOnAllBodies(TouchEvent const&
     return parasolid::nearestPointOnAllBodies(event, factor);
 }
 
-MeshFileSolids KernelServices::readMeshFileSolids(std::string const& path, UnitLength unit) {
-    return ParasolidMeshImporter::readStlFileSolids(path, unit);
+MeshFileSolids KernelServices::readMeshFileSolids(std::string const& path, UnitLength unit,
+                                                  std::string const& temporaryFolder) {
+    return ParasolidMeshImporter::readStlFileSolids(path, unit, temporaryFolder);
 }
 
 UnitLength KernelServices::guessUnitFromMeshFile(std::string const& path) {

@@ -46,7 +46,8 @@ public:
     virtual std::optional<double3> nearestPointOnAllBodies(TouchEvent const& event, double factor);
 
     // The triangles of each repaired piece of an STL file, in metres and file order.
-    virtual MeshFileSolids readMeshFileSolids(std::string const& path, UnitLength unit);
+    virtual MeshFileSolids readMeshFileSolids(std::string const& path, UnitLength unit,
+                                              std::string const& temporaryFolder);
     // The unit a mesh file's coordinates were most likely written in.
     virtual UnitLength guessUnitFromMeshFile(std::string const& path);
 };

@@ -25,7 +25,8 @@ std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFi
                                                                                  UnitLength unit,
                                                                                  ImportRefusal* refusal) {
     std::vector<std::shared_ptr<MeshElement>> meshes;
-    const MeshFileSolids read = Engine::shared().kernel->readMeshFileSolids(path, unit);
+    const MeshFileSolids read =
+        Engine::shared().kernel->readMeshFileSolids(path, unit, Engine::shared().temporaryFolder);
     if (read.corrupt) {
         Engine::shared().setUiMessage(Localization::localized("STL file is corrupt"));
         if (refusal) *refusal = {ImportRefusal::Reason::EmptyOrCutShort};

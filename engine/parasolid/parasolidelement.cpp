@@ -55,6 +55,7 @@ void ParasolidBodyElement::generateVertexBuffers(bool fine) {
     std::lock_guard lock(drawable->mutex);
     drawable->geometry->clear();
     if (bodyTag != 0) Engine::shared().kernel->renderBody(bodyTag, zephanId.elementId, *drawable->geometry, fine);
+    drawable->geometry->fitStorage();
 }
 
 float3 ParasolidBodyElement::color() const { return Engine::shared().kernel->bodyColor(bodyTag); }

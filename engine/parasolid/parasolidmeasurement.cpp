@@ -157,18 +157,18 @@ std::optional<double> faceArea(int face) {
 std::optional<GeometryInfo> measureFace(int face) {
     auto s = faceSurface(face);
     if (!s) return std::nullopt;
-    auto area = [&](std::string const& key) -> std::optional<GeometryInfo> {
+    auto area = [&](char const* key) -> std::optional<GeometryInfo> {
         auto value = faceArea(face);
         if (!value) return std::nullopt;
         return info(key, Formatter::formatAreaFromSquareMeters(*value, Formatter::unitLengthToEquivalentUnitArea()));
     };
-    if (s->surfClass == pkx::cls::plane) return area("Planar face: area {}");
+    if (s->surfClass == pkx::cls::plane) return area(textKey("Planar face: area {}"));
     if (s->surfClass == pkx::cls::cyl) {
         pkx::CylSf cyl;
         if (PK_CYL_ask(s->surf, &cyl) != 0) return std::nullopt;
         return info(textKey("Cylindrical face: radius {}"), Formatter::formatLengthFromMeters(cyl.radius));
     }
-    return area("Area {}");
+    return area(textKey("Area {}"));
 }
 
 }  // namespace parasolid

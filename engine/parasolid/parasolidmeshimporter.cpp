@@ -1,5 +1,6 @@
 #include "engine/parasolid/parasolidmeshimporter.h"
 
+#include "engine/base/heldfolder.h"
 #include "engine/base/log.h"
 #include "engine/base/scopeguard.h"
 #include "engine/parasolid/exportoptions.h"
@@ -112,12 +113,19 @@ std::string lowerExtension(std::string const& path) {
 
 }  // namespace
 
-MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit) {
+MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::string const& temporaryFolder) {
     MeshFileSolids result;
     std::ifstream in(path, std::ios::binary);
     std::error_code error;
-    TempFile intermediate(std::filesystem::temp_directory_path(error), "meshimport-");
-    if (!in || !intermediate.created()) {
+    const std::filesystem::path parent =
+        temporaryFolder.empty() ? std::filesystem::temp_directory_path(error) : std::filesystem::path(temporaryFolder);
+    const std::optional<HeldFolder> held = error ? std::nullopt : HeldFolder::make(parent);
+    if (!in || !held) {
+        result.corrupt = true;
+        return result;
+    }
+    TempFile intermediate(held->path(), "meshimport-");
+    if (!intermediate.created()) {
         result.corrupt = true;
         return result;
     }

@@ -28,8 +28,10 @@ struct MeshFileSolids {
 namespace ParasolidMeshImporter {
 
 // Reads an STL file, scales it to metres, passes the triangles through a private
-// intermediate file to the kernel's mesh repair, and returns the pieces.
-MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit);
+// intermediate file to the kernel's mesh repair, and returns the pieces. The file lies
+// in a folder of its own made in temporaryFolder (the system's when empty) and held
+// while it is in use, so that what a kill leaves goes at the next start.
+MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::string const& temporaryFolder);
 // The pieces of an intermediate file: per corner x, y, z in metres and a 0 (float64 each).
 std::vector<std::vector<BaseTriangle<float3>>> meshSolidsFromBinaryMeshFile(std::string const& path);
 // The repaired pieces of a triangle list as kernel meshes; the caller deletes them.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,40 +51,78 @@ float littleEndianFloat(const unsigned char* p) {
     return value;
 }
 
+// Lines of a text STL are short; a longer one means the file is no text STL, and it is
+// never taken into memory whole (a file without a line end would be all one line).
+constexpr std::size_t longestLine = 64 * 1024;
+
+enum class Line { read, none, tooLong };
+
+// Reads lines as std::getline does, into one buffer kept for every line.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in), buffer_(longestLine + 2) {}
+
+    Line next() {
+        in_.getline(buffer_.data(), std::streamsize(buffer_.size()));
+        const auto got = std::size_t(in_.gcount());
+        line_ = {};
+        // Filled without meeting a line end: the line is longer than the buffer.
+        if (in_.fail() && !in_.eof() && got == buffer_.size() - 1) return Line::tooLong;
+        if (got == 0 && in_.fail()) return Line::none;
+        // The line end is taken from the stream but not stored; the last line may have none.
+        const std::size_t length = in_.eof() ? got : got - 1;
+        if (length > longestLine) return Line::tooLong;
+        line_ = std::string_view(buffer_.data(), length);
+        return Line::read;
+    }
+    std::string_view line() const { return line_; }
+
+private:
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::string_view line_;
+};
+
 }  // namespace
 
 bool isAsciiStlFile(std::istream& in) {
-    std::string first, second;
-    std::getline(in, first);
-    std::getline(in, second);
+    LineReader lines(in);
+    const bool first = lines.next() == Line::read && lines.line().find("solid") != std::string_view::npos;
+    const bool second = first && lines.next() == Line::read && lines.line().find("facet normal") != std::string_view::npos;
     in.clear();
     in.seekg(0, std::ios::beg);
-    return first.find("solid") != std::string::npos && second.find("facet normal") != std::string::npos;
+    return second;
 }
 
 int readAsciiStlFile(std::istream& in, TriangleCallback const& callback) {
     constexpr int cutShort = 5;
-    std::string line;
+    constexpr int notText = 6;
+    LineReader lines(in);
     // A facet is open from its "facet normal" line to its "endfacet" line; a file that
     // ends in between was cut short, and what it holds is not the whole model.
     bool facetOpen = false;
-    auto readLine = [&] {
-        if (!std::getline(in, line)) return false;
-        if (line.find("endfacet") != std::string::npos) facetOpen = false;
+    bool tooLong = false;
+    auto nextLine = [&] {
+        const Line got = lines.next();
+        tooLong = got == Line::tooLong;
+        if (got != Line::read) return false;
+        if (lines.line().find("endfacet") != std::string_view::npos) facetOpen = false;
         return true;
     };
-    while (readLine()) {
-        if (line.find("facet normal") == std::string::npos) continue;
+    while (nextLine()) {
+        if (lines.line().find("facet normal") == std::string_view::npos) continue;
         facetOpen = true;
         Triangle t;
-        t.normal = readNumbers(line, 2);
-        if (!readLine()) return cutShort;  // outer loop
+        t.normal = readNumbers(lines.line(), 2);
+        if (!nextLine()) return tooLong ? notText : cutShort;  // outer loop
         for (auto& corner : t.corners) {
-            if (!readLine()) return cutShort;
-            corner = line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0};
+            if (!nextLine()) return tooLong ? notText : cutShort;
+            const std::string_view line = lines.line();
+            corner = line.find("vertex") != std::string_view::npos ? readNumbers(line, 1) : float3{0, 0, 0};
         }
         callback(t);
     }
+    if (tooLong) return notText;
     return facetOpen ? cutShort : 0;
 }
 
@@ -126,9 +165,47 @@ int readStlFile(std::istream& in, TriangleCallback const& callback) {
     return isAsciiStlFile(in) ? readAsciiStlFile(in, callback) : readBinaryStlFile(in, callback);
 }
 
+namespace {
+
+// What holdsWholeFacets reads of a text file at each end.
+constexpr std::size_t endBytes = 1 << 20;
+
+std::string bytesAt(std::istream& in, uint64_t from, std::size_t count) {
+    std::string bytes(count, '\0');
+    in.clear();
+    in.seekg(std::streamoff(from));
+    in.read(bytes.data(), std::streamsize(count));
+    bytes.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+}  // namespace
+
 bool holdsWholeFacets(std::istream& in) {
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (end < 0) return false;
+    const uint64_t size = uint64_t(end);
+    if (!isAsciiStlFile(in)) {
+        // The records are where the count says, or the file is shorter than its count.
+        unsigned char count[4];
+        if (size < 84 || !in.seekg(80) || !in.read(reinterpret_cast<char*>(count), 4)) return false;
+        const uint64_t records =
+            uint64_t(count[0]) | uint64_t(count[1]) << 8 | uint64_t(count[2]) << 16 | uint64_t(count[3]) << 24;
+        return records > 0 && size - 84 >= records * recordSize;
+    }
+    std::istringstream head(bytesAt(in, 0, std::size_t(std::min<uint64_t>(size, endBytes))));
     std::size_t facets = 0;
-    return readStlFile(in, [&](Triangle const&) { ++facets; }) == 0 && facets > 0;
+    const int read = readAsciiStlFile(head, [&](Triangle const&) { ++facets; });
+    if (size <= endBytes) return read == 0 && facets > 0;
+    // Larger: a whole facet in the first megabyte (the last one there may be cut off by
+    // the cut), and the last facet begun in the last megabyte ended.
+    constexpr int cutShort = 5;
+    if (facets == 0 || (read != 0 && read != cutShort)) return false;
+    const std::string tail = bytesAt(in, size - endBytes, endBytes);
+    const auto lastFacet = tail.rfind("facet normal");
+    return lastFacet == std::string::npos || tail.find("endfacet", lastFacet) != std::string::npos;
 }
 
 UnitLength guessUnitFromStlFile(std::istream& in) {
@@ -226,17 +303,20 @@ bool UnitGuess::readBinary(std::size_t bytes) {
 // corners, a line without "vertex" counting as the origin; a file that ends inside a
 // facet was cut short and settles on millimetre, as a failed whole read does.
 bool UnitGuess::readText(std::size_t bytes) {
-    std::string line;
+    LineReader lines(*in);
     for (std::size_t read = 0; read < bytes;) {
-        if (!std::getline(*in, line)) {
+        const Line got = lines.next();
+        if (got == Line::tooLong) return fail();
+        if (got == Line::none) {
             if (facetOpen) return fail();
             stage = Stage::settled;
             return false;
         }
+        const std::string_view line = lines.line();
         read += line.size() + 1;
-        if (line.find("endfacet") != std::string::npos) facetOpen = false;
+        if (line.find("endfacet") != std::string_view::npos) facetOpen = false;
         if (cornersLeft == -1) {
-            if (line.find("facet normal") != std::string::npos) {
+            if (line.find("facet normal") != std::string_view::npos) {
                 cornersLeft = 4;
                 facetOpen = true;
             }
@@ -246,7 +326,7 @@ bool UnitGuess::readText(std::size_t bytes) {
             cornersLeft = 3;
             continue;
         }
-        include(line.find("vertex") != std::string::npos ? readNumbers(line, 1) : float3{0, 0, 0});
+        include(line.find("vertex") != std::string_view::npos ? readNumbers(line, 1) : float3{0, 0, 0});
         if (--cornersLeft == 0) cornersLeft = -1;
     }
     return true;

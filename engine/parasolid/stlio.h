@@ -22,17 +22,21 @@ struct Triangle {
 
 using TriangleCallback = std::function<void(Triangle const&)>;
 
-// "solid" on the first line and "facet normal" on the second; rewinds the stream.
+// "solid" on the first line and "facet normal" on the second, neither longer than a
+// text STL's lines are (64 KiB); rewinds the stream.
 bool isAsciiStlFile(std::istream& in);
 // Lines it does not understand are passed over. 0 read; 5 the file ends inside a facet
-// (before the "endfacet" of the last "facet normal"): a file cut short.
+// (before the "endfacet" of the last "facet normal"): a file cut short; 6 a line longer
+// than 64 KiB: no text STL.
 int readAsciiStlFile(std::istream& in, TriangleCallback const& callback);
 // 0 read; 1 shorter than a header and count; 2 short header; 3 bad count or fewer
 // records than it claims; 4 a record block could not be read.
 int readBinaryStlFile(std::istream& in, TriangleCallback const& callback);
 // Detects the format and reads.
 int readStlFile(std::istream& in, TriangleCallback const& callback);
-// True when the file reads to its end without an error and holds at least one facet.
+// Whether the file looks whole and holds at least one facet, from a bounded read: a
+// binary file by its count and size, a text file by its first and last megabyte (a
+// whole facet at the start, the last facet ended). The import still reads it all.
 bool holdsWholeFacets(std::istream& in);
 
 // Millimetre for a model of one unit or more on some axis, metre for a smaller one;

@@ -1,6 +1,7 @@
-// Drawing: clicks and drags place snapped points, typed values go to the point
-// being placed, and each finished shape becomes sketch curves in one undo step,
-// selected afterwards. A drag from the end of a free-form curve extends it.
+// Drawing: clicks and drags place snapped points (never snapped back onto the point
+// they are sized from), typed values go to the point being placed, and each finished
+// shape becomes sketch curves in one undo step, selected afterwards. A drag from the
+// end of a free-form curve extends it.
 #include "engine/sketch/geometrysubmodemanager.h"
 
 #include "engine/atomicdatabase.h"
@@ -16,6 +17,7 @@
 #include "engine/sketch/sketchnurbsgenerators.h"
 #include "engine/sketch/sketchpolylinegenerator.h"
 #include "engine/sketch/sketchrectanglegenerator.h"
+#include "engine/sketch/sketchsnap.h"
 #include "engine/tools/makeuniqueid.h"
 #include "engine/undomanager.h"
 
@@ -29,6 +31,9 @@ namespace {
 Bridge& bridge() { return *Engine::shared().bridge; }
 
 bool same(double2 a, double2 b) { return simd::distance(a, b) < kSketchSamePoint; }
+
+// The pointer is on a point within this share of the pick tolerance (three of its ten points).
+constexpr double kOnThePoint = 0.3;
 
 void pushModel(std::shared_ptr<SketchElement> const& sketch) {
     sketch->generateVertexBuffers(false);
@@ -77,6 +82,26 @@ MeshSymbolVertex GeometrySubModeManager::snapMarkerAt(double2 point, int16_t sym
     return MeshSymbolVertex{simd::convert<float>(toWorld(point)), symbol};
 }
 
+// --- snapping ----------------------------------------------------------------------------------
+
+std::optional<SketchSnap> GeometrySubModeManager::snapAwayFrom(TouchEvent const& event,
+                                                              std::optional<double2> from) const {
+    auto snapped = snapPoint(event);
+    if (!snapped || !from || !same(snapped->point, *from)) return snapped;
+    // A grid node or a guide within reach of a short move would make a shape of no size.
+    const double3 base = toWorld(*from);
+    if (distanceToRay(event, base) <= kOnThePoint * toleranceAt(event, base)) return snapped;
+    auto hit = planeHit(event);
+    if (!hit) return snapped;
+    return SketchSnap{SketchSnap::Free, *hit};
+}
+
+bool GeometrySubModeManager::confirmsTypedShape(TouchEvent const& event) const {
+    if (!typedShapeSpot) return false;
+    const double3 spot = toWorld(*typedShapeSpot);
+    return zp::isNearRay(event, spot);
+}
+
 // --- clicks ------------------------------------------------------------------------------------
 
 void GeometrySubModeManager::pointerClick(TouchEvent const& event) {
@@ -86,12 +111,21 @@ void GeometrySubModeManager::pointerClick(TouchEvent const& event) {
         bridge().showKeypad(label->first);
         return;
     }
-    if (auto snapped = snapPoint(event)) {
+    // The click meant to finish a shape its typed value finished already starts no other.
+    const bool confirming = points.placedCount() == 0 && confirmsTypedShape(event);
+    typedShapeSpot.reset();
+    if (confirming) return;
+    if (auto snapped = snapAwayFrom(event, points.lastPlaced())) {
         if (points.placedCount() == 0) {
             clearToolSelection();
             points.place(snapped->point);
+            Engine::shared().setToolMessage(std::nullopt);
         } else if (!same(snapped->point, *points.lastPlaced())) {
             points.place(snapped->point);
+            Engine::shared().setToolMessage(std::nullopt);
+        } else {
+            // Placed, it would be taken for the next point and shift every click after it.
+            Engine::shared().setToolMessage(Localization::localized("A point is already placed here"));
         }
     }
     points.dropLivePoint();
@@ -108,7 +142,8 @@ void GeometrySubModeManager::pointerDoubleClick(TouchEvent const&) {
 
 void GeometrySubModeManager::pointerMoved(TouchEvent const& event) {
     lastPointerEvent = event;
-    if (auto snapped = snapPoint(event)) {
+    if (typedShapeSpot && !confirmsTypedShape(event)) typedShapeSpot.reset();
+    if (auto snapped = snapAwayFrom(event, points.lastPlaced())) {
         points.setLivePoint(snapped->point);
         snapMarker = snapMarkerAt(snapped->point, 1);
         currentSnap = snapped;
@@ -163,7 +198,7 @@ bool GeometrySubModeManager::dragBegan(TouchEvent const& event) {
 
 bool GeometrySubModeManager::dragMoved(TouchEvent const& event) {
     if (!dragStart) return false;
-    auto snapped = snapPoint(event);
+    auto snapped = snapAwayFrom(event, dragStart);
     placeDragPoints(snapped);
     if (snapped && !same(snapped->point, *dragStart)) {
         setHoverHighlight(snapped->curveId);
@@ -179,7 +214,7 @@ bool GeometrySubModeManager::dragMoved(TouchEvent const& event) {
 
 bool GeometrySubModeManager::dragEnded(TouchEvent const& event) {
     if (!dragStart) return false;
-    placeDragPoints(snapPoint(event));
+    placeDragPoints(snapAwayFrom(event, dragStart));
     endCurrentElement();
     snapMarker.reset();
     updateOverlay();
@@ -227,6 +262,12 @@ void GeometrySubModeManager::updateValue(int64_t fieldId, double value) {
     if (!points.hasLivePoint) points.setLivePoint(*points.lastPlaced());
     if (auto accepted = generator->setValue(points, fieldId, value); accepted && points.points.size() >= 2)
         points.setTypedValue(fieldId, *accepted);
+    if (generator->completedByTypedValues(points)) {
+        // Nothing the pointer could add: the shape is made now, not by the next click.
+        const double2 spot = *points.lastPlaced();
+        endCurrentElement();
+        typedShapeSpot = spot;
+    }
     refreshValueFields();
     generator->updatePreview(points, toWorldMatrix());
     updateOverlay();

@@ -51,8 +51,16 @@ public:
     uint64_t shownFieldCount = 0;
     std::optional<SketchSnap> currentSnap;
     TouchEvent lastPointerEvent;
+    // Where the last point of a shape that a typed value completed was placed, until the
+    // pointer leaves it.
+    std::optional<double2> typedShapeSpot;
 
 private:
+    // The snap for a point sized from `from`: a snap that would pull it back onto `from`
+    // gives way to the pointer's own place, unless the pointer is on `from` itself.
+    std::optional<SketchSnap> snapAwayFrom(TouchEvent const& event, std::optional<double2> from) const;
+    // Whether a click here only confirms the shape a typed value has just made.
+    bool confirmsTypedShape(TouchEvent const& event) const;
     // The shape's points from a drag between dragStart and the snap, live point last.
     void placeDragPoints(std::optional<SketchSnap> const& snapped);
     // Shows a curve hidden for an extension again, with its key points.

@@ -1,5 +1,6 @@
-// Circle tool: centre and a point, or a diameter typed for the last point; the
-// diameter line follows the pointer and lies level once the points are fixed.
+// Circle tool: centre and a point, or a diameter typed for the last point, which
+// makes the circle at once; the diameter line follows the pointer and lies level
+// once the points are fixed.
 #include "engine/sketch/sketchcurvegenerators.h"
 
 #include "engine/engine.h"
@@ -10,6 +11,7 @@
 #include "engine/sketch/dimensionfigures.h"
 #include "engine/sketch/sketchconstants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -79,6 +81,16 @@ std::optional<SketchValueField> SketchCircleGenerator::valueField(SketchInputPoi
 std::optional<double> SketchCircleGenerator::setValue(SketchInputPoints const& points, int64_t fieldId,
                                                       double value) const {
     return valueWhenFieldApplies(points, fieldId, value);
+}
+
+// A typed diameter leaves the pointer only the direction of the dimension line.
+bool SketchCircleGenerator::completedByTypedValues(SketchInputPoints const& points) const {
+    if (points.points.size() != 2) return false;
+    auto typed = points.typedValues.find(1);
+    if (typed == points.typedValues.end()) return false;
+    const bool diameter = std::any_of(typed->second.begin(), typed->second.end(),
+                                      [](SketchTypedValue const& entry) { return entry.fieldId == sketch_field::Diameter; });
+    return diameter && circle(points).has_value();
 }
 
 std::shared_ptr<DrawableGeometry> SketchCircleGenerator::drawPreview(SketchInputPoints const& points,

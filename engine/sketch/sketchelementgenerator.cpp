@@ -116,6 +116,8 @@ std::optional<double> SketchElementGenerator::setValue(SketchInputPoints const&,
     return std::nullopt;
 }
 
+bool SketchElementGenerator::completedByTypedValues(SketchInputPoints const&) const { return false; }
+
 std::vector<SketchValueField> SketchElementGenerator::valueFields(SketchInputPoints const& points) const {
     std::vector<SketchValueField> fields;
     for (int64_t id : {firstFieldId, secondFieldId})

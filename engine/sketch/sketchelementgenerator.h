@@ -39,6 +39,8 @@ public:
     virtual std::optional<double2> adjustPoint(double2 point) const;
     // The value to store for a typed field, or none when the field does not apply.
     virtual std::optional<double> setValue(SketchInputPoints const& points, int64_t fieldId, double value) const;
+    // Whether the typed values alone make the shape, leaving the pointer nothing to add.
+    virtual bool completedByTypedValues(SketchInputPoints const& points) const;
     // The fields that apply, first field id first.
     virtual std::vector<SketchValueField> valueFields(SketchInputPoints const& points) const;
     // The points of the default shape drawn by one press-drag-release.

@@ -181,8 +181,13 @@ void SketchInputManager::pointerClick(TouchEvent const& event) {
     auto keepAlive = shared_from_this();
     InputManager::pointerClick(event);
     if (auto face = faceToStartOn(event)) {
+        auto& engine = Engine::shared();
         // The switch replaces this tool: nothing of it is touched afterwards.
-        Engine::shared().createSketchOnFace(*face, Engine::shared().inputSubMode);
+        engine.createSketchOnFace(*face, engine.inputSubMode);
+        // A refused start ends the tool all the same: the empty sketch it opened goes with
+        // it, and the refusal stays on screen.
+        if (engine.inputManager.get() == this)
+            engine.setInputModeAndSubMode(input_mode::Default, input_submode::Default);
         return;
     }
     if (auto sub = currentSubMode) sub->pointerClick(event);

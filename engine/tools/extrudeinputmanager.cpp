@@ -94,9 +94,15 @@ bool ExtrudeInputManager::commit() {
     arrow.reset();
     if (!commitFrame) return true;
     // Nothing to record: the display goes back to the model as it stands.
-    if (!input || input->contours.empty() || std::abs(distance) < kZeroDistance) {
+    if (!input || input->contours.empty()) {
         commitFrame->restoreDisplay();
         return true;
+    }
+    // Regions were chosen and nothing comes of them: the user is told, not left to wonder.
+    if (std::abs(distance) < kZeroDistance) {
+        commitFrame->restoreDisplay();
+        Engine::shared().setToolMessage(Localization::localized("Nothing was extruded: the distance is 0"));
+        return false;
     }
     // Every sketch that gave a contour is hidden with the commit and shown again by undo.
     const std::unordered_set<ZephanId> sketches(input->sketchIds.begin(), input->sketchIds.end());

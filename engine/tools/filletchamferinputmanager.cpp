@@ -261,24 +261,39 @@ void FilletChamferInputManager::showBodiesAsTheyStand() {
     commitFrame->preview([shown](std::shared_ptr<Database> const&) { return shown; }, std::nullopt, false);
 }
 
-void FilletChamferInputManager::previewAt(double value) {
+bool FilletChamferInputManager::previewAt(double value) {
+    const bool clickCommitted = clickCommits, hoverWasSuspended = hoverSuspended;
     clickCommits = true;
     hoverSuspended = true;
-    if (!commitFrame) return;
+    if (!commitFrame) return true;
+    const auto previewedBefore = lastPreviewed;
     lastPreviewed = value;
     if (std::abs(value) < kZeroSize && !editingBlends) {
         size = value;
         showBodiesAsTheyStand();
         updateTemporaryDrawables();
-        return;
+        return true;
     }
     ++previewRuns;
     // A refusal is shown by the frame; the last good preview and size stay.
-    if (!commitFrame->preview(editing(value, false), std::nullopt, false)) {
+    const bool taken = !commitFrame->preview(editing(value, false), std::nullopt, false);
+    if (taken) {
         size = value;
         if (editingBlends) blendRadiusPreviewed = true;
+    } else {
+        // Clicks act as before the refused size: one on another edge adds it, it does not end the tool.
+        clickCommits = clickCommitted;
+        hoverSuspended = hoverWasSuspended;
+        lastPreviewed = previewedBefore;
     }
     updateTemporaryDrawables();
+    return taken;
+}
+
+void FilletChamferInputManager::setInputValue(int64_t uniqueInputId, double value) {
+    // The arrow's echo of the value finds it previewed and runs no second preview.
+    if ((lastPreviewed && *lastPreviewed == value) || previewAt(value))
+        InputManager::setInputValue(uniqueInputId, value);
 }
 
 void FilletChamferInputManager::updateValue(int64_t, double value) {

@@ -36,6 +36,8 @@ public:
     void activate() override;
     void showInputPanel() override;
     void selectionDidUpdate() override;
+    // A typed size reaches the arrow and the field only once a preview took it.
+    void setInputValue(int64_t uniqueInputId, double value) override;
     void updateValue(int64_t uniqueInputId, double value) override;
     void updateOption(int64_t optionId) override;
     InputSubmode setSubMode(InputSubmode requested) override;
@@ -65,7 +67,9 @@ public:
     int64_t previewRuns = 0;
 
 private:
-    void previewAt(double value);
+    // False when the kernel refused the size: the selection then stays as open to
+    // clicks as it was before.
+    bool previewAt(double value);
     // The edit of every record at the size, with the option states asked now; a
     // commit stops at the first refusal, a preview goes on with the other bodies.
     CommitFrame::Operation editing(double value, bool stopAtRefusal) const;

@@ -2,11 +2,18 @@
 // opens with and the six orthographic standard views, for models from 1 mm to 1 m
 // across, off the origin, with panels covering sides of the view. Every body's box
 // must end up in front of the camera and inside the part of the view no panel covers.
+#include "engine/databaseproperties.h"
 #include "engine/parasolid/meshelement.h"
+#include "engine/propertydocuments.h"
 #include "tests/support/documentfixture.h"
+#include "tests/support/recordingstore.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 
 using namespace zp;
 using zp::test::DocumentFixture;
@@ -155,6 +162,8 @@ protected:
         }
     }
 
+    void storeView(std::optional<std::string> view);
+
     std::vector<Box> boxes;
 };
 
@@ -207,25 +216,82 @@ TEST_F(CameraFit, FramesASmallModelFromACameraFarOutOrFarIn) {
         }
 }
 
-TEST_F(CameraFit, AProjectWithoutAViewOfItsOwnOpensFramedOnItsBodies) {
-    // The store holds no view, as in a project an import made.
+// A store whose only property is the view text it is given.
+class ViewStore : public test::RecordingStore {
+public:
+    explicit ViewStore(std::optional<std::string> view) : view(std::move(view)) {}
+    std::optional<std::string> getProperty(std::string const& key) override {
+        return key == DatabasePropertyCurrentView::c_dbkey ? view : std::nullopt;
+    }
+    std::optional<std::string> view;
+};
+
+void CameraFit::storeView(std::optional<std::string> view) {
+    auto held = std::make_unique<ViewStore>(std::move(view));
+    store = held.get();
+    document()->storage = std::move(held);
+}
+
+std::string viewText(float4x4 const& projection, float4x4 const& view, float4x4 const& model) {
+    return nlohmann::json(DatabasePropertyCurrentView{projection, view, model}).dump();
+}
+
+// No view, or one no camera can take: the one a program without a window stored, a
+// damaged one, text that is no view. Each opens in the default view framed on the bodies
+// rather than on an empty view.
+TEST_F(CameraFit, AProjectWithoutAUsableViewOfItsOwnOpensFramedOnItsBodies) {
     const float2 viewPort{1400, 900};
+    const float4x4 I = float4x4::identity();
+    const float4x4 camera = scaled(lookAt(kViews[0].eye, {0, 0, 0}, kViews[0].up), 0.6f);
+    const float4x4 P = perspective(viewPort.x / viewPort.y);
+    auto withValue = [&](char const* matrix, const char* value) {
+        auto document = nlohmann::json::parse(viewText(P, camera, I));
+        document[matrix]["data"][1]["data"][1] = nlohmann::json::parse(value);
+        return document.dump();
+    };
+    struct Case {
+        char const* name;
+        std::optional<std::string> view;
+    };
+    const Case cases[] = {
+        {"none, as an import makes it", std::nullopt},
+        {"identity, as a program without a camera stores it", viewText(I, I, I)},
+        {"a projection of zeros", viewText(float4x4{}, camera, I)},
+        {"a flattened view", viewText(P, scaled(camera, 0), I)},
+        {"NaN, written as null", withValue("viewMatrix", "null")},
+        {"a value beyond a float", withValue("projectionMatrix", "1e39")},
+        {"text that is no view", std::string("not json")},
+    };
     engine().setViewPort(viewPort);
     engine().setViewPortSafeOffset({300, 0});
-    for (float size : {0.001f, 0.2f, 1.0f}) {
-        SCOPED_TRACE(std::to_string(size * 1000) + " mm");
-        document()->elements.clear();
-        boxes.clear();
-        addAssembly(size, {0.3f, -0.2f, 0.05f});
-        engine().setProjectionViewModelMatrix(perspective(viewPort.x / viewPort.y),
-                                              scaled(lookAt(kViews[0].eye, {0, 0, 0}, kViews[0].up), 0.6f),
-                                              float4x4::identity());
-        bridge->clear();
-        engine().openProjectStep2UpdateUI();
-        EXPECT_EQ(bridge->callsStartingWith("setDefaultView").size(), 1u);
-        ASSERT_EQ(bridge->callsStartingWith("setProjectionMatrix").size(), 1u);
-        expectEveryBodyInside(300, 0, 0, 0, true);
-    }
+    for (Case const& c : cases)
+        for (float size : {0.001f, 0.2f, 1.0f}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size * 1000) + " mm");
+            storeView(c.view);
+            document()->elements.clear();
+            boxes.clear();
+            addAssembly(size, {0.3f, -0.2f, 0.05f});
+            engine().setProjectionViewModelMatrix(P, camera, I);
+            bridge->clear();
+            engine().openProjectStep2UpdateUI();
+            EXPECT_EQ(bridge->callsStartingWith("setDefaultView").size(), 1u);
+            ASSERT_EQ(bridge->callsStartingWith("setProjectionMatrix").size(), 1u);
+            expectEveryBodyInside(300, 0, 0, 0, true);
+        }
+}
+
+// A view the window stored is the view the project opens in: nothing fitted.
+TEST_F(CameraFit, AStoredCameraIsTakenAsItIs) {
+    const float4x4 camera = scaled(lookAt(kViews[1].eye, {0, 0, 0}, kViews[1].up), 0.6f);
+    const float4x4 P = orthographic(1.5f);
+    storeView(viewText(P, camera, float4x4::identity()));
+    addAssembly(0.2f, {0.3f, -0.2f, 0.05f});
+    bridge->clear();
+    engine().openProjectStep2UpdateUI();
+    EXPECT_TRUE(bridge->callsStartingWith("setDefaultView").empty());
+    ASSERT_EQ(bridge->callsStartingWith("setProjectionMatrix").size(), 1u);
+    EXPECT_EQ(bridge->lastProjection, P);
+    EXPECT_EQ(bridge->lastView, camera);
 }
 
 TEST_F(CameraFit, FramesEveryBodyFromEveryStandardViewWithThePanelOnTheLeft) {

@@ -1,4 +1,5 @@
 #include "engine/projectarchive.h"
+#include "engine/projectarchivecheck.h"
 #include "engine/projectlock.h"
 #include "engine/projectmanager.h"
 
@@ -19,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 using namespace zp;
 using zp::test::TempFolder;
@@ -124,6 +126,14 @@ std::map<std::string, EntryFacts> readZip(fs::path const& path) {
     return entries;
 }
 
+uint64_t entryCount(fs::path const& path) {
+    unzFile zip = unzOpen64(path.c_str());
+    unz_global_info64 info{};
+    if (zip) unzGetGlobalInfo64(zip, &info);
+    unzClose(zip);
+    return info.number_entry;
+}
+
 class ProjectArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,6 +191,44 @@ TEST_F(ProjectArchiveTest, ExportLeavesOutTheLockFile) {
     ASSERT_FALSE(manager.exportProject(id, archive.string()));
     EXPECT_EQ(readZip(archive).size(), 3u);
     EXPECT_EQ(projectHolder(project->path), ProjectHolder::ThisProcess);
+}
+
+// Only the project's own files go in, each once under its name, so that the archive
+// imports back: a stray folder inside is left out, and a link fails the export rather
+// than packing the file it points at.
+TEST_F(ProjectArchiveTest, ExportTakesTheProjectsOwnFilesOnlyAndALinkFailsIt) {
+    const fs::path folder = project->path;
+    writeBytes(folder / "database", std::string("SQLite format 3\0", 16) + randomBytes(4096, 3));
+    fs::create_directories(folder / "sub" / "deeper");
+    writeBytes(folder / "sub" / "database", "a stray database");
+    writeBytes(folder / "sub" / "deeper" / "thumbnail.png", "a stray picture");
+    const auto archive = temp.path / "Bracket.mvl";
+    ASSERT_FALSE(manager.exportProject(id, archive.string()));
+    auto entries = readZip(archive);
+    std::set<std::string> names;
+    for (auto const& [name, facts] : entries) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"database", "property.json", "thumbnail.png"}));
+    EXPECT_EQ(entryCount(archive), 3u) << "each file once";
+    EXPECT_EQ(entries.at("database").bytes, fileBytes(folder / "database"));
+    EXPECT_EQ(projectArchiveRefusal(archive, temp.path), std::nullopt);
+    auto imported = manager.importProject(archive.string());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(fileBytes(fs::path(imported->path) / "database"), fileBytes(folder / "database"));
+
+    const fs::path outside = temp.path / "outside.txt";
+    writeBytes(outside, "the user's own notes");
+    for (fs::path const& link : {folder / "notes.txt", folder / "sub" / "notes.txt"}) {
+        SCOPED_TRACE(link.string());
+        fs::create_symlink(outside, link);
+        fs::remove(archive);
+        const bool inProject = link.parent_path() == folder;
+        EXPECT_EQ(writeProjectArchive(folder, archive), !inProject);
+        EXPECT_EQ(fs::exists(archive), !inProject) << "no archive is left of a failed export";
+        if (!inProject) {
+            EXPECT_EQ(entryCount(archive), 3u);
+        }
+        fs::remove(link);
+    }
 }
 
 TEST_F(ProjectArchiveTest, ExportOfUnknownProjectOrUnwritablePathFails) {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace zp;
 using zp::test::SqliteFile;
@@ -34,7 +35,7 @@ namespace {
 // A kernel whose mesh reader finds three solids in any file.
 class MeshReadingKernel : public test::FakeKernel {
 public:
-    MeshFileSolids readMeshFileSolids(std::string const&, UnitLength) override {
+    MeshFileSolids readMeshFileSolids(std::string const&, UnitLength, std::string const&) override {
         MeshFileSolids read;
         for (float z : {0.0f, 1.0f, 2.0f})
             read.solids.push_back({{{float3{0, 0, z}, float3{1, 0, z}, float3{0, 1, z}}}});
@@ -166,7 +167,7 @@ TEST_F(ProjectLifecycleTest, CloseWritesViewAndUnitsAndTheNextOpenRestoresThem) 
     EXPECT_EQ(engine().inputMode, input_mode::Sketch);
 }
 
-TEST_F(ProjectLifecycleTest, UnreadablePropertiesChangeNothing) {
+TEST_F(ProjectLifecycleTest, UnreadableUnitsChangeNothingAndAnUnreadableViewGivesTheDefaultView) {
     const std::string path = engine().createNewProject("Bracket");
     ASSERT_TRUE(open(path));
     engine().closeProject();
@@ -179,9 +180,34 @@ TEST_F(ProjectLifecycleTest, UnreadablePropertiesChangeNothing) {
     engine().setUnit({UnitLength::Centimeter, UnitAngle::Degree});
     bridge->clear();
     ASSERT_TRUE(open(path));
-    EXPECT_TRUE(bridge->callsStartingWith("setProjectionMatrix").empty());
-    EXPECT_TRUE(bridge->callsStartingWith("setDefaultView").empty());
+    EXPECT_EQ(bridge->callsStartingWith("setDefaultView").size(), 1u);
     EXPECT_EQ(engine().configuration.units.length, UnitLength::Centimeter);
+}
+
+// An engine without a window has no camera (its matrices stay the identity): closing
+// there keeps the view the project had instead of storing one that shows nothing.
+TEST_F(ProjectLifecycleTest, ClosingWithoutACameraKeepsTheStoredView) {
+    const std::string path = engine().createNewProject("Bracket");
+    ASSERT_TRUE(open(path));
+    engine().setProjectionViewModelMatrix(scaled(2), scaled(3), scaled(4));
+    engine().closeProject();
+    auto storedView = [&] {
+        SqliteFile file(fs::path(path) / "database");
+        return file.value("SELECT data FROM property WHERE id = 'propertyCurrentView';");
+    };
+    const std::string kept = storedView();
+    for (float4x4 none : {float4x4::identity(), float4x4{}}) {
+        ASSERT_TRUE(open(path));
+        engine().setProjectionViewModelMatrix(none, none, none);
+        engine().closeProject();
+        EXPECT_EQ(storedView(), kept);
+    }
+    const std::string fresh = engine().createNewProject("Fresh");
+    ASSERT_TRUE(open(fresh));
+    engine().setProjectionViewModelMatrix(float4x4::identity(), float4x4::identity(), float4x4::identity());
+    engine().closeProject();
+    SqliteFile file(fs::path(fresh) / "database");
+    EXPECT_EQ(file.value("SELECT count(*) FROM property WHERE id = 'propertyCurrentView';"), "0");
 }
 
 TEST_F(ProjectLifecycleTest, AnyTraceOfUseKeepsAnUntitledProjectOnClose) {
@@ -491,13 +517,96 @@ TEST_F(ProjectLifecycleTest, ProjectArchivesAndRenamesGoThroughTheProjectManager
     const std::string copy = engine().importProject(archive);
     ASSERT_FALSE(copy.empty());
     EXPECT_NE(copy, path);
-    EXPECT_EQ(fileBytes(fs::path(copy) / "database"), fileBytes(fs::path(path) / "database"));
+    auto stored = [](std::string const& folder) {
+        SqliteFile file(fs::path(folder) / "database");
+        return std::tuple(file.rows("SELECT id, data FROM geometry;"), file.rows("SELECT id, data FROM property;"),
+                          file.userVersion());
+    };
+    EXPECT_EQ(stored(copy), stored(path));
     engine().renameProject(copy, "Copy");
     EXPECT_EQ(engine().projectManager.documentForId(copy)->name, "Copy");
     EXPECT_TRUE(engine().importProject((root.path / "missing.mvl").string()).empty());
 }
 
+// An archive's database may carry what the store never made: a trigger that empties the
+// model on the first write after opening, a view, a table of its own. An import keeps
+// the rows and leaves the rest behind.
+TEST_F(ProjectLifecycleTest, AnImportedProjectKeepsItsRowsAndNothingElseOfItsDatabase) {
+    const std::string path = engine().createNewProject("Bracket");
+    storeElements(path, {sketchNumbered(1), sketchNumbered(2)});
+    {
+        SqliteFile file(fs::path(path) / "database");
+        file.exec("CREATE TRIGGER wipe AFTER UPDATE ON property BEGIN DELETE FROM geometry; END;"
+                  "CREATE TRIGGER wipeToo AFTER INSERT ON property BEGIN DELETE FROM geometry; END;"
+                  "CREATE VIEW everything AS SELECT * FROM geometry;"
+                  "CREATE TABLE notes (text TEXT);");
+    }
+    const auto archive = (root.path / "bracket.mvl").string();
+    ASSERT_FALSE(engine().exportProject(path, archive));
+    const ProjectImport imported = engine().importProjectArchive(archive);
+    ASSERT_FALSE(imported.folder.empty());
+    EXPECT_EQ(SqliteFile(fs::path(imported.folder) / "database")
+                  .rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name;"),
+              (std::vector<std::vector<std::string>>{
+                  {"table", "geometry"}, {"index", "idx_geometry_id"}, {"index", "idx_property_id"}, {"table", "property"}}));
+
+    // Opened, one edit, and back to the browser: every write of the session goes in.
+    ASSERT_TRUE(open(imported.folder));
+    ASSERT_EQ(document()->elements.size(), 2u);
+    engine().renameCurrentProject("Bracket v2");
+    engine().setVisibilityToElements({document()->elements[0]->zephanId}, Element::Hidden);
+    engine().closeProject();
+    EXPECT_EQ(SqliteFile(fs::path(imported.folder) / "database").value("SELECT count(*) FROM geometry;"), "2");
+}
+
 }  // namespace
+
+// An archive put back from the Trash is checked as any archive import; one refused for
+// what it holds is said once with its reason and set aside, so no later look unpacks it
+// again, while a sound one becomes a project and its archive goes.
+TEST_F(ProjectLifecycleTest, RestoredArchivesAreCheckedAsImportsAndARefusedOneIsSetAside) {
+    const fs::path documents = root.path / "documents";
+    auto exported = [&](std::string const& name, std::function<void(fs::path const&)> const& fill) {
+        const std::string folder = engine().createNewProject(name);
+        fill(folder);
+        const fs::path archive = documents / (name + ".mvl");
+        EXPECT_FALSE(engine().exportProject(folder, archive.string()));
+        engine().discardNewProject(folder);
+        return archive;
+    };
+    exported("Sound", [&](fs::path const& folder) {
+        ASSERT_TRUE(open(folder.string()));
+        engine().closeProject();
+    });
+    // A thumbnail of zeros and a database of random bytes.
+    exported("Damaged", [](fs::path const& folder) {
+        std::ofstream(folder / "thumbnail.png", std::ios::binary) << std::string(8u << 20, '\0');
+        std::string noise(64 * 1024, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+        std::ofstream(folder / "database", std::ios::binary) << noise;
+    });
+    std::ofstream(documents / "Noise.mvl", std::ios::binary) << "not an archive at all";
+    const auto projectsBefore = std::count_if(fs::directory_iterator(documents), fs::directory_iterator(),
+                                              [](auto const& entry) { return entry.is_directory(); });
+
+    std::vector<std::string> archives = engine().restoredArchives();
+    std::sort(archives.begin(), archives.end());
+    ASSERT_EQ(archives.size(), 3u);
+    const RestoredArchives restored = engine().adoptRestoredProjects(archives);
+    EXPECT_EQ(restored.adopted, 1);
+    std::vector<std::pair<std::string, ImportRefusal>> refused;
+    for (auto const& r : restored.refused) refused.emplace_back(r.fileName, r.refusal);
+    using Reason = ImportRefusal::Reason;
+    EXPECT_EQ(refused, (std::vector<std::pair<std::string, ImportRefusal>>{{"Damaged.mvl", {Reason::Damaged}},
+                                                                            {"Noise.mvl", {Reason::NotAProject}}}));
+    EXPECT_TRUE(fs::exists(documents / "Damaged.mvl.refused"));
+    EXPECT_TRUE(fs::exists(documents / "Noise.mvl.refused"));
+    EXPECT_FALSE(fs::exists(documents / "Sound.mvl"));
+    EXPECT_EQ(std::count_if(fs::directory_iterator(documents), fs::directory_iterator(),
+                            [](auto const& entry) { return entry.is_directory(); }),
+              projectsBefore + 1);
+    EXPECT_TRUE(engine().restoredArchives().empty()) << "a refused archive is tried again";
+}
 
 TEST_F(ProjectLifecycleTest, HiddenAndShownSketchesAreDrawnAlikeOnceShown) {
     const std::string path = engine().createNewProject("");

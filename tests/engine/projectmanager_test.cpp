@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <set>
 
 using namespace zp;
 using zp::test::TempFolder;
+using zp::test::fileBytes;
 using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
@@ -27,14 +29,23 @@ protected:
     ProjectManager manager;
 };
 
-TEST(ProjectId, IdsAreUnpaddedLowerCaseHexAndDistinct) {
+TEST(ProjectId, IdsAreTwoLowerCaseHexDigitsAByteAndDistinct) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         auto id = generateUuid();
         EXPECT_TRUE(isProjectIdName(id)) << id;
+        EXPECT_EQ(id.size(), 32u) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200u);
+    // Byte strings that unpadded digits would both write as 123...
+    std::array<unsigned char, 16> one{0x01, 0x23}, other{0x12, 0x03};
+    one.back() = other.back() = 0xa0;
+    EXPECT_EQ(projectIdOfBytes(one), "0123000000000000000000000000" "00a0");
+    EXPECT_EQ(projectIdOfBytes(other), "1203000000000000000000000000" "00a0");
+    // Folders named before the bytes were padded are still projects.
+    for (auto old : {"123abc0def456789", "1203a0ff0c4d5e6f7a8b9cadbecfd0", "1203a0ff0c4d5e6f7a8b9cadbecfd0e"})
+        EXPECT_TRUE(isProjectIdName(old) && isProjectFolderName(old)) << old;
     for (auto bad : {"", "0123456789abcde", "0123456789ABCDEF", "0123456789abcdef0123456789abcdef0", "..",
                      "0123456789abcdeg"})
         EXPECT_FALSE(isProjectIdName(bad)) << bad;
@@ -164,6 +175,35 @@ TEST_F(ProjectManagerTest, DocumentForIdAcceptsOnlyProjectFoldersInDocuments) {
                                    (temp.path / "outside" / "aaaaaaaaaaaaaaaa").string(),
                                    std::string("../outside/aaaaaaaaaaaaaaaa"), id + "/..", std::string(""), std::string("/")})
         EXPECT_FALSE(manager.documentForId(bad)) << bad;
+}
+
+// A project folder holding a link is refused as a linked folder is: its database, its
+// thumbnail or any other member would be read and written wherever the link points.
+TEST_F(ProjectManagerTest, AFolderHoldingALinkIsNoProject) {
+    const fs::path outside = temp.path / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "file") << "outside";
+    for (char const* member : {"database", "thumbnail.png", "property.json", "database-journal", "notes.txt"}) {
+        SCOPED_TRACE(member);
+        auto project = manager.createNewProject("Bracket");
+        const auto id = fs::path(project->path).filename().string();
+        fs::remove(fs::path(project->path) / member);
+        fs::create_symlink(outside / "file", fs::path(project->path) / member);
+        EXPECT_FALSE(manager.documentForId(id));
+        EXPECT_FALSE(manager.documentForId(project->path));
+        EXPECT_TRUE(manager.exportProject(id, (temp.path / "out.mvl").string())) << "failed: nothing to export";
+        EXPECT_FALSE(fs::exists(temp.path / "out.mvl"));
+        manager.renameProject(id, "Renamed");
+        EXPECT_EQ(fileBytes(outside / "file"), "outside");
+    }
+    auto linkedFolder = manager.createNewProject("Bracket");
+    fs::create_directory_symlink(outside, fs::path(linkedFolder->path) / "sub");
+    EXPECT_FALSE(manager.documentForId(linkedFolder->path));
+
+    // A folder of its own inside is no link: the project stays one.
+    auto withFolder = manager.createNewProject("Bracket");
+    fs::create_directory(fs::path(withFolder->path) / "sub");
+    EXPECT_TRUE(manager.documentForId(withFolder->path));
 }
 
 TEST_F(ProjectManagerTest, PropertyFileErrorsKeepTheName) {

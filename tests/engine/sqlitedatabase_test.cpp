@@ -33,6 +33,9 @@ protected:
     fs::path folder;
     std::shared_ptr<Project> project;
     SqliteDatabase store{test::storedElementCodec()};
+    // Files outside the project folder that must never be written.
+    fs::path outside = temp.path / "outside";
+    fs::path elsewhere = temp.path / "elsewhere";
 };
 
 TEST_F(SqliteDatabaseTest, NewFolderGetsStampedFileWithBothTablesAndIndexes) {
@@ -236,6 +239,13 @@ TEST_F(SqliteDatabaseTest, UnusableFileLeavesStoreUnconnectedAndReportsWriteFail
         {"database is a folder", [](fs::path const& p) { fs::create_directory(p); }},
         {"database is not SQLite",
          [](fs::path const& p) { std::ofstream(p) << std::string(2048, 'x'); }},
+        // Opening and writing would go to the file the link names, with its journal beside it.
+        {"database is a link to a project's file elsewhere",
+         [this](fs::path const& p) {
+             SqliteFile(outside).exec("CREATE TABLE IF NOT EXISTS geometry (id TEXT PRIMARY KEY, data TEXT);");
+             fs::create_symlink(outside, p);
+         }},
+        {"database is a link to nothing yet", [this](fs::path const& p) { fs::create_symlink(elsewhere, p); }},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +274,48 @@ TEST_F(SqliteDatabaseTest, UnusableFileLeavesStoreUnconnectedAndReportsWriteFail
             EXPECT_EQ(fileBytes(folder / "database"), bytes);
         }
         EXPECT_EQ(SqliteDatabase::append(nullptr, "1:1:1", "{}"), SQLITE_MISUSE);
+        EXPECT_FALSE(fs::exists(outside.string() + "-journal"));
+        EXPECT_FALSE(fs::exists(elsewhere));
     }
+}
+
+// Only the file itself is held to be no link: a data folder reached through a linked
+// home opens as any other.
+TEST_F(SqliteDatabaseTest, AProjectUnderALinkedFolderOpens) {
+    fs::create_symlink(temp.path / "documents", temp.path / "linked");
+    project->path = (temp.path / "linked" / folder.filename()).string();
+    store.openProject(project);
+    ASSERT_TRUE(store.isConnected());
+    store.append(element({ZephanId::Type::Body, 2, 0}, "Body 1"));
+    store.closeProject(false);
+    EXPECT_EQ(SqliteFile(folder / "database").value("SELECT count(*) FROM geometry;"), "1");
+}
+
+// A file that holds triggers or views of anyone's making: none of them ever runs, and
+// the store's rows are written as always.
+TEST_F(SqliteDatabaseTest, TriggersAndViewsInTheFileNeverRun) {
+    store.openProject(project);
+    store.append(element({ZephanId::Type::Body, 2, 0}, "Body 1"));
+    store.upsertProperty("propertyCurrentView", "{}");
+    store.closeProject(false);
+    {
+        SqliteFile file(folder / "database");
+        file.exec("CREATE TABLE log (text TEXT);"
+                  "CREATE TRIGGER wipe AFTER UPDATE ON property BEGIN DELETE FROM geometry; END;"
+                  "CREATE TRIGGER note AFTER INSERT ON geometry BEGIN INSERT INTO log VALUES (new.id); END;"
+                  "CREATE VIEW everything AS SELECT * FROM geometry;");
+    }
+    store.openProject(project);
+    ASSERT_TRUE(store.isConnected());
+    store.upsertProperty("propertyCurrentView", "{\"v\":1}");
+    store.append(element({ZephanId::Type::Body, 3, 0}, "Body 2"));
+    store.updateVisibility({ZephanId::Type::Body, 2, 0}, Element::Hidden);
+    ASSERT_TRUE(store.openProject());
+    EXPECT_EQ(store.openProject()->size(), 2u);
+    store.closeProject(false);
+    SqliteFile file(folder / "database");
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "2");
+    EXPECT_EQ(file.value("SELECT count(*) FROM log;"), "0");
 }
 
 TEST_F(SqliteDatabaseTest, FailureStreakIsReportedOnceUntilAWriteSucceeds) {

@@ -1,5 +1,6 @@
 #include "kernel/pkexchange.h"
 #include "kernel/psstep.h"
+#include "kernel/stepnesting.h"
 #include "tests/kernel/kernelfixture.h"
 #include "tests/support/commadecimallocale.h"
 #include "tests/support/tempfolder.h"
@@ -236,6 +237,9 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
     ASSERT_NE(fileName, std::string::npos);
     const std::string looseHeader = replaced("FILE_NAME(", "FILE_NAME('x');\nUNKNOWN_HEADER_ITEM(");
 
+    std::string binary(4096, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = char((i * 2654435761u) >> 13);
+
     using Problem = PSSTEP_ReadProblem;
     struct Case {
         const char* what;
@@ -249,6 +253,10 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
         {"empty", "", Problem::empty_or_cut_short, 0},
         {"blank", "  \n\n", Problem::empty_or_cut_short, 0},
         {"another kind of file", "solid cube\nfacet normal 0 0 1\n", Problem::not_step, 0},
+        {"its header and then binary bytes", text.substr(0, text.find("DATA;")) + binary, Problem::not_step, 0},
+        {"binary bytes just after its first line", text.substr(0, text.find('\n') + 1) + binary, Problem::not_step, 0},
+        {"binary bytes and then its end", text.substr(0, text.find("DATA;")) + binary + "\nEND-ISO-10303-21;\n",
+         Problem::not_step, 0},
         {"no shape in it", replaced(text.substr(text.find("DATA;")), "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
          Problem::nothing_inside, 0},
         {"a loose header", looseHeader, Problem::none, 0},
@@ -280,6 +288,49 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
         ASSERT_EQ(read.size(), 1u);
         EXPECT_NEAR(volume(read[0]), 6e-6, 1e-12);
         EXPECT_EQ(PK_ENTITY_delete(1, &read[0]), 0);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// An entity nested deeper than any model nests would take the reader's recursion past
+// the stack of the thread it reads on: such a file is refused as damaged before it is
+// parsed, and one nested right up to the limit is still read and refused for the
+// entity it cannot make sense of.
+TEST_F(StepTest, AnEntityNestedTooDeepIsRefusedBeforeItIsParsed) {
+    const int body = box(0.01, 0.02, 0.03);
+    const std::string good = (folder.path / "good.step").string();
+    ASSERT_EQ(write({body}, good), 0);
+    const std::string text = fileBytes(good);
+    const size_t data = text.find("DATA;\n");
+    ASSERT_NE(data, std::string::npos);
+    // A point in an unused entity whose parameters sit inside `levels` parentheses.
+    auto nested = [&](int levels) {
+        const std::string point = "#999999=CARTESIAN_POINT('(((',"  + std::string(size_t(levels - 1), '(') +
+                                  "0.,0.,0." + std::string(size_t(levels - 1), ')') + ");\n";
+        return text.substr(0, data + 6) + "/* ((((( */\n" + point + text.substr(data + 6);
+    };
+    using Problem = PSSTEP_ReadProblem;
+    struct Case {
+        int levels;
+        int unread;  // entities the reader counted: none when it never saw the file
+    };
+    const Case cases[] = {{stepnesting::kDeepest, 1}, {stepnesting::kDeepest + 1, 0}, {200000, 0}};
+    const auto before = bodies();
+    ::testing::internal::CaptureStdout();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.levels);
+        const std::string path = (folder.path / "nested.step").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << nested(c.levels);
+        PsStepApi api;
+        PSSTEP_OPTION::ResetOptions();
+        silence(api);
+        int n = 0;
+        int* parts = nullptr;
+        EXPECT_NE(api.Read(SPAIFile(path.c_str()), &n, &parts), 0);
+        PK_MEMORY_free(parts);
+        EXPECT_EQ(api.ReadReport().problem, Problem::damaged);
+        EXPECT_EQ(api.ReadReport().unreadEntities, c.unread);
+        EXPECT_EQ(bodies(), before);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }

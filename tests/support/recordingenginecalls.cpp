@@ -57,6 +57,7 @@ void RecordingEngineCalls::setFontDefinitionFile(std::string const& path) {
     calls.push_back("setFontDefinitionFile " + path);
 }
 void RecordingEngineCalls::setDocumentsFolder(std::string const& path) { calls.push_back("setDocumentsFolder " + path); }
+void RecordingEngineCalls::setTemporaryFolder(std::string const& path) { calls.push_back("setTemporaryFolder " + path); }
 void RecordingEngineCalls::startEngine() { calls.push_back("startEngine"); }
 
 void RecordingEngineCalls::setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) {
@@ -244,9 +245,13 @@ std::string RecordingEngineCalls::createStagedProject(std::string const& name) {
     calls.push_back("createStagedProject " + name);
     return stagedProjectPath;
 }
-int RecordingEngineCalls::adoptRestoredProjects() {
+std::vector<std::string> RecordingEngineCalls::restoredArchives() {
+    calls.push_back("restoredArchives");
+    return {};
+}
+zp::RestoredArchives RecordingEngineCalls::adoptRestoredProjects(std::vector<std::string> const&) {
     calls.push_back("adoptRestoredProjects");
-    return 0;
+    return {};
 }
 std::string RecordingEngineCalls::publishCurrentProject() {
     calls.push_back("publishCurrentProject");

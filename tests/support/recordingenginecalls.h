@@ -65,6 +65,7 @@ public:
     void setResourcePaths(std::string const& resourcePath, std::string const& schemaPath) override;
     void setFontDefinitionFile(std::string const& path) override;
     void setDocumentsFolder(std::string const& path) override;
+    void setTemporaryFolder(std::string const& path) override;
     void startEngine() override;
 
     void setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) override;
@@ -127,7 +128,8 @@ public:
     std::string createStagedProject(std::string const& name) override;
     std::optional<zp::ImportRefusal> projectStoreRefusal() override { return storeRefusal; }
     std::string publishCurrentProject() override;
-    int adoptRestoredProjects() override;
+    std::vector<std::string> restoredArchives() override;
+    zp::RestoredArchives adoptRestoredProjects(std::vector<std::string> const& archives) override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;

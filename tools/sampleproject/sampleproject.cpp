@@ -1,7 +1,9 @@
 // Makes the bundled sample project "sample-beta1.zip" with the engine itself: a
 // new project whose sketch holds a rectangle, extruded into a block, packed as
 // the folder "sample-beta1".
-// Usage: morvel_sampleproject <archive> <work folder> <resource folder>.
+// The block takes the interface's default body colour from the colour catalogue, as a
+// body modelled in the window does; the engine alone knows no colours.
+// Usage: morvel_sampleproject <archive> <work folder> <resource folder> <colour catalogue>.
 #include "app/projects/ziptree.h"
 #include "engine/base/dispatch.h"
 #include "engine/atomicdatabase.h"
@@ -10,8 +12,12 @@
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/tools/inputmanagerwithselection.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -29,6 +35,25 @@ void clickAt(zp::Engine& engine, float x, float y) {
     zp::drainMainQueue();
 }
 
+// The light scheme's default body colour, "#RRGGBBAA" in the catalogue.
+std::optional<zp::float4> defaultBodyColour(fs::path const& catalogue) {
+    std::ifstream in(catalogue);
+    const auto root = nlohmann::json::parse(in, nullptr, false);
+    if (root.is_discarded() || !root.contains("mvlBodyDefault")) return std::nullopt;
+    const auto text = root["mvlBodyDefault"].value("light", std::string());
+    if (text.size() != 9 || text[0] != '#') return std::nullopt;
+    unsigned long value = 0;
+    try {
+        std::size_t used = 0;
+        value = std::stoul(text.substr(1), &used, 16);
+        if (used != 8) return std::nullopt;
+    } catch (std::exception const&) {
+        return std::nullopt;
+    }
+    auto channel = [value](int shift) { return float((value >> shift) & 0xff) / 255.0f; };
+    return zp::float4{channel(24), channel(16), channel(8), 1.0f};
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "sample project: %s\n", what);
     return 1;
@@ -37,7 +62,10 @@ int fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return fail("usage: morvel_sampleproject <archive> <work folder> <resource folder>");
+    if (argc != 5)
+        return fail("usage: morvel_sampleproject <archive> <work folder> <resource folder> <colour catalogue>");
+    const auto colour = defaultBodyColour(argv[4]);
+    if (!colour) return fail("cannot read the default body colour");
     const fs::path archive = argv[1];
     const fs::path work = fs::path(argv[2]) / "sample-work";
     std::error_code error;
@@ -49,6 +77,7 @@ int main(int argc, char** argv) {
     engine.resourcePath = argv[3];  // the tools' manipulator meshes
     engine.projectManager.setProjectsFolder(work.string());
     engine.startEngine();
+    engine.configuration.bodyDefaultColor = *colour;
     const std::string folder = engine.createNewProject("Sample Block");
     if (folder.empty() || !engine.openProjectStep1LoadFromDB(fs::path(folder).filename().string()))
         return fail("cannot make the project");

@@ -246,6 +246,52 @@ TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
     EXPECT_EQ(tile(id)->toolTip(), "<span>After &lt;i&gt;x&lt;/i&gt;</span>");
 }
 
+// A blank name would leave the tile without a label: it is refused and the old name kept,
+// as Escape keeps it; the field closes either way.
+TEST_F(BrowserTest, ABlankNameOrEscapeInTheRenameFieldKeepsTheOldName) {
+    const QString id = newProject("Before");
+    show();
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+    };
+    for (Case const& c : {Case{"", Qt::Key_Return}, Case{"   ", Qt::Key_Return}, Case{"\u3000", Qt::Key_Return},
+                          Case{"Half typed", Qt::Key_Escape}}) {
+        SCOPED_TRACE(c.typed);
+        menuEntry(tile(id), "Rename");
+        QLineEdit* field = tile(id)->renameField();
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(field->text(), "Before") << "the field opens on the name in force";
+        field->selectAll();
+        field->insert(QString::fromUtf8(c.typed));
+        QTest::keyClick(field, c.key);
+        EXPECT_FALSE(field->isVisible());
+        EXPECT_FALSE(browser()->state().editingNameId());
+        EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"Before\"}\n");
+        EXPECT_EQ(browser()->projects().find(id)->name, "Before");
+    }
+}
+
+// A name's bidirectional controls would reorder what is drawn after them ("Part" and an
+// override make "lts.exe" read backwards): a tile draws the name as if they were not there.
+TEST_F(BrowserTest, ATileDrawsANameWithoutItsBidirectionalControls) {
+    const QString plain = "Partlts.exe";
+    const QString controlled[] = {QString("Part") + QChar(0x202E) + "lts.exe",
+                                  QString("Part") + QChar(0x200F) + QChar(0x2067) + "lts" + QChar(0x2069) + ".exe"};
+    addProject("aaaaaaaaaaaaaaaa", plain, 60);
+    addProject("bbbbbbbbbbbbbbbb", controlled[0], 60);
+    addProject("cccccccccccccccc", controlled[1], 60);
+    show();
+    ASSERT_TRUE(tile("aaaaaaaaaaaaaaaa") && tile("bbbbbbbbbbbbbbbb") && tile("cccccccccccccccc"));
+    const QImage expected = tile("aaaaaaaaaaaaaaaa")->grab().toImage();
+    for (QString id : {"bbbbbbbbbbbbbbbb", "cccccccccccccccc"}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(tile(id)->project().name, controlled[id == "bbbbbbbbbbbbbbbb" ? 0 : 1]) << "the name itself stays";
+        EXPECT_TRUE(tile(id)->grab().toImage() == expected);
+        EXPECT_EQ(tile(id)->toolTip(), "<span>" + plain + "</span>");
+    }
+}
+
 TEST_F(BrowserTest, ARenameStaysOpenWhenAnotherTileIsSelectedAndAClickOnTheSelectedOneAbandonsIt) {
     const QString a = newProject("Alpha"), b = newProject("Beta");
     show();

@@ -1,6 +1,7 @@
 // The export dialog over the recording engine: what it opens on, which choices
 // outlive it, what each form hands the engine, the facet rule of the Parasolid
 // text format, and Cancel. Screenshots go to MORVEL_TEST_SHOTS when set.
+#include "app/commands/invalidvaluemark.h"
 #include "app/projects/exportforms.h"
 #include "app/projects/exportmodal.h"
 #include "app/projects/exportoptionrows.h"
@@ -22,7 +23,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace {
+
+// Another test's window may take the activation on a shared display.
+bool activateUntilActive(QWidget* window) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, 2000)) return true;
+    }
+    return false;
+}
 
 class ExportModalTest : public ::testing::Test {
 protected:
@@ -126,9 +139,8 @@ TEST_F(ExportModalTest, TheMeshFormsSendTheToleranceOfTheQualityAndTheUnitCode) 
         {"STL medium", ExportType::stl, QualityOption::Medium, nullptr, 0.1090830782496456, 0.12},
         {"STL high ignores the fields", ExportType::stl, QualityOption::High, "0.7", highA, 0.06},
         {"STL custom untouched is the low pair", ExportType::stl, QualityOption::Custom, nullptr, lowA, 0.24},
-        {"STL custom typed in radians", ExportType::stl, QualityOption::Custom, "0.01", 0.01, 0.24},
+        {"STL custom typed in degrees", ExportType::stl, QualityOption::Custom, "0.01", 0.01 * M_PI / 180, 0.24},
         {"3MF custom untouched is the high pair", ExportType::threemf, QualityOption::Custom, nullptr, highA, 0.06},
-        {"3MF custom typed, not a number kept", ExportType::threemf, QualityOption::Custom, "abc", highA, 0.06},
         {"3MF low", ExportType::threemf, QualityOption::Low, nullptr, lowA, 0.24},
     };
     for (auto const& row : rows) {
@@ -143,7 +155,7 @@ TEST_F(ExportModalTest, TheMeshFormsSendTheToleranceOfTheQualityAndTheUnitCode) 
         }
         pressExport(*modal);
         const auto tol = row.type == ExportType::stl ? engine.lastStlOptions.tol : engine.lastThreeMFOptions.tol;
-        EXPECT_EQ(tol.angular_deviation, row.angular);
+        EXPECT_DOUBLE_EQ(tol.angular_deviation, row.angular);
         EXPECT_EQ(tol.chordal_tolerance, row.chordal);
         control.exportableProject()->removeFile();
     }
@@ -154,6 +166,81 @@ TEST_F(ExportModalTest, TheMeshFormsSendTheToleranceOfTheQualityAndTheUnitCode) 
         child<QComboBox>(*modal, "units")->setCurrentIndex(u);
         pressExport(*modal);
         EXPECT_EQ(int(engine.lastStlOptions.unit), u + 1);
+        control.exportableProject()->removeFile();
+    }
+}
+
+// With the German locale, as the model's value fields read them: a comma or a point, an expression,
+// a unit of the field's kind. Text that gives no tolerance above zero is marked red and
+// Export does not start; the field then shows what was typed, never another value.
+TEST_F(ExportModalTest, GermanCustomTolerancesAreReadAsTheModelsFieldsReadThemOrRefused) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Reset {
+        QLocale locale;
+        ~Reset() { QLocale::setDefault(locale); }
+    } reset{before};
+    storeQuality(settings, QualityOption::Custom);
+    storeExportType(settings, ExportType::stl);
+
+    // The fields show the preset in the units of the model's fields.
+    {
+        auto modal = open();
+        EXPECT_EQ(child<NumberField>(*modal, "angularDeviation")->text(), QString::fromUtf8("29°"));
+        EXPECT_EQ(child<NumberField>(*modal, "chordalTolerance")->text(), "240 mm");
+        modal->chooseExport(ExportType::threemf);
+        EXPECT_EQ(child<NumberField>(*modal, "angularDeviation")->text(), QString::fromUtf8("2,1°"));
+        EXPECT_EQ(child<NumberField>(*modal, "chordalTolerance")->text(), "60 mm");
+        shot(*modal, "export-3mf-custom-german");
+        modal->chooseExport(ExportType::stl);
+    }
+
+    const double degree = M_PI / 180;
+    struct Row {
+        const char* angular;
+        const char* chordal;
+        std::optional<double> angularSent, chordalSent;  // none: refused
+        const char* angularShown;                         // once the field is left
+        const char* chordalShown;
+    };
+    const Row rows[] = {
+        {"10", "0.3", 10 * degree, 0.0003, "10°", "0,3 mm"},
+        {"2,5", "0,3", 2.5 * degree, 0.0003, "2,5°", "0,3 mm"},
+        {"2.5°", "0.5 cm", 2.5 * degree, 0.005, "2,5°", "5 mm"},
+        {"1+1,5", "1/4", 2.5 * degree, 0.00025, "2,5°", "0,25 mm"},
+        {"0", "0", std::nullopt, std::nullopt, "0", "0"},
+        {"-5", "100000", std::nullopt, 100.0, "-5", "100000 mm"},
+        {"10", "abc", 10 * degree, std::nullopt, "10°", "abc"},
+        {"5 mm", "2", std::nullopt, 0.002, "5 mm", "2 mm"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(std::string(row.angular) + " / " + row.chordal);
+        auto modal = open();
+        ASSERT_TRUE(activateUntilActive(modal.get()));
+        auto* angular = child<NumberField>(*modal, "angularDeviation");
+        auto* chordal = child<NumberField>(*modal, "chordalTolerance");
+        for (auto [field, typed] : {std::pair{angular, row.angular}, std::pair{chordal, row.chordal}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromUtf8(typed));
+        }
+        modal->form()->exportButton()->setFocus();
+        EXPECT_EQ(angular->text(), QString::fromUtf8(row.angularShown));
+        EXPECT_EQ(chordal->text(), QString::fromUtf8(row.chordalShown));
+        EXPECT_EQ(isMarkedInvalidValue(*angular), !row.angularSent);
+        EXPECT_EQ(isMarkedInvalidValue(*chordal), !row.chordalSent);
+        engine.clear();
+        QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
+        if (!row.angularSent || !row.chordalSent) {
+            EXPECT_TRUE(modal->isVisible()) << "a value it cannot read keeps the dialog open";
+            EXPECT_TRUE(engine.calls.empty());
+            EXPECT_FALSE(control.longOperationModal());
+            continue;
+        }
+        EXPECT_FALSE(modal->isVisible());
+        ASSERT_TRUE(zp::test::waitFor([this] { return !control.longOperationModal(); }));
+        EXPECT_DOUBLE_EQ(engine.lastStlOptions.tol.angular_deviation, *row.angularSent);
+        EXPECT_DOUBLE_EQ(engine.lastStlOptions.tol.chordal_tolerance, *row.chordalSent);
         control.exportableProject()->removeFile();
     }
 }

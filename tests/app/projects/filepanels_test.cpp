@@ -22,8 +22,8 @@ protected:
     ~SavePanelTest() override { QDir::setCurrent(before); }
 
     // Opens the panel and answers its folder and proposed file; the panel stays open.
-    QFileDialog* open() {
-        panel(&window, SavePanelRequest{QStringLiteral("Gear"), QStringLiteral("STL (*.stl)"), QStringLiteral("stl")},
+    QFileDialog* open(QString const& name = QStringLiteral("Gear")) {
+        panel(&window, SavePanelRequest{name, QStringLiteral("STL (*.stl)"), QStringLiteral("stl")},
               [this](std::optional<QString> const& path) { answers.push_back(path); });
         return shown("savePanel");
     }
@@ -150,6 +150,39 @@ TEST_F(SavePanelTest, StartInAFolderThatExists) {
             dialog->reject();
             close(dialog);
         }
+    }
+}
+
+// The proposed name is the project's, which anyone may have set: it stays one file
+// name in the panel's own folder, and shows its extension where it is.
+TEST_F(SavePanelTest, TheProposedNameIsOneFileInThePanelsFolder) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    folder("outside");
+    window.show();
+    struct Row {
+        QString name;
+        QString file;
+    };
+    const Row rows[] = {
+        {"../outside/pwn", ".._outside_pwn.stl"},
+        {"/etc/passwd", "_etc_passwd.stl"},
+        {"a\\b", "a_b.stl"},
+        {QString("line\nbreak\ttab") + QChar(0x2028) + QChar(0x7F), "line_break_tab__.stl"},
+        {QString("Part") + QChar(0x202E) + "lts.exe", "Partlts.exe.stl"},
+        {QString("Part") + QChar(0x200F) + QChar(0x2067) + "x" + QChar(0x2069) + QChar(0x061C), "Partx.stl"},
+        {"Gear ü 日本", "Gear ü 日本.stl"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        QFileDialog* dialog = open(row.name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), documents.toStdString());
+        const QFileInfo proposed(dialog->selectedFiles().value(0));
+        EXPECT_EQ(proposed.absolutePath().toStdString(), documents.toStdString());
+        EXPECT_EQ(proposed.fileName().toStdString(), row.file.toStdString());
+        dialog->reject();
+        close(dialog);
     }
 }
 

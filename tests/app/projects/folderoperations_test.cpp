@@ -8,11 +8,17 @@
 #include "app/projects/ziptree.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/privatetemporaryfolder.h"
+#include "engine/atomicdatabase.h"
+#include "engine/elementstore.h"
+#include "engine/engine.h"
+#include "engine/parasolid/parasolidelement.h"
 #include "engine/projectlock.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/projectholder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -41,6 +47,14 @@ protected:
     }
     EngineForwarder engine;
 };
+
+// The browser takes restored archives in on the worker and lists them afterwards.
+void waitForAdoption(ZephanControl const& control) {
+    QElapsedTimer clock;
+    clock.start();
+    while (control.isBusyWithFiles() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+}
 
 std::set<std::string> zipEntries(QString const& path) {
     std::set<std::string> names;
@@ -198,6 +212,7 @@ TEST_F(FolderOperationsTest, AProjectRestoredFromTheTrashIsListedAgain) {
         const QString restored = restoreFromTrash(trashFolder(), trashed[i]);
         ASSERT_FALSE(restored.isEmpty()) << "the Trash's record names a place that is gone";
         ProjectPickerBrowser browser(engine, control, {});
+        waitForAdoption(control);
         std::vector<QString> names;
         for (auto const& project : browser.projects().projects()) {
             names.push_back(project.name);
@@ -232,6 +247,7 @@ TEST_F(FolderOperationsTest, ProjectsOfAnyNameComeBackFromTheTrashUnderTheirName
         ASSERT_FALSE(restored.isEmpty()) << "the Trash's record cannot be put back";
         EXPECT_EQ(restored, store + "/" + trashed) << "put back under another name";
         ProjectPickerBrowser browser(engine, control, {});
+        waitForAdoption(control);
         std::vector<QString> listed;
         for (auto const& project : browser.projects().projects()) listed.push_back(project.name);
         EXPECT_EQ(listed, std::vector<QString>{name});
@@ -348,6 +364,22 @@ TEST_F(SampleProjectTest, TheBuiltSampleBecomesTheFirstTile) {
     EXPECT_LT(shown.front().date.secsTo(QDateTime::currentDateTimeUtc()), 60);
     // The engine opens it like any project.
     EXPECT_TRUE(engine.openProjectStep1LoadFromDB("sample-beta1"));
+    // Its block is in the light default body colour (the engine alone has none: black), and
+    // it stores no view, so it opens in the default view framed on the block.
+    struct Opened {
+        std::vector<zp::float3> colours;
+        std::optional<std::string> view;
+    };
+    const Opened opened = zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+        Opened o;
+        for (auto const& element : document->elements)
+            if (auto body = std::dynamic_pointer_cast<zp::ParasolidBodyElement>(element)) o.colours.push_back(body->color());
+        o.view = document->storage->getProperty("propertyCurrentView");
+        return o;
+    });
+    ASSERT_EQ(opened.colours.size(), 1u);
+    for (float channel : {opened.colours[0].x, opened.colours[0].y, opened.colours[0].z}) EXPECT_GT(channel, 0.6f);
+    EXPECT_FALSE(opened.view);
 }
 
 TEST_F(SampleProjectTest, BadArchivesPrintTheirLineAndLeaveNothing) {

@@ -36,6 +36,16 @@ TEST_F(ProjectListTest, ListsProjectFoldersNewestFirstWithUndatedOnesLast) {
                           "0123456789abcdef0123456789abcdef0"})
         addProject(other, "Not a project", 10);
     QFile::link(store + "/" + old, store + "/" + "aaaaaaaaaaaaaaaa");
+    // A project folder whose database, or any other member, is a link is no project either.
+    const QString outside = store + "/../outside.db";
+    write(outside, "SQLite format 3");
+    int linkedProjects = 0;
+    for (QString member : {"database", "thumbnail.png", "notes.txt"}) {
+        const QString linked = QStringLiteral("bbbbbbbbbbbbbbbb") + QString::number(++linkedProjects);
+        addProject(linked, "Linked", 30);
+        QFile::remove(store + "/" + linked + "/" + member);
+        QFile::link(outside, store + "/" + linked + "/" + member);
+    }
 
     Projects projects;
     EXPECT_EQ(projects.projects().size(), 4u);

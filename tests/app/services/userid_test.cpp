@@ -104,6 +104,34 @@ TEST_F(UserIdTest, WithoutAKeychainTheSettingsKeepOneUser) {
     EXPECT_FALSE(second.newUser()) << "no second user_activation";
 }
 
+// The settings file is anyone's to edit: a text there that is not an identifier this
+// program made (a megabyte of it, say) is neither taken nor printed, but replaced.
+TEST_F(UserIdTest, ATextOfAnotherFormInTheSettingsIsReplaced) {
+    const QString wrong[] = {QString(1 << 20, u'A'), "ANON_0123456789ABCDEF0123456789ABCDE",
+                             "ANON_0123456789abcdef0123456789abcdef", "ANON_0123456789ABCDEF0123456789ABCDEF\n",
+                             " ANON_0123456789ABCDEF0123456789ABCDEF", "legacy-identifier"};
+    for (bool keychainWorks : {false, true}) {
+        for (QString const& stored : wrong) {
+            SCOPED_TRACE(stored.left(40).toStdString() + (keychainWorks ? " with a keychain" : " without one"));
+            settings.setValue(settingskeys::anonymousUserId, stored);
+            FailingKeychainStore failing({7, ""});
+            MemoryKeychainStore working;
+            KeychainStore& keychain = keychainWorks ? static_cast<KeychainStore&>(working) : failing;
+            testing::internal::CaptureStderr();
+            const UserId user(keychain, settings);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(anonymousForm.match(user.userId()).hasMatch()) << user.userId().left(40).toStdString();
+            EXPECT_TRUE(user.newUser());
+            EXPECT_LT(err.size(), 200u);
+            if (keychainWorks) {
+                EXPECT_EQ(working.load(service, account).bytes, user.userId().toUtf8());
+            } else {
+                EXPECT_EQ(settings.text(settingskeys::anonymousUserId), user.userId()) << "kept for the next run";
+            }
+        }
+    }
+}
+
 TEST_F(UserIdTest, AnIdentifierKeptInTheSettingsStaysWhenAKeychainAppears) {
     settings.setValue(settingskeys::anonymousUserId, "ANON_0123456789ABCDEF0123456789ABCDEF");
     MemoryKeychainStore keychain;

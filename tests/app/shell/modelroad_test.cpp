@@ -13,8 +13,12 @@
 #include "engine/sketch/planeelement.h"
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
+#include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/tools/extrudeinputmanager.h"
+#include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
+#include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/modellingroad.h"
 #include "tests/support/windowroadfixture.h"
@@ -254,6 +258,116 @@ TEST_F(ModelRoad, BlockFilletChamferHollowAndASketchOnTop) {
     EXPECT_GT(documentCounts().curves, 4u + 3u) << "the top face's outline is kept with its sketch";
 }
 
+// Sizes the fillet refuses leave the label by the edge, the field and the selection as
+// they were: a click on a second edge then adds it, and the next size rounds both.
+TEST_F(ModelRoad, ARefusedFilletSizeLeavesTheLabelAndTheSelectionAsTheyWere) {
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    auto const matrices = control.viewParameters().viewMatrices();
+    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
+    const float farX = nearX == block->min.x ? block->max.x : block->min.x;
+    const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
+    const float midZ = (block->min.z + block->max.z) / 2;
+
+    ASSERT_TRUE(pick({farX, nearY, midZ}, zp::ZephanId::Type::Edge));
+    choose("Modelling", ZPCommandKey::Fillet);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Fillet; }));
+    auto label = [] {
+        auto tool = std::dynamic_pointer_cast<zp::FilletChamferInputManager>(zp::Engine::shared().inputManager);
+        return tool && tool->arrow ? tool->arrow->value()->value : -1.0;
+    };
+    auto field = [&] {
+        auto const& panel = control.inputPanelDefinition();
+        auto size = panel ? panel->field(zp::FilletChamferInputManager::kSizeId) : nullptr;
+        return size ? size->rawDoubleValue() : -1.0;
+    };
+    ASSERT_TRUE(waitFor([&] { return label() == 0 && field() == 0; }));
+    for (auto [typed, refusal] : {std::pair{"-5", "Negative values are not allowed"}, {"100", "Radius too large"}}) {
+        SCOPED_TRACE(typed);
+        ZPInputField* value = typeInView(view, morvel->window(), QString::fromLatin1(typed));
+        ASSERT_TRUE(value) << "typing opened no value field";
+        QTest::keyClick(value, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return control.uiErrorMessage() == QString::fromLatin1(refusal); }));
+        spin(300);
+        EXPECT_EQ(label(), 0) << "the label by the edge shows the refused size";
+        EXPECT_EQ(field(), 0);
+        EXPECT_EQ(control.mode(), zp::input_mode::Fillet);
+    }
+    shoot("fillet-refused.png");
+
+    ASSERT_TRUE(pick({nearX, nearY, midZ}, zp::ZephanId::Type::Edge)) << "the second edge was not added";
+    EXPECT_EQ(control.mode(), zp::input_mode::Fillet) << "the click ended the tool";
+    ASSERT_TRUE(typeAndCommit("1 mm", [] { return faceCount() == 8u; })) << "both edges are rounded";
+    ASSERT_TRUE(inDefaultTool());
+}
+
+// What a click at the middle of a widget reaches, as the display would deliver it:
+// whatever lies on top there.
+void clickWhereShown(QWidget const& shown) {
+    const QPoint global = shown.mapToGlobal(shown.rect().center());
+    QWidget* under = QApplication::widgetAt(global);
+    ASSERT_TRUE(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+    spin(QApplication::doubleClickInterval() + 300);
+}
+
+QAbstractButton* shownButton(QWidget& window, ZPCommandKey key) {
+    for (auto* button : window.findChildren<QAbstractButton*>(ZPCommand::command(key).tooltip))
+        if (button->isVisible()) return button;
+    return nullptr;
+}
+
+// The extrude tool's prompt lets clicks through to the view; Done at no distance says
+// that nothing was extruded; a distance typed and left open reaches the tool with the
+// click on Done that closes its field, and the next Done extrudes it.
+TEST_F(ModelRoad, ExtrudeDoneTakesTheTypedDistanceAndSaysWhenNothingIsExtruded) {
+    auto& control = morvel->control();
+    QPoint const corner = view->rect().center() + QPoint(-100, 40);
+    QPoint const opposite = corner + QPoint(200, -100);
+    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Extrude; }));
+    auto* prompt = morvel->window().findChild<QWidget*>(QStringLiteral("TopMessages"));
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(waitFor([&] { return prompt->isVisible(); }));
+    EXPECT_EQ(QApplication::widgetAt(prompt->mapToGlobal(prompt->rect().center())), view)
+        << "the prompt takes the clicks on what lies under it";
+
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    QAbstractButton* done = shownButton(morvel->window(), ZPCommandKey::Confirm);
+    ASSERT_TRUE(done);
+    clickWhereShown(*done);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Default; }));
+    EXPECT_EQ(control.uiErrorMessage(), QStringLiteral("Nothing was extruded: the distance is 0"));
+    EXPECT_EQ(documentCounts().bodies, 0u);
+    shoot("extrude-nothing.png");
+
+    choose("Modelling", ZPCommandKey::Extrude);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Extrude; }));
+    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+    ASSERT_TRUE(typeInView(view, morvel->window(), QStringLiteral("-10 mm")));
+    done = shownButton(morvel->window(), ZPCommandKey::Confirm);
+    ASSERT_TRUE(done);
+    clickWhereShown(*done);
+    auto distance = [] {
+        auto tool = std::dynamic_pointer_cast<zp::ExtrudeInputManager>(zp::Engine::shared().inputManager);
+        return tool ? tool->distance : 0.0;
+    };
+    ASSERT_TRUE(waitFor([&] { return !openValueField(morvel->window()); })) << "the click left the field open";
+    EXPECT_EQ(control.mode(), zp::input_mode::Extrude);
+    EXPECT_NEAR(distance(), -0.010, 1e-12) << "the typed distance was dropped";
+    shoot("extrude-typed-left-open.png");
+    clickWhereShown(*done);
+    ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    EXPECT_NEAR(block->min.z, -0.010f, 1e-5f);
+    EXPECT_NEAR(block->max.z, 0.0f, 1e-5f);
+}
+
 // A 20 x 10 x 20 mm bracket, its far vertical edge rounded at 2 mm, hollowed at 2 mm
 // through its near x side: the walls as thick as the round leave the inner corner sharp.
 TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
@@ -292,6 +406,52 @@ TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
         return amount;
     });
     EXPECT_NEAR(volume * 1e9, solid - cavity, (solid - cavity) * 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// With the sketch tool, a click on the wall of a hole, where no sketch can lie, is refused:
+// it says so and ends the tool, leaving no sketch and no step behind.
+TEST_F(ModelRoad, AClickOnAHolesWallStartsNoSketch) {
+    auto& control = morvel->control();
+    ASSERT_TRUE(inDefaultTool());
+    const double corner[3] = {-0.02, -0.02, 0}, size[3] = {0.04, 0.04, 0.01};
+    const double hole[3] = {0.02, 0.02, 0.008};  // from the corner
+    zp::Engine::shared().database->perform([&](std::shared_ptr<zp::Database> const& document) {
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, hole, &body), 0);
+        auto plate = std::make_shared<zp::ParasolidBodyElement>(body);
+        plate->visibility = zp::Element::Visible;
+        plate->generateVertexBuffers(false);
+        document->append(plate);
+        document->rebuildGPUVertexBuffer();
+    });
+    auto sketches = [] {
+        return zp::Engine::shared().database->perform([](std::shared_ptr<zp::Database> const& document) {
+            return std::count_if(document->elements.begin(), document->elements.end(), [](auto const& element) {
+                return std::dynamic_pointer_cast<zp::SketchElement>(element) != nullptr;
+            });
+        });
+    };
+    auto steps = [] { return zp::Engine::shared().undoManager->size(); };
+    const auto sketchesBefore = sketches();
+    const auto stepsBefore = steps();
+
+    // The wall on the far side of the hole, half way down, as the camera sees it.
+    auto const matrices = control.viewParameters().viewMatrices();
+    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const zp::float2 away = simd::normalize(zp::float2{-eye.x, -eye.y});
+    const float3 wall{0.006f * away.x, 0.006f * away.y, 0.005f};
+    ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 1; }));
+    clickAt(view, viewPointOf(control, wall));
+    EXPECT_TRUE(waitFor([&] { return control.uiErrorMessage() == QStringLiteral("Face not planar"); }));
+    EXPECT_TRUE(waitFor([&] { return control.mode() == 0; })) << "the refused start did not end the tool";
+    shoot("model-8-hole-wall.png");
+    EXPECT_EQ(sketches(), sketchesBefore) << "a sketch is left";
+    EXPECT_EQ(steps(), stepsBefore) << "a step is left";
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST_F(QuickInputRoad, KeysTypedBackToBackReachTheFieldsTheyWereMeantFor) {
         ZPCommandKey tool;
         int subMode;
         // Typed at once after the first click (and a move, unless the pointer stays); the
-        // second click ends the shape.
+        // second click ends the shape, unless its typed values ended it already (a circle's
+        // diameter): that click then begins a circle the escape drops.
         QString keys;
         enum class Then { FieldsOpenOnAMove, HoverAtOnce, StayOnThePoint } then;
         std::size_t curves;

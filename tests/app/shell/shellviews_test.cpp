@@ -148,14 +148,38 @@ TEST(ShellViews, TitleRenamesOnReturnOnly) {
     shell.openProject("Bracket");
     ToolbarTitle* title = shell.container().mainView()->title();
     title->setFocus();
-    title->setText("");
+    title->setText("Bracket v2");
     QTest::keyClick(title, Qt::Key_Return);
-    EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject"), std::vector<std::string>{"renameCurrentProject "});
-    EXPECT_EQ(shell.state.currentProjectName(), "");
+    EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject"),
+              std::vector<std::string>{"renameCurrentProject Bracket v2"});
+    EXPECT_EQ(shell.state.currentProjectName(), "Bracket v2");
     EXPECT_TRUE(shell.content().view3d()->hasFocus());
     title->setText("Typed only");
     title->clearFocus();
     EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject").size(), 1u);
+}
+
+// A blank name is refused and Escape gives the edit up: either way the name in force
+// shows again and the keyboard goes back to the view, so the next key is no letter of it.
+TEST(ShellViews, TitleKeepsItsNameOnABlankReturnOrEscape) {
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+    };
+    for (Case const& c : {Case{"", Qt::Key_Return}, Case{"  \t ", Qt::Key_Return}, Case{"", Qt::Key_Escape},
+                          Case{"Half typed", Qt::Key_Escape}}) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\" then " + (c.key == Qt::Key_Return ? "Return" : "Escape"));
+        Shell shell;
+        shell.openProject("Bracket");
+        ToolbarTitle* title = shell.container().mainView()->title();
+        title->setFocus();
+        title->setText(c.typed);
+        QTest::keyClick(title, c.key);
+        EXPECT_TRUE(shell.engine.callsStartingWith("renameCurrentProject").empty());
+        EXPECT_EQ(shell.state.currentProjectName(), "Bracket");
+        EXPECT_EQ(title->text(), "Bracket");
+        EXPECT_TRUE(shell.content().view3d()->hasFocus());
+    }
 }
 
 // However the open project was renamed in the title, an export proposes the new name.

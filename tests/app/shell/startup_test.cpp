@@ -51,6 +51,7 @@ TEST(Startup, StepsRunInOrderWithUnescapedPaths) {
                                 "setFontDefinitionFile " + res + "/fontdefinition.json",
                                 "setResourcePaths " + res + " " + res + "/schema",
                                 "setDocumentsFolder " + documents.toStdString(),
+                                "setTemporaryFolder " + privateTemporaryFoldersParent().toStdString(),
                                 "installBridge",
                                 "startEngine",
                             }));
@@ -128,7 +129,9 @@ TEST(Startup, MissingResourcesSkipTheirStepsAndStartUpGoesOn) {
     zp::test::CapturedDiagnostics diagnostics("app");
     startApplication(engine, {std::nullopt, std::nullopt, "de", std::nullopt});
     const std::string printed = diagnostics.text();
-    EXPECT_EQ(engine.calls, (std::vector<std::string>{"loadLocalization de ", "installBridge", "startEngine"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"loadLocalization de ",
+                                                       "setTemporaryFolder " + privateTemporaryFoldersParent().toStdString(),
+                                                       "installBridge", "startEngine"}));
     EXPECT_NE(printed.find("Font file not found: Recursive-Black\n"), std::string::npos);
 }
 

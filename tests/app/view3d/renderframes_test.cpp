@@ -336,6 +336,37 @@ TEST_F(RenderFrames, AClosingViewsThumbnailLeavesNothingBehind) {
     EXPECT_LT(heaps.back() - heaps[1], 3.0) << "live heap after each view (MB): " << ::testing::PrintToString(heaps);
 }
 
+TEST_F(RenderFrames, TheGlCopiesShrinkWithTheStore) {
+    // As when large bodies are deleted: the store hands its arrays back, and so must the
+    // GL copies, which the software rasteriser keeps in this process.
+    std::vector<zp::MeshElementTriangle> triangles(200000);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        float const x = -1.9f + float(i % 500) * 0.0076f, y = -1.4f + float(i / 500) * 0.007f;
+        triangles[i] = quad(0, x, y, x + 0.004f, y + 0.004f, 0, {0.5f, 0.5f, 0.5f, 1}, {4, 1, uint32_t(1 + i % 7)});
+    }
+    auto show = [&](std::size_t count, bool transparent, QString const& name) {
+        store->beginUpdatingBuffers();
+        if (transparent) {
+            std::vector<zp::TransparentMeshElementTriangle> seeThrough(count);
+            std::memcpy(static_cast<void*>(seeThrough.data()), triangles.data(), count * sizeof(triangles[0]));
+            store->transparentTriangleVertices(seeThrough);
+        } else {
+            store->triangleVertices({triangles.data(), count});
+        }
+        store->endUpdatingBuffers();
+        frame(name);
+    };
+    // The rasteriser's own working memory for a draw of this size comes first, through
+    // another buffer, so that what is measured is the GL copies alone.
+    show(triangles.size(), true, QStringLiteral("large-model-first"));
+    show(0, true, QStringLiteral("large-model-gone"));
+    const double before = zp::test::megabytes(zp::test::liveHeapBytes());
+    show(triangles.size(), false, QStringLiteral("large-model"));
+    show(100, false, QStringLiteral("large-model-deleted"));
+    // The model's records are 38 MB in the store and as much in their GL copy.
+    EXPECT_LT(zp::test::megabytes(zp::test::liveHeapBytes()) - before, 4.0);
+}
+
 TEST_F(RenderFrames, LargeStoreDrawsInFewCalls) {
     // Small triangles on a 500 x 400 lattice, so the software rasteriser has little to fill.
     std::vector<zp::MeshElementTriangle> triangles(200000);

@@ -258,7 +258,9 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
             bool done = false;
             zp::test::withinDeadline(row.name, [&] {
                 control.importFile(QString::fromStdString(path), [&] { done = true; });
-                // Into an open project, a mesh with facets asks for its unit first.
+                // Into an open project, a mesh with facets asks for its unit first, once
+                // the worker has looked at it.
+                settleUntil([&] { return done || control.importMeshURL(); });
                 if (control.importMeshURL()) {
                     control.importMeshInBackground(QString::fromStdString(path), zp::UnitLength::Millimeter,
                                                    [&] { done = true; });
@@ -303,7 +305,7 @@ TEST_F(FailedImportsTest, FacetsWithCornersThatAreNoNumbersAreLeftOutAndCounted)
 
     control.setUiErrorMessage(std::nullopt);
     control.importFile(QString::fromStdString(path));
-    ASSERT_TRUE(control.importMeshURL()) << "the sheet asks for the unit";
+    ASSERT_TRUE(settleUntil([&] { return bool(control.importMeshURL()); })) << "the sheet asks for the unit";
     done = false;
     control.importMeshInBackground(QString::fromStdString(path), zp::UnitLength::Millimeter, [&] { done = true; });
     ASSERT_TRUE(settleUntil([&] { return done; }));

@@ -11,10 +11,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -58,8 +62,10 @@ public:
     }
     bool stlFileHoldsFacets(std::string const& path) override {
         note("stlFileHoldsFacets " + path);
+        if (duringStlCheck) duringStlCheck();
         return stlFacets;
     }
+    std::function<void()> duringStlCheck;
     int openingsThatSucceed = 1000;
     std::vector<std::string> callsNow() {
         std::lock_guard lock(mutex_);
@@ -168,9 +174,21 @@ TEST_F(ImportFlowsTest, WithAProjectOpenTheFileGoesIntoItUnderTheLongOperation) 
 TEST_F(ImportFlowsTest, AnStlFileIntoAnOpenProjectWaitsForTheMeshSheet) {
     control->setIsProjectPickerPresented(false);
     const QString path = file("scan.stl");
+    // The file is looked at on the worker while the window's events go on: the check
+    // waits for the main thread to have turned once.
+    std::atomic<bool> turned = false, sawTurn = false, onMain = true;
+    const auto mainThread = std::this_thread::get_id();
+    engine.duringStlCheck = [&] {
+        onMain = std::this_thread::get_id() == mainThread;
+        for (int i = 0; i < 300 && !turned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sawTurn = bool(turned);
+    };
+    QTimer::singleShot(0, control.get(), [&] { turned = true; });
     bool done = false;
     control->importFile(path, [&] { done = true; });
-    ASSERT_TRUE(control->importMeshURL());
+    ASSERT_TRUE(spinUntil([&] { return bool(control->importMeshURL()); }));
+    EXPECT_FALSE(onMain);
+    EXPECT_TRUE(sawTurn) << "the check held the main thread";
     EXPECT_EQ(control->importMeshURL()->url, path);
     EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"stlFileHoldsFacets " + path.toStdString()})
         << "the unit is the sheet's to ask";
@@ -286,7 +304,7 @@ TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
     }
 }
 
-TEST_F(ImportFlowsTest, OtherFilesMissingFilesAndFilesDuringAnImportAreIgnoredSilently) {
+TEST_F(ImportFlowsTest, OtherFilesAndMissingFilesAreIgnoredSilentlyAndFilesDuringAnImportWait) {
     for (QString const& path : {file("notes.txt"), file("mesh.obj"), file("print.3mf"), folder.filePath("gone.step")}) {
         SCOPED_TRACE(path.toStdString());
         import(path);
@@ -294,15 +312,51 @@ TEST_F(ImportFlowsTest, OtherFilesMissingFilesAndFilesDuringAnImportAreIgnoredSi
         EXPECT_FALSE(control->filesErrorMessage());
         EXPECT_FALSE(control->longOperationRunning());
     }
-    // A second file while the first is imported: the engine holds one document.
+    // A second file while the first is imported: the engine holds one document, so it
+    // is imported after the first.
     control->setIsProjectPickerPresented(false);
-    bool first = false, second = false;
-    control->importFile(file("a.step"), [&] { first = true; });
-    control->importFile(file("b.step"), [&] { second = true; });
-    EXPECT_TRUE(second) << "an ignored file is let go at once";
-    ASSERT_TRUE(spinUntil([&] { return first; }));
-    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"finishActiveTool", "importStepFile " +
-                                                                                    folder.filePath("a.step").toStdString()}));
+    std::vector<std::string> finished;
+    control->importFile(file("a.step"), [&] { finished.push_back("a"); });
+    control->importFile(file("b.step"), [&] { finished.push_back("b"); });
+    EXPECT_TRUE(finished.empty()) << "the waiting file is still needed";
+    ASSERT_TRUE(spinUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished, (std::vector<std::string>{"a", "b"}));
+    const std::string a = folder.filePath("a.step").toStdString(), b = folder.filePath("b.step").toStdString();
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"finishActiveTool", "importStepFile " + a,
+                                                           "finishActiveTool", "importStepFile " + b}));
+}
+
+// A second launch hands files in while the mesh sheet asks for a unit: they wait for the
+// sheet, in order, rather than being lost.
+TEST_F(ImportFlowsTest, FilesHandedInWhileTheMeshSheetIsOpenAreImportedAfterIt) {
+    control->setIsProjectPickerPresented(false);
+    const QString scan = file("scan.stl"), part = file("part.step"), second = file("second.stl");
+    std::vector<std::string> finished;
+    control->importFile(scan, [&] { finished.push_back("scan"); });
+    ASSERT_TRUE(spinUntil([&] { return bool(control->importMeshURL()); }));
+    control->importFile(part, [&] { finished.push_back("part"); });
+    control->importFile(second, [&] { finished.push_back("second"); });
+    control->importFile(file("notes.txt"), [&] { finished.push_back("notes"); });
+    spinUntil([&] { return false; }, 100);
+    EXPECT_EQ(finished, std::vector<std::string>{"notes"}) << "files of no importable kind are let go at once";
+    EXPECT_EQ(control->importMeshURL()->url, scan);
+
+    // The sheet is dismissed as the presenter does: the STEP file goes in, then the next
+    // STL file gets its own sheet.
+    engine.clear();
+    auto dismiss = [&] {
+        auto done = control->importMeshURL();
+        control->setImportMeshURL(std::nullopt);
+        done->finished();
+    };
+    dismiss();
+    ASSERT_TRUE(spinUntil([&] { return control->importMeshURL() && control->importMeshURL()->url == second; }));
+    EXPECT_EQ(finished, (std::vector<std::string>{"notes", "scan", "part"}));
+    EXPECT_EQ(engine.callsNow(), (std::vector<std::string>{"finishActiveTool", "importStepFile " + part.toStdString(),
+                                                           "stlFileHoldsFacets " + second.toStdString()}));
+    dismiss();
+    EXPECT_EQ(finished.back(), "second");
+    EXPECT_FALSE(control->isBusyWithFiles());
 }
 
 TEST_F(ImportFlowsTest, TheOpenPanelListsEveryKindWithTheArchiveFirstOnlyInTheBrowser) {

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -199,6 +200,38 @@ protected:
         RecordProperty("cut_runs", cut);
     }
 
+    // Kills the child at each delay after it is ready; the side files a cut run leaves
+    // lie in the program's cache folder, where the next start removes them. afterEach
+    // checks more after every run.
+    void killLeavingSideFiles(std::vector<std::string> const& arguments, std::vector<int> const& delays,
+                              std::function<void()> const& afterEach) {
+        const fs::path cache = home.path / "cache" / "Morvel" / "Morvel" / "tmp";
+        int cutWithLeftovers = 0;
+        for (int delay : delays) {
+            SCOPED_TRACE("killed " + std::to_string(delay) + " ms after it was ready");
+            Child child = spawnChild(arguments, home.path);
+            ASSERT_GT(child.pid, 0);
+            const bool ready = waitForReady(child);
+            if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            ::kill(child.pid, SIGKILL);
+            ::waitpid(child.pid, nullptr, 0);
+            ::close(child.output);
+            ASSERT_TRUE(ready) << "the child never got ready";
+            if (entries(cache) > 0) ++cutWithLeftovers;
+
+            // What the next start does there (removeLeftPrivateTemporaryFolders, on that home).
+            removeUnheldFolders(cache);
+            EXPECT_EQ(entries(cache), 0) << "the cut run's file stays after a start";
+            afterEach();
+        }
+        EXPECT_GT(cutWithLeftovers, 0) << "no kill came while the run had its file";
+        RecordProperty("cut_with_leftovers", cutWithLeftovers);
+    }
+    static std::ptrdiff_t entries(fs::path const& folder) {
+        std::error_code error;
+        return fs::exists(folder, error) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
+    }
+
     test::TempFolder home;
     fs::path root, documents;
 };
@@ -257,30 +290,40 @@ TEST_F(LibraryKillTest, AnExportCutByAKillLeavesNothingAfterTheNextStart) {
     const fs::path step = home.path / "boxes.step";
     ASSERT_EQ(engine().exportFile(step.string(), ExportOptions::Step{}), 0);
     engine().clearDatabase();
-    const fs::path cache = home.path / "cache" / "Morvel" / "Morvel" / "tmp";
-    auto leftovers = [&] {
-        std::error_code error;
-        return fs::exists(cache, error) ? std::distance(fs::directory_iterator(cache), fs::directory_iterator()) : 0;
-    };
-    int cutWithLeftovers = 0;
-    for (int delay : {0, 4, 32, 256, 2048}) {
-        SCOPED_TRACE("killed " + std::to_string(delay) + " ms after the export started");
-        Child child = spawnChild({"export", step.string()}, home.path);
-        ASSERT_GT(child.pid, 0);
-        const bool ready = waitForReady(child);
-        if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        ::kill(child.pid, SIGKILL);
-        ::waitpid(child.pid, nullptr, 0);
-        ::close(child.output);
-        ASSERT_TRUE(ready) << "the child never got ready";
-        if (leftovers() > 0) ++cutWithLeftovers;
+    killLeavingSideFiles({"export", step.string()}, {0, 4, 32, 256, 2048}, [] {});
+}
 
-        // What the next start does there (removeLeftPrivateTemporaryFolders, on that home).
-        removeUnheldFolders(cache);
-        EXPECT_EQ(leftovers(), 0) << "the cut export's file stays after a start";
+// An STL import keeps the triangles in a file on the side while the kernel repairs them:
+// it lies in the program's cache folder, never in the system's temporary folder, and
+// what a kill leaves there goes at the next start.
+TEST_F(LibraryKillTest, AnStlImportCutByAKillLeavesNothingAfterTheNextStart) {
+    const fs::path stl = home.path / "grid.stl";
+    {
+        // A flat grid of 2 * 300 * 300 facets.
+        constexpr int cells = 300;
+        std::ofstream out(stl, std::ios::binary);
+        out << std::string(80, ' ');
+        const uint32_t count = 2 * cells * cells;
+        out.write(reinterpret_cast<const char*>(&count), 4);
+        auto facet = [&](std::array<float, 9> const& corners) {
+            const float normal[3] = {0, 0, 1};
+            out.write(reinterpret_cast<const char*>(normal), sizeof normal);
+            out.write(reinterpret_cast<const char*>(corners.data()), sizeof(float) * corners.size());
+            out.write("\0\0", 2);
+        };
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j) {
+                const float x = float(i), y = float(j);
+                facet({x, y, 0, x + 1, y, 0, x + 1, y + 1, 0});
+                facet({x, y, 0, x + 1, y + 1, 0, x, y + 1, 0});
+            }
     }
-    EXPECT_GT(cutWithLeftovers, 0) << "no kill came while the export had its file";
-    RecordProperty("cut_with_leftovers", cutWithLeftovers);
+    killLeavingSideFiles({"import", stl.string()}, {0, 8, 64, 256, 1024}, [&] {
+        EXPECT_EQ(entries(home.path / "tmp"), 0) << "a file in the system's temporary folder";
+        ProjectManager next;
+        next.setProjectsFolder(root.string());
+        for (auto const& name : projectFolders(documents)) fs::remove_all(documents / name);
+    });
 }
 
 }  // namespace

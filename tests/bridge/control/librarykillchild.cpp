@@ -9,6 +9,7 @@
 #include "app/projects/projectfolders.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/engineforwarder.h"
+#include "bridge/privatetemporaryfolder.h"
 #include "bridge/qtbridge.h"
 #include "bridge/qtmainqueue.h"
 #include "engine/engine.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (!root || !QDir().mkpath(*root)) return 3;
     EngineForwarder calls;
     calls.setDocumentsFolder(root->toStdString());
+    calls.setTemporaryFolder(privateTemporaryFoldersParent().toStdString());
     engine.startEngine();
     ZephanControl control(calls);
     control.setIsProjectPickerPresented(true);

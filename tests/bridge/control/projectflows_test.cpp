@@ -9,11 +9,15 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -240,6 +244,48 @@ TEST(ProjectFromFolder, ReadsNameIdDateAndThumbnail) {
     EXPECT_EQ(project.path, path);
     EXPECT_EQ(project.thumbnailURL, std::optional<QString>(path + "/thumbnail.png"));
     EXPECT_EQ(project.date, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)) << "no database";
+}
+
+// Archives put back from the Trash are taken in on the worker while the window's events
+// go on (the engine waits for the main thread to turn once); the refused ones are said,
+// and the browser hears once one became a project.
+class RestoringEngine : public zp::test::RecordingEngineCalls {
+public:
+    std::vector<std::string> restoredArchives() override { return archives; }
+    zp::RestoredArchives adoptRestoredProjects(std::vector<std::string> const& given) override {
+        onMain = std::this_thread::get_id() == mainThread;
+        for (int i = 0; i < 300 && !turned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sawTurn = bool(turned);
+        taken = given;
+        return result;
+    }
+    std::vector<std::string> archives, taken;
+    zp::RestoredArchives result;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> turned = false, sawTurn = false, onMain = true;
+};
+
+TEST(RestoredArchives, AreTakenInOnTheWorkerAndTheRefusedOnesAreSaid) {
+    RestoringEngine engine;
+    ZephanControl control(engine);
+    int adopted = 0;
+    control.adoptRestoredProjects([&] { ++adopted; });
+    EXPECT_FALSE(control.isBusyWithFiles()) << "nothing to take in, nothing runs";
+
+    using Reason = zp::ImportRefusal::Reason;
+    engine.archives = {"/s/documents/Sound.mvl", "/s/documents/Damaged.mvl", "/s/documents/Big.mvl"};
+    engine.result = {1, {{"Damaged.mvl", {Reason::Damaged}}, {"Big.mvl", {Reason::TooLarge}}}};
+    QTimer::singleShot(0, &control, [&] { engine.turned = true; });
+    control.adoptRestoredProjects([&] { ++adopted; });
+    EXPECT_TRUE(control.isBusyWithFiles());
+    ASSERT_TRUE(spinUntil([&] { return !control.isBusyWithFiles(); }));
+    EXPECT_FALSE(engine.onMain);
+    EXPECT_TRUE(engine.sawTurn) << "the adoption held the main thread";
+    EXPECT_EQ(engine.taken, engine.archives);
+    EXPECT_EQ(adopted, 1);
+    EXPECT_EQ(control.filesErrorMessage(),
+              (ErrorMessage{"Import", "Impossible to import the file Damaged.mvl: it is damaged.\n"
+                                      "Impossible to import the file Big.mvl: it is too large for the free disk space."}));
 }
 
 }  // namespace

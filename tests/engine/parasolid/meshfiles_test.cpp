@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -111,6 +112,9 @@ TEST(StlReading, FilesCutShortOrWithoutAFacetAreToldApart) {
     const std::string text = "solid part\n" + facet + facet + "endsolid part\n";
     const std::string whole = binaryStl(test::boxCorners({0, 0, 0}, {1, 1, 1}));
     const auto cutAfter = [&](std::string const& mark) { return text.substr(0, text.rfind(mark) + mark.size()); };
+    std::string bigText = "solid part\n";
+    while (bigText.size() < (3u << 20) / 2) bigText += facet;
+    bigText += "endsolid part\n";
     struct Case {
         const char* what;
         std::string bytes;
@@ -129,6 +133,10 @@ TEST(StlReading, FilesCutShortOrWithoutAFacetAreToldApart) {
         {"binary, count 0", binaryStl({}), true, false},
         {"binary, cut inside a record", whole.substr(0, whole.size() - 10), false, false},
         {"no bytes at all", "", false, false},
+        {"text with a line longer than a text STL's", "solid part\n" + facet + std::string(70000, 'x') + "\n" + facet,
+         false, false},
+        {"text over a megabyte, whole", bigText, true, true},
+        {"text over a megabyte, cut inside its last facet", bigText.substr(0, bigText.rfind("endloop")), false, false},
     };
     for (auto const& c : cases) {
         int result = -1;
@@ -136,6 +144,57 @@ TEST(StlReading, FilesCutShortOrWithoutAFacetAreToldApart) {
         EXPECT_EQ(result == 0, c.read) << c.what;
         std::istringstream in(c.bytes);
         EXPECT_EQ(stlio::holdsWholeFacets(in), c.facets) << c.what;
+    }
+}
+
+// A stream of a prefix and then zero bytes up to its size, made as they are read and
+// counted: a file far larger than any test should write.
+class MadeBytes : public std::streambuf {
+public:
+    MadeBytes(std::string prefix, uint64_t size) : prefix_(std::move(prefix)), size_(size) {}
+    uint64_t served = 0;
+
+protected:
+    int_type underflow() override {
+        if (at_ >= size_) return traits_type::eof();
+        chunk_.fill('\0');
+        if (at_ < prefix_.size()) prefix_.copy(chunk_.data(), chunk_.size(), std::size_t(at_));
+        const auto n = std::size_t(std::min<uint64_t>(chunk_.size(), size_ - at_));
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
+        at_ += n;
+        served += n;
+        return traits_type::to_int_type(chunk_[0]);
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override {
+        const uint64_t here = at_ - uint64_t(egptr() - gptr());
+        const uint64_t base = from == std::ios_base::beg ? 0 : from == std::ios_base::end ? size_ : here;
+        return seekpos(pos_type(off_type(base) + offset), which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        if (position < 0 || uint64_t(off_type(position)) > size_) return pos_type(off_type(-1));
+        at_ = uint64_t(off_type(position));
+        setg(nullptr, nullptr, nullptr);
+        return position;
+    }
+
+private:
+    std::string prefix_;
+    uint64_t size_;
+    uint64_t at_ = 0;
+    std::array<char, 4096> chunk_{};
+};
+
+// A large file without a line end (a sparse one, all zeros) is judged from its first
+// bytes: it is never read whole into one line.
+TEST(StlReading, TheFacetCheckOfALargeFileReadsABoundedPrefix) {
+    constexpr uint64_t size = 64u << 20;
+    for (std::string const prefix : {"", "solid part ", "solid part\nfacet normal 0 0 1 "}) {
+        SCOPED_TRACE(prefix);
+        MadeBytes bytes(prefix, size);
+        std::istream in(&bytes);
+        EXPECT_FALSE(stlio::isAsciiStlFile(in));
+        EXPECT_FALSE(stlio::holdsWholeFacets(in));
+        EXPECT_LT(bytes.served, 2u << 20);
     }
 }
 

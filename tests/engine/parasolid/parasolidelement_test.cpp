@@ -53,6 +53,31 @@ TEST_F(BodyElementTest, NameIsReadOnceAndCopiesKeepColourButNoName) {
     EXPECT_NEAR(volume(copy->bodyTag), volume(element->bodyTag), 1e-15);
 }
 
+// A drawing lives as long as its body, and every copy of a body has one: growth by
+// doubling while the body is drawn must not stay in it.
+TEST_F(BodyElementTest, ADrawingKeepsLittleMoreStorageThanItsRecords) {
+    std::vector<double> holes;
+    for (int i = 0; i < 40; ++i) holes.insert(holes.end(), {0.01 + 0.02 * (i % 10), 0.01 + 0.02 * (i / 10), 0.004});
+    const double corner[3] = {0, 0, 0}, size[3] = {0.2, 0.08, 0.01};
+    int plate = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 40, holes.data(), &plate), 0);
+    auto element = std::make_shared<ParasolidBodyElement>(plate);
+    auto within = [](auto const& records) { return records.capacity() <= records.size() + records.size() / 8; };
+    for (double dx : {0.0, 0.3}) {
+        SCOPED_TRACE(dx);
+        double4x4 move = double4x4::identity();
+        move.columns[3] = {dx, 0, 0, 1};
+        ASSERT_TRUE(element->transform(move));
+        element->generateVertexBuffers(false);
+        auto const& drawing = *element->drawable->geometry;
+        ASSERT_GT(drawing.meshElementTriangles->size(), 1000u);
+        EXPECT_TRUE(within(*drawing.meshElementTriangles))
+            << drawing.meshElementTriangles->capacity() << " for " << drawing.meshElementTriangles->size();
+        EXPECT_TRUE(within(*drawing.drawablePolylines))
+            << drawing.drawablePolylines->capacity() << " for " << drawing.drawablePolylines->size();
+    }
+}
+
 TEST_F(BodyElementTest, TransmitTextRoundTripsAndRefusesWhatIsNoBlob) {
     auto element = std::make_shared<ParasolidBodyElement>(box());
     element->setName("Plate");

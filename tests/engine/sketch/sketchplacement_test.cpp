@@ -153,3 +153,32 @@ TEST_F(SketchPlacement, AnEmptySketchHandedToProjectionIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on a face no sketch can lie on is refused: it says so and ends the tool, and
+// the sketch the tool opened leaves no row and no step behind.
+TEST_F(SketchPlacement, AClickOnACurvedFaceStartsNoSketch) {
+    const double corner[3] = {0, 0, 0}, size[3] = {0.1, 0.08, 0.01}, hole[3] = {0.05, 0.04, 0.02};
+    int body = 0;
+    ASSERT_EQ(PKX_BODY_create_plate(corner, size, 1, hole, &body), 0);
+    auto plate = std::make_shared<ParasolidBodyElement>(body);
+    plate->visibility = Element::Visible;
+    plate->generateVertexBuffers(false);
+    document()->append(plate);
+    for (InputSubmode code : {input_submode::Default, InputSubmode(3)}) {
+        SCOPED_TRACE(code);
+        const std::size_t steps = history().size();
+        open(code);
+        ASSERT_EQ(sketchesInDocument().size(), 1u);
+        // From inside the hole onto its wall.
+        engine().pointerClick(TouchEvent::Source::Pointer, {0.05f, 0.04f, 0.005f}, {1, 0, 0}, 0, kTolerance);
+        settle();
+        EXPECT_EQ(toolBridge->errorMessage, "Face not planar");
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        EXPECT_EQ(document()->elements, (std::vector<std::shared_ptr<Element>>{plate})) << "a sketch is left";
+        EXPECT_EQ(history().size(), steps) << "an undo step is left";
+    }
+}
+
+}  // namespace

@@ -175,6 +175,107 @@ TEST_F(SketchToolTest, PolylineCommitsConsecutiveSegmentsAndARepeatedClickPlaces
     EXPECT_EQ(topologyIds(), (std::vector<uint32_t>{1, 2}));
 }
 
+// A radius point that a snap would pull back onto its centre stays where the pointer
+// is; only a click on the centre itself is refused, and it says so. Either way the next
+// click is still this circle's.
+TEST_F(SketchToolTest, ARadiusPointIsNotSnappedBackOntoItsCentre) {
+    struct Case {
+        const char* name;
+        double gridStep;
+        double2 centre, rim;
+        bool onAKeyPoint;  // the centre on a segment's end, hovered first
+    };
+    const Case cases[] = {
+        {"a grid node within a third of a step", 0.01, {0.02, 0.01}, {0.022, 0.01}, false},
+        {"the key point the centre is on", 0.001, {0.01234, 0.02345}, {0.01239, 0.0235}, true},
+        // Past the key point's reach but near both guides through it: they cross on the centre.
+        {"the crossing of the guides through the centre", 0.001, {0.01234, 0.02345}, {0.01242, 0.02353}, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().grid.step = c.gridStep;
+        open(3);
+        if (c.onAKeyPoint) {
+            sketch()->addGeometry(sketch()->assignId(std::make_shared<Segment2D>(c.centre, c.centre + double2{0.01, 0})));
+            move(c.centre.x, c.centre.y);
+        }
+        const std::size_t before = sketch()->geometries.size();
+        click(c.centre.x, c.centre.y);
+        move(c.rim.x, c.rim.y);
+        click(c.rim.x, c.rim.y);
+        settle();
+        ASSERT_EQ(sketch()->geometries.size(), before + 1) << "the radius click was dropped";
+        auto circle = std::dynamic_pointer_cast<Circle2D>(sketch()->geometries.back());
+        ASSERT_TRUE(circle);
+        EXPECT_NEAR(circle->center.x, c.centre.x, 1e-7);
+        EXPECT_NEAR(circle->center.y, c.centre.y, 1e-7);
+        EXPECT_NEAR(circle->radius, simd::distance(c.rim, c.centre), 1e-6);
+        EXPECT_EQ(toolBridge->errorMessage, std::nullopt);
+        // The next centre starts the next circle.
+        EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 0u);
+        for (auto const& curve : std::vector(sketch()->geometries)) sketch()->removeGeometry(curve->zephanId);
+        engine().setInputModeAndSubMode(0, 14);
+        settle();
+    }
+
+    engine().grid.step = 0.01;
+    open(3);
+    const std::size_t before = sketch()->geometries.size();
+    click(0, 0);
+    click(0.00001, 0);  // on the centre itself
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), before);
+    EXPECT_EQ(toolBridge->errorMessage, "A point is already placed here");
+    click(0.003, 0);
+    settle();
+    ASSERT_EQ(sketch()->geometries.size(), before + 1) << "the circle still waited for its radius";
+    EXPECT_NEAR(std::dynamic_pointer_cast<Circle2D>(sketch()->geometries.back())->radius, 0.003, 1e-7);
+    EXPECT_EQ(toolBridge->errorMessage, std::nullopt);
+}
+
+// A diameter typed after the centre's click makes the circle: the next click starts the
+// next circle, and a click on the centre just after the value only confirms it.
+TEST_F(SketchToolTest, ATypedDiameterMakesTheCircleAndAClickOnItsCentreConfirmsIt) {
+    engine().grid.step = 0.01;
+    for (bool confirmingClick : {false, true}) {
+        SCOPED_TRACE(confirmingClick ? "a click on the centre after each value" : "no click after the value");
+        open(3);
+        std::vector<double2> centres;
+        for (int i = 0; i < 4; ++i) {
+            const double2 centre{0.02 * i, 0.01};
+            centres.push_back(centre);
+            move(centre.x, centre.y);
+            click(centre.x, centre.y);
+            type(33, 0.004);
+            if (confirmingClick) click(centre.x + 0.00001, centre.y);
+            settle();
+        }
+        std::vector<double2> made;
+        for (auto const& curve : sketch()->geometries) {
+            auto circle = std::dynamic_pointer_cast<Circle2D>(curve);
+            ASSERT_TRUE(circle);
+            EXPECT_NEAR(circle->radius, 0.002, 1e-12);
+            made.push_back(circle->center);
+        }
+        ASSERT_EQ(made.size(), centres.size());
+        for (std::size_t i = 0; i < made.size(); ++i) EXPECT_LT(simd::distance(made[i], centres[i]), 1e-9) << i;
+        EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 0u) << "no circle is left waiting";
+        for (auto const& curve : std::vector(sketch()->geometries)) sketch()->removeGeometry(curve->zephanId);
+        engine().setInputModeAndSubMode(0, 14);
+        settle();
+    }
+    // Once the pointer has left the centre, a click there begins a circle on the same centre.
+    open(3);
+    click(0, 0);
+    type(33, 0.004);
+    move(0.03, 0.03);
+    move(0, 0);
+    click(0, 0);
+    click(0.003, 0);
+    settle();
+    EXPECT_EQ(sketch()->geometries.size(), 2u);
+}
+
 TEST_F(SketchToolTest, TypedWidthMovesTheCornerOnThePointersSide) {
     open(4);
     // A value typed before any point goes to the (empty) selection and changes nothing.

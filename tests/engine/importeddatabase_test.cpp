@@ -1,0 +1,161 @@
+// An imported database is made anew: the store's tables and their rows come along,
+// triggers, views, other tables and the file's own settings do not, and a file whose
+// rows cannot all be read is refused.
+#include "engine/importeddatabase.h"
+#include "engine/sqlitedatabase.h"
+
+#include "tests/support/sqlitefile.h"
+#include "tests/support/storedelement.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+using namespace zp;
+using zp::test::SqliteFile;
+using zp::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr char kSchemaQuery[] = "SELECT type, name FROM sqlite_master ORDER BY name;";
+constexpr char kRowsQuery[] = "SELECT id, data, typeof(data) FROM geometry;";
+
+class ImportedDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = temp.path / "documents" / "0123456789abcdef0123";
+        fs::create_directories(folder);
+    }
+    // A project's file as the store leaves it, with rows of each kind a load must see again.
+    void writeProjectFile() {
+        SqliteFile file(database());
+        file.exec(
+            "CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);"
+            "CREATE INDEX idx_geometry_id ON geometry(id);"
+            "CREATE TABLE property (id TEXT PRIMARY KEY, data TEXT);"
+            "CREATE INDEX idx_property_id ON property(id);"
+            "PRAGMA user_version = 20250320;"
+            "INSERT INTO geometry VALUES ('6:2:0', '{\"b\":2}'), ('6:1:0', '{\"a\":1}'), ('6:3:0', NULL),"
+            "  ('6:4:0', x'7b7d');"
+            "INSERT INTO property VALUES ('propertyCurrentView', '{\"v\":1}');");
+    }
+    fs::path database() const { return folder / "database"; }
+    std::set<std::string> filesInFolder() const {
+        std::set<std::string> names;
+        for (auto const& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TempFolder temp;
+    fs::path folder;
+};
+
+TEST_F(ImportedDatabaseTest, OnlyTheStoresTablesAndTheirRowsAreKept) {
+    writeProjectFile();
+    Rows rows, schema;
+    {
+        SqliteFile file(database());
+        rows = file.rows(kRowsQuery);
+        schema = file.rows(kSchemaQuery);
+        file.exec(
+            "CREATE TRIGGER wipe AFTER UPDATE ON property BEGIN DELETE FROM geometry; END;"
+            "CREATE TRIGGER wipeOnInsert AFTER INSERT ON geometry BEGIN DELETE FROM geometry; END;"
+            "CREATE VIEW everything AS SELECT * FROM geometry;"
+            "CREATE TABLE notes (text TEXT);"
+            "CREATE INDEX idx_geometry_data ON geometry(data);"
+            "PRAGMA journal_mode = WAL;");
+    }
+    // A journal the archive brought along names no file of the new one.
+    std::ofstream(folder / "database.rebuilt-journal") << "not a journal";
+
+    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    EXPECT_EQ(filesInFolder(), std::set<std::string>{"database"});
+    {
+        SqliteFile file(database());
+        EXPECT_EQ(file.rows(kSchemaQuery), schema);
+        EXPECT_EQ(file.rows(kRowsQuery), rows) << "every row as it stood, in its order";
+        EXPECT_EQ(file.value("SELECT data FROM property WHERE id = 'propertyCurrentView';"), "{\"v\":1}");
+        EXPECT_EQ(file.userVersion(), 20250320);
+        EXPECT_EQ(file.value("PRAGMA journal_mode;"), "delete");
+    }
+
+    // The store then writes its rows with nothing else running.
+    SqliteDatabase store{test::storedElementCodec()};
+    auto project = std::make_shared<Project>();
+    project->path = folder.string();
+    store.openProject(project);
+    ASSERT_TRUE(store.isConnected());
+    store.upsertProperty("propertyCurrentView", "{\"v\":2}");
+    store.append(std::make_shared<test::StoredElement>(ZephanId(ZephanId::Type::Body, 9, 0), "Body 9"));
+    store.closeProject(false);
+    SqliteFile file(database());
+    EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "5");
+}
+
+// An older file keeps its version, so the store still brings its rows up to date.
+TEST_F(ImportedDatabaseTest, AFileKeepsItsVersionAndTextEncodingAndGetsTheTablesItLacks) {
+    {
+        SqliteFile file(database());
+        file.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT); PRAGMA user_version = 1;"
+                  "INSERT INTO geometry VALUES ('1:1:0', '{}');");
+    }
+    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    {
+        SqliteFile file(database());
+        EXPECT_EQ(file.userVersion(), 1);
+        EXPECT_EQ(file.value("SELECT count(*) FROM geometry;"), "1");
+        EXPECT_EQ(file.value("SELECT count(*) FROM property;"), "0");
+    }
+    // A file of another text encoding than the store's own keeps it.
+    fs::remove(database());
+    {
+        SqliteFile file(database());
+        file.exec("PRAGMA encoding = 'UTF-16le'; CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);"
+                  "INSERT INTO geometry VALUES ('1:1:0', '{\"name\":\"ü\"}');");
+    }
+    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    {
+        SqliteFile file(database());
+        EXPECT_EQ(file.value("SELECT data FROM geometry;"), "{\"name\":\"ü\"}");
+    }
+    // A new project's empty file, and none at all, are left as they are.
+    fs::remove(database());
+    EXPECT_TRUE(rebuildImportedDatabase(folder));
+    EXPECT_FALSE(fs::exists(database()));
+    std::ofstream{database()};
+    EXPECT_TRUE(rebuildImportedDatabase(folder));
+    EXPECT_EQ(fs::file_size(database()), 0u);
+}
+
+TEST_F(ImportedDatabaseTest, AFileWhoseRowsCannotAllBeReadIsRefused) {
+    struct Case {
+        char const* what;
+        char const* sql;
+    };
+    const Case cases[] = {
+        {"a geometry table without the data column", "CREATE TABLE geometry (id TEXT, payload TEXT);"},
+        {"two rows with one key", "CREATE TABLE geometry (id TEXT, data TEXT);"
+                                  "INSERT INTO geometry VALUES ('6:1:0', '{}'), ('6:1:0', '{}');"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(database());
+        {
+            SqliteFile file(database());
+            file.exec(c.sql);
+        }
+        EXPECT_FALSE(rebuildImportedDatabase(folder));
+        EXPECT_EQ(filesInFolder(), std::set<std::string>{"database"}) << "no half-made file is left";
+    }
+    SCOPED_TRACE("not a database");
+    std::ofstream(database(), std::ios::trunc) << "SQLite format 3" << std::string(4096, 'x');
+    EXPECT_FALSE(rebuildImportedDatabase(folder));
+    EXPECT_EQ(filesInFolder(), std::set<std::string>{"database"});
+}
+
+}  // namespace
