@@ -369,10 +369,16 @@ TEST_F(FailedImportsTest, AModelTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
 // fail from then on, as on a disk that has just filled.
 TEST_F(FailedImportsTest, AMeshTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
     zp::test::FaultyVfs vfs;
+    // The writes that make and open a new project, counted on one that then goes.
+    const std::string probe = engine().createStagedProject("Probe");
+    ASSERT_TRUE(engine().openProjectStep1LoadFromDB(probe));
+    const int64_t opening = vfs.count(zp::test::FaultyVfs::Operation::Write);
+    engine().discardCurrentProject();
     const auto disk = everyFile(root());
     bool done = false;
+    vfs.resetCounts();
+    vfs.failAt(zp::test::FaultyVfs::Operation::Write, opening + 1, true);
     control.importFile(QString::fromStdString(source("sound.stl")), [&] { done = true; });
-    vfs.failAt(zp::test::FaultyVfs::Operation::Write, 1, true);
     ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
     vfs.clear();
     ASSERT_GT(vfs.failures(), 0) << "the facets met the full disk";
