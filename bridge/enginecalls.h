@@ -121,6 +121,9 @@ public:
     virtual std::string createNewProject(std::string const& name) = 0;
     // The same, made aside where the library does not list it; it opens by this path.
     virtual std::string createStagedProject(std::string const& name) = 0;
+    // Why no project can be made in the store now (the staged project open holds what
+    // its store could not take, or the store takes no new entry); none when one can.
+    virtual std::optional<zp::ImportRefusal> projectStoreRefusal() = 0;
     // Closes the open staged project and moves it into the library whole; its new path,
     // or "" when it could not be moved (it is gone then).
     virtual std::string publishCurrentProject() = 0;
@@ -134,8 +137,9 @@ public:
     virtual void discardNewProject(std::string const& id) = 0;
     virtual std::string thumbnailPath() = 0;
     virtual void renameCurrentProject(std::string const& name) = 0;
-    // Rewrites the named project's "property.json"; an unknown id changes nothing.
-    virtual void renameProject(std::string const& id, std::string const& name) = 0;
+    // Rewrites the named project's "property.json"; an unknown id changes nothing. False
+    // when the name could not be stored (another program has it open, or it cannot be written).
+    virtual bool renameProject(std::string const& id, std::string const& name) = 0;
     // The new project's folder path, or why the archive gave none.
     virtual zp::ProjectImport importProject(std::string const& archivePath) = 0;
     // The archives put back from the Trash into the project store, found by one listing.
@@ -160,6 +164,8 @@ public:
     virtual bool stlFileHoldsFacets(std::string const& path) = 0;
     // True when the model holds facet geometry (also when the question cannot be answered).
     virtual bool containsFacetGeometry() = 0;
+    // The names of the mesh bodies (of the visible ones only, when asked), in document order.
+    virtual std::vector<std::string> meshNames(bool onlyVisible) = 0;
     // True when the export FAILED.
     virtual bool exportProject(std::string const& id, std::string const& archivePath) = 0;
     // 0 when the file was written.

@@ -126,6 +126,7 @@ std::string EngineForwarder::createStagedProject(std::string const& name) {
     return engine().createStagedProject(name);
 }
 std::string EngineForwarder::publishCurrentProject() { return engine().publishCurrentProject(); }
+std::optional<zp::ImportRefusal> EngineForwarder::projectStoreRefusal() { return engine().projectStoreRefusal(); }
 bool EngineForwarder::openProjectStep1LoadFromDB(std::string const& id) {
     return engine().openProjectStep1LoadFromDB(id);
 }
@@ -133,8 +134,8 @@ void EngineForwarder::openProjectStep2UpdateUI() { engine().openProjectStep2Upda
 void EngineForwarder::closeProject() { engine().closeProject(); }
 std::string EngineForwarder::thumbnailPath() { return engine().thumbnailPath(); }
 void EngineForwarder::renameCurrentProject(std::string const& name) { engine().renameCurrentProject(name); }
-void EngineForwarder::renameProject(std::string const& id, std::string const& name) {
-    engine().renameProject(id, name);
+bool EngineForwarder::renameProject(std::string const& id, std::string const& name) {
+    return engine().renameProject(id, name);
 }
 zp::ProjectImport EngineForwarder::importProject(std::string const& archivePath) {
     return engine().importProjectArchive(archivePath);
@@ -159,6 +160,7 @@ std::unique_ptr<zp::stlio::UnitGuess> EngineForwarder::startStlUnitGuess(std::st
     return std::make_unique<zp::stlio::UnitGuess>(path);
 }
 bool EngineForwarder::containsFacetGeometry() { return engine().containsFacetGeometry(); }
+std::vector<std::string> EngineForwarder::meshNames(bool onlyVisible) { return engine().meshNames(onlyVisible); }
 bool EngineForwarder::exportProject(std::string const& id, std::string const& archivePath) {
     return engine().exportProject(id, archivePath);
 }

@@ -70,13 +70,14 @@ public:
 
     std::string createNewProject(std::string const& name) override;
     std::string createStagedProject(std::string const& name) override;
+    std::optional<zp::ImportRefusal> projectStoreRefusal() override;
     std::string publishCurrentProject() override;
     bool openProjectStep1LoadFromDB(std::string const& id) override;
     void openProjectStep2UpdateUI() override;
     void closeProject() override;
     std::string thumbnailPath() override;
     void renameCurrentProject(std::string const& name) override;
-    void renameProject(std::string const& id, std::string const& name) override;
+    bool renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;
     std::vector<std::string> restoredArchives() override;
     zp::RestoredArchives adoptRestoredProjects(std::vector<std::string> const& archives) override;
@@ -90,6 +91,7 @@ public:
     std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
     std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override;
     bool containsFacetGeometry() override;
+    std::vector<std::string> meshNames(bool onlyVisible) override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
     int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
     int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;

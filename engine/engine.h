@@ -84,6 +84,8 @@ public:
     DrawableGeometryStats drawableGeometryStats();
     Workplane getVisibleWorkplane() const { return visibleWorkplane; }
     bool containsFacetGeometry() const;
+    // The names of the document's mesh bodies (the visible ones only, when asked), in order.
+    std::vector<std::string> meshNames(bool onlyVisible);
     void setUiMessage(std::optional<std::string> message);
     // A refusal of the active tool's operation, or none to take a shown refusal away. It
     // lasts only while its cause does: a preview or commit that works, or another tool,
@@ -158,6 +160,10 @@ public:
     // The same, made aside where the library does not list it, for a project that is
     // filled before it is shown; it opens by this path. publishCurrentProject moves it in.
     std::string createStagedProject(std::string name);
+    // Why no project can be made in the store now: the open project, made aside for an
+    // import, holds what its store could not take, or the store takes no new entry. None
+    // when one can.
+    std::optional<ImportRefusal> projectStoreRefusal() const;
     // Closes the open, staged project (everything written) and moves it into the library
     // in one step. Its new folder path; "" when it could not be moved (it is deleted then).
     // Either way an empty document follows.
@@ -179,7 +185,8 @@ public:
     // The same for a project made moments ago that is not open: its first open failed.
     void discardNewProject(std::string const& id);
     std::string thumbnailPath();
-    void renameProject(std::string const& id, std::string const& name);
+    // False when the name could not be stored.
+    bool renameProject(std::string const& id, std::string const& name);
     void renameCurrentProject(std::string const& name);
     // True when the export FAILED, false when the archive was written.
     bool exportProject(std::string const& id, std::string const& archivePath);
@@ -196,7 +203,8 @@ public:
     ProjectImport importProjectArchive(std::string const& archivePath);
     // Empty when imported, else why the file gave nothing. They first end the active tool;
     // after finishActiveTool on the main thread they may run on a worker, touching only the
-    // document and the kernel, each under its lock.
+    // document and the kernel, each under its lock. A file larger than the store's free
+    // space is refused before it is read.
     std::optional<ImportRefusal> importParasolidFile(std::string path);
     std::optional<ImportRefusal> importStepFile(std::string path);
     // The file's solids as meshes named after the file, as one undoable command.

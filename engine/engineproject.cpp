@@ -64,6 +64,30 @@ std::string Engine::createStagedProject(std::string name) {
     return project ? project->path : std::string();
 }
 
+namespace {
+
+// A project made for the import (still staged) whose store could not take all of it
+// would come into the library without part of the file: it is refused instead, and goes.
+std::optional<ImportRefusal> unstoredImportRefusal(Engine const& engine) {
+    if (!engine.database) return std::nullopt;
+    const bool fellBehind = engine.database->perform([&](std::shared_ptr<Database> const& document) {
+        auto project = document->doc();
+        return project && engine.projectManager.isStagedFolder(project->path) &&
+               document->storage->pendingWriteCount() > 0;
+    });
+    if (!fellBehind) return std::nullopt;
+    // Writes of a project that could be made fail for want of room, unless the store
+    // itself stopped taking them.
+    return engine.projectManager.storeRefusal().value_or(ImportRefusal{ImportRefusal::Reason::TooLarge});
+}
+
+}  // namespace
+
+std::optional<ImportRefusal> Engine::projectStoreRefusal() const {
+    if (auto unstored = unstoredImportRefusal(*this)) return unstored;
+    return projectManager.storeRefusal();
+}
+
 std::string Engine::publishCurrentProject() {
     if (!database) return {};
     auto project = database->perform([](std::shared_ptr<Database> const& document) {
@@ -173,8 +197,10 @@ void Engine::closeProject() {
 
 std::string Engine::thumbnailPath() { return database ? database->thumbnailPath() : std::string(); }
 
-void Engine::renameProject(std::string const& id, std::string const& name) {
-    if (!projectManager.renameProject(id, name)) reportFailedWrite();
+bool Engine::renameProject(std::string const& id, std::string const& name) {
+    if (projectManager.renameProject(id, name)) return true;
+    reportFailedWrite();
+    return false;
 }
 
 void Engine::renameCurrentProject(std::string const& name) {
@@ -217,8 +243,10 @@ ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
         return {{}, refusal};
     }
     std::string folder = importProject(archivePath);
-    // The archive looked whole: what failed is an entry's bytes or a database that does not open.
-    if (folder.empty()) return {{}, ImportRefusal{ImportRefusal::Reason::Damaged}};
+    // The archive looked whole: what failed is the store, or else an entry's bytes or a
+    // database that does not open.
+    if (folder.empty())
+        return {{}, projectManager.storeRefusal().value_or(ImportRefusal{ImportRefusal::Reason::Damaged})};
     return {std::move(folder), std::nullopt};
 }
 
@@ -242,6 +270,7 @@ void Engine::finishToolForExport() {
 
 std::optional<ImportRefusal> Engine::importParasolidFile(std::string path) {
     leaveToolForImport();
+    if (auto tooLarge = modelFileRefusal(path, projectManager.documentsFolder)) return tooLarge;
     ImportRefusal refusal{ImportRefusal::Reason::Damaged};
     if (parasolid::importParasolidFile(path, &refusal) != 0) return refusal;
     return std::nullopt;
@@ -249,12 +278,14 @@ std::optional<ImportRefusal> Engine::importParasolidFile(std::string path) {
 
 std::optional<ImportRefusal> Engine::importStepFile(std::string path) {
     leaveToolForImport();
+    if (auto tooLarge = modelFileRefusal(path, projectManager.documentsFolder)) return tooLarge;
     ImportRefusal refusal{ImportRefusal::Reason::Damaged};
     if (parasolidstep::importFile(path, &refusal) != 0) return refusal;
     return std::nullopt;
 }
 
 std::optional<ImportRefusal> Engine::importMeshFromFile(std::string const& path, UnitLength const& unit) {
+    if (auto tooLarge = modelFileRefusal(path, projectManager.documentsFolder)) return tooLarge;
     ImportRefusal refusal{ImportRefusal::Reason::NothingInside};
     auto meshes = MeshElement::makeMeshElementsFromStlFile(path, unit, &refusal);
     if (meshes.empty()) return refusal;
@@ -285,6 +316,17 @@ UnitLength Engine::guessUnitFromStlFile(std::string path) { return kernel->guess
 bool Engine::stlFileHoldsFacets(std::string const& path) const {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     return in && stlio::holdsWholeFacets(in);
+}
+
+std::vector<std::string> Engine::meshNames(bool onlyVisible) {
+    std::vector<std::string> names;
+    if (!database) return names;
+    database->perform([&](std::shared_ptr<Database> const& document) {
+        for (auto const& element : document->elements)
+            if ((!onlyVisible || element->isVisible()) && std::dynamic_pointer_cast<MeshElement>(element))
+                names.push_back(element->name());
+    });
+    return names;
 }
 
 int Engine::exportFile(std::string path, ExportOptions::Parasolid const& options) {

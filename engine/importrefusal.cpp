@@ -36,6 +36,8 @@ std::string textOf(ImportRefusal const& refusal) {
     case Reason::NotAProject: return Localization::localized("Impossible to import the file {}: it is not a Morvel project.");
     case Reason::TooLarge:
         return Localization::localized("Impossible to import the file {}: it is too large for the free disk space.");
+    case Reason::StoreNotWritable:
+        return Localization::localized("Impossible to import the file {}: Morvel's data folder cannot be written.");
     }
     return Localization::localized("Impossible to import the file");
 }

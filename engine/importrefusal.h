@@ -16,6 +16,7 @@ struct ImportRefusal {
         OtherSystem,     // a transmit file another kernel wrote
         NotAProject,
         TooLarge,
+        StoreNotWritable,  // no project can be made in the data folder
     };
     Reason reason;
     int count = 0;

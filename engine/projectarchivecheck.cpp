@@ -65,4 +65,13 @@ std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, 
     return std::nullopt;
 }
 
+std::optional<ImportRefusal> modelFileRefusal(fs::path const& modelPath, fs::path const& projectsFolder,
+                                              std::optional<uint64_t> availableBytes) {
+    std::error_code error;
+    const uintmax_t bytes = fs::file_size(modelPath, error);
+    // One that cannot be sized is left to its reader to refuse.
+    if (error || fitsInFreeSpace(bytes, projectsFolder, availableBytes)) return std::nullopt;
+    return ImportRefusal{Reason::TooLarge};
+}
+
 }  // namespace zp

@@ -1,5 +1,6 @@
 // A look at an archive before it is unpacked: whether it holds a project of this program,
-// whole, and whether it fits in the free space, read from its directory alone.
+// whole, and whether it fits in the free space, read from its directory alone; and the
+// same look at the size of a model file.
 #pragma once
 
 #include "engine/importrefusal.h"
@@ -16,5 +17,12 @@ namespace zp {
 std::optional<ImportRefusal> projectArchiveRefusal(std::filesystem::path const& archivePath,
                                                    std::filesystem::path const& projectsFolder,
                                                    std::optional<uint64_t> availableBytes = std::nullopt);
+
+// None when a model file (STEP, transmit, STL) fits in the free space as above; else
+// TooLarge. The store keeps a model in about the bytes of its file (a binary STL's facets
+// take 48 of their 50 bytes), and a part of a model is never kept.
+std::optional<ImportRefusal> modelFileRefusal(std::filesystem::path const& modelPath,
+                                              std::filesystem::path const& projectsFolder,
+                                              std::optional<uint64_t> availableBytes = std::nullopt);
 
 }  // namespace zp

@@ -8,6 +8,7 @@
 
 #include "engine/base/heldfolder.h"
 #include "engine/base/log.h"
+#include "engine/base/writablefolder.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -248,6 +249,20 @@ void ProjectManager::removeStagingLeftovers() {
         return projectHolder(folder) == ProjectHolder::Other;
     });
     removeStagingIfEmpty(stagingFolder);
+}
+
+std::optional<ImportRefusal> ProjectManager::storeRefusal() const {
+    std::error_code error;
+    // The staging folder is made when a project is staged, in the root.
+    const std::string staging = fs::exists(fs::symlink_status(stagingFolder, error)) ? stagingFolder : rootFolder;
+    for (std::string const& folder : {staging, documentsFolder}) {
+        if (folder.empty()) continue;
+        const auto why = whyFolderIsNotWritable(folder);
+        if (!why) continue;
+        if (why->value() == ENOSPC || why->value() == EDQUOT) return ImportRefusal{ImportRefusal::Reason::TooLarge};
+        return ImportRefusal{ImportRefusal::Reason::StoreNotWritable};
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<Project> ProjectManager::documentForId(std::string const& id) {

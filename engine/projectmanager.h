@@ -80,6 +80,10 @@ public:
     // was cut short by a crash or a kill. Run once at start, before anything is staged. A
     // project another program (in another session) has open there stays.
     void removeStagingLeftovers();
+    // Why no project can be made in the store now, found by trying: the folder projects
+    // are staged in or the documents folder takes no new entry (TooLarge when it has no
+    // room, else StoreNotWritable). None when both do.
+    std::optional<ImportRefusal> storeRefusal() const;
 
     std::string rootFolder;
     std::string documentsFolder;

@@ -4,6 +4,7 @@
 
 #include "app/projects/exportoptionrows.h"
 #include "app/projects/dialogfooter.h"
+#include "bridge/enginecalls.h"
 #include "engine/localization.h"
 
 #include <QCheckBox>
@@ -44,6 +45,26 @@ QCheckBox* ExportForm::onlyVisibleSwitch(QVBoxLayout* column) {
     return onlyVisible;
 }
 
+QLabel* ExportForm::meshesLeftOutNote(QVBoxLayout* column, QCheckBox* onlyVisible, QString const& formatName) {
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("meshesLeftOut"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);  // names as typed, never markup
+    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(note);
+    auto refresh = [this, note, onlyVisible, formatName] {
+        QStringList names;
+        for (std::string const& name : control_.engine().meshNames(onlyVisible->isChecked()))
+            names << QString::fromStdString(name);
+        note->setText(localized("Meshes are not written to %1 files. Left out: %2")
+                          .arg(formatName, names.join(QStringLiteral(", "))));
+        note->setVisible(!names.isEmpty());
+    };
+    connect(onlyVisible, &QCheckBox::toggled, note, refresh);
+    refresh();
+    return note;
+}
+
 QComboBox* ExportForm::fileFormatPicker(QVBoxLayout* column) {
     auto* format = new QComboBox;
     format->setObjectName(QStringLiteral("fileFormat"));
@@ -74,6 +95,7 @@ StepView::StepView(ZephanControl& control, QWidget* parent) : ExportForm(control
     auto* column = new QVBoxLayout(this);
     column->setSpacing(30);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
+    meshesLeftOutNote(column, onlyVisibleEntities_, QStringLiteral("STEP"));
     finish(column);
 }
 
@@ -91,6 +113,7 @@ ParasolidExportView::ParasolidExportView(ZephanControl& control, bool containsFa
     column->setSpacing(20);
     fileFormat_ = fileFormatPicker(column);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
+    meshesLeftOutNote(column, onlyVisibleEntities_, QStringLiteral("Parasolid"));
     facetWarning_ = new QLabel(
         localized("This model contains facet geometry, and the Parasolid text format is not supported."), this);
     facetWarning_->setObjectName(QStringLiteral("facetWarning"));

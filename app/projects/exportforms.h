@@ -45,6 +45,9 @@ protected:
     void finish(QVBoxLayout* column);
     QCheckBox* onlyVisibleSwitch(QVBoxLayout* column);
     QComboBox* fileFormatPicker(QVBoxLayout* column);
+    // Names the mesh bodies a format of solids leaves out, those the switch lets through;
+    // hidden while there are none.
+    QLabel* meshesLeftOutNote(QVBoxLayout* column, QCheckBox* onlyVisible, QString const& formatName);
     QString title() const;
 
     ZephanControl& control_;

@@ -14,6 +14,17 @@ namespace {
 
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
+// A disk that fills takes part of a block and says nothing; only the next write fails
+// with the system's reason, which the device then holds.
+bool writeWhole(QSaveFile& target, QByteArray const& block) {
+    for (qint64 written = 0; written < block.size();) {
+        const qint64 now = target.write(block.constData() + written, block.size() - written);
+        if (now <= 0) return false;
+        written += now;
+    }
+    return true;
+}
+
 }  // namespace
 
 ExportProjectView::ExportProjectView(ZephanControl& control, QWidget& window, SavePanel panel)
@@ -69,7 +80,9 @@ std::optional<QString> ExportProjectView::copyExport(QString const& from, QStrin
     // Written beside the destination and renamed over it: a failed copy leaves
     // whatever was there untouched.
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered, so every write meets the disk: a buffered tail that fails to flush as the
+    // file is committed is not reported, and a cut-short file would take the name.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
     // Read until a read gives nothing: atEnd() would stop early on a file still arriving.
     for (;;) {
@@ -79,9 +92,11 @@ std::optional<QString> ExportProjectView::copyExport(QString const& from, QStrin
             return localized("The exported file could not be read: %1").arg(source.errorString());
         }
         if (block.isEmpty()) break;
-        if (target.write(block) != block.size()) {
+        if (!writeWhole(target, block)) {
+            // Read before cancelling, which puts its own text in place of the system's reason.
+            const QString reason = target.errorString();
             target.cancelWriting();
-            return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
+            return localized("\"%1\" could not be written: %2").arg(to, reason);
         }
     }
     if (!target.commit()) return localized("\"%1\" could not be written: %2").arg(to, target.errorString());

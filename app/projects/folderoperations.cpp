@@ -8,6 +8,8 @@
 #include "app/projects/ziptree.h"
 #include "bridge/enginecalls.h"
 #include "bridge/privatetemporaryfolder.h"
+#include "engine/base/writablefolder.h"
+#include "engine/localization.h"
 #include "engine/projectlock.h"
 
 #include <QDir>
@@ -48,10 +50,11 @@ bool publishFolder(fs::path const& from, fs::path const& to, std::error_code& er
 }
 
 // Moves the archive into the store under its own name, or with " 2", " 3"… when that is
-// taken; none when it cannot be moved there in one step.
-std::optional<QString> moveBesideProjects(QString const& archive, QString const& store) {
+// taken; none when it cannot be moved there in one step, with the system's reason.
+std::optional<QString> moveBesideProjects(QString const& archive, QString const& store, int& reason) {
     const QFileInfo info(archive);
     constexpr int kMostNumbers = 100;
+    reason = EEXIST;
     for (int number = 1; number <= kMostNumbers; ++number) {
         const QString name = number == 1 ? info.fileName()
                                          : QStringLiteral("%1 %2.%3").arg(info.completeBaseName()).arg(number).arg(info.suffix());
@@ -59,9 +62,16 @@ std::optional<QString> moveBesideProjects(QString const& archive, QString const&
         if (::renameat2(AT_FDCWD, QFile::encodeName(archive).constData(), AT_FDCWD,
                         QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0)
             return target;
-        if (errno != EEXIST) return std::nullopt;
+        reason = errno;
+        if (reason != EEXIST) return std::nullopt;
     }
     return std::nullopt;
+}
+
+// Whether a failed move into the store says the store cannot be changed at all: then
+// the project's folder could not be deleted from it either.
+bool storeRefusesChanges(int reason) {
+    return reason == EACCES || reason == EPERM || reason == EROFS;
 }
 
 // Copied or deleted from under the program that has it open, its edits would go into
@@ -77,53 +87,99 @@ bool holdWhileRead(Project const& project, std::optional<zp::ProjectLock>& hold)
 
 QString openElsewhereText(Project const& project) { return project.name + QStringLiteral(" is open in another program"); }
 
+QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Why a private folder could not be made for the work: what the system says when its
+// folder (or the data folder it is made in) is tried once more, else that it could not.
+QString stagingFailure() {
+    const QString staging = stagingFolderPath();
+    const QString data = QFileInfo(staging).path();
+    const QString tried = QFileInfo(staging).exists() || QFileInfo(staging).isSymLink() ? staging : data;
+    if (auto error = zp::whyFolderIsNotWritable(QFile::encodeName(tried).toStdString()))
+        return localized("the folder %1 cannot be written: %2").arg(tried, systemReason(error->value()));
+    return localized("no private folder could be made in %1").arg(data);
+}
+
+QString userOpenElsewhereText(Project const& project) {
+    return localized("“%1” is open in Morvel in another session or on another computer. Close it there first.")
+        .arg(project.name);
+}
+
+QString binFailure(Project const& project, QString const& reason) {
+    return localized("“%1” could not be moved to the Bin: %2").arg(project.name, reason);
+}
+
+QString copyFailure(Project const& project, QString const& reason) {
+    return localized("“%1” could not be duplicated: %2").arg(project.name, reason);
+}
+
 }  // namespace
 
-void moveSelectedProjectToBin(EngineCalls& engine, Projects& projects, std::optional<QString> const& selectedId) {
-    if (!selectedId) return;
+QString renameFailure(Project const& project) {
+    if (isOpenElsewhere(project)) return userOpenElsewhereText(project);
+    QString reason = localized("its name could not be written");
+    if (auto error = zp::whyFolderIsNotWritable(QFile::encodeName(project.path).toStdString()))
+        reason = localized("the folder %1 cannot be written: %2").arg(project.path, systemReason(error->value()));
+    return localized("“%1” could not be renamed: %2").arg(project.name, reason);
+}
+
+std::optional<QString> moveSelectedProjectToBin(EngineCalls& engine, Projects& projects,
+                                                std::optional<QString> const& selectedId) {
+    if (!selectedId) return std::nullopt;
     const auto project = projects.find(*selectedId);
-    if (!project) return;
+    if (!project) return std::nullopt;
     std::optional<zp::ProjectLock> hold;
     if (!holdWhileRead(*project, hold)) {
         printLine(QStringLiteral("Failed to move folder to trash: ") + openElsewhereText(*project));
         projects.reload();
-        return;
+        return userOpenElsewhereText(*project);
     }
     const auto staging = makeStagingFolder();
     if (!staging) {
         printLine(QStringLiteral("Failed to move folder to trash: no private folder for the archive could be made"));
-        return;
+        return binFailure(*project, stagingFailure());
     }
     const QString archive = pathOf(*staging) + QLatin1Char('/') + archiveBaseName(project->name) + QStringLiteral(".mvl");
-    // The engine prints why it could not write the archive; nothing else is said.
+    // The engine prints why it could not write the archive.
     const bool exportFailed = engine.exportProject(project->id.toStdString(), archive.toStdString());
-    if (exportFailed) return;
+    if (exportFailed) return binFailure(*project, localized("its archive could not be written"));
     // The archive goes into the Trash from the store itself, so that the Trash's record of
     // where it came from is a place that stays: restored there, it is taken back into the
     // list (adoptRestoredProjects). Where it cannot be put there it goes from the staging folder.
-    const auto restorePlace = moveBesideProjects(archive, QFileInfo(project->path).absolutePath());
+    const QString store = QFileInfo(project->path).absolutePath();
+    int moveError = 0;
+    const auto restorePlace = moveBesideProjects(archive, store, moveError);
+    if (!restorePlace && storeRefusesChanges(moveError)) {
+        // Trashed now, the archive would sit in the Trash beside a folder that stays.
+        printLine(QStringLiteral("Failed to move folder to trash: ") + systemReason(moveError));
+        return binFailure(*project, localized("the folder %1 cannot be written: %2").arg(store, systemReason(moveError)));
+    }
     const QString trashed = restorePlace.value_or(archive);
     QString error;
     if (!moveFileToTrash(trashed, error)) {
         // Left in the store it would come back as a second copy.
         if (restorePlace) QFile::remove(*restorePlace);
         printLine(QStringLiteral("Failed to move folder to trash: ") + error);
-        return;
+        return binFailure(*project, error);
     }
     if (!QDir(project->path).removeRecursively()) {
         printLine(QStringLiteral("Failed to move folder to trash: %1 could not be deleted").arg(project->path));
-        return;
+        return binFailure(*project, localized("its archive is in the Bin, but the folder %1 could not be deleted")
+                                        .arg(project->path));
     }
     printLine(QStringLiteral("Successfully moved folder to trash: ") + project->path);
     projects.reload();
+    return std::nullopt;
 }
 
-void duplicateProject(Projects& projects, Project const& project) {
+std::optional<QString> duplicateProject(Projects& projects, Project const& project) {
     std::optional<zp::ProjectLock> hold;
     if (!holdWhileRead(project, hold)) {
         printLine(QStringLiteral("Failed to copy folder: ") + openElsewhereText(project));
         projects.reload();
-        return;
+        return userOpenElsewhereText(project);
     }
     const fs::path source = fs::path(project.path.toStdString());
     const QString id = QUuid::createUuid().toString(QUuid::Id128).toUpper();
@@ -135,7 +191,7 @@ void duplicateProject(Projects& projects, Project const& project) {
     const auto staging = makeStagingFolder();
     if (!staging) {
         printLine(QStringLiteral("Failed to copy folder: no private folder for the copy could be made"));
-        return;
+        return copyFailure(project, stagingFailure());
     }
     const fs::path copy = staging->path() / id.toStdString();
     std::error_code error;
@@ -143,7 +199,7 @@ void duplicateProject(Projects& projects, Project const& project) {
     hold.reset();
     if (error) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
-        return;
+        return copyFailure(project, systemReason(error.value()));
     }
     // What a killed program left: the copy is no one's to be open in.
     fs::remove(copy / zp::ProjectLock::kFileName, error);
@@ -156,9 +212,11 @@ void duplicateProject(Projects& projects, Project const& project) {
                            property.errorString()));
     if (!publishFolder(copy, destination, error)) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
-        return;
+        return copyFailure(project, localized("the folder %1 cannot be written: %2")
+                                        .arg(QFileInfo(project.path).absolutePath(), systemReason(error.value())));
     }
     projects.reload();
+    return std::nullopt;
 }
 
 void addSampleProject(Projects& projects, std::optional<QString> const& sampleArchive) {

@@ -34,8 +34,12 @@ Project projectFromFolder(QString const& folder) {
     const QFileInfo database(dir.filePath(QStringLiteral("database")));
     const QDateTime modified = database.exists() ? database.lastModified() : QDateTime();
     project.date = modified.isValid() ? modified : referenceDate();
-    project.inUse = zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
+    project.inUse = isOpenElsewhere(project);
     return project;
+}
+
+bool isOpenElsewhere(Project const& project) {
+    return zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
 }
 
 std::vector<Project> sortedNewestFirst(std::vector<Project> projects) {

@@ -22,5 +22,8 @@ QDateTime referenceDate();
 // another program has it open from its lock.
 Project projectFromFolder(QString const& folder);
 
+// Whether another program has the project open now, whatever the record says.
+bool isOpenElsewhere(Project const& project);
+
 // Newest first; equal dates keep their order.
 std::vector<Project> sortedNewestFirst(std::vector<Project> projects);

@@ -3,6 +3,7 @@
 
 #include "app/projects/bubbleandpencilicon.h"
 #include "app/projects/folderoperations.h"
+#include "app/projects/projectfolders.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/tutorialsstrip.h"
@@ -67,11 +68,12 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
 
     state_.actions.open = [this](Project const& p) { openAction(p); };
     state_.actions.exportProject = [this](Project const& p) { exportAction(p); };
-    state_.actions.duplicate = [this](Project const& p) { duplicateProject(projects_, p); };
+    state_.actions.duplicate = [this](Project const& p) { tellFailure("Duplicate", duplicateProject(projects_, p)); };
     state_.actions.rename = [this](Project const& p) { state_.setEditingNameId(p.id); };
     state_.actions.prepareDelete = [this](Project const&) { confirmMoveToBin(); };
     state_.actions.commitRename = [this](QString const& id, QString const& name) {
-        engine_.renameProject(id.toStdString(), name.toStdString());
+        const bool renamed = engine_.renameProject(id.toStdString(), name.toStdString());
+        if (auto project = projects_.find(id); !renamed && project) tellFailure("Rename", renameFailure(*project));
         projects_.reload();
     };
 
@@ -221,8 +223,20 @@ void ProjectPickerBrowser::markIfOpenElsewhere(Project const& project) {
         projects_.reload();
 }
 
+void ProjectPickerBrowser::tellFailure(const char* titleKey, std::optional<QString> const& failure) {
+    if (failure) control_.setFilesErrorMessage(ErrorMessage{localized(titleKey), *failure});
+}
+
 void ProjectPickerBrowser::confirmMoveToBin() {
     if (confirmation_) return;
+    // Taken by another program since the menu opened: nothing to confirm.
+    if (auto const& id = state_.selectedProjectID()) {
+        if (auto project = projects_.find(*id); project && isOpenElsewhere(*project)) {
+            state_.setSelectedProjectID(std::nullopt);
+            tellFailure("Move to Bin", moveSelectedProjectToBin(engine_, projects_, project->id));
+            return;
+        }
+    }
     const QString title = localized("Move to Bin");
     auto* alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("moveToBinConfirmation"));
@@ -242,8 +256,9 @@ void ProjectPickerBrowser::confirmMoveToBin() {
     QPushButton* cancel = alert->addButton(localized("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelDelete"));
     connect(remove, &QPushButton::clicked, this, [this] {
-        moveSelectedProjectToBin(engine_, projects_, state_.selectedProjectID());
+        const auto failure = moveSelectedProjectToBin(engine_, projects_, state_.selectedProjectID());
         state_.setSelectedProjectID(std::nullopt);
+        tellFailure("Move to Bin", failure);
     });
     connect(cancel, &QPushButton::clicked, this, [this] { state_.setSelectedProjectID(std::nullopt); });
     confirmation_ = alert;

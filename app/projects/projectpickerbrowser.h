@@ -51,6 +51,8 @@ private:
     void showGridOrWelcome();
     void confirmMoveToBin();
     void markIfOpenElsewhere(Project const& project);
+    // Shows why an operation on a project folder failed, under the operation's title.
+    void tellFailure(const char* titleKey, std::optional<QString> const& failure);
 
     EngineCalls& engine_;
     ZephanControl& control_;

@@ -1,6 +1,7 @@
 #include "app/projects/projecttile.h"
 
 #include "app/projects/projectdate.h"
+#include "app/projects/projectfolders.h"
 #include "app/projects/projectnametext.h"
 #include "engine/localization.h"
 
@@ -115,7 +116,11 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
     });
     menu->addSeparator();
     // Changed from under the program that has it open, its edits would be lost there.
-    const bool inUse = project().inUse;
+    // Asked now: another session may have opened it since the list was read, and then
+    // the tile says so at once.
+    const Project shown = project();
+    const bool inUse = isOpenElsewhere(shown);
+    if (inUse != shown.inUse) projects_.reload();
     entry(textKey("Duplicate"), [this](Project const& p) {
         if (state_.actions.duplicate) state_.actions.duplicate(p);
     })->setEnabled(!inUse);

@@ -59,11 +59,16 @@ bool writeWhole(int fd, QByteArray const& bytes) {
 
 }  // namespace
 
-std::optional<zp::HeldFolder> makeStagingFolder() {
+QString stagingFolderPath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (base.isEmpty()) return std::nullopt;
+    return base.isEmpty() ? QString() : base + QStringLiteral("/staging");
+}
+
+std::optional<zp::HeldFolder> makeStagingFolder() {
+    const QString staging = stagingFolderPath();
+    if (staging.isEmpty()) return std::nullopt;
     // Made with its final rights in one step: there is no moment when others may enter.
-    return zp::HeldFolder::make(QFile::encodeName(base + QStringLiteral("/staging")).toStdString());
+    return zp::HeldFolder::make(QFile::encodeName(staging).toStdString());
 }
 
 QString archiveBaseName(QString const& projectName) {

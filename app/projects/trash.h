@@ -13,6 +13,8 @@
 // folder, held (and removed) while the object lives, so that a start meanwhile leaves
 // it alone; none when it cannot be made.
 std::optional<zp::HeldFolder> makeStagingFolder();
+// The folder those are made in; empty when the platform names no data folder.
+QString stagingFolderPath();
 
 // "/" and NUL replaced, empty → "Untitled", cut to what a file name and its Trash
 // entry can hold: the base of the archive file named after a project.

@@ -28,7 +28,8 @@ QString projectNameFor(QString const& path) {
 
 }  // namespace
 
-void ZephanControl::showImportError() {
+void ZephanControl::showImportError(QString const& path) {
+    if (auto refusal = engine_->projectStoreRefusal()) return showImportRefusal(path, *refusal);
     setFilesErrorMessage(ErrorMessage{localized("Import"), localized("Impossible to import the file")});
 }
 
@@ -138,13 +139,13 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         if (folder.empty() || !decodeUtf8(folder)) {
             if (!folder.empty()) engine_->discardNewProject(folder);
             setLongOperationRunning(false);
-            showImportError();
+            showImportError(path);
             return false;
         }
         if (!engine_->openProjectStep1LoadFromDB(folder)) {
             engine_->discardNewProject(folder);
             setLongOperationRunning(false);
-            showImportError();
+            showImportError(path);
             return false;
         }
         staged = folder;
@@ -160,18 +161,25 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
         const std::optional<zp::ImportRefusal> refusal = importer(path.toStdString());
         return std::function<void()>([this, path, refusal, staged, completion] {
             importing_ = false;
-            const bool imported = !refusal;
-            if (refusal) showImportRefusal(path, *refusal);
-            if (!imported && staged) {
-                // The project was made for the file alone: it goes with the failure.
+            // The project was made for the file alone: it goes with a failure.
+            auto discardStaged = [this] {
                 engine_->discardCurrentProject();
                 dropElementList();
                 setLongOperationRunning(false);
+            };
+            const bool imported = !refusal;
+            if (refusal) showImportRefusal(path, *refusal);
+            if (!imported && staged) {
+                discardStaged();
+            } else if (auto unstored = staged ? engine_->projectStoreRefusal() : std::nullopt) {
+                // Published, it would open without what its store could not take.
+                showImportRefusal(path, *unstored);
+                discardStaged();
             } else if (staged) {
                 const auto published = decodeUtf8(engine_->publishCurrentProject());
                 dropElementList();
                 if (!published || published->isEmpty()) {
-                    showImportError();
+                    showImportError(path);
                     setLongOperationRunning(false);
                 } else {
                     // Opened again, now from the library with the imported bodies in its store.

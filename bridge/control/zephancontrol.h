@@ -422,7 +422,8 @@ private:
     // its quiet period too: the next project must not show it.
     void dropElementList();
     void closeProjectWritingThumbnail();
-    void showImportError();
+    // Why the store refused the file's new project, when it says; else that it failed.
+    void showImportError(QString const& path);
     // "Impossible to import the file NAME: REASON" for the file at path.
     void showImportRefusal(QString const& path, zp::ImportRefusal const& refusal);
     ErrorMessage importRefusalMessage(QString const& path, zp::ImportRefusal const& refusal) const;

@@ -27,6 +27,7 @@ TEST(ImportRefusalMessage, NamesTheFileAndTheReasonWithItsCount) {
          "Impossible to import the file gear.x_b: it was written by another system. Bring the model in as a STEP file."},
         {{Reason::NotAProject}, "photos.mvl", "Impossible to import the file photos.mvl: it is not a Morvel project."},
         {{Reason::TooLarge}, "big.mvl", "Impossible to import the file big.mvl: it is too large for the free disk space."},
+        {{Reason::StoreNotWritable}, "rods.step", "Impossible to import the file rods.step: Morvel's data folder cannot be written."},
         // A name that looks like a placeholder is the name.
         {{Reason::Damaged, 3}, "100%d {}.step",
          "Impossible to import the file 100%d {}.step: it is damaged, 3 entities could not be read."},

@@ -1,5 +1,5 @@
 // The look at an archive before it is unpacked: a project's archive passes, anything else
-// is refused with its reason, read from the archive alone.
+// is refused with its reason, read from the archive alone; and the look at a model file's size.
 #include "engine/projectarchivecheck.h"
 
 #include "tests/support/tempfolder.h"
@@ -66,6 +66,31 @@ TEST(ProjectArchiveCheck, AProjectPassesAndAnythingElseIsRefusedWithItsReason) {
         if (c.entries.empty()) std::ofstream(archive, std::ios::binary) << c.bytes;
         else writeZip(archive, c.entries);
         EXPECT_EQ(zp::projectArchiveRefusal(archive, temp.path, c.available), c.refusal);
+    }
+}
+
+// A model file is as large in the store as on the disk: one larger than the free space is
+// refused before it is read, one that fits is left to its reader.
+TEST(ModelFileCheck, AFileLargerThanTheFreeSpaceIsTooLarge) {
+    zp::test::TempFolder temp;
+    const fs::path model = temp.path / "head.stl";
+    std::ofstream(model, std::ios::binary) << std::string(5800, 's');
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::optional<uint64_t> available;
+        std::optional<ImportRefusal> refusal;
+    };
+    const Case cases[] = {
+        {"larger than the free space", model, 3000, ImportRefusal{Reason::TooLarge}},
+        {"one byte larger", model, 5799, ImportRefusal{Reason::TooLarge}},
+        {"as large as the free space", model, 5800, std::nullopt},
+        {"the disk's own free space", model, std::nullopt, std::nullopt},
+        {"no such file: its reader says so", temp.path / "missing.step", 0, std::nullopt},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(zp::modelFileRefusal(c.file, temp.path, c.available), c.refusal);
     }
 }
 

@@ -264,8 +264,9 @@ bool RecordingEngineCalls::openProjectStep1LoadFromDB(std::string const& id) {
 void RecordingEngineCalls::openProjectStep2UpdateUI() { calls.push_back("openProjectStep2UpdateUI"); }
 void RecordingEngineCalls::closeProject() { calls.push_back("closeProject"); }
 std::string RecordingEngineCalls::thumbnailPath() { return thumbnail; }
-void RecordingEngineCalls::renameProject(std::string const& id, std::string const& name) {
+bool RecordingEngineCalls::renameProject(std::string const& id, std::string const& name) {
     calls.push_back("renameProject " + id + " " + name);
+    return true;
 }
 void RecordingEngineCalls::renameCurrentProject(std::string const& name) {
     calls.push_back("renameCurrentProject " + name);
@@ -305,6 +306,12 @@ std::unique_ptr<zp::stlio::UnitGuess> RecordingEngineCalls::startStlUnitGuess(st
 bool RecordingEngineCalls::containsFacetGeometry() {
     calls.push_back("containsFacetGeometry");
     return facetGeometry;
+}
+std::vector<std::string> RecordingEngineCalls::meshNames(bool onlyVisible) {
+    std::vector<std::string> names;
+    for (auto const& [name, visible] : meshes)
+        if (visible || !onlyVisible) names.push_back(name);
+    return names;
 }
 bool RecordingEngineCalls::exportProject(std::string const& id, std::string const& archivePath) {
     calls.push_back("exportProject " + id + " " + archivePath);

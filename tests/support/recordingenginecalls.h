@@ -28,6 +28,8 @@ public:
     std::string newProjectPath = "/tmp/project";
     std::string stagedProjectPath = "/tmp/staging/project";
     bool publishSucceeds = true;
+    // Why no project could be made in the store, when that is what it answers.
+    std::optional<zp::ImportRefusal> storeRefusal;
     bool openSucceeds = true;
     std::string thumbnail = "/tmp/project/thumbnail.png";
     std::string importedProjectPath;
@@ -42,6 +44,8 @@ public:
     std::optional<std::shared_future<void>> exportGate;
     zp::UnitLength guessedUnit = zp::UnitLength::Millimeter;
     bool facetGeometry = false;
+    // The mesh bodies meshNames answers from: name and whether it is visible.
+    std::vector<std::pair<std::string, bool>> meshes;
     // Exports write their format's name into the file, also when they then fail (a partial file).
     bool exportsWriteFiles = true;
     // The option records of the last export of each format.
@@ -122,6 +126,7 @@ public:
 
     std::string createNewProject(std::string const& name) override;
     std::string createStagedProject(std::string const& name) override;
+    std::optional<zp::ImportRefusal> projectStoreRefusal() override { return storeRefusal; }
     std::string publishCurrentProject() override;
     std::vector<std::string> restoredArchives() override;
     zp::RestoredArchives adoptRestoredProjects(std::vector<std::string> const& archives) override;
@@ -130,7 +135,7 @@ public:
     void closeProject() override;
     std::string thumbnailPath() override;
     void renameCurrentProject(std::string const& name) override;
-    void renameProject(std::string const& id, std::string const& name) override;
+    bool renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;
     std::optional<zp::ImportRefusal> importParasolidFile(std::string const& path) override;
     std::optional<zp::ImportRefusal> importStepFile(std::string const& path) override;
@@ -142,6 +147,7 @@ public:
     std::optional<zp::ImportRefusal> importMeshFromFile(std::string const& path, zp::UnitLength unit) override;
     std::unique_ptr<zp::stlio::UnitGuess> startStlUnitGuess(std::string const& path) override;
     bool containsFacetGeometry() override;
+    std::vector<std::string> meshNames(bool onlyVisible) override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
     int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
     int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;

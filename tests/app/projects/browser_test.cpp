@@ -15,6 +15,7 @@
 #include "bridge/engineforwarder.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/projectholder.h"
 
 #include <QAction>
@@ -27,6 +28,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -333,6 +337,125 @@ TEST_F(BrowserTest, MoveToBinAsksThenTrashesAndTheWelcomePanelReturns) {
     EXPECT_TRUE(QFileInfo::exists(trashFolder() + "/files/Only one.mvl"));
     EXPECT_TRUE(browser()->welcome());
     EXPECT_FALSE(browser()->grid());
+}
+
+// A project another session opens after the list was read: its menu, made then, offers
+// no copy, rename or Bin and the tile says "In use" at once; a Bin asked for or confirmed
+// before that program took it is refused with the reason, and the project stays.
+TEST_F(BrowserTest, AProjectTakenByAnotherProgramAfterTheListWasReadIsNotBinnedAndTheUserIsTold) {
+    const QString taken = newProject("Taken"), confirmed = newProject("Confirmed"), asked = newProject("Asked");
+    show();
+    const std::string root = QFileInfo(store).path().toStdString();
+    auto holder = [&](QString const& id) {
+        return std::make_unique<zp::test::ProjectHolder>(MORVEL_PROJECT_HOLDER, root, (store + "/" + id).toStdString());
+    };
+    auto heldText = [](const char* name) {
+        return QString::fromUtf8("\u201c%1\u201d is open in Morvel in another session or on another computer. Close it "
+                                 "there first.")
+            .arg(name);
+    };
+    auto stays = [&](QString const& id) {
+        EXPECT_TRUE(QFileInfo::exists(store + "/" + id + "/property.json")) << id.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(trashFolder() + "/files")) << "nothing went to the Trash";
+    };
+
+    const auto takenHolder = holder(taken);
+    ASSERT_EQ(takenHolder->answer(), "open");
+    ASSERT_TRUE(tile(taken));
+    ASSERT_FALSE(tile(taken)->project().inUse) << "the list was read before";
+    std::unique_ptr<QMenu> menu(tile(taken)->makeContextMenu(nullptr));
+    QStringList offered;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled()) offered << action->text();
+    EXPECT_EQ(offered, (QStringList{"Open", "Export"}));
+    ASSERT_TRUE(tile(taken));
+    EXPECT_TRUE(tile(taken)->project().inUse) << "the tile says so when the menu opens";
+
+    // Confirmed after the other program took it.
+    menuEntry(tile(confirmed), "Move to Bin");
+    ASSERT_TRUE(browser()->deleteConfirmation());
+    const auto confirmedHolder = holder(confirmed);
+    ASSERT_EQ(confirmedHolder->answer(), "open");
+    browser()->deleteConfirmation()->findChild<QPushButton*>("confirmDelete")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Move to Bin", heldText("Confirmed")}));
+    stays(confirmed);
+    control.setFilesErrorMessage(std::nullopt);
+
+    // Asked for from a menu made before the other program took it: nothing to confirm.
+    std::unique_ptr<QMenu> early(tile(asked)->makeContextMenu(nullptr));
+    const auto askedHolder = holder(asked);
+    ASSERT_EQ(askedHolder->answer(), "open");
+    for (QAction* action : early->actions())
+        if (action->text() == "Move to Bin") action->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(browser()->deleteConfirmation());
+    EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Move to Bin", heldText("Asked")}));
+    stays(asked);
+    ASSERT_TRUE(tile(asked));
+    EXPECT_TRUE(tile(asked)->project().inUse);
+}
+
+// A store that takes nothing new: Duplicate, Rename and Move to Bin each tell the user
+// what failed and why, and leave the library as it was.
+TEST_F(BrowserTest, FolderOperationsTheStoreRefusesSayWhy) {
+    const QString id = newProject("Kept");
+    write(store + "/" + id + "/database", QByteArray(4096, 'd'));
+    show();
+    const QString staging = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/staging";
+    const QString notAFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    struct Row {
+        const char* fault;
+        const char* entry;
+        QString description;
+    };
+    const Row rows[] = {
+        // The copy's own words for what the system said.
+        {"a full disk", "Duplicate", QString::fromUtf8("\u201cKept\u201d could not be duplicated: ")},
+        {"a full disk", "Rename", QString::fromUtf8("\u201cKept\u201d could not be renamed: its name could not be written")},
+        {"a full disk", "Move to Bin",
+         QString::fromUtf8("\u201cKept\u201d could not be moved to the Bin: its archive could not be written")},
+        {"no folder can be made aside", "Duplicate",
+         QString::fromUtf8("\u201cKept\u201d could not be duplicated: the folder %1 cannot be written: %2")
+             .arg(staging, notAFolder)},
+        {"no folder can be made aside", "Move to Bin",
+         QString::fromUtf8("\u201cKept\u201d could not be moved to the Bin: the folder %1 cannot be written: %2")
+             .arg(staging, notAFolder)},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(std::string(row.fault) + ", " + row.entry);
+        control.setFilesErrorMessage(std::nullopt);
+        const bool full = std::string(row.fault) == "a full disk";
+        // Where the copy or the archive is made first, a file: no folder can be made there.
+        if (!full) {
+            QDir(staging).removeRecursively();
+            write(staging, "in the way");
+        }
+        {
+            std::optional<zp::test::FileSizeLimit> limit;
+            if (full) limit.emplace(8);
+            menuEntry(tile(id), row.entry);
+            if (std::string(row.entry) == "Rename") {
+                QTest::keyClicks(tile(id)->renameField(), " renamed");
+                QTest::keyClick(tile(id)->renameField(), Qt::Key_Return);
+            }
+            if (auto* confirmation = browser()->deleteConfirmation())
+                confirmation->findChild<QPushButton*>("confirmDelete")->click();
+            QApplication::processEvents();
+        }
+        QFile::remove(staging);
+        ASSERT_TRUE(control.filesErrorMessage());
+        EXPECT_EQ(control.filesErrorMessage()->title, row.entry);
+        const QString description = control.filesErrorMessage()->description;
+        if (row.description.endsWith(QStringLiteral(": ")))
+            EXPECT_TRUE(description.startsWith(row.description) && description.size() > row.description.size())
+                << description.toStdString();
+        else
+            EXPECT_EQ(description.toStdString(), row.description.toStdString());
+        EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{id});
+        EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"Kept\"}\n");
+        EXPECT_FALSE(QFileInfo::exists(trashFolder() + "/files/Kept.mvl"));
+    }
 }
 
 TEST_F(BrowserTest, ThumbnailsAreDecodedOnceNotAtEveryPaint) {

@@ -311,6 +311,33 @@ TEST_F(ExportModalTest, AFacetModelRefusesTheParasolidTextFormatOnly) {
     EXPECT_TRUE(control.exportableProject()->fileURL.endsWith(".x_t"));
 }
 
+// STEP and Parasolid files hold no meshes: their forms name the mesh bodies left out,
+// as the visibility switch chooses them; a model of solids alone shows no note.
+TEST_F(ExportModalTest, TheSolidFormatsNameTheMeshesTheyLeaveOut) {
+    auto modal = open();
+    for (ExportType type : {ExportType::step, ExportType::parasolid}) {
+        modal->chooseExport(type);
+        EXPECT_FALSE(child<QLabel>(*modal, "meshesLeftOut")->isVisible());
+    }
+    engine.meshes = {{"head", true}, {"sh2 <b>", true}, {"spare", false}};
+    const std::pair<ExportType, QString> forms[] = {{ExportType::step, "STEP"}, {ExportType::parasolid, "Parasolid"}};
+    for (auto const& [type, format] : forms) {
+        SCOPED_TRACE(format.toStdString());
+        modal->chooseExport(type);
+        auto* note = child<QLabel>(*modal, "meshesLeftOut");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->textFormat(), Qt::PlainText);
+        EXPECT_EQ(note->text(), "Meshes are not written to " + format + " files. Left out: head, sh2 <b>");
+        child<QCheckBox>(*modal, "onlyVisibleEntities")->setChecked(false);
+        EXPECT_EQ(note->text(), "Meshes are not written to " + format + " files. Left out: head, sh2 <b>, spare");
+        shot(*modal, "export-meshes-left-out");
+    }
+    for (ExportType type : {ExportType::stl, ExportType::threemf}) {
+        modal->chooseExport(type);
+        EXPECT_FALSE(modal->form()->findChild<QLabel*>("meshesLeftOut")) << "meshes are written";
+    }
+}
+
 TEST_F(ExportModalTest, CancelClosesAndExportsNothing) {
     auto modal = open();
     modal->chooseExport(ExportType::step);

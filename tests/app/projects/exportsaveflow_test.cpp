@@ -5,6 +5,7 @@
 #include "app/projects/exportsaveflow.h"
 #include "bridge/control/zephancontrol.h"
 #include "tests/support/debuglog.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/recordingenginecalls.h"
 #include "tests/support/waitfor.h"
 
@@ -19,6 +20,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -157,6 +160,29 @@ TEST_F(SaveFlowTest, AFailedCopyIsReportedNeverAsSuccess) {
         EXPECT_FALSE(QFile::exists(source));
         EXPECT_FALSE(control.exportableProject());
         EXPECT_FALSE(QFile::exists(folder.filePath("Bracket.stl")));
+    }
+}
+
+// A disk that fills during the copy, of a large file or of a small one: the alert gives
+// the system's reason, and the file that was there stays as it was.
+TEST_F(SaveFlowTest, ACopyCutShortByTheDiskSaysWhy) {
+    const std::pair<int, rlim_t> sizes[] = {{1 << 21, 64 * 1024}, {10 * 1024, 4 * 1024}};
+    for (auto const& [bytes, room] : sizes) {
+        SCOPED_TRACE(bytes);
+        control.setFilesErrorMessage(std::nullopt);
+        const QString source = temporary(QByteArray(bytes, 'x'));
+        const QString destination = folder.filePath("Bracket.stl");
+        write(destination, "the older file");
+        {
+            zp::test::FileSizeLimit full(room);
+            run({ExportableProject::Kind::stl, "Bracket", source}, destination);
+        }
+        ASSERT_TRUE(control.filesErrorMessage());
+        const QString description = control.filesErrorMessage()->description;
+        EXPECT_TRUE(description.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << description.toStdString();
+        EXPECT_FALSE(description.contains(QStringLiteral("canceled"))) << description.toStdString();
+        EXPECT_EQ(read(destination), "the older file");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Bracket.stl"});
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/projectarchive.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
+#include "tests/support/faultyvfs.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/meshfixtures.h"
 #include "tests/support/watchdog.h"
@@ -311,6 +312,81 @@ TEST_F(FailedImportsTest, FacetsWithCornersThatAreNoNumbersAreLeftOutAndCounted)
     control.setImportMeshURL(std::nullopt);
     EXPECT_EQ(meshFacets(), (std::vector<size_t>{12, 12}));
     EXPECT_EQ(control.uiErrorMessage(), note);
+}
+
+// A store that takes no new project (where new projects are made aside lies a file) is
+// the reason given for an archive and for every kind of model file, not the file itself.
+TEST_F(FailedImportsTest, AStoreThatTakesNoNewProjectIsTheReasonGiven) {
+    write(root() / "staging", "in the way");
+    const auto disk = everyFile(root());
+    for (const char* name : {"sound.mvl", "sound.step", "sound.x_t", "sound.stl"}) {
+        SCOPED_TRACE(name);
+        control.setFilesErrorMessage(std::nullopt);
+        bool done = false;
+        control.importFile(QString::fromStdString(source(name)), [&] { done = true; });
+        ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+        ASSERT_TRUE(control.filesErrorMessage());
+        EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+                  std::string("Impossible to import the file ") + name + ": Morvel's data folder cannot be written.");
+        EXPECT_TRUE(control.isProjectPickerPresented());
+        EXPECT_EQ(everyFile(root()), disk);
+    }
+}
+
+// A model whose new project's store runs out of room part way: the project goes whole,
+// from the library and the disk, and the reason is the room.
+TEST_F(FailedImportsTest, AModelTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
+    open(workshop);
+    for (int i = 1; i <= 60; ++i) {
+        const double corner[3] = {0.05 * i, 0, 0}, size[3] = {0.02, 0.02, 0.02};
+        int body = 0;
+        ASSERT_EQ(PKX_BODY_create_box(corner, size, &body), 0);
+        auto block = std::make_shared<zp::ParasolidBodyElement>(body);
+        block->visibility = zp::Element::Visible;
+        engine().database->perform([&](std::shared_ptr<zp::Database> const& document) { document->append(block); });
+    }
+    const std::string path = source("blocks.step");
+    ASSERT_EQ(forwarder.exportFile(path, zp::ExportOptions::Step{}), 0);
+    control.closeCurrentProject();
+    for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
+    const auto disk = everyFile(root());
+    bool done = false;
+    {
+        // Room for a new project's own files, not for the model.
+        zp::test::FileSizeLimit full(64 * 1024);
+        control.importFile(QString::fromStdString(path), [&] { done = true; });
+        ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    }
+    ASSERT_TRUE(control.filesErrorMessage());
+    EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+              "Impossible to import the file blocks.step: it is too large for the free disk space.");
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_EQ(everyFile(root()), disk);
+    EXPECT_GT(fs::file_size(path), 64u * 1024) << "the model is larger than the room";
+}
+
+// The same for a mesh, whose facets reach the store after the file is read: writes that
+// fail from then on, as on a disk that has just filled.
+TEST_F(FailedImportsTest, AMeshTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
+    zp::test::FaultyVfs vfs;
+    // The writes that make and open a new project, counted on one that then goes.
+    const std::string probe = engine().createStagedProject("Probe");
+    ASSERT_TRUE(engine().openProjectStep1LoadFromDB(probe));
+    const int64_t opening = vfs.count(zp::test::FaultyVfs::Operation::Write);
+    engine().discardCurrentProject();
+    const auto disk = everyFile(root());
+    bool done = false;
+    vfs.resetCounts();
+    vfs.failAt(zp::test::FaultyVfs::Operation::Write, opening + 1, true);
+    control.importFile(QString::fromStdString(source("sound.stl")), [&] { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+    vfs.clear();
+    ASSERT_GT(vfs.failures(), 0) << "the facets met the full disk";
+    ASSERT_TRUE(control.filesErrorMessage());
+    EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+              "Impossible to import the file sound.stl: it is too large for the free disk space.");
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_EQ(everyFile(root()), disk);
 }
 
 TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {

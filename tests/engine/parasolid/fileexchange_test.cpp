@@ -551,6 +551,18 @@ TEST_F(FileExchangeTest, StepExportOfNothingVisibleFailsWithoutAFile) {
     EXPECT_EQ(engine().exportFile((folder.path / "missing" / "a.step").string(), all), 1);
 }
 
+// STEP and transmit files hold no meshes: the export dialog names the ones left out,
+// the visible ones or all, as the export would take them.
+TEST_F(FileExchangeTest, TheMeshesASolidsExportLeavesOutAreNamedInOrder) {
+    addBox(0.01);
+    auto scan = addMesh(test::boxCorners({0, 0, 0}, {0.01, 0.01, 0.01}));
+    scan->setName("Scan");
+    auto hidden = addMesh(test::boxCorners({1, 0, 0}, {0.01, 0.01, 0.01}), false);
+    hidden->setName("Hidden scan");
+    EXPECT_EQ(engine().meshNames(true), std::vector<std::string>{"Scan"});
+    EXPECT_EQ(engine().meshNames(false), (std::vector<std::string>{"Scan", "Hidden scan"}));
+}
+
 TEST_F(FileExchangeTest, StepAssembliesAreFlattenedIntoPlacedBodiesNamedAfterTheirInstances) {
     // A part placed twice, and a translated sub-assembly inside a turned assembly.
     const int pin = kernelBox(0.01);
