@@ -3,7 +3,9 @@
 // the folder "sample-beta1".
 // The block takes the interface's default body colour from the colour catalogue, as a
 // body modelled in the window does; the engine alone knows no colours.
-// Usage: morvel_sampleproject <archive> <work folder> <resource folder> <colour catalogue>.
+// Its tile shows the block before it is first opened: the thumbnail the window drew
+// of this block goes in with it.
+// Usage: morvel_sampleproject <archive> <work folder> <resource folder> <colour catalogue> <thumbnail>.
 #include "app/projects/ziptree.h"
 #include "engine/base/dispatch.h"
 #include "engine/atomicdatabase.h"
@@ -62,8 +64,9 @@ int fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5)
-        return fail("usage: morvel_sampleproject <archive> <work folder> <resource folder> <colour catalogue>");
+    if (argc != 6)
+        return fail(
+            "usage: morvel_sampleproject <archive> <work folder> <resource folder> <colour catalogue> <thumbnail>");
     const auto colour = defaultBodyColour(argv[4]);
     if (!colour) return fail("cannot read the default body colour");
     const fs::path archive = argv[1];
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
     fs::create_directories(root, error);
     fs::rename(folder, root / "sample-beta1", error);
     if (error) return fail("cannot move the project");
+    fs::copy_file(argv[5], root / "sample-beta1" / "thumbnail.png", fs::copy_options::overwrite_existing, error);
+    if (error) return fail("cannot copy the thumbnail");
     std::string reason;
     fs::remove(archive, error);
     if (!writeZipTree(root, "sample-beta1", archive, reason)) return fail(reason.c_str());

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -362,6 +363,8 @@ TEST_F(SampleProjectTest, TheBuiltSampleBecomesTheFirstTile) {
     EXPECT_EQ(shown.front().id, "sample-beta1");
     EXPECT_NE(shown.front().name, "Untitled");
     EXPECT_LT(shown.front().date.secsTo(QDateTime::currentDateTimeUtc()), 60);
+    // Its tile shows the block before it is ever opened.
+    EXPECT_FALSE(QImage(store + "/sample-beta1/thumbnail.png").isNull());
     // The engine opens it like any project.
     EXPECT_TRUE(engine.openProjectStep1LoadFromDB("sample-beta1"));
     // Its block is in the light default body colour (the engine alone has none: black), and

@@ -1,6 +1,6 @@
 // The sample project as a new user meets it, on the real engine and GL view: added
-// from the welcome panel, opened, its block framed and shaded like a body modelled in
-// the window, and its tile showing it afterwards. And a project's thumbnail written
+// from the welcome panel with its block in its tile, opened, the block framed and shaded
+// like a body modelled in the window, and its tile showing it afterwards. And a project's thumbnail written
 // when the program quits with the project open, as the back button writes it.
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
@@ -56,6 +56,12 @@ TEST_F(SampleRoad, TheSampleOpensFramedAndShadedAndItsTileShowsIt) {
     ASSERT_TRUE(waitFor([&] { return browser() && browser()->welcome(); }));
     QTest::mouseClick(browser()->welcome()->addSampleButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return tile("sample-beta1") && tile("sample-beta1")->isVisible(); }));
+    // Before it is ever opened, its tile shows the block.
+    Shades added;
+    EXPECT_TRUE(waitFor([&] {
+        added = shadesOf(tile("sample-beta1")->grab().toImage());
+        return added.body > 0.1;
+    })) << "the new tile shows " << added.body * 100 << " % of block";
     QTest::mouseClick(tile("sample-beta1"), Qt::LeftButton, {}, QPoint(100, 75));
     QTest::mouseClick(tile("sample-beta1"), Qt::LeftButton, {}, QPoint(100, 75));
     ASSERT_TRUE(waitFor([&] { return !control.isProjectPickerPresented() && documentCounts().bodies == 1u; }));
