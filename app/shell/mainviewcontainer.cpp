@@ -107,8 +107,8 @@ void MainViewContainer::showPickerOrProject() {
     if (picker) {
         // Deleted once its 3D view has written the thumbnail, which it reads back meanwhile.
         if (mainView_) {
-            // The closed project's drawing and GL copies go with the view: their pages then
-            // go back to the system.
+            // The closed project's store arrays went at its close, its GL copies go with the
+            // view: their pages then go back to the system, in one trim.
             QObject::connect(mainView_, &QObject::destroyed, [] { QTimer::singleShot(0, [] { zp::returnFreedHeapPages(); }); });
             view3d::deleteWhenScreenshotsWritten(mainView_);
         }

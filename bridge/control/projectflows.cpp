@@ -6,7 +6,6 @@
 #include "app/view3d/vertexbufferstore.h"
 #include "bridge/enginecalls.h"
 #include "bridge/utf8text.h"
-#include "engine/base/freedheap.h"
 #include "engine/base/log.h"
 #include "engine/localization.h"
 #include "engine/projectlock.h"
@@ -166,8 +165,6 @@ void ZephanControl::closeProjectWritingThumbnail() {
     engine_->closeProject();
     store_->releaseEngineGeometry();
     dropElementList();
-    // The store's arrays went after the engine had handed back its own pages.
-    ::zp::returnFreedHeapPages();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.
     setShowKeyPadInputId(std::nullopt);
 }
