@@ -91,8 +91,9 @@ void RotateGizmoManipulator3D::setDisplayRotation(double4x4 const& rotation) {
 }
 
 void RotateGizmoManipulator3D::setWorkplane(Workplane const& newFrame) {
-    frame = newFrame;
-    frame.setOrigin(asPoint(simd::inverse(accumulated), newFrame.origin));
+    // Stored so that the turns already made carry it onto the new frame: its origin
+    // and its axes, or a frame taken from a turned face would show turned twice.
+    frame = newFrame.transformed(simd::inverse(accumulated));
     for (int k = 1; k <= 4; ++k) {
         Handle& h = handles[std::size_t(k - 1)];
         h = Handle{};
@@ -202,7 +203,8 @@ bool RotateGizmoManipulator3D::dragBegan(TouchEvent const& event) {
     if (active_ == kOriginHandle) {
         // A typed turn still pending is kept: it is already shown and may be recorded.
         commitPending();
-        if (auto moved = owner->workplaneForManipulator(shared_from_this(), frame, event)) {
+        // The tool snaps against the frame as it is shown.
+        if (auto moved = owner->workplaneForManipulator(shared_from_this(), workplane(), event)) {
             setWorkplane(*moved);
             owner->manipulatorDidSelectInput(0);
         }
@@ -225,7 +227,7 @@ bool RotateGizmoManipulator3D::dragMoved(TouchEvent const& event) {
     auto owner = lockedDelegate();
     if (!owner || active_ == kNoHandle) return false;
     if (active_ == kOriginHandle) {
-        if (auto moved = owner->workplaneForManipulator(shared_from_this(), frame, event)) setWorkplane(*moved);
+        if (auto moved = owner->workplaneForManipulator(shared_from_this(), workplane(), event)) setWorkplane(*moved);
     } else if (auto theta = angleAtPointer(event)) {
         ring(active_).delta = *theta;
         pending = ringRotation(active_, *theta);

@@ -113,8 +113,9 @@ bool UniformScaleGizmoManipulator3D::dragBegan(TouchEvent const& event) {
             dragOffset = *v - scaleHandle.handleOffset;
         }
     } else {
-        // The factor reached stays in the transform; a new one starts at 1 about the new centre.
-        accumulatedTransform = accumulatedTransform * currentTransform;
+        // The factor reached stays in the transform; a new one starts at 1 about the new
+        // centre, and applies after it, since the new centre is picked on what it shows.
+        accumulatedTransform = currentTransform * accumulatedTransform;
         scaleHandle.scale = 1;
         scaleHandle.handleOffset = 0;
         recomputeTransform();
@@ -202,7 +203,7 @@ std::optional<Manipulator3D::Value> UniformScaleGizmoManipulator3D::value() cons
 }
 
 std::optional<double4x4> UniformScaleGizmoManipulator3D::transform() const {
-    return accumulatedTransform * currentTransform;
+    return currentTransform * accumulatedTransform;
 }
 
 std::shared_ptr<AtomicDrawableGeometry> UniformScaleGizmoManipulator3D::drawableGeometry() {

@@ -31,8 +31,9 @@ public:
     void manipulatorDidDrag(std::shared_ptr<Manipulator3D> const&) override { calls.push_back("dragged"); }
     void manipulatorDidEndDrag(std::shared_ptr<Manipulator3D> const&) override { calls.push_back("ended"); }
     void manipulatorDidUpdateValue(std::shared_ptr<Manipulator3D> const&) override { calls.push_back("updated"); }
-    std::optional<Workplane> workplaneForManipulator(std::shared_ptr<Manipulator3D> const&, Workplane const&,
+    std::optional<Workplane> workplaneForManipulator(std::shared_ptr<Manipulator3D> const&, Workplane const& current,
                                                      TouchEvent const&) override {
+        asked = current;
         return nextFrame;
     }
     bool manipulatorDidSelectInput(int64_t id) override {
@@ -40,6 +41,7 @@ public:
         return true;
     }
     std::vector<std::string> calls;
+    std::optional<Workplane> asked;  // the frame the last request came with
     std::optional<Workplane> nextFrame;
 };
 
@@ -195,6 +197,9 @@ TEST_F(RotateGizmoTest, TheOriginHandleMovesTheFrameAndKeepsTheTurnsMade) {
     EXPECT_EQ(gizmo->activeHandle(), Gizmo::kOriginHandle);
     EXPECT_EQ(gizmo->uniqueInputId(), 0);
     EXPECT_THAT(tool->calls, ElementsAre("selected 0", "changed", "began"));
+    // The tool is asked with the frame as it is shown, turned.
+    ASSERT_TRUE(tool->asked);
+    expectNear(tool->asked->xAxis, (turned * double4(1, 0, 0, 0)).xyz());
     tool->nextFrame = Workplane::fromAxes({0.25, 0.1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     gizmo->dragMoved(pointerAt(0.25, 0.1));
     gizmo->dragEnded(pointerAt(0.25, 0.1));
@@ -205,8 +210,9 @@ TEST_F(RotateGizmoTest, TheOriginHandleMovesTheFrameAndKeepsTheTurnsMade) {
     EXPECT_EQ(gizmo->handle(3).base + gizmo->handle(3).delta, 0);
     EXPECT_EQ(*gizmo->transform(), turned);
     expectNear(gizmo->workplane().origin, {0.25, 0.1, 0});
-    // The turned frame is what is shown at the new place.
-    expectNear(gizmo->workplane().xAxis, (turned * double4(1, 0, 0, 0)).xyz());
+    // The frame the tool gave is what is shown, not that frame turned once more.
+    expectNear(gizmo->workplane().xAxis, {1, 0, 0});
+    expectNear(gizmo->workplane().normal, {0, 0, 1});
 
     // The ring is drawn at the new centre and grabbed there, from value 0.
     gizmo->drawableGeometry();

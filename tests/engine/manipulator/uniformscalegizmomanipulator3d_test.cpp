@@ -129,8 +129,12 @@ TEST_F(ScaleGizmoTest, AnOriginGrabKeepsTheScaleReachedAndStartsAgainFromOne) {
     gizmo->dragEnded(pointerAt(0.1, 0));
     EXPECT_EQ(gizmo->activeHandle, Gizmo::NoHandle);
 
+    // The new factor applies to what the first one made, about the new centre: the
+    // point shown there, (0.05, 0, 0) before any scale, stays there.
     gizmo->setValue(24, 3);
-    EXPECT_TRUE(matricesNear(*gizmo->transform(), scaleAbout({0, 0, 0}, 2) * scaleAbout({0.1, 0, 0}, 3)));
+    EXPECT_TRUE(matricesNear(*gizmo->transform(), scaleAbout({0.1, 0, 0}, 3) * scaleAbout({0, 0, 0}, 2)));
+    const double3 underTheCentre = (*gizmo->transform() * double4(0.05, 0, 0, 1)).xyz();
+    EXPECT_NEAR(simd::distance(underTheCentre, double3{0.1, 0, 0}), 0, 1e-15);
 }
 
 TEST_F(ScaleGizmoTest, AGoneToolSilencesTheGizmo) {

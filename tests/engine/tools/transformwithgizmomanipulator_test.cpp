@@ -1,7 +1,7 @@
 // The transform tool through the engine on real bodies and a mesh: where its gizmo
 // starts, the field a grabbed handle brings up, steps recorded by drags and typed
-// values (also before any grab), and commits that undo one step at a time, with and
-// without copies.
+// values (also before any grab), where the gizmo stands after drags and origin drops,
+// and commits that undo one step at a time, with and without copies.
 #include "engine/tools/transformwithgizmomanipulator.h"
 
 #include "engine/database.h"
@@ -539,6 +539,182 @@ TEST(TransformStepDeltas, ApplyingTheDeltasInOrderGivesTheLastStep) {
     const double4x4 reached = deltas[1] * deltas[0];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(reached[size_t(c)][size_t(r)], b[size_t(c)][size_t(r)], 1e-15);
+}
+
+namespace gizmo_drags {
+
+// What a mouse does to the gizmo of the moment: drag a handle by a measure in its own
+// terms (metres along the x arrow, a turn of the third ring, a factor of the scale
+// arrow), or drop the origin handle on the block's far top corner as it is shown.
+enum class Drag { Move, Turn, Scale, Origin };
+struct Action {
+    Drag drag;
+    double amount = 0;
+};
+
+double3 asPoint(double4x4 const& m, double3 p) { return (m * double4(p, 1)).xyz(); }
+double3 translationOf(float4x4 const& m) { return simd::convert<double>(m[3].xyz()); }
+
+InputSubmode subModeOf(Drag drag, InputSubmode current) {
+    switch (drag) {
+    case Drag::Move: return input_submode::Move;
+    case Drag::Turn: return input_submode::RotateGizmo;
+    case Drag::Scale: return input_submode::UniformScale;
+    case Drag::Origin: return current;
+    }
+    return current;
+}
+
+// Where the gizmo is drawn: the middle of its origin handle.
+double3 drawnOrigin(Manipulator3D& gizmo) {
+    gizmo.drawableGeometry();
+    if (auto* move = dynamic_cast<TranslateGizmoManipulator3D*>(&gizmo))
+        return translationOf(move->handles[3].modelMatrix);
+    if (auto* turn = dynamic_cast<RotateGizmoManipulator3D*>(&gizmo))
+        return translationOf(*turn->handle(RotateGizmoManipulator3D::kOriginHandle).modelMatrix);
+    return translationOf(dynamic_cast<UniformScaleGizmoManipulator3D&>(gizmo).originHandle.modelMatrix);
+}
+
+}  // namespace gizmo_drags
+
+// The gizmo stays on the point of the block it was put on, through any mix of
+// dragged moves, turns and scales and of origin drops between them; each new gizmo
+// comes where the last one was, and the commit is what the preview showed.
+TEST_F(TransformToolTest, DraggedGizmosStayOnTheBlockThroughAnyMixOfSteps) {
+    using namespace gizmo_drags;
+    const double3 size{0.02, 0.01, 0.005};
+    using A = Action;
+    const std::vector<std::vector<Action>> cases = {
+        {A{Drag::Scale, 2}, A{Drag::Origin}, A{Drag::Scale, 0.5}},
+        {A{Drag::Scale, 3}, A{Drag::Origin}, A{Drag::Scale, 2}, A{Drag::Move, 0.01}},
+        {A{Drag::Turn, 90}, A{Drag::Scale, 2}, A{Drag::Origin}, A{Drag::Turn, 45}, A{Drag::Move, 0.01}},
+        {A{Drag::Move, 0.01}, A{Drag::Origin}, A{Drag::Move, 0.005}, A{Drag::Turn, 30}, A{Drag::Scale, 2}},
+        {A{Drag::Turn, 60}, A{Drag::Origin}, A{Drag::Turn, 90}, A{Drag::Scale, 1.5}, A{Drag::Origin},
+         A{Drag::Scale, 0.5}, A{Drag::Move, 0.02}},
+        {A{Drag::Scale, 2}, A{Drag::Turn, 90}, A{Drag::Move, 0.01}, A{Drag::Origin}, A{Drag::Scale, 2}},
+    };
+    // A ray through the middle of the origin handle that meets no arrow or ring.
+    const auto atOriginHandle = [](Manipulator3D& gizmo) {
+        TouchEvent event = downAt(0, 0);
+        event.rayDirection = simd::normalize(double3{1, 1, 1});
+        event.rayOrigin = drawnOrigin(gizmo) - event.rayDirection;
+        return event;
+    };
+    for (auto const& actions : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&actions - cases.data()));
+        auto box = addBox({0, 0, 0}, size);
+        auto tool = transform({box->zephanId}, subModeOf(actions.front().drag, input_submode::Move));
+        ASSERT_TRUE(tool && tool->gizmo);
+        // The point of the block (in its own coordinates) the gizmo stands on.
+        double3 anchor{0, 0, 0};
+        InputSubmode subMode = engine().inputSubMode;
+        for (auto const& action : actions) {
+            SCOPED_TRACE(testing::Message() << "action " << (&action - actions.data()));
+            const double3 before = tool->gizmo->workplane().origin;
+            // The command is chosen only to change gizmos, as a user would.
+            if (subModeOf(action.drag, subMode) != subMode) {
+                subMode = subModeOf(action.drag, subMode);
+                engine().setInputModeAndSubMode(input_mode::Transform, subMode);
+            }
+            ASSERT_TRUE(tool->gizmo);
+            EXPECT_TRUE(near(tool->gizmo->workplane().origin, before, 1e-9)) << "the new gizmo jumped";
+            Manipulator3D& gizmo = *tool->gizmo;
+            gizmo.drawableGeometry();
+            const size_t stepsBefore = tool->steps.size();
+            if (action.drag == Drag::Origin) {
+                const double3 corner = asPoint(tool->currentTransform, size);
+                const TouchEvent grab = atOriginHandle(gizmo);
+                ASSERT_TRUE(gizmo.dragBegan(grab));
+                gizmo.dragMoved(downAt(corner.x + 1e-6, corner.y + 1e-6));
+                gizmo.dragEnded(downAt(corner.x + 1e-6, corner.y + 1e-6));
+                EXPECT_TRUE(near(gizmo.workplane().origin, corner, 1e-9))
+                    << text(gizmo.workplane().origin) << " against the corner " << text(corner);
+                EXPECT_EQ(tool->steps.size(), stepsBefore);
+                anchor = size;
+            } else if (action.drag == Drag::Move) {
+                auto& move = dynamic_cast<TranslateGizmoManipulator3D&>(gizmo);
+                const double3 axis = move.workplane().xAxis * action.amount;
+                const auto at = onHandle(move.handles[0].modelMatrix, {0, 0, 400});
+                ASSERT_TRUE(move.dragBegan(at));
+                move.dragMoved(onHandle(move.handles[0].modelMatrix, {0, 0, 400}, axis));
+                move.dragEnded(at);
+            } else if (action.drag == Drag::Turn) {
+                auto& turn = dynamic_cast<RotateGizmoManipulator3D&>(gizmo);
+                const float4x4 ring = *turn.handle(3).modelMatrix;
+                const auto onRing = [&](double degrees) {
+                    const double a = degrees * M_PI / 180;
+                    return onHandle(ring, {float(600 * std::cos(a)), 0, float(600 * std::sin(a))});
+                };
+                ASSERT_TRUE(turn.dragBegan(onRing(45)));
+                turn.dragMoved(onRing(45 + action.amount));
+                turn.dragEnded(onRing(45 + action.amount));
+            } else {
+                auto& scale = dynamic_cast<UniformScaleGizmoManipulator3D&>(gizmo);
+                const float4x4 arrow = scale.scaleHandle.modelMatrix;
+                // The grip stands 700 mesh units out: that far again doubles the size.
+                const float along = 400 + 700 * float(action.amount - 1);
+                ASSERT_TRUE(scale.dragBegan(besideHandle(arrow, {0, 0, 400})));
+                scale.dragMoved(besideHandle(arrow, {0, 0, along}));
+                scale.dragEnded(besideHandle(arrow, {0, 0, along}));
+            }
+            if (action.drag != Drag::Origin) {
+                EXPECT_EQ(tool->steps.size(), stepsBefore + 1) << "no step recorded";
+            }
+            const double3 expected = asPoint(tool->currentTransform, anchor);
+            EXPECT_TRUE(near(gizmo.workplane().origin, expected, 1e-9))
+                << "gizmo at " << text(gizmo.workplane().origin) << ", its point of the block at " << text(expected);
+            EXPECT_TRUE(near(drawnOrigin(gizmo), expected, 1e-6)) << "drawn at " << text(drawnOrigin(gizmo));
+        }
+        const double3 middle = asPoint(tool->currentTransform, size / 2.0);
+        EXPECT_TRUE(near(previewMiddle(*tool->movedPreview), middle, 1e-6))
+            << text(previewMiddle(*tool->movedPreview)) << " against " << text(middle);
+        engine().confirm();
+        drainMainQueue();
+        EXPECT_TRUE(near(centre(box->bodyTag), middle, 1e-9))
+            << text(centre(box->bodyTag)) << " against " << text(middle);
+        // Out of the way of the next case's drops.
+        box->visibility = Element::Hidden;
+    }
+}
+
+// Dropped on a face of a turned block, the rotate gizmo takes that face's axes, as
+// the move and scale gizmos do, and the move gizmo after it pushes along the face.
+TEST_F(TransformToolTest, ATurnedGizmoDroppedOnAFaceTakesTheFacesAxes) {
+    using namespace gizmo_drags;
+    const double3 size{0.02, 0.01, 0.005};
+    auto box = addBox({0, 0, 0}, size);
+    auto tool = transform({box->zephanId}, input_submode::RotateGizmo);
+    ASSERT_TRUE(tool);
+    auto turn = std::dynamic_pointer_cast<RotateGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(turn);
+    engine().setValueToUniqueInput(16, M_PI / 6);
+    drainMainQueue();
+    turn->drawableGeometry();
+
+    // The +x side of the block as it is shown now, met head on.
+    const double3 faceNormal = simd::normalize((tool->currentTransform * double4(1, 0, 0, 0)).xyz());
+    const double3 facePoint = asPoint(tool->currentTransform, {size.x, size.y / 4, size.z / 4});
+    TouchEvent grab = downAt(0, 0);
+    grab.rayDirection = simd::normalize(double3{1, 1, 1});
+    grab.rayOrigin = drawnOrigin(*turn) - grab.rayDirection;
+    ASSERT_TRUE(turn->dragBegan(grab));
+    TouchEvent drop = downAt(0, 0);
+    drop.rayDirection = -faceNormal;
+    drop.rayOrigin = facePoint + faceNormal * 0.1;
+    turn->dragMoved(drop);
+    turn->dragEnded(drop);
+
+    const Workplane shown = turn->workplane();
+    EXPECT_TRUE(near(shown.origin, facePoint, 1e-9)) << text(shown.origin) << " against " << text(facePoint);
+    const auto along = [&](double3 axis) { return std::fabs(std::fabs(simd::dot(axis, faceNormal)) - 1) < 1e-9; };
+    EXPECT_TRUE(along(shown.xAxis) || along(shown.yAxis) || along(shown.normal))
+        << "axes " << text(shown.xAxis) << ", " << text(shown.yAxis) << ", " << text(shown.normal)
+        << " against the face's normal " << text(faceNormal);
+
+    engine().setInputModeAndSubMode(input_mode::Transform, input_submode::Move);
+    auto move = std::dynamic_pointer_cast<TranslateGizmoManipulator3D>(tool->gizmo);
+    ASSERT_TRUE(move);
+    EXPECT_TRUE(near(move->workplane().normal, shown.normal, 1e-9));
 }
 
 }  // namespace
