@@ -15,10 +15,13 @@
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/manipulator/translategizmomanipulator3d.h"
+#include "engine/manipulator/uniformscalegizmomanipulator3d.h"
 #include "engine/tools/extrudeinputmanager.h"
 #include "engine/tools/filletchamferinputmanager.h"
 #include "engine/tools/planeatangleinputmanager.h"
 #include "engine/tools/rotateplaneinputmanager.h"
+#include "engine/tools/transformwithgizmomanipulator.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/modellingroad.h"
@@ -136,6 +139,32 @@ protected:
         if (!entry || !entry->isEnabled()) return ::testing::AssertionFailure() << "no enabled entry";
         entry->trigger();
         return ::testing::AssertionSuccess();
+    }
+    // Types a value into the tool's focused field and sends it, leaving the tool open.
+    ::testing::AssertionResult typeAndSend(QString const& value, std::function<bool()> const& taken) {
+        ZPInputField* field = typeInView(view, morvel->window(), value);
+        if (!field) return ::testing::AssertionFailure() << "typing opened no value field";
+        QTest::keyClick(field, Qt::Key_Return);
+        if (!waitFor(taken)) return ::testing::AssertionFailure() << "the value was not taken";
+        return ::testing::AssertionSuccess();
+    }
+    // A mouse drag in small steps, the pointer resting over the start first so that the
+    // hover pick has found what lies there.
+    void dragAlong(QPoint from, QPoint to) {
+        QTest::mouseMove(view, from);
+        spin(400);
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        const int steps = std::max(4, int(std::hypot(to.x() - from.x(), to.y() - from.y()) / 5));
+        for (int step = 1; step <= steps; ++step) {
+            const QPointF at = QPointF(from) + QPointF(to - from) * (double(step) / steps);
+            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            spin(15);
+        }
+        spin(300);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+        spin(500);
     }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
     // A 20 x 10 mm rectangle typed into the new project's sketch and extruded by `height`.
@@ -506,3 +535,69 @@ TEST_F(ModelRoad, AClickOnAHolesWallStartsNoSketch) {
 }
 
 }  // namespace
+
+// A block scaled twice about its corner, the scale gizmo dropped on another corner of
+// what is shown and dragged again, then the move gizmo: each gizmo stands on the corner
+// it was dropped on, that corner stays put, and the commit leaves the block there.
+TEST_F(ModelRoad, TheGizmoStaysOnTheCornerItWasDroppedOnThroughTwoScales) {
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    const auto tool = [] {
+        return std::dynamic_pointer_cast<zp::TransformWithGizmoManipulator>(zp::Engine::shared().inputManager);
+    };
+    ASSERT_TRUE(chooseFromMenuBar(ZPCommandKey::TransformUniformScale));
+    ASSERT_TRUE(waitFor([&] { return tool() != nullptr; }));
+    const float3 middle = (block->min + block->max) / 2.0f;
+    clickAt(view, viewPointOf(control, {middle.x, middle.y, block->max.z}));
+    ASSERT_TRUE(waitFor([&] { return tool() && !tool()->bodies.empty() && tool()->gizmo; })) << "the block is not taken";
+    ASSERT_TRUE(typeAndSend("2", [&] { return tool()->steps.size() == 1; })) << "the factor was not taken";
+
+    // The top corner nearest the camera, as the doubled block shows it.
+    auto const matrices = control.viewParameters().viewMatrices();
+    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float3 corner{eye.x < middle.x ? block->min.x : block->max.x, eye.y < middle.y ? block->min.y : block->max.y,
+                        block->max.z};
+    const zp::double3 dropped = simd::convert<double>(block->min + (corner - block->min) * 2.0f);
+    shoot("model-scale-1-doubled.png");
+    const QPoint from = viewPointOf(control, simd::convert<float>(tool()->gizmo->workplane().origin));
+    const QPoint to = viewPointOf(control, simd::convert<float>(dropped));
+    ASSERT_TRUE(view->rect().contains(to)) << "the corner is out of the view at " << to.x() << "," << to.y();
+    dragAlong(from, to);
+    ASSERT_TRUE(waitFor([&] { return simd::distance(tool()->gizmo->workplane().origin, dropped) < 1e-6; }))
+        << "the gizmo did not take the corner";
+    EXPECT_EQ(tool()->steps.size(), 1u);
+
+    // The scale arrow's grip, pulled up the screen.
+    auto scale = std::dynamic_pointer_cast<zp::UniformScaleGizmoManipulator3D>(tool()->gizmo);
+    ASSERT_TRUE(scale);
+    scale->drawableGeometry();
+    const float3 grip = (scale->scaleHandle.modelMatrix * zp::float4(0, 0, 700, 1)).xyz();
+    const QPoint gripAt = viewPointOf(control, grip);
+    dragAlong(gripAt, gripAt - QPoint(0, 30));
+    ASSERT_TRUE(waitFor([&] { return tool()->steps.size() == 2; })) << "the drag made no step";
+    shoot("model-scale-2-dropped-and-dragged.png");
+
+    // What stands at the dropped-on corner: the corner of the block that was doubled there.
+    const auto cornerShown = [&] {
+        return (tool()->currentTransform * zp::double4(simd::convert<double>(corner), 1)).xyz();
+    };
+    EXPECT_LT(simd::distance(cornerShown(), dropped), 1e-7) << "the corner moved away from the gizmo";
+    ASSERT_TRUE(chooseFromMenuBar(ZPCommandKey::TransformMove));
+    ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<zp::TranslateGizmoManipulator3D>(tool()->gizmo) != nullptr; }));
+    EXPECT_LT(simd::distance(tool()->gizmo->workplane().origin, dropped), 1e-7) << "the move gizmo is off the block";
+    shoot("model-scale-3-move-gizmo.png");
+
+    const double factor = simd::length(tool()->currentTransform[0].xyz());
+    ASSERT_TRUE(pressUntil(view, Qt::Key_Return, [&] { return control.mode() == 0; }));
+    ASSERT_TRUE(waitFor([&] {
+        auto now = theBlock();
+        return now && std::abs(now->max.z - now->min.z - 0.010f * float(factor)) < 1e-6f;
+    })) << "the block is not scaled";
+    auto scaled = theBlock();
+    for (int axis = 0; axis < 3; ++axis) {
+        const float atCorner = corner[axis] == block->min[axis] ? scaled->min[axis] : scaled->max[axis];
+        EXPECT_NEAR(atCorner, float(dropped[axis]), 1e-6f) << "axis " << axis;
+    }
+}
