@@ -45,6 +45,9 @@ std::optional<double> pickGizmoSymbol3D(Symbol3D const& symbol, float4x4 const& 
     const auto distanceToRaySquared = [&](double3 p) {
         return simd::length_squared(simd::cross(unitDirection, origin - p));
     };
+    // The nearest qualifying edge: handles of one gizmo are told apart by it, and the
+    // first one in mesh order could lie anywhere on a handle under the pointer.
+    std::optional<double> nearest;
     for (auto const& triangle : *symbol.triangles) {
         const float3 corners[3] = {place(triangle.p0), place(triangle.p1), place(triangle.p2)};
         // Skip a triangle that lies wholly outside the tolerance: no edge point is nearer the
@@ -64,10 +67,10 @@ std::optional<double> pickGizmoSymbol3D(Symbol3D const& symbol, float4x4 const& 
             const double3 e =
                 simd::convert<double>(closestPointOnSegmentToRay(o, d, corners[edge], corners[(edge + 1) % 3]));
             const double distance = simd::length(simd::cross(rayDirection, origin - e)) / directionLength;
-            if (toleranceAtUnitDepth * depth(e) >= distance) return distance;
+            if (toleranceAtUnitDepth * depth(e) >= distance && (!nearest || distance < *nearest)) nearest = distance;
         }
     }
-    return std::nullopt;
+    return nearest;
 }
 
 std::optional<double> pickGizmoSymbol3D(std::shared_ptr<Symbol3D> const& symbol, float4x4 const& model,

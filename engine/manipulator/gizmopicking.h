@@ -12,9 +12,9 @@ namespace zp {
 
 struct Symbol3D;
 
-// Distance of the ray from the first edge of the mesh (in mesh order, placed by
-// model) that lies within tolerance, the tolerance scaled from the ray origin's
-// depth to the edge point's depth under the event's camera matrix.
+// Distance of the ray from the nearest edge of the mesh (placed by model) that lies
+// within tolerance, the tolerance scaled from the ray origin's depth to the edge
+// point's depth under the event's camera matrix.
 std::optional<double> pickGizmoSymbol3D(Symbol3D const& symbol, float4x4 const& model, TouchEvent const& event,
                                         double3 rayDirection, double tolerance);
 // The same for a shared mesh; no mesh is never hit.

@@ -1,5 +1,5 @@
 // The edge test of handle meshes: tolerance scaled by depth with the boundary
-// included, end-on segments measured at their middle, first edge in mesh order.
+// included, end-on segments measured at their middle, the nearest edge's distance.
 #include "engine/manipulator/gizmopicking.h"
 
 #include "engine/manipulator/gizmomeshmanager.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 namespace zp::test {
@@ -63,13 +64,15 @@ TEST(PickGizmoSymbol3D, AnEdgeExactlyAtTheScaledToleranceHits) {
     }
 }
 
-TEST(PickGizmoSymbol3D, TheFirstEdgeWithinToleranceWinsNotTheNearest) {
-    const auto symbol = symbolOf({{float3{0.4f, -1, 0}, float3{0.4f, 1, 0}, float3{3, 0, 0}},
-                                  {float3{0.1f, -1, 0}, float3{0.1f, 1, 0}, float3{-3, 0, 0}}});
+TEST(PickGizmoSymbol3D, TheNearestEdgeWithinToleranceGivesTheDistanceWhateverTheOrder) {
+    const std::array<float3, 3> farther{float3{0.4f, -1, 0}, float3{0.4f, 1, 0}, float3{3, 0, 0}};
+    const std::array<float3, 3> nearer{float3{0.1f, -1, 0}, float3{0.1f, 1, 0}, float3{-3, 0, 0}};
     auto e = downRay({0, 0, 10});
-    const auto hit = pickGizmoSymbol3D(symbol, float4x4::identity(), e, e.rayDirection, 0.5);
-    ASSERT_TRUE(hit);
-    EXPECT_NEAR(*hit, 0.4, 1e-6);
+    for (auto const& symbol : {symbolOf({farther, nearer}), symbolOf({nearer, farther})}) {
+        const auto hit = pickGizmoSymbol3D(symbol, float4x4::identity(), e, e.rayDirection, 0.5);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(*hit, 0.1, 1e-6);
+    }
     EXPECT_FALSE(pickGizmoSymbol3D(Symbol3D{}, float4x4::identity(), e, e.rayDirection, 100));
     EXPECT_FALSE(pickGizmoSymbol3D(std::shared_ptr<Symbol3D>{}, float4x4::identity(), e, e.rayDirection, 100));
 }

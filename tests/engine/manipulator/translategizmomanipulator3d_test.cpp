@@ -52,6 +52,24 @@ TEST_F(TranslateGizmoTest, EqualPickDistancesGoToTheLaterHandle) {
     EXPECT_EQ(gizmo->activeHandle, Gizmo::YArrow);
 }
 
+// Seen from above and in front, as the window shows it, the pointer on the middle
+// of the origin handle takes that handle, though the normal arrow's foot is within
+// the tolerance too: the nearer mesh wins, whatever order its triangles come in.
+TEST_F(TranslateGizmoTest, ThePointerOnTheOriginHandleTakesItBeforeTheArrowBesideIt) {
+    auto gizmo = makeGizmo();
+    for (double tilt : {0.4, 0.6, 0.8}) {
+        SCOPED_TRACE(tilt);
+        TouchEvent e = pointerAt(0, 0, 10);
+        e.rayDirection = simd::normalize(double3{0, tilt, -1});
+        e.rayOrigin = -e.rayDirection * 100.0;
+        ASSERT_TRUE(gizmo->pick(e));
+        EXPECT_EQ(gizmo->pick(e)->uniqueInputId, 1111);
+        ASSERT_TRUE(gizmo->dragBegan(e));
+        EXPECT_EQ(gizmo->activeHandle, Gizmo::Origin);
+        gizmo->dragEnded(e);
+    }
+}
+
 TEST_F(TranslateGizmoTest, DragsGiveWholeTenthsOfTheGridFromTheValueAtTheGrab) {
     struct Case {
         std::optional<double> typed;
