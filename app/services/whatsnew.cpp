@@ -111,7 +111,8 @@ QString releaseNotesMarkdown(const std::optional<QString>& path, const BundleVer
 
 WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WhatIsNewView"));
-    setFixedSize(kWidth, kHeight);
+    // 800 x 600 where the screen has the room; on a smaller one the notes take what is left.
+    setMaximumSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, colorOf("mvlBackground"));
@@ -174,6 +175,8 @@ WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QW
 
     setMarkdown(markdown);
 }
+
+QSize WhatIsNewView::sizeHint() const { return {kWidth, kHeight}; }
 
 void WhatIsNewView::setMarkdown(const QString& markdown) { notes_->setHtml(markdownToHtml(markdown)); }
 
