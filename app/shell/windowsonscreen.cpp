@@ -28,7 +28,7 @@ bool placedByUs(QWidget const& window) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
 }
 
-void keepInside(QWidget& window) {
+void keepInside(QWidget& window, bool centred) {
     QScreen* screen = screenOf(window);
     if (!screen || !window.isVisible() || window.isMaximized() || window.isFullScreen()) return;
     const QRect available = screen->availableGeometry();
@@ -37,7 +37,7 @@ void keepInside(QWidget& window) {
     const QSize least = window.minimumSize().grownBy(margins);
     QRect fitted = fittedInside(frame, available, least);
     // Shrunk, it is centred as a new window would be, not pressed into a corner.
-    if (fitted.size() != frame.size()) {
+    if (centred || fitted.size() != frame.size()) {
         fitted.moveCenter(available.center());
         fitted = fittedInside(fitted, available, least);
     }
@@ -58,9 +58,11 @@ bool WindowsOnScreen::eventFilter(QObject* watched, QEvent* event) {
     if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType()) return false;
     auto& window = static_cast<QWidget&>(*watched);
     if (!window.isWindow() || &window == &main_ || !placedByUs(window)) return false;
+    // A window that nothing placed yet would open in the screen's corner, without a window manager.
+    const bool centred = type == QEvent::Show && !window.testAttribute(Qt::WA_Moved);
     // After this turn: a window sizes itself as it appears, and its frame is known only once mapped.
-    QTimer::singleShot(0, &window, [w = QPointer<QWidget>(&window)] {
-        if (w) keepInside(*w);
+    QTimer::singleShot(0, &window, [w = QPointer<QWidget>(&window), centred] {
+        if (w) keepInside(*w, centred);
     });
     return false;
 }

@@ -1,6 +1,7 @@
 // The program's windows other than the main one kept inside the available area of the
 // screen each opens on, frame included: one larger than the room there is shrunk to it
-// and centred, one that runs past an edge is moved back inside. Checked when a window
+// and centred, one that runs past an edge is moved back inside, one that nothing placed
+// is centred as it first appears. Checked when a window
 // appears, again once its frame is known, and whenever it changes size; never below a
 // window's least size, which each window keeps small enough for a laptop's screen.
 #pragma once

@@ -82,6 +82,12 @@ protected:
         ASSERT_TRUE(shown);
         spin(400);
         ASSERT_TRUE(shown->isVisible());
+        keep(shown->screen()->grabWindow(0).toImage(),
+             QStringLiteral("%1 %2@%3.png")
+                 .arg(QString::fromUtf8(what), qEnvironmentVariable("MORVEL_TEST_SCREEN"),
+                      qEnvironmentVariable("QT_SCALE_FACTOR"))
+                 .toUtf8()
+                 .constData());
         const QRect screen = shown->screen()->availableGeometry();
         EXPECT_TRUE(screen.contains(shown->frameGeometry()))
             << "window " << area(shown->frameGeometry()) << ", screen " << area(screen);

@@ -1,6 +1,6 @@
 // The program's other windows inside the screen: shrunk and centred when larger than
-// it, moved inside when past an edge, again when they grow later; never below their
-// least size; the main window and popups are left to themselves.
+// it, moved inside when past an edge, again when they grow later, centred when nothing
+// placed them; never below their least size; the main window and popups are left to themselves.
 #include "app/shell/windowsonscreen.h"
 
 #include <QDialog>
@@ -44,6 +44,15 @@ TEST_F(WindowsOnScreenTest, AWindowLargerThanTheScreenIsShrunkToItAndCentred) {
         EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << text(dialog.frameGeometry());
         EXPECT_EQ(dialog.frameGeometry().center(), screen.center());
     }
+}
+
+TEST_F(WindowsOnScreenTest, AWindowNothingPlacedOpensAtTheScreensMiddle) {
+    QWidget window(&main, Qt::Window);
+    window.resize(300, 200);
+    window.show();
+    settle();
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    EXPECT_EQ(window.frameGeometry().center(), screen.center());
 }
 
 TEST_F(WindowsOnScreenTest, AWindowPastAnEdgeComesInsideAtItsSizeAndAGrownOneShrinksAgain) {
