@@ -73,6 +73,12 @@ QString playerTimeText(qint64 milliseconds) {
     return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
 }
 
+QSize videoSizeWithin(QSize room) {
+    const QSize full(PlayerWrapper::kWidth, PlayerWrapper::kHeight);
+    if (room.width() >= full.width() && room.height() >= full.height()) return full;
+    return full.scaled(room.expandedTo(QSize(16, 9)), Qt::KeepAspectRatio);
+}
+
 PlayerWrapper::PlayerWrapper(QMediaPlayer& player, QWidget* parent)
     : QWidget(parent), player_(player), video_(new QVideoWidget(this)), play_(controlButton(QStringLiteral("playPause"), this)),
       position_(new QSlider(Qt::Horizontal, this)), time_(new QLabel(this)),
@@ -126,6 +132,11 @@ PlayerWrapper::PlayerWrapper(QMediaPlayer& player, QWidget* parent)
     connect(&player_, &QMediaPlayer::durationChanged, this, &PlayerWrapper::showPosition);
     showState();
     showPosition();
+}
+
+void PlayerWrapper::fitInto(QSize room) {
+    const int controls = sizeHint().height() - video_->height();
+    video_->setFixedSize(videoSizeWithin(room - QSize(0, controls)));
 }
 
 void PlayerWrapper::showEvent(QShowEvent* event) {

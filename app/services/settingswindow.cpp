@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include <cmath>
@@ -19,19 +20,29 @@ SettingsWindow::SettingsWindow(UserSettings& settings, std::function<void(const 
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     tabs_ = new QTabWidget(this);
-    tabs_->setFixedSize(kTabWidth, kTabHeight);
+    // 550 x 400 wherever the screen has the room; on a smaller one the form scrolls in the tab.
+    tabs_->setMaximumSize(kTabWidth, kTabHeight);
     tabs_->setDocumentMode(false);
-    frame->addWidget(tabs_, 0, Qt::AlignCenter);
+    frame->addWidget(tabs_);
 
     general_ = new GeneralSettingsView(settings, std::move(restart));
     // The form keeps its own size, centred in the tab.
-    auto* page = new QWidget;
-    auto* centred = new QHBoxLayout(page);
+    auto* form = new QWidget;
+    auto* centred = new QHBoxLayout(form);
     centred->addWidget(general_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto* page = new QScrollArea;
+    page->setObjectName(QStringLiteral("generalPage"));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setWidget(form);
+    // The tab's own ground shows through, as it did around the form alone.
+    page->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
     tabs_->addTab(page, gearIcon(palette().color(QPalette::WindowText)),
                   QString::fromStdString(Localization::localized("General")));
     tabs_->setCurrentIndex(selectedTab >= 0 && selectedTab < tabs_->count() ? selectedTab : 0);
-    setFixedSize(kTabWidth + 2 * kPadding, kTabHeight + 2 * kPadding);
+    setMaximumSize(kTabWidth + 2 * kPadding, kTabHeight + 2 * kPadding);
+    resize(maximumSize());
 }
 
 QIcon gearIcon(const QColor& color) {

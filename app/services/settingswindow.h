@@ -1,5 +1,6 @@
 // The settings window: a tab view of 550 x 400 points, 20 points inside the
-// window, with one tab, "General".
+// window, with one tab, "General"; smaller on a screen without that room, its
+// form then scrolling.
 #pragma once
 
 #include "app/services/generalsettingsview.h"

@@ -3,6 +3,7 @@
 #include "app/services/playerwrapper.h"
 #include "app/services/roundedbutton.h"
 #include "app/services/webaddress.h"
+#include "app/shell/windowsonscreen.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/localization.h"
 
@@ -49,8 +50,10 @@ void VideoTutorialView::chooseVideo() {
         // and a native button would make the sheet's widgets native too, which then fail
         // to draw beside the window's GL view. The button keeps its corner in a band
         // above the picture instead.
-        layout->setContentsMargins(0, close_->height() + 2 * kCloseInset, 0, 0);
+        const int band = close_->height() + 2 * kCloseInset;
+        layout->setContentsMargins(0, band, 0, 0);
         playerView_ = new PlayerWrapper(*player_, content_);
+        playerView_->fitInto(roomOnScreen(*this) - QSize(0, band));
         layout->addWidget(playerView_, 0, Qt::AlignCenter);
         playerView_->show();
     } else {
@@ -62,6 +65,8 @@ void VideoTutorialView::chooseVideo() {
         notFound_->show();
     }
     adjustSize();
+    // Grown from where it was placed at its first, empty size: centred again over its window.
+    adjustPosition(parentWidget());
 }
 
 void VideoTutorialView::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTextBrowser>
 #include <QTimer>
@@ -74,15 +76,33 @@ private:
 };
 
 // Notes show pictures of the program's own resources only; links open outside, and
-// only on the web.
+// only on the web. A line marks them while the keyboard's Tab has them, not after a click
+// or as the window opens.
 class NotesBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override {
+        markKeyboardFocus(event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
+        QTextBrowser::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        markKeyboardFocus(false);
+        QTextBrowser::focusOutEvent(event);
+    }
+
     QVariant loadResource(int type, const QUrl& name) override {
         if (name.scheme() == QLatin1String("qrc")) return QTextBrowser::loadResource(type, name);
         return {};
+    }
+
+private:
+    void markKeyboardFocus(bool marked) {
+        if (property("keyboardFocus").toBool() == marked) return;
+        setProperty("keyboardFocus", marked);
+        style()->unpolish(this);
+        style()->polish(this);
     }
 };
 
@@ -111,7 +131,8 @@ QString releaseNotesMarkdown(const std::optional<QString>& path, const BundleVer
 
 WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WhatIsNewView"));
-    setFixedSize(kWidth, kHeight);
+    // 800 x 600 where the screen has the room; on a smaller one the notes take what is left.
+    setMaximumSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, colorOf("mvlBackground"));
@@ -125,6 +146,10 @@ WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QW
     notes_ = new NotesBrowser(this);
     notes_->setObjectName(QStringLiteral("whatsNewNotes"));
     notes_->setFrameShape(QFrame::NoFrame);
+    // Frameless, the notes show by a line of their own that Tab has reached them (arrows then scroll).
+    notes_->setStyleSheet(QStringLiteral("QTextBrowser { border: 2px solid transparent; }"
+                                         "QTextBrowser[keyboardFocus=\"true\"] { border-color: %1; }")
+                              .arg(colorOf("mvlPrimary").name()));
     notes_->setOpenLinks(false);
     notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // On the notes' light ground a light handle in a grey groove reads the wrong way round:
@@ -165,15 +190,20 @@ WhatIsNewView::WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QW
     continue_->setFixedSize(200, 30);
     continue_->setFlat(true);
     continue_->setCursor(Qt::PointingHandCursor);
+    // Without a border of its own the button would show no mark when Tab reaches it.
     continue_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                            "border-radius: 8px; } QPushButton:pressed { background: %2; }")
-                                 .arg(colorOf("mvlPrimary").name(), colorOf("mvlPrimary").darker(120).name()));
+                                            "border-radius: 8px; } QPushButton:pressed { background: %2; }"
+                                            "QPushButton:focus { border: 2px solid %3; }")
+                                 .arg(colorOf("mvlPrimary").name(), colorOf("mvlPrimary").darker(120).name(),
+                                      colorOf("mvlForeground").name()));
     row->addWidget(continue_, 0, Qt::AlignCenter);
     column->addWidget(footer);
     connect(continue_, &QPushButton::clicked, this, &WhatIsNewView::continueClicked);
 
     setMarkdown(markdown);
 }
+
+QSize WhatIsNewView::sizeHint() const { return {kWidth, kHeight}; }
 
 void WhatIsNewView::setMarkdown(const QString& markdown) { notes_->setHtml(markdownToHtml(markdown)); }
 

@@ -33,7 +33,8 @@ QString releaseNotesMarkdown(const std::optional<QString>& path, const BundleVer
 
 using ColorOf = std::function<QColor(std::string_view name)>;
 
-// The window's content: the header picture with its title, the notes, and "Continue".
+// The window's content: the header picture with its title, the notes, and "Continue";
+// 800 x 600, or less on a screen without the room, the notes scrolling.
 class WhatIsNewView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
 
     WhatIsNewView(const QString& markdown, const ColorOf& colorOf, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
     void setMarkdown(const QString& markdown);
     QTextBrowser* notes() const { return notes_; }
     QPushButton* continueButton() const { return continue_; }

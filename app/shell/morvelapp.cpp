@@ -84,6 +84,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     QObject::connect(&control_, &ZephanControl::whatIsNewRequested, whatsNew_.get(), &WhatsNew::showWindow);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, whatsNew_.get(), &WhatsNew::showIfNeeded);
     keyboard_ = std::make_unique<WindowKeyboard>(*window_);
+    onScreen_ = std::make_unique<WindowsOnScreen>(*window_);
 }
 
 BundleVersion MorvelApp::bundleVersion() { return programVersion(); }
@@ -94,6 +95,7 @@ MorvelApp::~MorvelApp() {
     // that a background task still works on is left to it.
     if (!control_.longOperationRunning()) control_.closeProjectForQuit();
     keyboard_.reset();
+    onScreen_.reset();
     whatsNew_.reset();
     // The window's GL view reads the controller's store: it goes first.
     window_.reset();

@@ -12,6 +12,7 @@
 #include "app/shell/mainwindow.h"
 #include "app/shell/urlrouter.h"
 #include "app/shell/windowkeyboard.h"
+#include "app/shell/windowsonscreen.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
@@ -54,4 +55,5 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WhatsNew> whatsNew_;
     std::unique_ptr<WindowKeyboard> keyboard_;
+    std::unique_ptr<WindowsOnScreen> onScreen_;
 };

@@ -4,6 +4,7 @@
 
 #include "app/commands/inputkeypadcontainer.h"
 #include "app/commands/zpinputfield.h"
+#include "bridge/control/commandtable.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"

@@ -4,6 +4,7 @@
 #include "app/services/settingswindow.h"
 #include "tests/app/services/shots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -61,6 +63,26 @@ TEST_F(GeneralSettingsTab, OneGeneralTabOfFixedSize) {
     EXPECT_EQ(w->tabs()->currentIndex(), 0);
     EXPECT_EQ(w->tabs()->size(), QSize(550, 400));
     EXPECT_EQ(w->size(), QSize(590, 440));
+}
+
+TEST_F(GeneralSettingsTab, InAWindowLowerThanItsFrameTheFormScrollsToEachChoice) {
+    auto w = window();
+    w->show();
+    w->resize(590, 260);
+    QApplication::processEvents();
+    ASSERT_EQ(w->height(), 260) << "a small screen's room";
+    EXPECT_LT(w->tabs()->height(), 400);
+    auto* page = w->findChild<QScrollArea*>(QStringLiteral("generalPage"));
+    ASSERT_TRUE(page);
+    std::vector<QWidget*> choices;
+    for (auto* picker : w->general()->findChildren<QComboBox*>()) choices.push_back(picker);
+    for (auto* toggle : w->general()->findChildren<QCheckBox*>()) choices.push_back(toggle);
+    ASSERT_EQ(choices.size(), 7u);
+    for (QWidget* choice : choices) {
+        page->ensureWidgetVisible(choice, 0, 0);
+        const QRect shown(choice->mapTo(page->viewport(), QPoint(0, 0)), choice->size());
+        EXPECT_TRUE(page->viewport()->rect().contains(shown)) << choice->objectName().toStdString();
+    }
 }
 
 TEST_F(GeneralSettingsTab, PickersAreTitledWithABlankAndAColonAndListTheirCasesInOrder) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TutorialItemTip tipFor(const char* url) {
@@ -39,7 +41,14 @@ TEST(VideoTutorialView, PlaysTheTipOfferedWhenItAppears) {
     ASSERT_NE(view.player(), nullptr);
     EXPECT_EQ(view.player()->source(), QUrl("http://127.0.0.1:9/extrude.mp4"));
     EXPECT_EQ(view.notFoundText(), nullptr);
-    EXPECT_EQ(view.playerView()->videoWidget()->size(), QSize(960, 540));
+    // 960 x 540 where the screen has the room, smaller at the same shape where it has not.
+    const QSize picture = view.playerView()->videoWidget()->size();
+    const QSize room = view.screen()->availableGeometry().size();
+    if (room.width() >= 1000 && room.height() >= 700) {
+        EXPECT_EQ(picture, QSize(960, 540));
+    }
+    EXPECT_LE(std::abs(picture.width() * 9 - picture.height() * 16), 16) << picture.width() << "x" << picture.height();
+    EXPECT_LE(view.sizeHint().height(), room.height());
 
     // Another tip while the sheet is open changes nothing that plays.
     s.control.setTutorialVideo(tipFor("http://127.0.0.1:9/sketch.mp4"));
@@ -101,6 +110,17 @@ TEST(VideoTutorialView, TheRoundCloseButtonSitsTopRightAndCloses) {
         EXPECT_EQ(finished.count(), 1);
         EXPECT_FALSE(view.isVisible());
     }
+}
+
+TEST(PlayerWrapper, ThePictureKeepsItsShapeWithinTheRoomUpToItsFullSize) {
+    struct Case {
+        QSize room;
+        QSize picture;
+    };
+    for (const Case& c : {Case{QSize(1920, 1080), QSize(960, 540)}, Case{QSize(960, 540), QSize(960, 540)},
+                          Case{QSize(910, 420), QSize(746, 420)}, Case{QSize(683, 400), QSize(683, 384)},
+                          Case{QSize(0, 0), QSize(16, 9)}})
+        EXPECT_EQ(videoSizeWithin(c.room), c.picture) << c.room.width() << "x" << c.room.height();
 }
 
 TEST(PlayerWrapper, TimeTexts) {

@@ -10,6 +10,7 @@
 #include "app/shell/appsidebarrow.h"
 #include "app/shell/contentview.h"
 #include "app/toolbar/sidecontrolsbar.h"
+#include "tests/support/reachable.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,6 @@
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -27,34 +27,6 @@
 namespace {
 
 using namespace zp::test;
-
-std::string area(QRect r) {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-// Scrolled into view by every scroll area that holds it, innermost first.
-void scrollTo(QWidget* control) {
-    for (QWidget* holder = control->parentWidget(); holder; holder = holder->parentWidget())
-        if (auto* scroller = qobject_cast<QScrollArea*>(holder)) scroller->ensureWidgetVisible(control, 0, 0);
-    spin(30);
-}
-
-// Inside the screen and the widget a click at its middle reaches.
-::testing::AssertionResult reachable(QWidget* control) {
-    scrollTo(control);
-    const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
-    const QRect screen = control->screen()->availableGeometry();
-    if (!screen.contains(onScreen))
-        return ::testing::AssertionFailure() << describe(control) << " at "
-                                             << area(onScreen) << " is not inside the screen "
-                                             << area(screen);
-    QWidget* hit = QApplication::widgetAt(onScreen.center());
-    if (hit != control && !control->isAncestorOf(hit))
-        return ::testing::AssertionFailure() << describe(control) << " at "
-                                             << area(onScreen) << ": a click there reaches "
-                                             << describe(hit);
-    return ::testing::AssertionSuccess();
-}
 
 // What a person clicks or types into, as the window shows it now.
 std::vector<QWidget*> controlsOf(QWidget& window) {
@@ -77,16 +49,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startMorvel(std::nullopt));
         if (!morvel) return;
         closeWhatsNew();
-        // The display this runs on is the one ownscreen.sh made for it.
-        const QString wanted = qEnvironmentVariable("MORVEL_TEST_SCREEN");
-        if (!wanted.isEmpty()) {
-            // In device pixels, to the pixel that rounding the scaled size loses.
-            const QSizeF pixels = QSizeF(window().screen()->geometry().size()) * window().screen()->devicePixelRatio();
-            const QStringList sides = wanted.split(QLatin1Char('x'));
-            ASSERT_EQ(sides.size(), 2);
-            ASSERT_NEAR(pixels.width(), sides[0].toDouble(), 1.0);
-            ASSERT_NEAR(pixels.height(), sides[1].toDouble(), 1.0);
-        }
+        ASSERT_NO_FATAL_FAILURE(expectTheScreenOwnScreenMade(*window().screen()));
     }
     MainWindow& window() { return morvel->window(); }
     ZephanControl& control() { return morvel->control(); }

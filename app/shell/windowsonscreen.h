@@ -1,0 +1,29 @@
+// The program's windows other than the main one kept inside the available area of the
+// screen each opens on, frame included: one larger than the room there is shrunk to it
+// and centred, one that runs past an edge is moved back inside, one that nothing placed
+// is centred as it first appears. Checked when a window
+// appears, again once its frame is known, and whenever it changes size; never below a
+// window's least size, which each window keeps small enough for a laptop's screen.
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+class WindowsOnScreen : public QObject {
+    Q_OBJECT
+public:
+    // Watches every window of the application while it lives; the main window places itself.
+    explicit WindowsOnScreen(QWidget& mainWindow, QObject* parent = nullptr);
+    ~WindowsOnScreen() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& main_;
+};
+
+// The room a window of the program has on the screen it opens on, its frame left out
+// (the main window's frame standing in for one not yet known).
+QSize roomOnScreen(QWidget const& window);
