@@ -3,6 +3,7 @@
 #include "app/services/usersettings.h"
 #include "app/shell/assets.h"
 #include "app/shell/colorselectview.h"
+#include "app/shell/keyboardfocusring.h"
 #include "app/shell/topmessages.h"
 #include "app/shell/tutorialtipview.h"
 #include "app/toolbar/sidecontrolsbar.h"
@@ -20,6 +21,7 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     view_ = makeView ? makeView(this) : new QWidget(this);
     view_->setObjectName(QStringLiteral("MainView"));
     view_->setFocusPolicy(Qt::StrongFocus);
+    new KeyboardFocusRing(*view_);
     messages_ = new TopMessages(control, scheme, this);
     sideHolder_ = new QScrollArea(this);
     sideHolder_->setObjectName(QStringLiteral("SideControlsHolder"));

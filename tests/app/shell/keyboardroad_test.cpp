@@ -1,10 +1,11 @@
 // The window by keys alone, on the real engine and GL view: a project opened from the
 // browser's grid with arrows and Return, the menus reached with F10, Alt and their
 // mnemonics, and a focus mark on every control that Tab reaches in the welcome view, the
-// browser's grid and the export panel.
+// browser's grid, the export panel and the project's 3D view.
 #include "app/projects/exportmodal.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
+#include "app/projects/projectnamefield.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/segmentedpicker.h"
 #include "app/projects/welcomeview.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,31 @@ TEST_F(KeyboardRoad, EveryControlThatTabReachesShowsAFocusMark) {
         spin(100);
         expectFocusMarkOnEveryTabStop(*modal, qPrintable(QStringLiteral("the export panel for ") + format->text()));
     }
+}
+
+TEST_F(KeyboardRoad, TheViewShowsAFocusMarkWhileTabHasBroughtTheKeyboardToIt) {
+    control().newProject();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
+    spin(500);
+    auto* name = window().findChild<ProjectNameField*>();
+    auto* view = window().findChild<QOpenGLWidget*>();
+    ASSERT_TRUE(name && view);
+    ASSERT_TRUE(activateUntilActive(&window()));
+    // The view as the display shows it, the pieces laid over it included.
+    auto shown = [&] {
+        spin(300);
+        const QPoint at = view->mapTo(&window(), QPoint(0, 0));
+        return window().screen()->grabWindow(window().winId(), at.x(), at.y(), view->width(), view->height()).toImage();
+    };
+    name->setFocus(Qt::OtherFocusReason);
+    const QImage unmarked = shown();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view) << "the keyboard is on " << describe(QApplication::focusWidget());
+    EXPECT_NE(shown(), unmarked) << "the view looks the same with the keyboard as without";
+    // Clicked away, the keyboard leaves the view and its mark goes.
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(shown(), unmarked) << "the mark stayed after the keyboard left";
 }
 
 }  // namespace
