@@ -113,7 +113,10 @@ void InputManagerWithSelection::pointerMoved(TouchEvent const& event) {
 void InputManagerWithSelection::pointerClick(TouchEvent const& event) {
     if (offerClickToManipulators(event)) return;
     auto& engine = Engine::shared();
-    if (event.source == TouchEvent::Source::Touch && !hoverSuspended) applyHover(pickForFilter(event));
+    // A touch has no hover. A desktop click that finds nothing highlighted may have come
+    // before its hover pick landed; it picks at once rather than take the spot for empty.
+    const bool pickNow = event.source == TouchEvent::Source::Touch || (highlighted.empty() && !clickCommits);
+    if (pickNow && !hoverSuspended) applyHover(pickForFilter(event));
     if (clickCommits) return commitAndExit();
     if (highlighted.empty()) {
         engine.selection->clear();

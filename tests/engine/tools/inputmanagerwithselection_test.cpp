@@ -1,5 +1,6 @@
 // Tools with selection on a real document: hover and click picking by filter,
-// selection changes by click, activation, colour drag and drop, stale hovers.
+// selection changes by click (also before its hover has landed), activation,
+// colour drag and drop, stale hovers.
 #include "engine/parasolid/parasolidqueries.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/undomanager.h"
@@ -154,6 +155,26 @@ TEST_F(ToolsWithSelection, ATouchClickPicksAtOnceAndASetUpToolCommitsOnClick) {
     tool->pointerClick(downAt(0.01, 0.01, 0, TouchEvent::Source::Touch));
     EXPECT_TRUE(tool->finished);
     EXPECT_EQ(engine().inputMode, 0);
+}
+
+// A desktop click that comes before any hover pick has landed (a busy machine, a
+// quick hand) still picks what lies under it rather than taking it for empty space,
+// which would end the tool; a click on truly empty space still ends it.
+TEST_F(ToolsWithSelection, APointerClickBeforeItsHoverHasLandedPicksWhatIsUnderIt) {
+    auto tool = install(std::make_shared<PickingTool>(F::Face));
+    ASSERT_TRUE(tool->highlighted.empty());
+    tool->pointerClick(downAt(0.003, 0.01));
+    drainMainQueue();
+    EXPECT_EQ(selection().ids(), std::vector<ZephanId>{topFace()});
+    EXPECT_FALSE(tool->finished);
+    EXPECT_EQ(engine().inputManager, tool);
+
+    // Once the pointer has left the box, a click there ends the tool as before.
+    hoverAt(*tool, 0.5, 0.7);
+    tool->pointerClick(downAt(0.5, 0.7));
+    drainMainQueue();
+    EXPECT_TRUE(tool->finished);
+    EXPECT_TRUE(selection().empty());
 }
 
 TEST_F(ToolsWithSelection, TheAxisFilterKeepsOneAxisOrSketchCurve) {
