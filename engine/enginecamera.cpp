@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/atomicdatabase.h"
+#include "engine/geometry3d/geometry3d.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/picking.h"
 #include "engine/sketch/sketchelement.h"
@@ -155,12 +156,8 @@ void Engine::setViewNormalToSketch() {
     const auto box = database->perform([&](std::shared_ptr<Database> const& db) {
         return db->elementVisibleBoundingBox(id, float4x4::identity());
     });
-    double2 centre{0, 0};
-    if (box) {
-        const double3 middle = simd::convert<double>((box->min + box->max) * 0.5f) - plane.origin;
-        centre = double2{simd::dot(middle, plane.xAxis), simd::dot(middle, plane.yAxis)};
-    }
-    bridge->setViewFromWorkplane(tool->sketch->workplane, centre);
+    const double2 middle = box ? mapIntoWorkplane(simd::convert<double>(centre(*box)), plane) : double2{0, 0};
+    bridge->setViewFromWorkplane(tool->sketch->workplane, middle);
     selection->clear();
 }
 

@@ -4,14 +4,12 @@
 
 #include <uuid/uuid.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <system_error>
 
 namespace zp {
 
-std::string projectIdOfBytes(std::array<unsigned char, 16> const& bytes) {
+std::string projectIdOfBytes(std::span<const unsigned char, 16> bytes) {
     std::string id;
     for (unsigned char byte : bytes) {
         // Two digits each: unpadded, 01 23 and 12 03 would both be written 123.
@@ -25,9 +23,7 @@ std::string projectIdOfBytes(std::array<unsigned char, 16> const& bytes) {
 std::string generateUuid() {
     uuid_t bytes;
     uuid_generate_random(bytes);
-    std::array<unsigned char, 16> copy;
-    std::copy(std::begin(bytes), std::end(bytes), copy.begin());
-    return projectIdOfBytes(copy);
+    return projectIdOfBytes(bytes);
 }
 
 // Folders made before ids were padded are 16 to 31 characters long and are still read.

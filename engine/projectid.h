@@ -3,7 +3,7 @@
 // as a project.
 #pragma once
 
-#include <array>
+#include <span>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,7 +13,7 @@
 namespace zp {
 
 // The 16 bytes in lower-case hex, two digits each: always 32 characters.
-std::string projectIdOfBytes(std::array<unsigned char, 16> const& bytes);
+std::string projectIdOfBytes(std::span<const unsigned char, 16> bytes);
 
 // One random UUID as projectIdOfBytes writes it.
 std::string generateUuid();

@@ -13,13 +13,6 @@ bool isFinite(float4x4 const& m) {
     return true;
 }
 
-bool isIdentity(float4x4 const& m) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (m[c][r] != (c == r ? 1.0f : 0.0f)) return false;
-    return true;
-}
-
 double determinant(float4x4 const& f) {
     double m[4][4];
     for (int c = 0; c < 4; ++c)
@@ -62,7 +55,7 @@ bool canPlaceCamera(DatabasePropertyCurrentView const& view) {
     for (float4x4 const* m : {&view.projectionMatrix, &view.viewMatrix, &view.modelMatrix})
         if (!isFinite(*m) || isSingular(*m)) return false;
     // No camera of the window projects with the identity: it is what a program without one stores.
-    return !isIdentity(view.projectionMatrix);
+    return !(view.projectionMatrix == float4x4::identity());
 }
 
 }  // namespace zp

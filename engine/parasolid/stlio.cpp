@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::size_t recordSize = 50;
 constexpr std::size_t recordsPerBlock = 50;
+// What readAsciiStlFile answers for a file that ends inside a facet, and for one that is no text.
+constexpr int cutShort = 5;
+constexpr int notText = 6;
 
 std::string_view nextWord(std::string_view& rest) {
     const auto start = rest.find_first_not_of(" \t\r\n");
@@ -44,8 +47,12 @@ float3 readNumbers(std::string_view line, int skipWords) {
     return {v[0], v[1], v[2]};
 }
 
+uint32_t littleEndianUint32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 float littleEndianFloat(const unsigned char* p) {
-    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t bits = littleEndianUint32(p);
     float value = 0;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -95,8 +102,6 @@ bool isAsciiStlFile(std::istream& in) {
 }
 
 int readAsciiStlFile(std::istream& in, TriangleCallback const& callback) {
-    constexpr int cutShort = 5;
-    constexpr int notText = 6;
     LineReader lines(in);
     // A facet is open from its "facet normal" line to its "endfacet" line; a file that
     // ends in between was cut short, and what it holds is not the whole model.
@@ -138,8 +143,7 @@ int readBinaryStlFile(std::istream& in, TriangleCallback const& callback) {
     if (!in.read(header, 80)) return 2;
     unsigned char countBytes[4];
     if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return 3;
-    const uint64_t count = uint64_t(countBytes[0]) | uint64_t(countBytes[1]) << 8 | uint64_t(countBytes[2]) << 16 |
-                           uint64_t(countBytes[3]) << 24;
+    const uint64_t count = littleEndianUint32(countBytes);
     if (size - 84 < count * recordSize) return 3;
     std::vector<unsigned char> block(recordSize * recordsPerBlock);
     for (uint64_t done = 0; done < count;) {
@@ -191,8 +195,7 @@ bool holdsWholeFacets(std::istream& in) {
         // The records are where the count says, or the file is shorter than its count.
         unsigned char count[4];
         if (size < 84 || !in.seekg(80) || !in.read(reinterpret_cast<char*>(count), 4)) return false;
-        const uint64_t records =
-            uint64_t(count[0]) | uint64_t(count[1]) << 8 | uint64_t(count[2]) << 16 | uint64_t(count[3]) << 24;
+        const uint64_t records = littleEndianUint32(count);
         return records > 0 && size - 84 >= records * recordSize;
     }
     std::istringstream head(bytesAt(in, 0, std::size_t(std::min<uint64_t>(size, endBytes))));
@@ -201,7 +204,6 @@ bool holdsWholeFacets(std::istream& in) {
     if (size <= endBytes) return read == 0 && facets > 0;
     // Larger: a whole facet in the first megabyte (the last one there may be cut off by
     // the cut), and the last facet begun in the last megabyte ended.
-    constexpr int cutShort = 5;
     if (facets == 0 || (read != 0 && read != cutShort)) return false;
     const std::string tail = bytesAt(in, size - endBytes, endBytes);
     const auto lastFacet = tail.rfind("facet normal");
@@ -271,7 +273,7 @@ bool UnitGuess::readOn(std::size_t bytes) {
             char header[84];
             if (!in->read(header, 84)) return fail();
             const auto* c = reinterpret_cast<const unsigned char*>(header + 80);
-            recordsLeft = uint64_t(c[0]) | uint64_t(c[1]) << 8 | uint64_t(c[2]) << 16 | uint64_t(c[3]) << 24;
+            recordsLeft = littleEndianUint32(c);
             if (uint64_t(end - start) - 84 < recordsLeft * recordSize) return fail();
             stage = Stage::binary;
         }

@@ -11,7 +11,6 @@
 #include "engine/sketch/dimensionfigures.h"
 #include "engine/sketch/sketchconstants.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -85,12 +84,8 @@ std::optional<double> SketchCircleGenerator::setValue(SketchInputPoints const& p
 
 // A typed diameter leaves the pointer only the direction of the dimension line.
 bool SketchCircleGenerator::completedByTypedValues(SketchInputPoints const& points) const {
-    if (points.points.size() != 2) return false;
-    auto typed = points.typedValues.find(1);
-    if (typed == points.typedValues.end()) return false;
-    const bool diameter = std::any_of(typed->second.begin(), typed->second.end(),
-                                      [](SketchTypedValue const& entry) { return entry.fieldId == sketch_field::Diameter; });
-    return diameter && circle(points).has_value();
+    // circle() takes only a diameter typed for the second point.
+    return points.points.size() == 2 && points.typedValues.contains(1) && circle(points).has_value();
 }
 
 std::shared_ptr<DrawableGeometry> SketchCircleGenerator::drawPreview(SketchInputPoints const& points,

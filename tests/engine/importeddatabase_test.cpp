@@ -6,6 +6,7 @@
 
 #include "tests/support/sqlitefile.h"
 #include "tests/support/storedelement.h"
+#include "tests/support/projectfolderfixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 using namespace zp;
 using zp::test::SqliteFile;
+using zp::test::ProjectFolderFixture;
 using zp::test::TempFolder;
 namespace fs = std::filesystem;
 
@@ -25,12 +27,8 @@ using Rows = std::vector<std::vector<std::string>>;
 constexpr char kSchemaQuery[] = "SELECT type, name FROM sqlite_master ORDER BY name;";
 constexpr char kRowsQuery[] = "SELECT id, data, typeof(data) FROM geometry;";
 
-class ImportedDatabaseTest : public ::testing::Test {
+class ImportedDatabaseTest : public ProjectFolderFixture {
 protected:
-    void SetUp() override {
-        folder = temp.path / "documents" / "0123456789abcdef0123";
-        fs::create_directories(folder);
-    }
     // A project's file as the store leaves it, with rows of each kind a load must see again.
     void writeProjectFile() {
         SqliteFile file(database());
@@ -51,8 +49,6 @@ protected:
         return names;
     }
 
-    TempFolder temp;
-    fs::path folder;
 };
 
 TEST_F(ImportedDatabaseTest, OnlyTheStoresTablesAndTheirRowsAreKept) {
@@ -86,8 +82,6 @@ TEST_F(ImportedDatabaseTest, OnlyTheStoresTablesAndTheirRowsAreKept) {
 
     // The store then writes its rows with nothing else running.
     SqliteDatabase store{test::storedElementCodec()};
-    auto project = std::make_shared<Project>();
-    project->path = folder.string();
     store.openProject(project);
     ASSERT_TRUE(store.isConnected());
     store.upsertProperty("propertyCurrentView", "{\"v\":2}");

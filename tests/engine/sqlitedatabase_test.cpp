@@ -2,6 +2,7 @@
 
 #include "tests/support/sqlitefile.h"
 #include "tests/support/storedelement.h"
+#include "tests/support/projectfolderfixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,19 @@
 using namespace zp;
 using zp::test::SqliteFile;
 using zp::test::StoredElement;
+using zp::test::ProjectFolderFixture;
 using zp::test::TempFolder;
 using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-class SqliteDatabaseTest : public ::testing::Test {
+class SqliteDatabaseTest : public ProjectFolderFixture {
 protected:
-    void SetUp() override {
-        folder = temp.path / "documents" / "0123456789abcdef0123";
-        fs::create_directories(folder);
-        project = std::make_shared<Project>();
-        project->path = folder.string();
-    }
     std::shared_ptr<StoredElement> element(ZephanId id, std::string name, Element::VisibilityMode mode = Element::Visible) {
         return std::make_shared<StoredElement>(id, std::move(name), mode);
     }
 
-    TempFolder temp;
-    fs::path folder;
-    std::shared_ptr<Project> project;
     SqliteDatabase store{test::storedElementCodec()};
     // Files outside the project folder that must never be written.
     fs::path outside = temp.path / "outside";

@@ -6,6 +6,7 @@
 #include "tests/support/faultyvfs.h"
 #include "tests/support/sqlitefile.h"
 #include "tests/support/storedelement.h"
+#include "tests/support/projectfolderfixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,14 @@ using namespace zp;
 using zp::test::FaultyVfs;
 using zp::test::SqliteFile;
 using zp::test::StoredElement;
+using zp::test::ProjectFolderFixture;
 using zp::test::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
 
-class StoreCompactionTest : public ::testing::Test {
+class StoreCompactionTest : public ProjectFolderFixture {
 protected:
-    void SetUp() override {
-        folder = temp.path / "documents" / "0123456789abcdef0123";
-        fs::create_directories(folder);
-        project = std::make_shared<Project>();
-        project->path = folder.string();
-    }
     static std::shared_ptr<StoredElement> element(uint32_t elementId) {
         // A body's row is mostly its encoded shape: tens of kilobytes.
         return std::make_shared<StoredElement>(ZephanId(ZephanId::Type::Body, elementId, 0),
@@ -59,9 +55,6 @@ protected:
     }
     double fileBytes() { return double(fs::file_size(folder / "database")); }
 
-    TempFolder temp;
-    fs::path folder;
-    std::shared_ptr<Project> project;
 };
 
 TEST_F(StoreCompactionTest, AClosedFileFollowsTheRowsItHolds) {

@@ -6,6 +6,7 @@
 #include "tests/support/faultyvfs.h"
 #include "tests/support/sqlitefile.h"
 #include "tests/support/storedelement.h"
+#include "tests/support/projectfolderfixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using namespace zp;
 using zp::test::FaultyVfs;
 using zp::test::SqliteFile;
 using zp::test::StoredElement;
+using zp::test::ProjectFolderFixture;
 using zp::test::TempFolder;
 using zp::test::fileBytes;
 namespace fs = std::filesystem;
@@ -25,14 +27,8 @@ namespace {
 
 using Rows = std::map<std::string, std::string>;
 
-class StoreFaultsTest : public ::testing::Test {
+class StoreFaultsTest : public ProjectFolderFixture {
 protected:
-    void SetUp() override {
-        folder = temp.path / "documents" / "0123456789abcdef0123";
-        fs::create_directories(folder);
-        project = std::make_shared<Project>();
-        project->path = folder.string();
-    }
     static std::shared_ptr<StoredElement> element(uint32_t elementId, std::string name) {
         return std::make_shared<StoredElement>(ZephanId(ZephanId::Type::Body, elementId, 0), std::move(name));
     }
@@ -50,9 +46,6 @@ protected:
     }
     void writeFile(fs::path const& path, std::string const& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-    TempFolder temp;
-    fs::path folder;
-    std::shared_ptr<Project> project;
 };
 
 // One command: a rename, a removal and a new element, written as one batch.

@@ -3,12 +3,14 @@
 
 #include "tests/support/sqlitefile.h"
 #include "tests/support/storedelement.h"
+#include "tests/support/projectfolderfixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace zp;
 using zp::test::SqliteFile;
+using zp::test::ProjectFolderFixture;
 using zp::test::TempFolder;
 namespace fs = std::filesystem;
 
@@ -23,14 +25,8 @@ constexpr char const* kMigratedSketch =
 constexpr char const* kBody = R"({ "_type" : "pbel", "value": 1.50, "geometry2D": [ {"x": 1} ] })";
 constexpr char const* kSketchNeedingNothing = R"({"name": "Sketch 2", "_type":"sketchel", "geometry2D":[{"isconstruction":false}]})";
 
-class StoreMigrationTest : public ::testing::Test {
+class StoreMigrationTest : public ProjectFolderFixture {
 protected:
-    void SetUp() override {
-        folder = temp.path / "documents" / "0123456789abcdef0123";
-        fs::create_directories(folder);
-        project = std::make_shared<Project>();
-        project->path = folder.string();
-    }
     // A file in the layout of older builds, stamped with the given version.
     void makeOldFile(int version, std::vector<std::pair<std::string, std::string>> const& rows) {
         SqliteFile file(folder / "database");
@@ -53,9 +49,6 @@ protected:
         store.closeProject(false);
     }
 
-    TempFolder temp;
-    fs::path folder;
-    std::shared_ptr<Project> project;
 };
 
 TEST_F(StoreMigrationTest, VersionOneFileGainsConstructionFlagsAndOtherRowsStayByteIdentical) {
