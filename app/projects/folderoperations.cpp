@@ -91,6 +91,10 @@ QString localized(const char* key) { return QString::fromStdString(Localization:
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+QString unwritableFolderText(QString const& folder, int error) {
+    return localized("the folder %1 cannot be written: %2").arg(folder, systemReason(error));
+}
+
 // Why a private folder could not be made for the work: what the system says when its
 // folder (or the data folder it is made in) is tried once more, else that it could not.
 QString stagingFailure() {
@@ -98,7 +102,7 @@ QString stagingFailure() {
     const QString data = QFileInfo(staging).path();
     const QString tried = QFileInfo(staging).exists() || QFileInfo(staging).isSymLink() ? staging : data;
     if (auto error = zp::whyFolderIsNotWritable(QFile::encodeName(tried).toStdString()))
-        return localized("the folder %1 cannot be written: %2").arg(tried, systemReason(error->value()));
+        return unwritableFolderText(tried, error->value());
     return localized("no private folder could be made in %1").arg(data);
 }
 
@@ -121,7 +125,7 @@ QString renameFailure(Project const& project) {
     if (isOpenElsewhere(project)) return userOpenElsewhereText(project);
     QString reason = localized("its name could not be written");
     if (auto error = zp::whyFolderIsNotWritable(QFile::encodeName(project.path).toStdString()))
-        reason = localized("the folder %1 cannot be written: %2").arg(project.path, systemReason(error->value()));
+        reason = unwritableFolderText(project.path, error->value());
     return localized("“%1” could not be renamed: %2").arg(project.name, reason);
 }
 
@@ -154,7 +158,7 @@ std::optional<QString> moveSelectedProjectToBin(EngineCalls& engine, Projects& p
     if (!restorePlace && storeRefusesChanges(moveError)) {
         // Trashed now, the archive would sit in the Trash beside a folder that stays.
         printLine(QStringLiteral("Failed to move folder to trash: ") + systemReason(moveError));
-        return binFailure(*project, localized("the folder %1 cannot be written: %2").arg(store, systemReason(moveError)));
+        return binFailure(*project, unwritableFolderText(store, moveError));
     }
     const QString trashed = restorePlace.value_or(archive);
     QString error;
@@ -212,8 +216,7 @@ std::optional<QString> duplicateProject(Projects& projects, Project const& proje
                            property.errorString()));
     if (!publishFolder(copy, destination, error)) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
-        return copyFailure(project, localized("the folder %1 cannot be written: %2")
-                                        .arg(QFileInfo(project.path).absolutePath(), systemReason(error.value())));
+        return copyFailure(project, unwritableFolderText(QFileInfo(project.path).absolutePath(), error.value()));
     }
     projects.reload();
     return std::nullopt;

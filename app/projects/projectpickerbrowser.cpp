@@ -219,8 +219,7 @@ void ProjectPickerBrowser::exportAction(Project const& project) {
 
 void ProjectPickerBrowser::markIfOpenElsewhere(Project const& project) {
     // Taken by another program after the list was read: its tile says so from now on.
-    if (zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other)
-        projects_.reload();
+    if (isOpenElsewhere(project)) projects_.reload();
 }
 
 void ProjectPickerBrowser::tellFailure(const char* titleKey, std::optional<QString> const& failure) {

@@ -1,6 +1,7 @@
 #include "app/shell/windowplacement.h"
 
 #include "app/services/usersettings.h"
+#include "app/shell/windowsonscreen.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr char kGeometryKey[] = "mainWindowGeometry";
-
-QScreen* screenOf(QWidget const& window) {
-    QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
-    return screen ? screen : window.screen();
-}
 
 }  // namespace
 
@@ -57,12 +53,10 @@ void WindowPlacement::keepInsideScreen() {
     QScreen* screen = screenOf(window_);
     if (!screen || window_.isMaximized() || window_.isFullScreen()) return;
     const QRect frame = window_.frameGeometry();
-    const QRect inner = window_.geometry();
     const QRect fitted = fittedInside(frame, screen->availableGeometry(), window_.minimumSize());
     if (fitted == frame) return;
     // The frame's own margins stay as the window manager drew them.
-    window_.setGeometry(fitted.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
-                                        inner.right() - frame.right(), inner.bottom() - frame.bottom()));
+    window_.setGeometry(fitted.marginsRemoved(frameOf(window_)));
 }
 
 void WindowPlacement::save() {

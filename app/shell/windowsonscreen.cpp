@@ -9,19 +9,18 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace {
-
 QScreen* screenOf(QWidget const& window) {
     QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
     return screen ? screen : window.screen();
 }
 
-// What the frame adds to each side, once a window manager has drawn it.
 QMargins frameOf(QWidget const& window) {
     const QRect frame = window.frameGeometry(), inner = window.geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
 }
+
+namespace {
 
 bool placedByUs(QWidget const& window) {
     const Qt::WindowType type = window.windowType();
