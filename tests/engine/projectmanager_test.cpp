@@ -15,7 +15,6 @@
 using namespace zp;
 using zp::test::TempFolder;
 using zp::test::fileBytes;
-using zp::test::fileBytes;
 namespace fs = std::filesystem;
 
 namespace {

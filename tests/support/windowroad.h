@@ -11,6 +11,7 @@
 #include "engine/geometry2d/geometry2d.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/sketch/sketchelement.h"
+#include "tests/support/activation.h"
 #include "tests/support/waitfor.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -150,16 +152,6 @@ inline ::testing::AssertionResult pickRegionToExtrude(QWidget* view, ZephanContr
     return ::testing::AssertionSuccess();
 }
 
-// On the shared display a window of another test can take the activation: the window is
-// made active again until it is.
-inline bool activateUntilActive(QWidget* window) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        window->activateWindow();
-        if (QTest::qWaitForWindowActive(window, 2000)) return true;
-    }
-    return false;
-}
-
 // Shortcuts act in the active window only: the window is made active again until the key
 // has acted.
 inline bool pressUntil(QWidget* view, Qt::Key key, std::function<bool()> const& done) {
@@ -184,6 +176,24 @@ inline void dragUp(QWidget* view, QPoint from, int distance) {
         spin(15);
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(0, distance));
+    spin(500);
+}
+
+// A mouse drag in any direction in small steps, the pointer resting over the start
+// first so that the hover pick has found what lies there.
+inline void dragAlong(QWidget* view, QPoint from, QPoint to) {
+    QTest::mouseMove(view, from);
+    spin(400);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    const int steps = std::max(4, int(std::hypot(to.x() - from.x(), to.y() - from.y()) / 5));
+    for (int step = 1; step <= steps; ++step) {
+        const QPointF at = QPointF(from) + QPointF(to - from) * (double(step) / steps);
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        spin(15);
+    }
+    spin(300);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
     spin(500);
 }
 

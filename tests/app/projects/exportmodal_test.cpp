@@ -7,6 +7,7 @@
 #include "app/projects/exportoptionrows.h"
 #include "app/projects/segmentedpicker.h"
 #include "app/services/usersettings.h"
+#include "tests/support/activation.h"
 #include "tests/support/recordingenginecalls.h"
 #include "tests/support/waitfor.h"
 
@@ -27,15 +28,6 @@
 #include <optional>
 
 namespace {
-
-// Another test's window may take the activation on a shared display.
-bool activateUntilActive(QWidget* window) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        window->activateWindow();
-        if (QTest::qWaitForWindowActive(window, 2000)) return true;
-    }
-    return false;
-}
 
 class ExportModalTest : public ::testing::Test {
 protected:
@@ -216,7 +208,7 @@ TEST_F(ExportModalTest, GermanCustomTolerancesAreReadAsTheModelsFieldsReadThemOr
     for (auto const& row : rows) {
         SCOPED_TRACE(std::string(row.angular) + " / " + row.chordal);
         auto modal = open();
-        ASSERT_TRUE(activateUntilActive(modal.get()));
+        ASSERT_TRUE(zp::test::activateUntilActive(modal.get()));
         auto* angular = child<NumberField>(*modal, "angularDeviation");
         auto* chordal = child<NumberField>(*modal, "chordalTolerance");
         for (auto [field, typed] : {std::pair{angular, row.angular}, std::pair{chordal, row.chordal}}) {

@@ -16,9 +16,9 @@
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/projectholder.h"
+#include "tests/support/waitfor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -51,9 +51,7 @@ protected:
 
 // The browser takes restored archives in on the worker and lists them afterwards.
 void waitForAdoption(ZephanControl const& control) {
-    QElapsedTimer clock;
-    clock.start();
-    while (control.isBusyWithFiles() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    zp::test::waitFor([&] { return !control.isBusyWithFiles(); });
     QCoreApplication::processEvents();
 }
 

@@ -127,10 +127,14 @@ protected:
         shot.save(QStringLiteral(MORVEL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(name));
         keep(shot, name);
     }
+    // Where the camera stands, in world coordinates.
+    float3 cameraEye() const {
+        auto const matrices = morvel->control().viewParameters().viewMatrices();
+        return simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    }
     // The block's x side nearer the camera.
     float nearSideX(Block const& block) const {
-        auto const matrices = morvel->control().viewParameters().viewMatrices();
-        const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+        const float3 eye = cameraEye();
         return eye.x < (block.min.x + block.max.x) / 2 ? block.min.x : block.max.x;
     }
     // The window's menu entry of a command, chosen.
@@ -147,24 +151,6 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
         if (!waitFor(taken)) return ::testing::AssertionFailure() << "the value was not taken";
         return ::testing::AssertionSuccess();
-    }
-    // A mouse drag in small steps, the pointer resting over the start first so that the
-    // hover pick has found what lies there.
-    void dragAlong(QPoint from, QPoint to) {
-        QTest::mouseMove(view, from);
-        spin(400);
-        QTest::mousePress(view, Qt::LeftButton, {}, from);
-        const int steps = std::max(4, int(std::hypot(to.x() - from.x(), to.y() - from.y()) / 5));
-        for (int step = 1; step <= steps; ++step) {
-            const QPointF at = QPointF(from) + QPointF(to - from) * (double(step) / steps);
-            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(view, &move);
-            spin(15);
-        }
-        spin(300);
-        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-        spin(500);
     }
     bool inDefaultTool() { return pressUntil(view, Qt::Key_Escape, [&] { return morvel->control().mode() == 0; }); }
     // A 20 x 10 mm rectangle typed into the new project's sketch and extruded by `height`.
@@ -308,8 +294,7 @@ TEST_F(ModelRoad, ARefusedFilletSizeLeavesTheLabelAndTheSelectionAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
     auto block = theBlock();
     ASSERT_TRUE(block);
-    auto const matrices = control.viewParameters().viewMatrices();
-    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float3 eye = cameraEye();
     const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
     const float farX = nearX == block->min.x ? block->max.x : block->min.x;
     const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
@@ -457,8 +442,7 @@ TEST_F(ModelRoad, ABracketWithA2mmFilletHollowsAt2mm) {
     ASSERT_TRUE(block);
     ASSERT_NEAR(block->max.z - block->min.z, 0.020f, 1e-5f);
 
-    auto const matrices = control.viewParameters().viewMatrices();
-    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float3 eye = cameraEye();
     const float nearX = eye.x < (block->min.x + block->max.x) / 2 ? block->min.x : block->max.x;
     const float farX = nearX == block->min.x ? block->max.x : block->min.x;
     const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
@@ -520,8 +504,7 @@ TEST_F(ModelRoad, AClickOnAHolesWallStartsNoSketch) {
     const auto stepsBefore = steps();
 
     // The wall on the far side of the hole, half way down, as the camera sees it.
-    auto const matrices = control.viewParameters().viewMatrices();
-    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float3 eye = cameraEye();
     const zp::float2 away = simd::normalize(zp::float2{-eye.x, -eye.y});
     const float3 wall{0.006f * away.x, 0.006f * away.y, 0.005f};
     ASSERT_TRUE(clickCommandButton(morvel->window(), ZPCommandKey::Sketch));
@@ -555,8 +538,7 @@ TEST_F(ModelRoad, TheGizmoStaysOnTheCornerItWasDroppedOnThroughTwoScales) {
     ASSERT_TRUE(typeAndSend("2", [&] { return tool()->steps.size() == 1; })) << "the factor was not taken";
 
     // The top corner nearest the camera, as the doubled block shows it.
-    auto const matrices = control.viewParameters().viewMatrices();
-    const float3 eye = simd::inverse(matrices.viewMatrix * matrices.modelMatrix)[3].xyz();
+    const float3 eye = cameraEye();
     const float3 corner{eye.x < middle.x ? block->min.x : block->max.x, eye.y < middle.y ? block->min.y : block->max.y,
                         block->max.z};
     const zp::double3 dropped = simd::convert<double>(block->min + (corner - block->min) * 2.0f);
@@ -564,7 +546,7 @@ TEST_F(ModelRoad, TheGizmoStaysOnTheCornerItWasDroppedOnThroughTwoScales) {
     const QPoint from = viewPointOf(control, simd::convert<float>(tool()->gizmo->workplane().origin));
     const QPoint to = viewPointOf(control, simd::convert<float>(dropped));
     ASSERT_TRUE(view->rect().contains(to)) << "the corner is out of the view at " << to.x() << "," << to.y();
-    dragAlong(from, to);
+    dragAlong(view, from, to);
     ASSERT_TRUE(waitFor([&] { return simd::distance(tool()->gizmo->workplane().origin, dropped) < 1e-6; }))
         << "the gizmo did not take the corner";
     EXPECT_EQ(tool()->steps.size(), 1u);
@@ -575,7 +557,7 @@ TEST_F(ModelRoad, TheGizmoStaysOnTheCornerItWasDroppedOnThroughTwoScales) {
     scale->drawableGeometry();
     const float3 grip = (scale->scaleHandle.modelMatrix * zp::float4(0, 0, 700, 1)).xyz();
     const QPoint gripAt = viewPointOf(control, grip);
-    dragAlong(gripAt, gripAt - QPoint(0, 30));
+    dragAlong(view, gripAt, gripAt - QPoint(0, 30));
     ASSERT_TRUE(waitFor([&] { return tool()->steps.size() == 2; })) << "the drag made no step";
     shoot("model-scale-2-dropped-and-dragged.png");
 
