@@ -8,6 +8,7 @@
 #include "app/projects/projectpickerbrowser.h"
 #include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
+#include "app/shell/scrollbarstyle.h"
 #include "app/shell/windowappearance.h"
 #include "app/shell/windowkeyboard.h"
 #include "app/services/usersettings.h"
@@ -35,6 +36,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
       control_(engine, UserSettings::standard(), online_,
                AppfeedManager::Places{online_.feed, AppfeedManager::standardSaveFile()}),
       glyphAtlas_(resourceFile(resourceFolder, QStringLiteral("fontatlas.png")).value_or(QString())) {
+    ScrollBarStyle::install();
     auto& store = control_.store();
     store.setThemeColors([](std::string const& name, std::optional<view3d::ColorScheme> s) {
         return float4Of(Assets::color(name, s == view3d::ColorScheme::Dark ? ColorScheme::Dark : ColorScheme::Light));

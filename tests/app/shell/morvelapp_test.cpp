@@ -25,6 +25,9 @@
 #include <QStandardPaths>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,62 @@ TEST(MorvelApp, TheFeedAndTheChannelComeFromTheOnlineSettings) {
     EXPECT_EQ(browser->tutorialsStrip()->cards().size(), 1u);
     ASSERT_NE(browser->welcome(), nullptr);
     EXPECT_TRUE(browser->welcome()->findChild<QPushButton*>("videoChannel")->isEnabled());
+}
+
+// How far a stretch of the bar, across its middle, stands out from the window behind it.
+double standingOut(QImage const& bar, QRect stretch, QColor behind) {
+    double sum = 0;
+    int count = 0;
+    const int across = stretch.center().x();
+    for (int y = stretch.top(); y <= stretch.bottom(); ++y, ++count)
+        sum += std::abs(qGray(bar.pixel(across, y)) - qGray(behind.rgb()));
+    return count ? sum / count : 0;
+}
+
+// The handle, where the style lays it out for the bar's value, is what stands out of the
+// bar, not the track on either side of it.
+void expectHandleStandsOutWhereItsValueIs(QScrollBar& bar, char const* where) {
+    SCOPED_TRACE(where);
+    QApplication::processEvents();
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    auto place = [&](QStyle::SubControl part) {
+        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    };
+    const QImage image = bar.grab().toImage();
+    const QColor behind = bar.palette().color(QPalette::Window);
+    const double handle = standingOut(image, place(QStyle::SC_ScrollBarSlider), behind);
+    for (QStyle::SubControl page : {QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage}) {
+        if (place(page).height() < 4) continue;
+        EXPECT_GT(handle, 2 * standingOut(image, place(page), behind) + 10)
+            << "at " << bar.value() << " of " << bar.minimum() << ".." << bar.maximum();
+    }
+}
+
+TEST(MorvelApp, TheBrowsersScrollBarDrawsItsHandleWhereTheContentIs) {
+    zp::test::RecordingEngineCalls engine;
+    MorvelApp morvel(engine, std::nullopt);
+    morvel.window().resize(1000, 560);
+    morvel.window().show();
+    QApplication::processEvents();
+    auto* browser = qobject_cast<ProjectPickerBrowser*>(morvel.window().container()->browser());
+    ASSERT_NE(browser, nullptr);
+    auto* area = browser->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar& bar = *area->verticalScrollBar();
+    ASSERT_TRUE(zp::test::waitFor([&] { return bar.maximum() > 0; })) << "the welcome view fits";
+    bar.setValue(bar.minimum());
+    expectHandleStandsOutWhereItsValueIs(bar, "the content at its top");
+    bar.setValue(bar.maximum());
+    expectHandleStandsOutWhereItsValueIs(bar, "scrolled to the end");
 }
 
 }  // namespace
