@@ -3,6 +3,7 @@
 #include "app/projects/projectfolders.h"
 #include "engine/localization.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -107,7 +108,31 @@ void ProjectsGrid::select(ProjectTile* tile) {
         }
 }
 
+ProjectTile* ProjectsGrid::markedForKeyboard() {
+    if (ordered_.empty()) return nullptr;
+    ringShown_ = true;
+    ProjectTile* marked = currentTile() ? currentTile() : ordered_.front();
+    select(marked);
+    update();
+    return marked;
+}
+
 void ProjectsGrid::keyPressEvent(QKeyEvent* event) {
+    // The keys a Linux desktop gives a focused item for its menu and its rename.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (menuKey || (event->key() == Qt::Key_F2 && modifiers == Qt::NoModifier)) {
+        ProjectTile* marked = markedForKeyboard();
+        if (!marked) {
+            QWidget::keyPressEvent(event);
+        } else if (menuKey) {
+            marked->popUpMenu(marked->menuPlaceForKeyboard());
+        } else {
+            marked->startRename();
+        }
+        return;
+    }
     const auto at = std::find(ordered_.begin(), ordered_.end(), currentTile());
     const int count = int(ordered_.size());
     const int index = at == ordered_.end() ? -1 : int(at - ordered_.begin());
@@ -137,6 +162,16 @@ void ProjectsGrid::keyPressEvent(QKeyEvent* event) {
     const int next = index < 0 ? 0 : index + step;
     select(ordered_[(next >= 0 && next < count) ? next : index]);
     update();
+}
+
+// The Menu key, as the display hands it on, comes as a request for the focused widget's menu.
+void ProjectsGrid::contextMenuEvent(QContextMenuEvent* event) {
+    ProjectTile* marked = event->reason() == QContextMenuEvent::Keyboard ? markedForKeyboard() : nullptr;
+    if (!marked) {
+        event->ignore();
+        return;
+    }
+    marked->popUpMenu(marked->menuPlaceForKeyboard());
 }
 
 void ProjectsGrid::focusInEvent(QFocusEvent* event) {

@@ -2,7 +2,8 @@
 // least 200 points as the width holds. Tiles are kept by project id across
 // reloads, so an open rename and its typed text survive a rescan. From the keyboard
 // the arrows move the selection among the tiles and Return, Enter or Space open the
-// selected one; a ring marks it while the keyboard is on the grid.
+// selected one, the Menu key and Shift+F10 open its menu and F2 its rename; a ring
+// marks it while the keyboard is on the grid.
 #pragma once
 
 #include "app/projects/projecttile.h"
@@ -38,12 +39,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void select(ProjectTile* tile);
+    // The tile the keyboard is on: the selected one, else the first; selected from now on.
+    ProjectTile* markedForKeyboard();
     void sync();
     void relayout();
     int columnsFor(int width) const;

@@ -115,12 +115,7 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
         if (state_.actions.exportProject) state_.actions.exportProject(p);
     });
     menu->addSeparator();
-    // Changed from under the program that has it open, its edits would be lost there.
-    // Asked now: another session may have opened it since the list was read, and then
-    // the tile says so at once.
-    const Project shown = project();
-    const bool inUse = isOpenElsewhere(shown);
-    if (inUse != shown.inUse) projects_.reload();
+    const bool inUse = openElsewhereNow();
     entry(textKey("Duplicate"), [this](Project const& p) {
         if (state_.actions.duplicate) state_.actions.duplicate(p);
     })->setEnabled(!inUse);
@@ -138,6 +133,31 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
     return menu;
 }
 
+// Changed from under the program that has it open, its edits would be lost there.
+// Asked now: another session may have opened it since the list was read, and then
+// the tile says so at once.
+bool ProjectTile::openElsewhereNow() {
+    const Project shown = project();
+    const bool inUse = isOpenElsewhere(shown);
+    if (inUse != shown.inUse) projects_.reload();
+    return inUse;
+}
+
+void ProjectTile::startRename() {
+    if (openElsewhereNow()) return;
+    const Project p = project();
+    state_.setSelectedProjectID(docId_);
+    if (state_.actions.rename) state_.actions.rename(p);
+}
+
+void ProjectTile::popUpMenu(QPoint globalPos) {
+    QMenu* menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+QPoint ProjectTile::menuPlaceForKeyboard() const { return mapToGlobal(QPoint(kWidth / 2, kThumbnailHeight / 2)); }
+
 void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
 }
@@ -147,9 +167,7 @@ void ProjectTile::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ProjectTile::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = makeContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    popUpMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : menuPlaceForKeyboard());
 }
 
 // A padlock and "In use" over the thumbnail's top left corner.

@@ -33,7 +33,14 @@ public:
     Project project() const;
     // The context menu, made afresh (shown by a right click).
     QMenu* makeContextMenu(QWidget* parent);
+    // The context menu shown at a point of the screen, gone once it closes.
+    void popUpMenu(QPoint globalPos);
+    // Where the menu opens from the keyboard: over the thumbnail's middle.
+    QPoint menuPlaceForKeyboard() const;
     void tap();
+    // As the menu's Rename: selects the project and opens its name for editing, unless
+    // another program has it open.
+    void startRename();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +55,8 @@ private:
     bool isSelected() const { return state_.selectedProjectID() == docId_; }
     QRect pillRect(QString const& name) const;
     void paintInUseBadge(QPainter& painter) const;
+    // Asked anew; a change the list missed is read again.
+    bool openElsewhereNow();
 
     Projects& projects_;
     BrowserState& state_;

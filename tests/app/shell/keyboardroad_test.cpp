@@ -1,5 +1,5 @@
 // The window by keys alone, on the real engine and GL view: a project opened from the
-// browser's grid with arrows and Return, the menus reached with F10, Alt and their
+// browser's grid with arrows and Return, a tile's menu and rename from its keys, the menus reached with F10, Alt and their
 // mnemonics, and a focus mark on every control that Tab reaches in the welcome view, the
 // browser's grid, the export panel and the project's 3D view.
 #include "app/projects/exportmodal.h"
@@ -120,6 +120,52 @@ TEST_F(KeyboardRoad, AProjectOpensFromTheBrowsersGridWithArrowsAndReturn) {
 
     press(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented(); }, 20000)) << "Return opened nothing";
+}
+
+TEST_F(KeyboardRoad, ATilesMenuOpensWithTheMenuKeyOrShiftF10AndF2StartsItsRename) {
+    ASSERT_NO_FATAL_FAILURE(twoProjects());
+    ProjectsGrid* grid = browser()->grid();
+    const auto tiles = grid->tiles();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == grid; })) << "Tab never reaches the grid";
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return grid->currentTile() == tiles[1]; }));
+
+    // Either key opens the menu of the tile the keyboard is on, with its entries under the keyboard.
+    for (QKeyCombination keys : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        press(keys.key(), keys.keyboardModifiers());
+        ASSERT_TRUE(waitFor([&] { return openMenu() != nullptr; })) << "no menu opened";
+        EXPECT_EQ(openMenu()->parentWidget(), tiles[1]);
+        EXPECT_EQ(openMenu()->objectName(), QStringLiteral("tileMenu"));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !openMenu(); }));
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+    }
+    // F2 opens the name for editing; Return keeps what was typed.
+    press(Qt::Key_F2);
+    ProjectNameField* field = tiles[1]->renameField();
+    ASSERT_TRUE(waitFor([&] { return field && field->isVisible() && QApplication::focusWidget() == field; }))
+        << "the keyboard is on " << describe(QApplication::focusWidget());
+    QTest::keyClicks(field, QStringLiteral("Renamed by keys"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return tiles[1]->project().name == QLatin1String("Renamed by keys"); }))
+        << tiles[1]->project().name.toStdString();
+}
+
+TEST_F(KeyboardRoad, ARightClickOnATileNotYetSelectedOpensItsMenuAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(twoProjects());
+    ProjectsGrid* grid = browser()->grid();
+    // The duplicate's copy is selected; the other tile is not.
+    ProjectTile* tile = grid->tiles()[0] == grid->currentTile() ? grid->tiles()[1] : grid->tiles()[0];
+    // As the display hands a click on: through the window, which makes the menu request.
+    const QPoint at = tile->mapTo(&window(), QPoint(ProjectTile::kWidth / 2, ProjectTile::kThumbnailHeight / 2));
+    QTest::mouseMove(window().windowHandle(), at);
+    QTest::mouseClick(window().windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the right click opened no menu";
+    EXPECT_EQ(menu->parentWidget(), tile);
+    menu->close();
 }
 
 TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
