@@ -15,7 +15,8 @@ DialogFooter addDialogFooter(QVBoxLayout& column, QWidget& owner, QString const&
     column.addWidget(divider);
     const DialogFooter footer{new QPushButton(QString::fromStdString(Localization::localized("Cancel")), &owner),
                               new QPushButton(actionText, &owner)};
-    // Neither button answers Return: the action starts only by its own click.
+    // Neither is the dialog's default: Return in a field starts nothing, and presses only
+    // the button the keyboard is on.
     for (QPushButton* button : {footer.cancel, footer.action}) {
         button->setAutoDefault(false);
         button->setDefault(false);

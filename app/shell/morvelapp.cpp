@@ -86,6 +86,7 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     QObject::connect(&control_, &ZephanControl::whatIsNewRequested, whatsNew_.get(), &WhatsNew::showWindow);
     QObject::connect(window_.get(), &MainWindow::contentAppeared, whatsNew_.get(), &WhatsNew::showIfNeeded);
     keyboard_ = std::make_unique<WindowKeyboard>(*window_);
+    returnPresses_ = std::make_unique<ReturnPressesButton>();
     onScreen_ = std::make_unique<WindowsOnScreen>(*window_);
 }
 

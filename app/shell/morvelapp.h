@@ -10,6 +10,7 @@
 #include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
+#include "app/shell/returnpressesbutton.h"
 #include "app/shell/urlrouter.h"
 #include "app/shell/windowkeyboard.h"
 #include "app/shell/windowsonscreen.h"
@@ -55,5 +56,6 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WhatsNew> whatsNew_;
     std::unique_ptr<WindowKeyboard> keyboard_;
+    std::unique_ptr<ReturnPressesButton> returnPresses_;
     std::unique_ptr<WindowsOnScreen> onScreen_;
 };

@@ -1,7 +1,8 @@
 // The window by keys alone, on the real engine and GL view: a project opened from the
-// browser's grid with arrows and Return, a tile's menu and rename from its keys, the menus reached with F10, Alt and their
-// mnemonics, and a focus mark on every control that Tab reaches in the welcome view, the
-// browser's grid, the export panel and the project's 3D view.
+// browser's grid with arrows and Return, a tile's menu and rename from its keys, Return on
+// the focused button, the menus reached with F10, Alt and their mnemonics, and a focus
+// mark on every control that Tab reaches in the welcome view, the browser's grid, the
+// export panel and the project's 3D view.
 #include "app/projects/exportmodal.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,30 @@ TEST_F(KeyboardRoad, ARightClickOnATileNotYetSelectedOpensItsMenuAtOnce) {
     ASSERT_NE(menu, nullptr) << "the right click opened no menu";
     EXPECT_EQ(menu->parentWidget(), tile);
     menu->close();
+}
+
+TEST_F(KeyboardRoad, ReturnPressesTheButtonTheKeyboardIsOn) {
+    // The welcome view's "Add sample project".
+    ASSERT_TRUE(browser() && browser()->welcome());
+    QPushButton* addSample = browser()->welcome()->addSampleButton();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == addSample; })) << "Tab never reaches Add sample project";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return browser()->grid() && browser()->grid()->tiles().size() == 1; }))
+        << "Return added no sample project";
+
+    // The export panel's Export, Enter on the keypad as well.
+    control().newProject();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
+    control().setIsPresentingExporting(true);
+    ExportModal* modal = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (modal = window().findChild<ExportModal*>()) && modal->isVisible(); }));
+    ASSERT_TRUE(activateUntilActive(modal));
+    auto* exportButton = modal->findChild<QPushButton*>(QStringLiteral("export"));
+    ASSERT_NE(exportButton, nullptr);
+    QSignalSpy exported(exportButton, &QPushButton::clicked);
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == exportButton; })) << "Tab never reaches Export";
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(exported.count(), 1) << "Enter did not press Export";
 }
 
 TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
