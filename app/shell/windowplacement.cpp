@@ -21,12 +21,12 @@ WindowPlacement::WindowPlacement(QWidget& window, QSize preferred, UserSettings&
     const auto saved = settings_.data(QString::fromLatin1(kGeometryKey));
     if (!saved || !window_.restoreGeometry(*saved)) {
         QRect first(QPoint(), preferred);
-        if (QScreen* screen = window_.screen()) first.moveCenter(screen->availableGeometry().center());
+        if (QScreen* screen = window_.screen()) first.moveCenter(wholePixelsAvailable(*screen).center());
         window_.setGeometry(first);
     }
     // A place saved on a larger screen, or at a smaller scale, is brought inside this one.
     if (QScreen* screen = screenOf(window_))
-        window_.setGeometry(fittedInside(window_.geometry(), screen->availableGeometry(), window_.minimumSize()));
+        window_.setGeometry(fittedInside(window_.geometry(), wholePixelsAvailable(*screen), window_.minimumSize()));
     window_.installEventFilter(this);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &WindowPlacement::save);
 }
@@ -53,7 +53,7 @@ void WindowPlacement::keepInsideScreen() {
     QScreen* screen = screenOf(window_);
     if (!screen || window_.isMaximized() || window_.isFullScreen()) return;
     const QRect frame = window_.frameGeometry();
-    const QRect fitted = fittedInside(frame, screen->availableGeometry(), window_.minimumSize());
+    const QRect fitted = fittedInside(frame, wholePixelsAvailable(*screen), window_.minimumSize());
     if (fitted == frame) return;
     // The frame's own margins stay as the window manager drew them.
     window_.setGeometry(fitted.marginsRemoved(frameOf(window_)));

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 QScreen* screenOf(QWidget const& window) {
     QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
     return screen ? screen : window.screen();
@@ -22,6 +25,24 @@ QMargins frameOf(QWidget const& window) {
 
 namespace {
 
+// The units from an edge whose pixels lie inside for certain: the screen's own count of
+// pixels is known only to within the rounding of its size in units.
+int wholeUnits(int units, double scale) {
+    if (scale <= 0) return units;
+    const int fewestPixels = int(std::ceil((units - 0.5) * scale - 1e-9));
+    return std::min(units, int(std::floor(fewestPixels / scale + 1e-9)));
+}
+
+}  // namespace
+
+QRect wholePixelsAvailable(QScreen const& screen) {
+    const QRect available = screen.availableGeometry();
+    const double scale = screen.devicePixelRatio();
+    return {available.topLeft(), QSize(wholeUnits(available.width(), scale), wholeUnits(available.height(), scale))};
+}
+
+namespace {
+
 bool placedByUs(QWidget const& window) {
     const Qt::WindowType type = window.windowType();
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
@@ -30,7 +51,7 @@ bool placedByUs(QWidget const& window) {
 void keepInside(QWidget& window, bool centred) {
     QScreen* screen = screenOf(window);
     if (!screen || !window.isVisible() || window.isMaximized() || window.isFullScreen()) return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = wholePixelsAvailable(*screen);
     const QMargins margins = frameOf(window);
     const QRect frame = window.frameGeometry();
     const QSize least = window.minimumSize().grownBy(margins);
@@ -71,5 +92,5 @@ QSize roomOnScreen(QWidget const& window) {
     if (!screen) return {};
     QMargins margins = frameOf(window);
     if (margins.isNull() && window.parentWidget()) margins = frameOf(*window.parentWidget()->window());
-    return screen->availableGeometry().size().shrunkBy(margins);
+    return wholePixelsAvailable(*screen).size().shrunkBy(margins);
 }

@@ -31,6 +31,11 @@ QScreen* screenOf(QWidget const& window);
 // What the frame adds to each side, once a window manager has drawn it.
 QMargins frameOf(QWidget const& window);
 
+// The screen's available area, made no larger than the whole pixels it covers: scaled by a
+// fraction, a size in the program's units rounds to pixels, and one that fills the area
+// could round to a pixel past the screen's edge.
+QRect wholePixelsAvailable(QScreen const& screen);
+
 // The room a window of the program has on the screen it opens on, its frame left out
 // (the main window's frame standing in for one not yet known).
 QSize roomOnScreen(QWidget const& window);

@@ -1,5 +1,5 @@
 // The window on a laptop's screen: run by ownscreen.sh on a display of its own at the
-// size and scale it names. The first window lies inside the screen, and every control of
+// size and scale it names. The first window lies inside the screen, to its last pixel, and every control of
 // the browser, of the project view and of a sketch's tool column lies inside the screen
 // where a click there reaches it, scrolled to where a scroll area holds it; so again in
 // the smallest window the program allows.
@@ -18,11 +18,15 @@
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,6 +46,33 @@ std::vector<QWidget*> controlsOf(QWidget& window) {
     return controls;
 }
 
+// The window and its screen as the display has them, in the screen's own pixels.
+struct DisplayPixels {
+    QRect window;
+    QRect screen;
+};
+
+std::optional<DisplayPixels> displayPixels(QWidget& window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = xcb_window_t(window.winId());
+    xcb_get_geometry_reply_t* own = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!own) return std::nullopt;
+    const xcb_window_t root = own->root;
+    xcb_get_geometry_reply_t* whole = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    std::optional<DisplayPixels> pixels;
+    if (whole && at)
+        pixels = DisplayPixels{QRect(at->dst_x, at->dst_y, own->width, own->height),
+                               QRect(0, 0, whole->width, whole->height)};
+    std::free(own);
+    std::free(whole);
+    std::free(at);
+    return pixels;
+}
+
 class WindowOnScreen : public RunningMorvelTest {
 protected:
     void SetUp() override {
@@ -59,6 +90,11 @@ protected:
         EXPECT_TRUE(screen.contains(window().frameGeometry()))
             << "window " << area(window().frameGeometry()) << ", screen "
             << area(screen);
+        // Scaled, the window's size rounds to pixels: none of them may lie past the screen.
+        const auto pixels = displayPixels(window());
+        ASSERT_TRUE(pixels) << "no X display";
+        EXPECT_TRUE(pixels->screen.contains(pixels->window))
+            << "window " << area(pixels->window) << ", screen " << area(pixels->screen) << " in pixels";
     }
 
     void expectEveryControlReachable(char const* where) {
@@ -78,6 +114,10 @@ protected:
         EXPECT_TRUE(window().screen()->availableGeometry().contains(window().frameGeometry()))
             << "the smallest window " << area(window().frameGeometry())
             << " is larger than the screen";
+        if (const auto pixels = displayPixels(window())) {
+            EXPECT_TRUE(pixels->screen.contains(pixels->window))
+                << "the smallest window " << area(pixels->window) << " is larger than the screen in pixels";
+        }
     }
 
     void openNewProjectInItsSketch() {
