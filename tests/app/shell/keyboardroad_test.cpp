@@ -63,6 +63,15 @@ protected:
         spin(200);
     }
 
+    // A new project, with the export panel over it and the keyboard in the panel.
+    void openExportPanel(ExportModal*& modal) {
+        control().newProject();
+        ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
+        control().setIsPresentingExporting(true);
+        ASSERT_TRUE(waitFor([&] { return (modal = window().findChild<ExportModal*>()) && modal->isVisible(); }));
+        ASSERT_TRUE(activateUntilActive(modal));
+    }
+
     // Tab until the keyboard is on what found answers for, at most a lap of stops.
     bool tabTo(std::function<bool(QWidget*)> const& found) {
         for (int stop = 0; stop < 40; ++stop) {
@@ -180,12 +189,8 @@ TEST_F(KeyboardRoad, ReturnPressesTheButtonTheKeyboardIsOn) {
         << "Return added no sample project";
 
     // The export panel's Export, Enter on the keypad as well.
-    control().newProject();
-    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
-    control().setIsPresentingExporting(true);
     ExportModal* modal = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (modal = window().findChild<ExportModal*>()) && modal->isVisible(); }));
-    ASSERT_TRUE(activateUntilActive(modal));
+    ASSERT_NO_FATAL_FAILURE(openExportPanel(modal));
     auto* exportButton = modal->findChild<QPushButton*>(QStringLiteral("export"));
     ASSERT_NE(exportButton, nullptr);
     QSignalSpy exported(exportButton, &QPushButton::clicked);
@@ -247,12 +252,8 @@ TEST_F(KeyboardRoad, EveryControlThatTabReachesShowsAFocusMark) {
     expectFocusMarkOnEveryTabStop(*browser(), "the browser");
 
     // The export panel over an open project, each format's form in turn.
-    control().newProject();
-    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
-    control().setIsPresentingExporting(true);
     ExportModal* modal = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (modal = window().findChild<ExportModal*>()) && modal->isVisible(); }));
-    ASSERT_TRUE(activateUntilActive(modal));
+    ASSERT_NO_FATAL_FAILURE(openExportPanel(modal));
     auto* picker = modal->findChild<SegmentedPicker*>();
     ASSERT_NE(picker, nullptr);
     const auto formats = picker->findChildren<QAbstractButton*>();
