@@ -587,25 +587,6 @@ std::shared_ptr<zp::TransformWithGizmoManipulator> transformTool() {
     return std::dynamic_pointer_cast<zp::TransformWithGizmoManipulator>(zp::Engine::shared().inputManager);
 }
 
-// A left drag through the points in small steps, the pointer resting on the first so
-// that the hover pick has found the handle there.
-void dragThrough(QWidget* view, std::vector<QPoint> const& points) {
-    QTest::mouseMove(view, points.front());
-    spin(400);
-    QTest::mousePress(view, Qt::LeftButton, {}, points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-        for (int step = 1; step <= 5; ++step) {
-            const QPointF at = QPointF(points[i - 1]) + QPointF(points[i] - points[i - 1]) * (step / 5.0);
-            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(view, &move);
-            spin(15);
-        }
-    spin(300);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, points.back());
-    spin(500);
-}
-
 bool nearBox(Block const& a, Block const& b, float tolerance = 2e-6f) {
     for (int axis = 0; axis < 3; ++axis)
         if (std::abs(a.min[axis] - b.min[axis]) > tolerance || std::abs(a.max[axis] - b.max[axis]) > tolerance)
@@ -648,7 +629,7 @@ TEST_F(ModelRoad, WhatIsTypedOverADragIsWhatUndoRedoAndTheStoreKeep) {
         return ::testing::AssertionSuccess();
     };
     // The block taken by the tool of the key, a handle dragged, a value typed over it.
-    auto dragThenType = [&](Qt::Key key, std::function<std::vector<QPoint>()> const& path, QString const& value,
+    auto dragThenType = [&](Qt::Key key, std::function<std::pair<QPoint, QPoint>()> const& grip, QString const& value,
                             bool withReturn) {
         if (!pressUntil(view, key, [] { return transformTool() != nullptr; }))
             return ::testing::AssertionFailure() << "the key started no transform";
@@ -656,7 +637,8 @@ TEST_F(ModelRoad, WhatIsTypedOverADragIsWhatUndoRedoAndTheStoreKeep) {
         clickAt(view, viewPointOf(control, {(now.min.x + now.max.x) / 2, (now.min.y + now.max.y) / 2, now.max.z}));
         if (!waitFor([] { return transformTool() && !transformTool()->bodies.empty() && transformTool()->gizmo; }))
             return ::testing::AssertionFailure() << "the block is not taken";
-        dragThrough(view, path());
+        const auto [from, to] = grip();
+        dragAlong(view, from, to);
         if (!waitFor([] { return transformTool()->steps.size() == 1; }))
             return ::testing::AssertionFailure() << "the drag moved nothing";
         const zp::double4x4 dragged = transformTool()->currentTransform;
@@ -688,7 +670,7 @@ TEST_F(ModelRoad, WhatIsTypedOverADragIsWhatUndoRedoAndTheStoreKeep) {
             auto gizmo = std::dynamic_pointer_cast<zp::TranslateGizmoManipulator3D>(transformTool()->gizmo);
             gizmo->drawableGeometry();
             const float3 grip = (gizmo->handles[0].modelMatrix * zp::float4(0, 0, 400, 1)).xyz();
-            return std::vector<QPoint>{viewPointOf(control, grip), viewPointOf(control, grip + float3{0.012f, 0, 0})};
+            return std::pair{viewPointOf(control, grip), viewPointOf(control, grip + float3{0.012f, 0, 0})};
         },
         "30 mm", true);
     ASSERT_TRUE(move);
@@ -706,12 +688,9 @@ TEST_F(ModelRoad, WhatIsTypedOverADragIsWhatUndoRedoAndTheStoreKeep) {
             auto gizmo = std::dynamic_pointer_cast<zp::RotateGizmoManipulator3D>(transformTool()->gizmo);
             gizmo->drawableGeometry();
             const zp::float4x4 ring = *gizmo->handle(3).modelMatrix;
-            std::vector<QPoint> arc;
-            for (int degrees = 45; degrees <= 135; degrees += 15) {
-                const float a = float(degrees * M_PI / 180);
-                arc.push_back(viewPointOf(control, (ring * zp::float4(600 * std::cos(a), 0, 600 * std::sin(a), 1)).xyz()));
-            }
-            return arc;
+            const float r = 600 * float(M_SQRT1_2);
+            return std::pair{viewPointOf(control, (ring * zp::float4(r, 0, r, 1)).xyz()),
+                             viewPointOf(control, (ring * zp::float4(-r, 0, r, 1)).xyz())};
         },
         "45", true);
     ASSERT_TRUE(turn);
@@ -732,7 +711,7 @@ TEST_F(ModelRoad, WhatIsTypedOverADragIsWhatUndoRedoAndTheStoreKeep) {
             auto gizmo = std::dynamic_pointer_cast<zp::UniformScaleGizmoManipulator3D>(transformTool()->gizmo);
             gizmo->drawableGeometry();
             const QPoint grip = viewPointOf(control, (gizmo->scaleHandle.modelMatrix * zp::float4(0, 0, 700, 1)).xyz());
-            return std::vector<QPoint>{grip, grip - QPoint(0, 30)};
+            return std::pair{grip, grip - QPoint(0, 30)};
         },
         "2", false);
     ASSERT_TRUE(scale);
