@@ -17,6 +17,7 @@ CommandEntry::CommandEntry(ZPCommandKey key, ZephanControl& control, QObject* pa
 
 void CommandEntry::choose(const ZPCommand& command, ZephanControl& control, const std::function<void()>& ownAction) {
     EngineCalls& engine = control.engine();
+    if (command.inputMode || command.inputSubMode) control.takeTypedValue();
     if (command.inputMode) {
         engine.setInputModeAndSubMode(*command.inputMode, command.inputSubMode.value_or(zp::input_submode::Default));
     } else if (command.inputSubMode) {

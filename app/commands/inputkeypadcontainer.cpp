@@ -92,6 +92,18 @@ void InputKeypadContainer::mousePressEvent(QMouseEvent* event) {
 
 void InputKeypadContainer::resizeEvent(QResizeEvent*) { placeForm(); }
 
+void InputKeypadContainer::letClicksThrough(QRegion region) {
+    if (region == clickThrough_) return;
+    clickThrough_ = std::move(region);
+    updateClickArea();
+}
+
+void InputKeypadContainer::updateClickArea() {
+    if (clickThrough_.isEmpty()) return clearMask();
+    QWidget const* form = full_ ? static_cast<QWidget*>(full_) : compact_;
+    setMask(QRegion(rect()).subtracted(clickThrough_).united(form->geometry()));
+}
+
 void InputKeypadContainer::placeForm() {
     const QSizeF area = size();
     if (full_) {
@@ -103,6 +115,7 @@ void InputKeypadContainer::placeForm() {
         const QPointF centre = compactPosition();
         compact_->setGeometry(QRectF(centre - QPointF(s.width() / 2, s.height() / 2), s).toRect());
     }
+    updateClickArea();
 }
 
 QPointF InputKeypadContainer::anchorPoint() const {

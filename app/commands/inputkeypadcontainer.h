@@ -10,6 +10,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QSizeF>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ public:
     // Gives the keyboard to the compact form's field; the full keypad hears keys
     // through the controller and leaves the keyboard with the 3D view.
     void takeFocus();
+    // Clicks there reach what lies under the container (the tool's controls), unless
+    // the keypad itself covers it.
+    void letClicksThrough(QRegion region);
 
     // Where the edited value sits in the container; its centre when the field has no position.
     QPointF anchorPoint() const;
@@ -91,6 +95,7 @@ protected:
 
 private:
     void placeForm();
+    void updateClickArea();
 
     ZephanControl& control_;
     int64_t uniqueInputID_;
@@ -98,4 +103,5 @@ private:
     KeypadSizes sizes_;
     InputKeypadField* compact_ = nullptr;
     InputKeypad* full_ = nullptr;
+    QRegion clickThrough_;
 };

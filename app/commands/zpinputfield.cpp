@@ -18,6 +18,7 @@ ZPInputField::ZPInputField(EngineCalls& engine, ZephanControl& control,
         markInvalid(false);
     });
     connect(&control_, &ZephanControl::keyPressed, this, &ZPInputField::takeForwardedKey);
+    connect(&control_, &ZephanControl::typedValueWanted, this, &ZPInputField::onCommand);
 }
 
 void ZPInputField::takeFocus() {
@@ -81,6 +82,15 @@ void ZPInputField::sendEditedValue() {
 }
 
 void ZPInputField::markInvalid(bool invalid) { markInvalidValue(*this, invalid); }
+
+// A command is leaving the tool or changing it: what was typed is taken, and the keypad
+// closes, as Return would.
+void ZPInputField::onCommand() {
+    if (!isVisible()) return;  // closed, waiting to be deleted
+    sendEditedValue();
+    control_.setShowKeyPadInputId(std::nullopt);
+    emit focusToView();
+}
 
 void ZPInputField::onCancel() {
     control_.setShowKeyPadInputId(std::nullopt);

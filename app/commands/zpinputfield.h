@@ -46,6 +46,7 @@ protected:
 private:
     void onTextChange();
     void onCancel();
+    void onCommand();
     void onNextField();
     void onPrevField();
     void takeForwardedKey(const KeyEquivalent& key);

@@ -92,6 +92,8 @@ void ContentView::placeValueField() {
     if (!valueField_) return;
     valueField_->setGeometry(rect());
     valueField_->raise();
+    // The tool's column stays in reach: Done takes what was typed and ends the tool at once.
+    valueField_->letClicksThrough(sideHolder_->isVisible() ? QRegion(sideHolder_->geometry()) : QRegion());
 }
 
 QWidget* ContentView::sideControls() const { return sideHolder_; }

@@ -67,6 +67,7 @@ zpToogleItemToolbar::zpToogleItemToolbar(ZPCommand command, ZephanControl& contr
 
 void ZPMenuToogleCommandStyle::run(ZPCommand const& command, ZephanControl& control) {
     EngineCalls& engine = control.engine();
+    if (command.inputMode || command.inputSubMode) control.takeTypedValue();
     if (command.inputMode && command.inputSubMode) {
         engine.setInputModeAndSubMode(*command.inputMode, *command.inputSubMode);
     } else if (command.inputMode) {

@@ -224,6 +224,7 @@ bool ZPCommand::isActive(const ZephanControl& control) const {
 
 void ZPCommand::execute(ZephanControl& control) const {
     EngineCalls& engine = control.engine();
+    if (inputMode || inputSubMode) control.takeTypedValue();
     if (!inputMode) {
         if (inputSubMode) engine.setSubMode(control.subMode() == *inputSubMode ? kDefaultSubMode : *inputSubMode);
         return;

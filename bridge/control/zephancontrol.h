@@ -324,6 +324,9 @@ public:
     bool handleKeyPress(const KeyEquivalent& key);
     void focusNextInput();
     void focusPreviousInput();
+    // A command is about to change the tool or its sub-mode: what is typed in the open
+    // value field goes to the tool first, as the value shown is the one the user means.
+    void takeTypedValue() { emit typedValueWanted(); }
 
     // --- control delegate ---------------------------------------------------------------
     void setViewFromWorkplane(zp::Workplane const& workplane, zp::double2 center) override;
@@ -402,6 +405,8 @@ signals:
 
     // Keys that belong to the open keypad or to the value fields.
     void keyPressed(const KeyEquivalent& key);
+    // The open value field sends what was typed in it and closes.
+    void typedValueWanted();
     // The 3D view renders and writes a screenshot at the path inside this send.
     void saveScreenshotRequested(const QString& path);
     // The What's New window opens, or comes to the front.

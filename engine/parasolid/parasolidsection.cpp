@@ -30,6 +30,7 @@ SplitBodyResult parasolid::splitBodyWithSheet(std::shared_ptr<Database> const& d
     if (code != 0 || section.status == pkx::token::section_no_cut) {
         parasolid::logError(__FILE__, __LINE__);
         result.error = Localization::localized("Modelling operation impossible");
+        result.missed = code == 0;
         return result;
     }
     auto place = [&](int tag, std::vector<std::shared_ptr<ParasolidBodyElement>>& side) {

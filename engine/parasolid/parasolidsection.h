@@ -16,6 +16,7 @@ class Database;
 struct SplitBodyResult {
     std::shared_ptr<Database> database;  // the document current during the cut
     std::optional<std::string> error;    // only when the cut failed
+    bool missed = false;                 // with the error: the sheet leaves the body whole
     std::vector<std::shared_ptr<ParasolidBodyElement>> frontBodies;
     std::vector<std::shared_ptr<ParasolidBodyElement>> backBodies;
     // Elements made for new pieces (front first); each also stands in its side's list.

@@ -33,6 +33,7 @@ using Kind = SectionWithSheetInputManager::CutterKind;
 using Target = SectionWithSheetInputManager::Target;
 
 std::string impossible() { return Localization::localized("Modelling operation impossible"); }
+std::string nothingSplit() { return Localization::localized("Nothing was split: the cut does not pass through a body"); }
 
 // What a sheet is made from, copied so that the commit's operation holds no tool.
 struct Cutter {
@@ -118,6 +119,8 @@ void SectionWithSheetInputManager::selectionDidUpdate() {
     const auto curveIds = selection.sketchGeometryIds();
     const auto faceIds = selection.faces(true);
     const auto plane = curveIds.empty() && faceIds.empty() ? selection.plane() : nullptr;
+    // A refusal answered the cutter picked before; it does not stand for this one.
+    engine.setToolMessage(std::nullopt);
     targets.clear();
     sketchCurves.clear();
     cutterKind = Kind::None;
@@ -320,16 +323,19 @@ bool SectionWithSheetInputManager::commit() {
     auto operation = [cutter, cutTargets](std::shared_ptr<Database> const& document) {
         BooleanOperationResult outcome;
         std::optional<std::string> lastError;
+        bool failed = false;
         for (auto const& target : cutTargets) {
             const std::vector<int> sheets = cutter.sheetsFor(target);
             if (sheets.empty()) {
-                if (cutter.kind == Kind::Face) lastError = impossible();
+                if (cutter.kind == Kind::Face) lastError = impossible(), failed = true;
                 continue;
             }
             SplitBodyResult result = parasolid::splitBodyWithSheet(document, target.body, sheets.front());
             deleteSheets(sheets);
             if (result.error) {
-                lastError = result.error;
+                // A cut that leaves the body whole is told as such, not as a failure.
+                lastError = result.missed ? nothingSplit() : *result.error;
+                failed = failed || !result.missed;
                 // A face cutter stops at its failure; the frame goes back to the start mark.
                 if (cutter.kind == Kind::Face) {
                     outcome.error = lastError;
@@ -340,8 +346,8 @@ bool SectionWithSheetInputManager::commit() {
             outcome.modifiedBodies.push_back(target.body);
             outcome.newBodies.insert(outcome.newBodies.end(), result.newBodies.begin(), result.newBodies.end());
         }
-        // Nothing cut is a failure, not an empty command.
-        if (outcome.modifiedBodies.empty()) outcome.error = lastError.value_or(impossible());
+        // Nothing cut is a refusal that says why, not an empty command.
+        if (outcome.modifiedBodies.empty()) outcome.error = failed ? lastError.value_or(impossible()) : nothingSplit();
         return outcome;
     };
     return !commitFrame->commit(operation);

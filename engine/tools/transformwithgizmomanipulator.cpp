@@ -5,6 +5,7 @@
 
 #include "engine/atomicdatabase.h"
 #include "engine/drawablegeometry.h"
+#include "engine/elementstore.h"
 #include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/manipulator/originmanipulatorhelper.h"
@@ -320,7 +321,7 @@ bool TransformWithGizmoManipulator::commit() {
     clearManipulators();
     gizmo.reset();
     if (!engine.database || !engine.undoManager) return true;
-    std::vector<UndoManager::UndoRedo> batch;
+    std::optional<UndoManager::UndoRedo> command;
     const bool copy = copyIsOn();
     bool refused = false;
     engine.database->perform([&](std::shared_ptr<Database> const& document) {
@@ -333,6 +334,9 @@ bool TransformWithGizmoManipulator::commit() {
             document->rebuildGPUVertexBuffer();
             return;
         }
+        // What the preview shows is what is kept: the last step, taken in one move, so
+        // neither the kernel nor the store ever holds a place the user passed on the way.
+        const double4x4 kept = stepDeltas({steps.back()}).front();
         std::vector<std::shared_ptr<ParasolidBodyElement>> bodyList;
         std::vector<std::shared_ptr<MeshElement>> meshList;
         for (auto const& t : bodies) bodyList.push_back(t.element);
@@ -344,11 +348,12 @@ bool TransformWithGizmoManipulator::commit() {
             };
         };
 
+        StoreBatch batch(*document->storage);
         const int start = makeMark();
-        int previous = start;
-        if (copy) {
-            {
-                KernelHold hold;
+        std::vector<std::shared_ptr<MeshElement>> copiedMeshes;
+        {
+            KernelHold hold;
+            if (copy) {
                 for (auto const& body : bodyList) {
                     auto c = ParasolidBodyElement::makeCopyOfBody(body->bodyTag);
                     if (!c) continue;
@@ -357,68 +362,58 @@ bool TransformWithGizmoManipulator::commit() {
                     document->append(c);
                 }
             }
-            std::vector<std::shared_ptr<MeshElement>> copiedMeshes;
+            for (auto const& body : bodyList)
+                if (!body->transform(kept)) {
+                    refused = true;
+                    break;
+                }
+        }
+        if (refused) {
+            // A part of the move would leave the bodies where nobody put them: all of
+            // it goes back, copies included.
+            arrive(start)(document);
+            return;
+        }
+        {
+            KernelHold hold;
+            for (auto const& body : bodyList) {
+                body->generateVertexBuffers(false);
+                document->update(body);
+            }
+        }
+        if (copy)
             for (auto const& mesh : meshList) {
                 auto c = mesh->makeCopy();
                 c->generateVertexBuffers(false);
                 copiedMeshes.push_back(c);
             }
-            const int after = makeMark();
-            batch.push_back({[copiedMeshes, arrive, start](std::shared_ptr<Database> db) {
-                                 for (auto const& c : copiedMeshes) db->erase(c->zephanId);
-                                 arrive(start)(db);
-                             },
-                             [copiedMeshes, arrive, after](std::shared_ptr<Database> db) {
-                                 for (auto const& c : copiedMeshes) db->append(c);
-                                 arrive(after)(db);
-                             }});
-            previous = after;
-        }
-
-        for (auto const& delta : stepDeltas(steps)) {
-            {
-                KernelHold hold;
-                for (auto const& body : bodyList) {
-                    if (!body->transform(delta)) {
-                        refused = true;
-                        break;
-                    }
-                    body->generateVertexBuffers(false);
-                    document->update(body);
-                }
+        const int reached = makeMark();
+        const double4x4 inverse = simd::inverse(kept);
+        const auto moveMeshes = [meshList](double4x4 const& m, std::shared_ptr<Database> const& db) {
+            for (auto const& mesh : meshList) {
+                mesh->transform(m);
+                mesh->generateVertexBuffers(false);
+                db->update(mesh);
             }
-            if (refused) {
-                // Dropping the step would leave the bodies where no step put them:
-                // all of it goes back, copies included.
-                batch.clear();
-                arrive(start)(document);
-                return;
-            }
-            const int reached = makeMark();
-            const double4x4 inverse = simd::inverse(delta);
-            const auto moveMeshes = [meshList](double4x4 const& m, std::shared_ptr<Database> const& db) {
-                for (auto const& mesh : meshList) {
-                    mesh->transform(m);
-                    mesh->generateVertexBuffers(false);
-                    db->update(mesh);
-                }
-            };
-            batch.push_back({[moveMeshes, arrive, inverse, previous](std::shared_ptr<Database> db) {
-                                 moveMeshes(inverse, db);
-                                 arrive(previous)(db);
-                             },
-                             [moveMeshes, arrive, delta, reached](std::shared_ptr<Database> db) {
-                                 moveMeshes(delta, db);
-                                 arrive(reached)(db);
-                             }});
-            previous = reached;
-        }
+        };
+        // One command: undo brings back where everything was before, copies gone; redo
+        // gives exactly what was committed.
+        command = UndoManager::UndoRedo{[copiedMeshes, moveMeshes, arrive, inverse, start](std::shared_ptr<Database> db) {
+                                            for (auto const& c : copiedMeshes) db->erase(c->zephanId);
+                                            moveMeshes(inverse, db);
+                                            arrive(start)(db);
+                                        },
+                                        [copiedMeshes, moveMeshes, arrive, kept, reached](std::shared_ptr<Database> db) {
+                                            for (auto const& c : copiedMeshes) db->append(c);
+                                            moveMeshes(kept, db);
+                                            arrive(reached)(db);
+                                        }};
     });
     if (refused) {
         engine.setToolMessage(Localization::localized("Modelling operation impossible"));
         return false;
     }
-    if (!batch.empty()) engine.undoManager->addUndoOperations(batch);
+    if (command) engine.undoManager->addUndoOperation(command->redo, command->undo);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The transform tool: the selected bodies and meshes are moved, turned or scaled
 // with a gizmo (one per sub-mode) on moved copies of their drawings; every finished
-// drag or typed value is one step, and the commit records one undo entry per step
-// (and one for the copies left in place when "Copy" is on).
+// drag or typed value is one step the gizmos build on, and the commit keeps what the
+// last step shows as one undo entry (with the copies left in place when "Copy" is on).
 #pragma once
 
 #include "engine/inputmode.h"

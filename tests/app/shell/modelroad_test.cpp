@@ -15,6 +15,7 @@
 #include "engine/sketch/sketchelement.h"
 #include "engine/sketch/sketchinputmanager.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
+#include "engine/manipulator/rotategizmomanipulator3d.h"
 #include "engine/manipulator/translategizmomanipulator3d.h"
 #include "engine/manipulator/uniformscalegizmomanipulator3d.h"
 #include "engine/tools/extrudeinputmanager.h"
@@ -349,8 +350,8 @@ QAbstractButton* shownButton(QWidget& window, ZPCommandKey key) {
 }
 
 // The extrude tool's prompt lets clicks through to the view; Done at no distance says
-// that nothing was extruded; a distance typed and left open reaches the tool with the
-// click on Done that closes its field, and the next Done extrudes it.
+// that nothing was extruded; a distance typed and left open is what one click on Done
+// extrudes.
 TEST_F(ModelRoad, ExtrudeDoneTakesTheTypedDistanceAndSaysWhenNothingIsExtruded) {
     auto& control = morvel->control();
     QPoint const corner = view->rect().center() + QPoint(-100, 40);
@@ -379,17 +380,13 @@ TEST_F(ModelRoad, ExtrudeDoneTakesTheTypedDistanceAndSaysWhenNothingIsExtruded) 
     ASSERT_TRUE(typeInView(view, morvel->window(), QStringLiteral("-10 mm")));
     done = shownButton(morvel->window(), ZPCommandKey::Confirm);
     ASSERT_TRUE(done);
+    EXPECT_EQ(QApplication::widgetAt(done->mapToGlobal(done->rect().center())), done)
+        << "the open field's keypad covers Done";
     clickWhereShown(*done);
-    auto distance = [] {
-        auto tool = std::dynamic_pointer_cast<zp::ExtrudeInputManager>(zp::Engine::shared().inputManager);
-        return tool ? tool->distance : 0.0;
-    };
-    ASSERT_TRUE(waitFor([&] { return !openValueField(morvel->window()); })) << "the click left the field open";
-    EXPECT_EQ(control.mode(), zp::input_mode::Extrude);
-    EXPECT_NEAR(distance(), -0.010, 1e-12) << "the typed distance was dropped";
+    ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 1u; })) << "one click on Done did not extrude";
+    EXPECT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Default; }));
+    EXPECT_FALSE(openValueField(morvel->window())) << "the click left the field open";
     shoot("extrude-typed-left-open.png");
-    clickWhereShown(*done);
-    ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 1u; }));
     auto block = theBlock();
     ASSERT_TRUE(block);
     EXPECT_NEAR(block->min.z, -0.010f, 1e-5f);
@@ -582,4 +579,169 @@ TEST_F(ModelRoad, TheGizmoStaysOnTheCornerItWasDroppedOnThroughTwoScales) {
         const float atCorner = corner[axis] == block->min[axis] ? scaled->min[axis] : scaled->max[axis];
         EXPECT_NEAR(atCorner, float(dropped[axis]), 1e-6f) << "axis " << axis;
     }
+}
+
+namespace {
+
+std::shared_ptr<zp::TransformWithGizmoManipulator> transformTool() {
+    return std::dynamic_pointer_cast<zp::TransformWithGizmoManipulator>(zp::Engine::shared().inputManager);
+}
+
+bool nearBox(Block const& a, Block const& b, float tolerance = 2e-6f) {
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::abs(a.min[axis] - b.min[axis]) > tolerance || std::abs(a.max[axis] - b.max[axis]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string text(Block const& b) {
+    std::string s;
+    for (float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}) s += std::to_string(v * 1000) + " ";
+    return s + "mm";
+}
+
+}  // namespace
+
+// The block moved, turned and scaled, each time by a drag and then a value typed over
+// what the drag showed, and Done: each Done is one undo step, undo goes back to where
+// the block stood before it and redo to what was typed, which is also what the project
+// keeps; a value typed and left open is what one click on Done keeps.
+TEST_F(ModelRoad, WhatIsTypedOverADragIsWhatUndoRedoAndTheStoreKeep) {
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
+    std::vector<Block> stands{*theBlock()};
+
+    // Into the open field, or the one typing in the view opens.
+    auto typeOver = [&](QString const& value) -> ZPInputField* {
+        if (ZPInputField* open = openValueField(morvel->window())) {
+            open->selectAll();
+            QTest::keyClicks(open, value);
+            return open;
+        }
+        return typeInView(view, morvel->window(), value);
+    };
+    auto clickDone = [&] {
+        QAbstractButton* done = shownButton(morvel->window(), ZPCommandKey::Confirm);
+        if (!done) return ::testing::AssertionFailure() << "no Done";
+        clickWhereShown(*done);
+        if (!waitFor([&] { return control.mode() == zp::input_mode::Default; }))
+            return ::testing::AssertionFailure() << "one click on Done did not end the tool";
+        return ::testing::AssertionSuccess();
+    };
+    // The block taken by the tool of the key, a handle dragged, a value typed over it.
+    auto dragThenType = [&](Qt::Key key, std::function<std::pair<QPoint, QPoint>()> const& grip, QString const& value,
+                            bool withReturn) {
+        if (!pressUntil(view, key, [] { return transformTool() != nullptr; }))
+            return ::testing::AssertionFailure() << "the key started no transform";
+        const Block now = *theBlock();
+        clickAt(view, viewPointOf(control, {(now.min.x + now.max.x) / 2, (now.min.y + now.max.y) / 2, now.max.z}));
+        if (!waitFor([] { return transformTool() && !transformTool()->bodies.empty() && transformTool()->gizmo; }))
+            return ::testing::AssertionFailure() << "the block is not taken";
+        const auto [from, to] = grip();
+        dragAlong(view, from, to);
+        if (!waitFor([] { return transformTool()->steps.size() == 1; }))
+            return ::testing::AssertionFailure() << "the drag moved nothing";
+        const zp::double4x4 dragged = transformTool()->currentTransform;
+        ZPInputField* field = typeOver(value);
+        if (!field) return ::testing::AssertionFailure() << "no value field to type in";
+        if (withReturn) {
+            QTest::keyClick(field, Qt::Key_Return);
+            if (!waitFor([&] { return !(transformTool()->currentTransform == dragged); }))
+                return ::testing::AssertionFailure() << "the typed value was not taken";
+        }
+        return clickDone();
+    };
+    auto stepsBack = [&](bool redo, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t before = zp::Engine::shared().undoManager->doneCount();
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClick(focus, Qt::Key_Z, redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+            if (!waitFor([&] { return zp::Engine::shared().undoManager->doneCount() != before; }))
+                return ::testing::AssertionFailure() << (redo ? "redo " : "undo ") << i << " did nothing";
+            spin(200);
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    // Move: the x arrow dragged, then 30 mm typed.
+    auto move = dragThenType(
+        Qt::Key_M,
+        [&] {
+            auto gizmo = std::dynamic_pointer_cast<zp::TranslateGizmoManipulator3D>(transformTool()->gizmo);
+            gizmo->drawableGeometry();
+            const float3 grip = (gizmo->handles[0].modelMatrix * zp::float4(0, 0, 400, 1)).xyz();
+            return std::pair{viewPointOf(control, grip), viewPointOf(control, grip + float3{0.012f, 0, 0})};
+        },
+        "30 mm", true);
+    ASSERT_TRUE(move);
+    Block moved = stands.back();
+    moved.min.x += 0.030f;
+    moved.max.x += 0.030f;
+    ASSERT_TRUE(waitFor([&] { return nearBox(*theBlock(), moved); })) << text(*theBlock());
+    stands.push_back(moved);
+    shoot("model-typed-1-moved.png");
+
+    // Rotate: the third ring turned a quarter, then 45 degrees typed, about the corner.
+    auto turn = dragThenType(
+        Qt::Key_R,
+        [&] {
+            auto gizmo = std::dynamic_pointer_cast<zp::RotateGizmoManipulator3D>(transformTool()->gizmo);
+            gizmo->drawableGeometry();
+            const zp::float4x4 ring = *gizmo->handle(3).modelMatrix;
+            const float r = 600 * float(M_SQRT1_2);
+            return std::pair{viewPointOf(control, (ring * zp::float4(r, 0, r, 1)).xyz()),
+                             viewPointOf(control, (ring * zp::float4(-r, 0, r, 1)).xyz())};
+        },
+        "45", true);
+    ASSERT_TRUE(turn);
+    {
+        const Block now = *theBlock();
+        const float across = 0.030f * float(M_SQRT1_2);
+        EXPECT_NEAR(now.max.x - now.min.x, across, 2e-6f) << text(now);
+        EXPECT_NEAR(now.max.y - now.min.y, across, 2e-6f) << text(now);
+        EXPECT_NEAR(now.max.z - now.min.z, 0.010f, 2e-6f) << text(now);
+        stands.push_back(now);
+    }
+    shoot("model-typed-2-turned.png");
+
+    // Scale: the arrow pulled, then 2 typed and left open: Done takes it.
+    auto scale = dragThenType(
+        Qt::Key_U,
+        [&] {
+            auto gizmo = std::dynamic_pointer_cast<zp::UniformScaleGizmoManipulator3D>(transformTool()->gizmo);
+            gizmo->drawableGeometry();
+            const QPoint grip = viewPointOf(control, (gizmo->scaleHandle.modelMatrix * zp::float4(0, 0, 700, 1)).xyz());
+            return std::pair{grip, grip - QPoint(0, 30)};
+        },
+        "2", false);
+    ASSERT_TRUE(scale);
+    {
+        const Block now = *theBlock();
+        EXPECT_NEAR(now.max.z - now.min.z, 0.020f, 2e-6f) << "the factor typed and left open " << text(now);
+        stands.push_back(now);
+    }
+    shoot("model-typed-3-scaled.png");
+    ASSERT_EQ(stands.size(), 4u);
+
+    // One Done, one step: undo goes back through exactly where the block stood.
+    for (std::size_t back = 1; back <= 3; ++back) {
+        ASSERT_TRUE(stepsBack(false, 1));
+        EXPECT_TRUE(waitFor([&] { return nearBox(*theBlock(), stands[3 - back]); }))
+            << "undo " << back << ": " << text(*theBlock()) << " against " << text(stands[3 - back]);
+    }
+    for (std::size_t forward = 1; forward <= 3; ++forward) {
+        ASSERT_TRUE(stepsBack(true, 1));
+        EXPECT_TRUE(waitFor([&] { return nearBox(*theBlock(), stands[forward]); }))
+            << "redo " << forward << ": " << text(*theBlock()) << " against " << text(stands[forward]);
+    }
+
+    // What the project keeps is what was committed.
+    const auto project = control.currentProject();
+    control.closeCurrentProject();
+    ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 0u; }, 20000)) << "the project did not close";
+    control.openProject(project);
+    // Drawn once its deferred drawing is filled in.
+    ASSERT_TRUE(waitFor([] { auto block = theBlock(); return block && block->max.z > block->min.z; }, 20000))
+        << "the project did not open";
+    EXPECT_TRUE(nearBox(*theBlock(), stands[3])) << text(*theBlock()) << " against " << text(stands[3]);
 }

@@ -59,6 +59,62 @@ protected:
         spin(600);
         keep(morvel->window().grab().toImage(), name);
     }
+    // A 20 x 10 mm rectangle about the origin, extruded 3 mm downwards: typed "-3 mm".
+    void extrudePlate() {
+        auto& control = morvel->control();
+        const QPoint corner = viewPointOf(control, {-0.010f, -0.005f, 0});
+        const QPoint opposite = viewPointOf(control, {0.010f, 0.005f, 0});
+        ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
+        choose("Modelling", ZPCommandKey::Extrude);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
+        ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+        ZPInputField* field = typeInView(view, morvel->window(), "-3 mm");
+        ASSERT_NE(field, nullptr) << "the minus opened no value field";
+        EXPECT_EQ(field->text(), "-3 mm");
+        QTest::keyClick(field, Qt::Key_Return);
+        spin(500);
+        ASSERT_TRUE(pressUntil(view, Qt::Key_Return, [] { return documentCounts().bodies == 1u; }));
+        ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.mode() == 0; }));
+        auto plate = bodyBounds();
+        ASSERT_EQ(plate.size(), 1u);
+        EXPECT_NEAR(plate[0].max.z, 0, 1e-5f) << "the plate lies below its sketch";
+        EXPECT_NEAR(plate[0].min.z, -0.003f, 1e-5f);
+        ASSERT_LT(plate[0].min.x, 0);
+        ASSERT_GT(plate[0].max.x, 0);
+    }
+    using Kind = zp::SectionWithSheetInputManager::CutterKind;
+    // Hovers until the view highlights an entity of the type there, clicks, and waits for
+    // the tool to take it as a cutter of the kind.
+    ::testing::AssertionResult pickUntil(QPoint at, zp::ZephanId::Type type, Kind kind) {
+        auto& control = morvel->control();
+        const bool hovered = moveUntil(view, at, [&] {
+            auto const& id = control.highlightedElementForContextMenu();
+            return id && id->type == uint8_t(type);
+        });
+        if (!hovered) return ::testing::AssertionFailure() << "nothing of type " << int(type) << " under the pointer";
+        clickAt(view, at);
+        if (!waitFor([&] { auto tool = sectionTool(); return tool && tool->arrow && tool->cutterKind == kind; }))
+            return ::testing::AssertionFailure()
+                   << "the pick ended the tool or gave another cutter: mode " << control.mode() << ", cutter "
+                   << (sectionTool() ? int(sectionTool()->cutterKind) : -1);
+        return ::testing::AssertionSuccess();
+    }
+    // The cutter's arrow dragged outwards until its value is at least the size.
+    ::testing::AssertionResult dragArrowOut(double size) {
+        auto& control = morvel->control();
+        auto tool = sectionTool();
+        if (!tool || !tool->arrow) return ::testing::AssertionFailure() << "no arrow";
+        const zp::double3 base = tool->arrow->base(), axis = tool->arrow->axis();
+        const QPointF from = viewPointOf(control, simd::convert<float>(base));
+        const QPointF ahead = viewPointOf(control, simd::convert<float>(base + axis * 0.002));
+        const QPointF towards = (ahead - from) / std::hypot((ahead - from).x(), (ahead - from).y());
+        for (int attempt = 0; attempt < 6 && tool->value < size; ++attempt) {
+            const QPointF grip = from + towards * (20 + 8 * attempt);
+            drag(grip, grip + towards * 250);
+        }
+        if (tool->value < size) return ::testing::AssertionFailure() << "the arrow did not size the square";
+        return ::testing::AssertionSuccess();
+    }
     // A left drag sent to the view in small steps, as a hand moves.
     void drag(QPointF from, QPointF to) {
         QTest::mouseMove(view, from.toPoint());
@@ -80,47 +136,13 @@ protected:
 
 TEST_F(SplitRoad, APlanePickedInTheViewIsSizedAndCommittedWithoutLeavingTheTool) {
     auto& control = morvel->control();
-
-    // A 20 x 10 mm rectangle about the origin, extruded 3 mm downwards: typed "-3 mm".
-    const QPoint corner = viewPointOf(control, {-0.010f, -0.005f, 0});
-    const QPoint opposite = viewPointOf(control, {0.010f, 0.005f, 0});
-    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
-    choose("Modelling", ZPCommandKey::Extrude);
-    ASSERT_TRUE(waitFor([&] { return control.mode() == 2; }));
-    ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
-    ZPInputField* field = typeInView(view, morvel->window(), "-3 mm");
-    ASSERT_NE(field, nullptr) << "the minus opened no value field";
-    EXPECT_EQ(field->text(), "-3 mm");
-    QTest::keyClick(field, Qt::Key_Return);
-    spin(500);
-    ASSERT_TRUE(pressUntil(view, Qt::Key_Return, [] { return documentCounts().bodies == 1u; }));
-    ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.mode() == 0; }));
-    auto plate = bodyBounds();
-    ASSERT_EQ(plate.size(), 1u);
-    EXPECT_NEAR(plate[0].max.z, 0, 1e-5f) << "the plate lies below its sketch";
-    EXPECT_NEAR(plate[0].min.z, -0.003f, 1e-5f);
-    ASSERT_LT(plate[0].min.x, 0);
-    ASSERT_GT(plate[0].max.x, 0);
+    ASSERT_NO_FATAL_FAILURE(extrudePlate());
     shoot("split-1-plate.png");
 
     // The plate's top face picked first, as a person may; then the default plane x = 0 by
     // its square above the plate, and the face again to take it back: the plane cuts.
     choose("Modelling", ZPCommandKey::SplitBody);
     ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::SplitBody; }));
-    using Kind = zp::SectionWithSheetInputManager::CutterKind;
-    auto pickUntil = [&](QPoint at, zp::ZephanId::Type type, Kind kind) {
-        const bool hovered = moveUntil(view, at, [&] {
-            auto const& id = control.highlightedElementForContextMenu();
-            return id && id->type == uint8_t(type);
-        });
-        if (!hovered) return ::testing::AssertionFailure() << "nothing of type " << int(type) << " under the pointer";
-        clickAt(view, at);
-        if (!waitFor([&] { auto tool = sectionTool(); return tool && tool->arrow && tool->cutterKind == kind; }))
-            return ::testing::AssertionFailure()
-                   << "the pick ended the tool or gave another cutter: mode " << control.mode() << ", cutter "
-                   << (sectionTool() ? int(sectionTool()->cutterKind) : -1);
-        return ::testing::AssertionSuccess();
-    };
     const QPoint top = viewPointOf(control, {-0.005f, 0, 0});
     const QPoint square = viewPointOf(control, {0, 0.006f, 0.006f});
     ASSERT_TRUE(pickUntil(top, zp::ZephanId::Type::Face, Kind::Face));
@@ -141,17 +163,7 @@ TEST_F(SplitRoad, APlanePickedInTheViewIsSizedAndCommittedWithoutLeavingTheTool)
     shoot("split-2-picked.png");
 
     // The arrow dragged outwards until the square spans the plate.
-    auto tool = sectionTool();
-    ASSERT_TRUE(tool && tool->arrow);
-    const zp::double3 base = tool->arrow->base(), axis = tool->arrow->axis();
-    const QPointF from = viewPointOf(control, simd::convert<float>(base));
-    const QPointF ahead = viewPointOf(control, simd::convert<float>(base + axis * 0.002));
-    const QPointF towards = (ahead - from) / std::hypot((ahead - from).x(), (ahead - from).y());
-    for (int attempt = 0; attempt < 6 && tool->value < 0.008; ++attempt) {
-        const QPointF grip = from + towards * (20 + 8 * attempt);
-        drag(grip, grip + towards * 250);
-    }
-    ASSERT_GE(tool->value, 0.008) << "the arrow did not size the square";
+    ASSERT_TRUE(dragArrowOut(0.008));
     EXPECT_EQ(control.mode(), zp::input_mode::SplitBody);
     shoot("split-3-sized.png");
 
@@ -166,6 +178,39 @@ TEST_F(SplitRoad, APlanePickedInTheViewIsSizedAndCommittedWithoutLeavingTheTool)
         EXPECT_NEAR(piece.min.z, -0.003f, 1e-5f);
     }
     shoot("split-4-cut.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The default plane z = 0 lies on the plate's top face: the cut it would make is no cut.
+// Done then says why nothing was split, and the refusal of the pick does not stay up as
+// if it were the answer to Done.
+TEST_F(SplitRoad, ADoneThatSplitsNothingSaysWhy) {
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(extrudePlate());
+    choose("Modelling", ZPCommandKey::SplitBody);
+    ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::SplitBody; }));
+    // The plane's square beside the plate, off its top face.
+    ASSERT_TRUE(pickUntil(viewPointOf(control, {0.007f, 0.0075f, 0}), zp::ZephanId::Type::OriginPlane, Kind::Plane));
+    shoot("split-nothing-1-picked.png");
+    const QString picked = control.uiErrorMessage().value_or(QStringLiteral("none"));
+    ASSERT_TRUE(dragArrowOut(0.012));
+    shoot("split-nothing-2-sized.png");
+
+    QAbstractButton* done = nullptr;
+    for (auto* button : morvel->window().findChildren<QAbstractButton*>(ZPCommand::command(ZPCommandKey::Confirm).tooltip))
+        if (button->isVisible()) done = button;
+    ASSERT_TRUE(done);
+    done->click();
+    ASSERT_TRUE(waitFor([&] { return control.mode() == 0; }));
+    spin(500);
+    EXPECT_EQ(documentCounts().bodies, 1u);
+    EXPECT_EQ(control.uiErrorMessage().value_or(QStringLiteral("none")).toStdString(),
+              "Nothing was split: the cut does not pass through a body")
+        << "after the pick: " << picked.toStdString();
+    shoot("split-nothing-3-done.png");
 }
 
 }  // namespace

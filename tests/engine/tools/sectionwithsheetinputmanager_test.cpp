@@ -268,10 +268,10 @@ TEST_F(SectionToolTest, ASketchSegmentSweptDownMissesAndRecordsNothing) {
     EXPECT_TRUE(permanentShows(box));
     EXPECT_TRUE(atStartMark());
 
-    // Nothing cut: nothing recorded, the text stays, the model is shown as it is.
+    // Nothing cut: nothing recorded, the commit says why, the model is shown as it is.
     pressReturn();
     EXPECT_EQ(recorded(), 0u);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
     EXPECT_TRUE(atStartMark());
     EXPECT_EQ(partitionBodies().size(), 1u);
     ASSERT_EQ(bodies().size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(SectionToolTest, AFaceCutterThatCutsNothingRecordsNothing) {
     EXPECT_TRUE(atStartMark());
     pressReturn();
     EXPECT_EQ(recorded(), 0u);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
     ASSERT_EQ(bodies().size(), 1u);
     EXPECT_NEAR(volume(cube->bodyTag), 8e-6, 1e-12);
     EXPECT_EQ(partitionBodies().size(), 1u);
@@ -363,6 +363,27 @@ TEST_F(SectionToolTest, ALaterSelectionMovesTheArrowWithoutANewPreview) {
     EXPECT_NEAR(sheet.lowX, 0.002, 1e-7);
     EXPECT_NEAR(sheet.highX, 0.002, 1e-7);
     EXPECT_NEAR(sheet.highZ, 0.006, 1e-7);
+}
+
+// A default plane on a face of the box cuts nothing; the refusal goes with the next pick,
+// and Done with the plane left says why nothing was split.
+TEST_F(SectionToolTest, ARefusedCutterLeavesNoMessageBehindAndDoneSaysWhyNothingWasSplit) {
+    addBox({-0.004, -0.004, 0}, {0.008, 0.008, 0.004});
+    begin();
+    select({kXYPlane});
+    ASSERT_TRUE(tool->arrow);
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    auto across = addPlane(Workplane::fromAxes({0.002, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
+    select({across->zephanId});
+    EXPECT_EQ(lastError(), "setUIErrorMessage none");
+    select({kXYPlane});
+    type(kArrow, 0.02);
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    pressReturn();
+    EXPECT_EQ(recorded(), 0u);
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
+    EXPECT_EQ(bodies().size(), 1u);
+    EXPECT_TRUE(atStartMark());
 }
 
 // Picks in the view as a person makes them: the pointer over the entity, then a click.

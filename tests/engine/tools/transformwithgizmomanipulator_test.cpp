@@ -1,7 +1,7 @@
 // The transform tool through the engine on real bodies and a mesh: where its gizmo
 // starts, the field a grabbed handle brings up, steps recorded by drags and typed
 // values (also before any grab), where the gizmo stands after drags and origin drops,
-// and commits that undo one step at a time, with and without copies.
+// and commits that undo and redo as one step, with and without copies.
 #include "engine/tools/transformwithgizmomanipulator.h"
 
 #include "engine/database.h"
@@ -151,7 +151,7 @@ TEST_F(TransformToolTest, ATypedDistanceIsOneStepAndTheCommitOneEntry) {
     EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
 }
 
-TEST_F(TransformToolTest, AMoveThenAScaleAboutTheMovedCornerUndoOneStepAtATime) {
+TEST_F(TransformToolTest, AMoveThenAScaleAboutTheMovedCornerUndoAndRedoAsOneStep) {
     auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
     auto mesh = addMesh();
     auto tool = transform({box->zephanId, mesh->zephanId});
@@ -194,15 +194,20 @@ TEST_F(TransformToolTest, AMoveThenAScaleAboutTheMovedCornerUndoOneStepAtATime) 
     EXPECT_NEAR(mesh->triangles->front().corners[0].x, float(-1 + 0.0103), 1e-6f);
     EXPECT_NEAR(mesh->triangles->front().corners[1].y, 2.0f, 1e-6f);
 
+    // The move the scale went on from was never confirmed on its own: one undo goes back
+    // to the start, one redo to what was committed.
+    EXPECT_EQ(engine().undoManager->size(), 1u);
     engine().undoManager->undo();
     drainMainQueue();
-    EXPECT_EQ(engine().undoManager->doneCount(), 1u);
-    EXPECT_TRUE(near(centre(box->bodyTag), moved, 1e-9));
-    EXPECT_NEAR(mesh->triangles->front().corners[1].y, 1.0f, 1e-6f);
-    engine().undoManager->undo();
-    drainMainQueue();
+    EXPECT_EQ(engine().undoManager->doneCount(), 0u);
     EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}, 1e-9));
     EXPECT_NEAR(mesh->triangles->front().corners[0].x, -1.0f, 1e-6f);
+    EXPECT_NEAR(mesh->triangles->front().corners[1].y, 1.0f, 1e-6f);
+    engine().undoManager->redo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), scaled, 1e-9));
+    EXPECT_NEAR(mesh->triangles->front().corners[0].x, float(-1 + 0.0103), 1e-6f);
+    EXPECT_NEAR(mesh->triangles->front().corners[1].y, 2.0f, 1e-6f);
 }
 
 TEST_F(TransformToolTest, ACubeScaledTwiceItsSizeAboutItsCorner) {
@@ -235,19 +240,25 @@ TEST_F(TransformToolTest, WithCopyTheOriginalsStayAndUndoRemovesTheCopies) {
     engine().setValueToUniqueInput(4, 0.02);
     engine().confirm();
     drainMainQueue();
-    // The copies, then the one step.
-    EXPECT_EQ(engine().undoManager->size(), 2u);
+    // The copies and the move are one step.
+    EXPECT_EQ(engine().undoManager->size(), 1u);
     EXPECT_EQ(document()->elements.size(), elements + 2);
     EXPECT_EQ(partitionBodies().size(), bodiesBefore + 1);
     EXPECT_TRUE(near(centre(box->bodyTag), {0.025, 0.005, 0.005}));
-    for (int i = 0; i < 2; ++i) {
-        engine().undoManager->undo();
-        drainMainQueue();
-    }
+    EXPECT_NEAR(mesh->triangles->front().corners[0].x, float(-1 + 0.02), 1e-6f);
+    engine().undoManager->undo();
+    drainMainQueue();
     EXPECT_EQ(engine().undoManager->doneCount(), 0u);
     EXPECT_EQ(document()->elements.size(), elements);
     EXPECT_EQ(partitionBodies().size(), bodiesBefore);
     EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+    EXPECT_NEAR(mesh->triangles->front().corners[0].x, -1.0f, 1e-6f);
+    engine().undoManager->redo();
+    drainMainQueue();
+    EXPECT_EQ(document()->elements.size(), elements + 2);
+    EXPECT_EQ(partitionBodies().size(), bodiesBefore + 1);
+    EXPECT_TRUE(near(centre(box->bodyTag), {0.025, 0.005, 0.005}));
+    EXPECT_NEAR(mesh->triangles->front().corners[0].x, float(-1 + 0.02), 1e-6f);
 }
 
 TEST_F(TransformToolTest, AnOriginDragMovesTheGizmoWithoutAStepAndCancelRestoresAll) {
@@ -281,7 +292,7 @@ TEST_F(TransformToolTest, AnOriginDragMovesTheGizmoWithoutAStepAndCancelRestores
     EXPECT_FALSE(bridge->permanent.triangles.empty());
 }
 
-TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreTwoEntries) {
+TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreOneEntry) {
     auto box = addBox({0, 0, 0}, {0.01, 0.01, 0.01});
     auto tool = transform({box->zephanId});
     ASSERT_TRUE(tool);
@@ -307,7 +318,7 @@ TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreTwoEntries) {
 
     engine().confirm();
     drainMainQueue();
-    ASSERT_EQ(engine().undoManager->size(), 2u);
+    ASSERT_EQ(engine().undoManager->size(), 1u);
     // A quarter turn about the moved corner (0.01, 0) of the moved centre (0.015, 0.005).
     const double3 turned = centre(box->bodyTag);
     EXPECT_NEAR(turned.z, 0.005, 1e-9);
@@ -316,10 +327,10 @@ TEST_F(TransformToolTest, AMoveThenAQuarterTurnOfTheThirdRingAreTwoEntries) {
     EXPECT_NEAR(volume(box->bodyTag), 1e-6, 1e-12);
     engine().undoManager->undo();
     drainMainQueue();
-    EXPECT_TRUE(near(centre(box->bodyTag), {0.015, 0.005, 0.005}));
-    engine().undoManager->undo();
-    drainMainQueue();
     EXPECT_TRUE(near(centre(box->bodyTag), {0.005, 0.005, 0.005}));
+    engine().undoManager->redo();
+    drainMainQueue();
+    EXPECT_TRUE(near(centre(box->bodyTag), turned, 1e-12));
 }
 
 // Also keeps the fields the gizmos anchor beside their handles.
@@ -446,6 +457,9 @@ TEST_F(TransformTypingTest, TheCommitIsWhatTheLastTypedValuesShowAfterAnyMixOfGi
         {S{Move, {0.01}}, S{Turn, {M_PI / 2}}, S{Scale, {0.5}}, S{Move, {0.003, 0.004}}},
         {S{Turn, {M_PI / 4}}, S{Move, {0.005}}, S{Turn, {M_PI / 4}}, S{Scale, {1e6, 2}}, S{Move, {-0.002}}},
         {S{Scale, {3}}, S{Move, {0.01}}, S{Scale, {1e6, 1e-3}}, S{Turn, {-M_PI / 5}}},
+        // Back from so far out that the way back alone is a factor the kernel refuses:
+        // only what the last value shows is kept.
+        {S{Scale, {2}}, S{Turn, {M_PI / 4}}, S{Scale, {1e12, 1e-3}}},
     };
     for (auto const& sessions : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&sessions - cases.data()));
@@ -472,19 +486,21 @@ TEST_F(TransformTypingTest, TheCommitIsWhatTheLastTypedValuesShowAfterAnyMixOfGi
         const double scale = std::cbrt(expected.volume);
         EXPECT_TRUE(near(previewMiddle(*tool->movedPreview), expected.centre, 1e-4 * scale))
             << text(previewMiddle(*tool->movedPreview)) << " against " << text(expected.centre);
+        const std::size_t done = engine().undoManager->doneCount();
         engine().confirm();
         drainMainQueue();
         EXPECT_NEAR(volume(box->bodyTag) / expected.volume, 1, 1e-9);
         EXPECT_TRUE(near(centre(box->bodyTag), expected.centre, 1e-9 * scale))
             << text(centre(box->bodyTag)) << " against " << text(expected.centre);
-        // One entry per session whose value changed the body.
-        EXPECT_EQ(engine().undoManager->doneCount(), tool->steps.size());
+        // One entry, whatever the sessions: undo goes back to the start, redo to the end.
+        EXPECT_EQ(engine().undoManager->doneCount(), done + 1);
         EXPECT_TRUE(bridge->callsStartingWith("setUIErrorMessage \"").empty());
-        while (engine().undoManager->doneCount() > 0) {
-            engine().undoManager->undo();
-            drainMainQueue();
-        }
+        engine().undoManager->undo();
+        drainMainQueue();
         EXPECT_TRUE(near(centre(box->bodyTag), size / 2.0, 1e-12));
+        engine().undoManager->redo();
+        drainMainQueue();
+        EXPECT_TRUE(near(centre(box->bodyTag), expected.centre, 1e-9 * scale));
     }
 }
 
@@ -492,11 +508,10 @@ TEST_F(TransformTypingTest, AStepTheKernelRefusesRefusesTheCommitAndLeavesTheBod
     const double3 size{0.02, 0.01, 0.005};
     using S = Session;
     constexpr auto Turn = input_submode::RotateGizmo, Scale = input_submode::UniformScale;
-    // Far below what the kernel keeps apart; and back from so far out that the way
-    // back is such a factor.
+    // Far below what the kernel keeps apart, after a turn or on its own.
     const std::vector<std::vector<Session>> cases = {
         {S{Turn, {M_PI / 4}}, S{Scale, {1e-14}}},
-        {S{Scale, {2}}, S{Turn, {M_PI / 4}}, S{Scale, {1e12, 1e-3}}},
+        {S{Scale, {1e-14}}},
     };
     for (auto const& sessions : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&sessions - cases.data()));
