@@ -31,6 +31,12 @@
 
 namespace {
 
+// The default locale as it was, back when the test ends.
+struct DefaultLocaleKept {
+    QLocale locale;
+    ~DefaultLocaleKept() { QLocale::setDefault(locale); }
+};
+
 class ExportModalTest : public ::testing::Test {
 protected:
     ExportModalTest() { control.setCurrentProject(Project{"/p/P1", "Bracket", "P1", std::nullopt, {}}); }
@@ -176,12 +182,8 @@ TEST_F(ExportModalTest, TheMeshFormsSendTheToleranceOfTheQualityAndTheUnitCode) 
 // a unit of the field's kind. Text that gives no tolerance above zero is marked red and
 // Export does not start; the field then shows what was typed, never another value.
 TEST_F(ExportModalTest, GermanCustomTolerancesAreReadAsTheModelsFieldsReadThemOrRefused) {
-    const QLocale before;
+    const DefaultLocaleKept kept;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    struct Reset {
-        QLocale locale;
-        ~Reset() { QLocale::setDefault(locale); }
-    } reset{before};
     storeQuality(settings, QualityOption::Custom);
     storeExportType(settings, ExportType::stl);
 
@@ -250,11 +252,7 @@ TEST_F(ExportModalTest, GermanCustomTolerancesAreReadAsTheModelsFieldsReadThemOr
 // Japanese and German: full-width digits, signs and separators are read as their ASCII
 // forms; a value still refused is named, with the reason, when Export is pressed.
 TEST_F(ExportModalTest, FullWidthTolerancesAreReadAndExportNamesARefusedOneAndWhy) {
-    const QLocale before;
-    struct Reset {
-        QLocale locale;
-        ~Reset() { QLocale::setDefault(locale); }
-    } reset{before};
+    const DefaultLocaleKept kept;
     storeQuality(settings, QualityOption::Custom);
     storeExportType(settings, ExportType::stl);
     const double degree = M_PI / 180;

@@ -49,6 +49,25 @@ protected:
     }
 };
 
+// The width and height of the box around the circles and segments from index `from` on.
+double2 extentOf(std::vector<std::shared_ptr<Geometry2D>> const& curves, std::size_t from) {
+    double2 low{1, 1}, high{-1, -1};
+    auto cover = [&](double2 p) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    };
+    for (std::size_t i = from; i < curves.size(); ++i) {
+        if (auto circle = std::dynamic_pointer_cast<Circle2D>(curves[i])) {
+            cover(circle->center - double2{circle->radius, circle->radius});
+            cover(circle->center + double2{circle->radius, circle->radius});
+        } else if (auto segment = std::dynamic_pointer_cast<Segment2D>(curves[i])) {
+            cover(segment->startPoint);
+            cover(segment->endPoint);
+        }
+    }
+    return high - low;
+}
+
 std::vector<ZephanId> sortedIds(std::vector<std::shared_ptr<Geometry2D>> const& curves) {
     std::vector<ZephanId> ids;
     for (auto const& c : curves) ids.push_back(c->zephanId);
@@ -357,23 +376,9 @@ TEST_F(SketchToolTest, TypedSizesAreKeptByReturnEscapeAndDone) {
                 EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 2u);
             }
         } else {
-            double2 low{1, 1}, high{-1, -1};
-            auto cover = [&](double2 p) {
-                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-            };
-            for (std::size_t i = before; i < drawn->geometries.size(); ++i) {
-                auto const& curve = drawn->geometries[i];
-                if (auto circle = std::dynamic_pointer_cast<Circle2D>(curve)) {
-                    cover(circle->center - double2{circle->radius, circle->radius});
-                    cover(circle->center + double2{circle->radius, circle->radius});
-                } else if (auto segment = std::dynamic_pointer_cast<Segment2D>(curve)) {
-                    cover(segment->startPoint);
-                    cover(segment->endPoint);
-                }
-            }
-            EXPECT_NEAR(high.x - low.x, c.extent.x, 1e-12);
-            EXPECT_NEAR(high.y - low.y, c.extent.y, 1e-12);
+            const double2 extent = extentOf(drawn->geometries, before);
+            EXPECT_NEAR(extent.x, c.extent.x, 1e-12);
+            EXPECT_NEAR(extent.y, c.extent.y, 1e-12);
         }
         engine().setInputModeAndSubMode(0, 14);
         settle();
@@ -452,23 +457,10 @@ TEST_F(SketchToolTest, ValuesTypedRightAfterAClickWithoutAMoveMakeTheShape) {
         move(0.01, 0.01);
         click(0.01, 0.01);
         settle();
-        double2 low{1, 1}, high{-1, -1};
-        auto cover = [&](double2 p) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-        };
-        for (auto const& curve : drawn->geometries) {
-            if (auto circle = std::dynamic_pointer_cast<Circle2D>(curve)) {
-                cover(circle->center - double2{circle->radius, circle->radius});
-                cover(circle->center + double2{circle->radius, circle->radius});
-            } else if (auto segment = std::dynamic_pointer_cast<Segment2D>(curve)) {
-                cover(segment->startPoint);
-                cover(segment->endPoint);
-            }
-        }
         ASSERT_FALSE(drawn->geometries.empty());
-        EXPECT_NEAR(high.x - low.x, c.extent.x, 1e-12);
-        EXPECT_NEAR(high.y - low.y, c.extent.y, 1e-12);
+        const double2 extent = extentOf(drawn->geometries, 0);
+        EXPECT_NEAR(extent.x, c.extent.x, 1e-12);
+        EXPECT_NEAR(extent.y, c.extent.y, 1e-12);
         for (auto const& curve : std::vector(drawn->geometries)) drawn->removeGeometry(curve->zephanId);
         engine().setInputModeAndSubMode(0, 14);
     }
