@@ -169,4 +169,9 @@ void QualityRows::sayRefusedValues() {
         if (!field->refusal().isEmpty()) lines << field->accessibleName() + QStringLiteral(": ") + field->refusal();
     refused_->setText(lines.join(QLatin1Char('\n')));
     refused_->setVisible(!lines.isEmpty());
+    // The dialog grows to hold the lines rather than squeezing the fields above them.
+    if (QWidget* dialog = window(); dialog && dialog->isVisible() && !lines.isEmpty()) {
+        dialog->layout()->activate();
+        dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()).expandedTo(dialog->sizeHint()));
+    }
 }
