@@ -67,7 +67,6 @@ public:
     // For Custom: marks the fields whose text gives no value, says under them which and
     // why, and focuses the first; false when there is one, and the export must not start.
     bool checkTypedValues();
-    QLabel* refusedValues() const { return refused_; }
     SegmentedPicker* picker() const { return picker_; }
     NumberField* angularDeviation() const { return angular_; }
     NumberField* chordalTolerance() const { return chordal_; }
