@@ -1,5 +1,6 @@
 #include "engine/formatter.h"
 
+#include "engine/asciiforms.h"
 #include "engine/engine.h"
 #include "engine/expression.h"
 
@@ -55,7 +56,10 @@ double Formatter::areaFactor(UnitArea unit) {
     return 1.0;
 }
 
-std::optional<std::pair<std::string, std::string>> Formatter::expressionAndUnit(std::string const& text) {
+std::optional<std::pair<std::string, std::string>> Formatter::expressionAndUnit(std::string const& typed) {
+    // A full-width character is three bytes: the limit applies to what is read.
+    if (typed.size() > 3 * kMaxInputLength) return std::nullopt;
+    const std::string text = withAsciiForms(typed);
     if (text.size() > kMaxInputLength) return std::nullopt;
     static const std::regex pattern(R"(^([\w0-9.,+\-*/() ]+?)\s*(mm|cm|m|km|"|in|'|ft|)" + std::string(kDegreeSign) + ")?$",
                                     std::regex::ECMAScript | std::regex::icase);

@@ -17,7 +17,8 @@ public:
     // recurses once per character and a pasted page would exhaust the stack.
     static constexpr std::size_t kMaxInputLength = 256;
 
-    // {expression, unit}: the typed text split at its unit suffix, commas made points.
+    // {expression, unit}: the typed text split at its unit suffix, commas made points,
+    // full-width forms read as ASCII.
     static std::optional<std::pair<std::string, std::string>> expressionAndUnit(std::string const& text);
     static std::optional<std::pair<double, std::string>> valueAndUnit(std::string const& text);
     static bool unitStringCompatibleWithFormatterId(std::string const& unit, FormatterType type);

@@ -5,6 +5,7 @@
 #include "bridge/enginecalls.h"
 
 #include <QKeyEvent>
+#include <QToolTip>
 
 ZPInputField::ZPInputField(EngineCalls& engine, ZephanControl& control,
                            std::shared_ptr<InputPanel::Field> inputTextField, QWidget* parent)
@@ -81,7 +82,16 @@ void ZPInputField::sendEditedValue() {
     if (const auto value = typedValue()) engine_.setValueToUniqueInput(inputTextField_->uniqueInputID(), *value);
 }
 
-void ZPInputField::markInvalid(bool invalid) { markInvalidValue(*this, invalid); }
+void ZPInputField::markInvalid(bool invalid) {
+    if (!invalid || !inputTextField_) {
+        if (isMarkedInvalid()) QToolTip::hideText();
+        return markInvalidValue(*this, false);
+    }
+    const QString why = refusedValueReason(zp::FormatterType(inputTextField_->formatterType()));
+    markInvalidValue(*this, true, why);
+    // Said at once, where the user is typing, not only when the pointer rests on the field.
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+}
 
 // A command is leaving the tool or changing it: what was typed is taken, and the keypad
 // closes, as Return would.

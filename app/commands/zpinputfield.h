@@ -52,7 +52,7 @@ private:
     void takeForwardedKey(const KeyEquivalent& key);
     // The typed value, when the text is one of the field's kind.
     std::optional<double> typedValue() const;
-    // Marks text that is no value of the field, until the user edits it.
+    // Marks text that is no value of the field, and says why, until the user edits it.
     void markInvalid(bool invalid);
 
     EngineCalls& engine_;

@@ -40,18 +40,21 @@ NumberField::NumberField(EngineCalls& engine, zp::FormatterType type, double val
     setMinimumWidth(120);
     connect(this, &QLineEdit::textEdited, this, [this] {
         const auto typed = valueOf(text());
-        holdsValue_ = typed.has_value();
-        if (typed) value_ = *typed;
-        if (holdsValue_) markInvalidValue(*this, false);
+        holdsValue_ = std::holds_alternative<double>(typed);
+        refusal_ = holdsValue_ ? QString() : std::get<QString>(typed);
+        if (holdsValue_) {
+            value_ = std::get<double>(typed);
+            markInvalidValue(*this, false);
+        }
     });
 }
 
-std::optional<double> NumberField::valueOf(QString const& text) const {
+std::variant<double, QString> NumberField::valueOf(QString const& text) const {
     const std::string typed = text.trimmed().toStdString();
-    if (!engine_.isValidValue(type_, typed)) return std::nullopt;
+    if (!engine_.isValidValue(type_, typed)) return refusedValueReason(type_);
     const double value = engine_.parseValue(type_, typed);
     // A tolerance of zero or below is no limit the faceting can keep to.
-    if (!std::isfinite(value) || value <= 0) return std::nullopt;
+    if (!std::isfinite(value) || value <= 0) return localized("Type a value above zero");
     return value;
 }
 
@@ -69,7 +72,7 @@ QString NumberField::shown(double value) const {
 }
 
 bool NumberField::check() {
-    markInvalidValue(*this, !holdsValue_);
+    markInvalidValue(*this, !holdsValue_, refusal_);
     return holdsValue_;
 }
 
@@ -78,9 +81,9 @@ void NumberField::settle() {
     // field's unit, and taken as that text reads.
     if (isModified() && holdsValue_) {
         const QString again = shown(value_);
-        if (const auto value = valueOf(again)) {
+        if (const auto value = valueOf(again); std::holds_alternative<double>(value)) {
             setText(again);
-            value_ = *value;
+            value_ = std::get<double>(value);
         }
     }
     check();
@@ -120,7 +123,19 @@ QualityRows::QualityRows(EngineCalls& engine, UserSettings& settings, zp::Export
     chordal_->setObjectName(QStringLiteral("chordalTolerance"));
     custom->addWidget(optionRow(localized("Angular deviation"), angular_, customRows_));
     custom->addWidget(optionRow(localized("Chordal tolerance"), chordal_, customRows_));
+    refused_ = new QLabel(customRows_);
+    refused_->setObjectName(QStringLiteral("refusedValues"));
+    refused_->setTextFormat(Qt::PlainText);  // the typed text never reaches it, but stay safe
+    refused_->setWordWrap(true);
+    refused_->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    refused_->hide();
+    custom->addWidget(refused_);
     column->addWidget(customRows_);
+    // A field mended takes its line away at once.
+    for (NumberField* field : {angular_, chordal_})
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            if (refused_->isVisible()) sayRefusedValues();
+        });
 
     // Written the moment it changes: the other mesh form opens on it too.
     connect(picker_, &SegmentedPicker::currentIndexChanged, this, [this](int index) {
@@ -144,5 +159,19 @@ bool QualityRows::checkTypedValues() {
         if (all) field->setFocus(Qt::OtherFocusReason);
         all = false;
     }
+    sayRefusedValues();
     return all;
+}
+
+void QualityRows::sayRefusedValues() {
+    QStringList lines;
+    for (NumberField* field : {angular_, chordal_})
+        if (!field->refusal().isEmpty()) lines << field->accessibleName() + QStringLiteral(": ") + field->refusal();
+    refused_->setText(lines.join(QLatin1Char('\n')));
+    refused_->setVisible(!lines.isEmpty());
+    // The dialog grows to hold the lines rather than squeezing the fields above them.
+    if (QWidget* dialog = window(); dialog && dialog->isVisible() && !lines.isEmpty()) {
+        dialog->layout()->activate();
+        dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()).expandedTo(dialog->sizeHint()));
+    }
 }

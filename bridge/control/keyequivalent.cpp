@@ -1,6 +1,8 @@
 // Keys from Qt's key events.
 #include "bridge/control/keyequivalent.h"
 
+#include "engine/asciiforms.h"
+
 #include <QKeyEvent>
 
 KeyEquivalent KeyEquivalent::fromKeyEvent(const QKeyEvent& event) {
@@ -13,6 +15,8 @@ KeyEquivalent KeyEquivalent::fromKeyEvent(const QKeyEvent& event) {
     case Qt::Key_Tab: return of(Special::tab);
     default: break;
     }
-    const QString text = event.text();
+    // A full-width digit or sign counts as the one it stands for: it starts and edits a
+    // value as that key does.
+    const QString text = QString::fromStdString(zp::withAsciiForms(event.text().toStdString()));
     return of(text.isEmpty() ? QChar() : text.front());
 }

@@ -96,12 +96,6 @@ std::optional<SketchSnap> GeometrySubModeManager::snapAwayFrom(TouchEvent const&
     return SketchSnap{SketchSnap::Free, *hit};
 }
 
-bool GeometrySubModeManager::confirmsTypedShape(TouchEvent const& event) const {
-    if (!typedShapeSpot) return false;
-    const double3 spot = toWorld(*typedShapeSpot);
-    return zp::isNearRay(event, spot);
-}
-
 // --- clicks ------------------------------------------------------------------------------------
 
 void GeometrySubModeManager::pointerClick(TouchEvent const& event) {
@@ -111,10 +105,6 @@ void GeometrySubModeManager::pointerClick(TouchEvent const& event) {
         bridge().showKeypad(label->first);
         return;
     }
-    // The click meant to finish a shape its typed value finished already starts no other.
-    const bool confirming = points.placedCount() == 0 && confirmsTypedShape(event);
-    typedShapeSpot.reset();
-    if (confirming) return;
     if (auto snapped = snapAwayFrom(event, points.lastPlaced())) {
         if (points.placedCount() == 0) {
             clearToolSelection();
@@ -142,7 +132,6 @@ void GeometrySubModeManager::pointerDoubleClick(TouchEvent const&) {
 
 void GeometrySubModeManager::pointerMoved(TouchEvent const& event) {
     lastPointerEvent = event;
-    if (typedShapeSpot && !confirmsTypedShape(event)) typedShapeSpot.reset();
     if (auto snapped = snapAwayFrom(event, points.lastPlaced())) {
         points.setLivePoint(snapped->point);
         snapMarker = snapMarkerAt(snapped->point, 1);
@@ -262,11 +251,10 @@ void GeometrySubModeManager::updateValue(int64_t fieldId, double value) {
     if (!points.hasLivePoint) points.setLivePoint(*points.lastPlaced());
     if (auto accepted = generator->setValue(points, fieldId, value); accepted && points.points.size() >= 2)
         points.setTypedValue(fieldId, *accepted);
-    if (generator->completedByTypedValues(points)) {
-        // Nothing the pointer could add: the shape is made now, not by the next click.
-        const double2 spot = *points.lastPlaced();
-        endCurrentElement();
-        typedShapeSpot = spot;
+    if (auto fixed = generator->pointFixedByTypedValues(points)) {
+        // Nothing the pointer could add: the value places the point as the click would.
+        points.place(*fixed);
+        if (generator->hasEnoughPoints(points)) endCurrentElement();
     }
     refreshValueFields();
     generator->updatePreview(points, toWorldMatrix());
@@ -299,11 +287,16 @@ void GeometrySubModeManager::refreshValueFields() {
         shownFieldCount = fields.size();
         if (!fields.empty()) bridge().setFocusToUniqueInput(fields.front().uniqueInputId);
     }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    // The next value typed goes to the first field still without one.
+    const SketchInputPoints shown = pointsForFields();
+    auto focused = std::find_if(fields.begin(), fields.end(),
+                                [&](SketchValueField const& f) { return !shown.typedForLast(f.uniqueInputId); });
+    if (focused == fields.end()) focused = fields.begin();
+    for (auto f = fields.begin(); f != fields.end(); ++f) {
         // The interface places fields at world positions.
-        bridge().setPositionToUniqueInput(fields[i].uniqueInputId, simd::convert<float>(toWorld(fields[i].position)));
-        bridge().setValueToUniqueInput(fields[i].uniqueInputId, fields[i].value);
-        if (i == 0) bridge().setFocusToUniqueInput(fields[i].uniqueInputId);
+        bridge().setPositionToUniqueInput(f->uniqueInputId, simd::convert<float>(toWorld(f->position)));
+        bridge().setValueToUniqueInput(f->uniqueInputId, f->value);
+        if (f == focused) bridge().setFocusToUniqueInput(f->uniqueInputId);
     }
 }
 
@@ -376,7 +369,18 @@ void GeometrySubModeManager::showHiddenCurves() {
     pushModel(sketch);
 }
 
-void GeometrySubModeManager::endCurrentElement() {
+bool GeometrySubModeManager::keepTypedShape(bool selectMade) {
+    if (!generator || points.placedCount() == 0) return false;
+    // The pointer's place was never confirmed; typed sizes for it were.
+    if (points.hasLivePoint && !points.typedValues.contains(points.points.size() - 1)) points.dropLivePoint();
+    const bool typed = std::any_of(points.typedValues.begin(), points.typedValues.end(),
+                                   [&](auto const& entry) { return entry.first < points.points.size(); });
+    if (!typed || !generator->makeGeometry(points)) return false;
+    endCurrentElement(selectMade);
+    return true;
+}
+
+void GeometrySubModeManager::endCurrentElement(bool selectMade) {
     if (!generator) return;
     auto curve = generator->makeGeometry(points);
     auto& engine = Engine::shared();
@@ -399,7 +403,7 @@ void GeometrySubModeManager::endCurrentElement() {
 
         auto target = sketch;
         auto extended = extendedCurve;
-        std::weak_ptr<InputManager> weakOwner = owner;
+        std::weak_ptr<InputManager> weakOwner = selectMade ? owner : std::weak_ptr<InputManager>{};
         auto finish = [target](Database& document, std::shared_ptr<SketchInputManager> const& tool) {
             target->generateVertexBuffers(false);
             document.update(target);

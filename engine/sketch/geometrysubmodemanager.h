@@ -36,8 +36,12 @@ public:
     void updateValue(int64_t fieldId, double value) override;
     void updateOption(int64_t optionId) override;
 
-    // Commits the generator's curve, if any, and starts the next shape.
-    void endCurrentElement();
+    // Commits the generator's curve, if any, and starts the next shape; the curves made
+    // become the tool's selection unless the tool is being left.
+    void endCurrentElement(bool selectMade = true);
+    // Leaving the drawing other than by Escape: a shape with typed sizes is committed as
+    // shown (a pointer-placed last point without typed values is left out). Whether one was.
+    bool keepTypedShape(bool selectMade);
     void refreshValueFields();
     SketchInputPoints pointsForFields() const;
     void updateOverlay();
@@ -51,16 +55,11 @@ public:
     uint64_t shownFieldCount = 0;
     std::optional<SketchSnap> currentSnap;
     TouchEvent lastPointerEvent;
-    // Where the last point of a shape that a typed value completed was placed, until the
-    // pointer leaves it.
-    std::optional<double2> typedShapeSpot;
 
 private:
     // The snap for a point sized from `from`: a snap that would pull it back onto `from`
     // gives way to the pointer's own place, unless the pointer is on `from` itself.
     std::optional<SketchSnap> snapAwayFrom(TouchEvent const& event, std::optional<double2> from) const;
-    // Whether a click here only confirms the shape a typed value has just made.
-    bool confirmsTypedShape(TouchEvent const& event) const;
     // The shape's points from a drag between dragStart and the snap, live point last.
     void placeDragPoints(std::optional<SketchSnap> const& snapped);
     // Shows a curve hidden for an extension again, with its key points.

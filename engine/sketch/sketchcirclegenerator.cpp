@@ -83,9 +83,9 @@ std::optional<double> SketchCircleGenerator::setValue(SketchInputPoints const& p
 }
 
 // A typed diameter leaves the pointer only the direction of the dimension line.
-bool SketchCircleGenerator::completedByTypedValues(SketchInputPoints const& points) const {
-    // circle() takes only a diameter typed for the second point.
-    return points.points.size() == 2 && points.typedValues.contains(1) && circle(points).has_value();
+std::optional<double2> SketchCircleGenerator::typedPoint(SketchInputPoints const& points) const {
+    if (points.points.size() != 2 || !circle(points)) return std::nullopt;
+    return points.points.back();
 }
 
 std::shared_ptr<DrawableGeometry> SketchCircleGenerator::drawPreview(SketchInputPoints const& points,

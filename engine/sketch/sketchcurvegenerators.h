@@ -42,9 +42,11 @@ public:
                                                   double4x4 const& toWorld) const override;
     std::optional<SketchValueField> valueField(SketchInputPoints const& points, int64_t fieldId) const override;
     std::optional<double> setValue(SketchInputPoints const& points, int64_t fieldId, double value) const override;
-    bool completedByTypedValues(SketchInputPoints const& points) const override;
 
     static std::optional<Circle2D> circle(SketchInputPoints const& points);
+
+protected:
+    std::optional<double2> typedPoint(SketchInputPoints const& points) const override;
 };
 
 class SketchEllipseGenerator : public SketchElementGenerator {

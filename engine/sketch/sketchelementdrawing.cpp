@@ -101,10 +101,12 @@ void SketchElement::updateContourPoints() const {
     for (Contour const& contour : contours) {
         forEachContourCurve(contour, [&](std::shared_ptr<Geometry2D> const& curve) {
             if (!curve) return;
-            for (double t : {0.0, 1.0}) {
-                auto p = curve->pointAt(t);
+            const auto start = curve->pointAt(0.0), end = curve->pointAt(1.0);
+            // A whole circle or ellipse starts where it ends: its seam crosses nothing, and
+            // would take the clicks meant for the centre of a small one.
+            if (start && end && simd::distance(*start, *end) < kSamePoint) return;
+            for (auto const& p : {start, end})
                 if (p && !isKnown(*p)) contourPoints.push_back(*p);
-            }
         });
     }
 }

@@ -116,7 +116,15 @@ std::optional<double> SketchElementGenerator::setValue(SketchInputPoints const&,
     return std::nullopt;
 }
 
-bool SketchElementGenerator::completedByTypedValues(SketchInputPoints const&) const { return false; }
+std::optional<double2> SketchElementGenerator::typedPoint(SketchInputPoints const&) const { return std::nullopt; }
+
+std::optional<double2> SketchElementGenerator::pointFixedByTypedValues(SketchInputPoints const& points) const {
+    const auto fields = valueFields(points);
+    if (fields.empty()) return std::nullopt;
+    for (SketchValueField const& field : fields)
+        if (!points.typedForLast(field.uniqueInputId)) return std::nullopt;
+    return typedPoint(points);
+}
 
 std::vector<SketchValueField> SketchElementGenerator::valueFields(SketchInputPoints const& points) const {
     std::vector<SketchValueField> fields;

@@ -39,8 +39,6 @@ public:
     virtual std::optional<double2> adjustPoint(double2 point) const;
     // The value to store for a typed field, or none when the field does not apply.
     virtual std::optional<double> setValue(SketchInputPoints const& points, int64_t fieldId, double value) const;
-    // Whether the typed values alone make the shape, leaving the pointer nothing to add.
-    virtual bool completedByTypedValues(SketchInputPoints const& points) const;
     // The fields that apply, first field id first.
     virtual std::vector<SketchValueField> valueFields(SketchInputPoints const& points) const;
     // The points of the default shape drawn by one press-drag-release.
@@ -48,6 +46,10 @@ public:
                                                double2 release) const;
     // Whether a press at point continues curve from one of its ends.
     virtual bool touchesCurveEnd(std::shared_ptr<Geometry2D> const& curve, double2 point) const;
+
+    // Where the point being placed goes when each of its fields has a typed value and
+    // they leave the pointer nothing to add; none otherwise.
+    std::optional<double2> pointFixedByTypedValues(SketchInputPoints const& points) const;
 
     // Replaces the preview drawable's content with drawPreview's.
     void updatePreview(SketchInputPoints const& points, double4x4 const& toWorld);
@@ -73,6 +75,8 @@ public:
     int64_t secondFieldId = 0;
 
 protected:
+    // Where the typed values put the last point, when they give it a place of its own.
+    virtual std::optional<double2> typedPoint(SketchInputPoints const& points) const;
     // A field record with its caption and formatter filled in from the id.
     static SketchValueField fieldFor(int64_t fieldId);
     // The typed value unchanged when the field applies now.

@@ -91,6 +91,9 @@ std::shared_ptr<InputManager> SketchInputManager::create() {
 InputSubmode SketchInputManager::setSubMode(InputSubmode code) {
     // The engine may drop this tool while it switches away from it.
     auto keepAlive = shared_from_this();
+    // Typed sizes are not lost to the next sub-mode.
+    if (auto drawing = std::dynamic_pointer_cast<GeometrySubModeManager>(currentSubMode))
+        drawing->keepTypedShape(true);
     bridge().showInputPanel(InputPanel{});
     bridge().showOptionsIcons({});
     bridge().highlightElements({});
@@ -157,6 +160,11 @@ void SketchInputManager::adoptFaceBoundary() {
 }
 
 void SketchInputManager::deactivate() {
+    // Done, or another tool, keeps a shape whose sizes were typed. Its step runs now: the
+    // sketch must hold it before an empty new sketch is dropped or the project closes.
+    if (auto drawing = std::dynamic_pointer_cast<GeometrySubModeManager>(currentSubMode);
+        drawing && drawing->keepTypedShape(false) && Engine::shared().undoManager)
+        Engine::shared().undoManager->runWaitingSteps();
     sketch->setEditing(false);
     dropWhenLeftEmpty();
     // The camera first: its change redraws the sub-mode's preview, which must not outlive

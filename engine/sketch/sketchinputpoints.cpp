@@ -40,6 +40,13 @@ void SketchInputPoints::eraseLastTypedValues() {
     if (!points.empty()) typedValues.erase(points.size() - 1);
 }
 
+bool SketchInputPoints::typedForLast(int64_t fieldId) const {
+    if (points.empty()) return false;
+    auto it = typedValues.find(points.size() - 1);
+    return it != typedValues.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                  [&](SketchTypedValue const& e) { return e.fieldId == fieldId; });
+}
+
 void SketchInputPoints::clear() {
     points.clear();
     hasLivePoint = false;

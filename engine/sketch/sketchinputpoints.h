@@ -35,6 +35,8 @@ struct SketchInputPoints {
     void setTypedValue(int64_t fieldId, double value);
     // Forgets the values typed for the last index.
     void eraseLastTypedValues();
+    // Whether a value of the field was typed for the last index.
+    bool typedForLast(int64_t fieldId) const;
     void clear();
 };
 

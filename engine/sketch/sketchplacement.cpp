@@ -60,8 +60,9 @@ void SketchInputManager::dropWhenLeftEmpty() {
     auto& engine = Engine::shared();
     if (!creation || sketchHandedOver || !sketch->geometries.empty() || !engine.undoManager || !engine.database)
         return;
-    // Only while making the sketch is still the last step taken; later steps refer to it.
-    if (engine.undoManager->lastDoneTicket() != creation) return;
+    // Only while making the sketch is still the last step taken, and none waits to be
+    // taken after it: later steps refer to it.
+    if (engine.undoManager->lastDoneTicket() != creation || engine.undoManager->latestTicket() != *creation) return;
     // The document may be another project's by now, and its history with it.
     const bool erased = engine.database->perform([&](std::shared_ptr<Database> const& document) {
         if (document->findElementById(sketch->zephanId) != sketch) return false;

@@ -91,6 +91,13 @@ std::shared_ptr<Polyline2D> SketchPolylineGenerator::previewPolyline(SketchInput
     return std::make_shared<Polyline2D>(adjustedPoints(points));
 }
 
+std::optional<double2> SketchPolylineGenerator::typedPoint(SketchInputPoints const& points) const {
+    const auto p = adjustedPoints(points);
+    // A length typed before the pointer gave the segment a direction has nowhere to go.
+    if (p.size() < 2 || simd::distance(p[p.size() - 2], p.back()) < kSketchSamePoint) return std::nullopt;
+    return p.back();
+}
+
 bool SketchPolylineGenerator::hasEnoughPoints(SketchInputPoints const& points) const {
     const std::size_t n = points.points.size();
     if (n == 2 && Engine::shared().configuration.gridMode == 1) return true;

@@ -20,6 +20,10 @@ public:
 
     // The points after every typed length and angle, applied where each was typed.
     static std::vector<double2> adjustedPoints(SketchInputPoints const& points);
+
+protected:
+    // The next vertex where its typed length (and angle) put it.
+    std::optional<double2> typedPoint(SketchInputPoints const& points) const override;
 };
 
 }  // namespace zp

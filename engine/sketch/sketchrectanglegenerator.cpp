@@ -75,6 +75,13 @@ std::shared_ptr<Polyline2D> SketchRectangleGenerator::previewPolyline(SketchInpu
     return rectangle(points);
 }
 
+std::optional<double2> SketchRectangleGenerator::typedPoint(SketchInputPoints const& points) const {
+    if (points.points.size() != 2) return std::nullopt;
+    auto corners = cornersOf(rectangle(points));
+    if (!corners) return std::nullopt;
+    return corners->r2;
+}
+
 bool SketchRectangleGenerator::hasEnoughPoints(SketchInputPoints const& points) const {
     return points.points.size() == 2;
 }

@@ -20,6 +20,10 @@ public:
 
     // The closed five-point rectangle after the typed width and height, or null.
     static std::shared_ptr<Polyline2D> rectangle(SketchInputPoints const& points);
+
+protected:
+    // The corner opposite the first, once a width and a height were typed on the pointer's side.
+    std::optional<double2> typedPoint(SketchInputPoints const& points) const override;
 };
 
 }  // namespace zp

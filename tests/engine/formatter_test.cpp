@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,55 @@ protected:
         EXPECT_EQ(Formatter::valueFromFormat(FormatterType(7), "2"), 0.0);
     }
 
+    // As a Japanese keyboard types numbers (full-width, or ASCII with the input method
+    // off) and as a German one does (comma decimals): each is the value its ASCII form is.
+    void expectKeyboardFormsTable() {
+        setUnits(UnitLength::Millimeter);
+        const struct {
+            FormatterType type;
+            std::string text;
+            std::optional<double> value;  // none: refused
+        } rows[] = {
+            {FormatterType::Length, "１０", 0.010},
+            {FormatterType::Length, "10", 0.010},
+            {FormatterType::Length, "１２．５", 0.0125},
+            {FormatterType::Length, "１２，５", 0.0125},
+            {FormatterType::Length, "１２。５", 0.0125},
+            {FormatterType::Length, "12,5", 0.0125},
+            {FormatterType::Length, "－５", -0.005},
+            {FormatterType::Length, "\xE2\x88\x92" "5", -0.005},  // the minus sign
+            {FormatterType::Length, "＋５", 0.005},
+            {FormatterType::Length, "（１＋２）＊３", 0.009},
+            {FormatterType::Length, "１０／４", 0.0025},
+            {FormatterType::Length, "２ｃｍ", 0.02},
+            {FormatterType::Length, "２　ｃｍ", 0.02},  // the ideographic space
+            {FormatterType::Length, "2\xC2\xA0" "cm", 0.02},  // a space that does not break
+            {FormatterType::Length, "１，５ cm", 0.015},
+            {FormatterType::Length, "3 ft", 0.9144},
+            {FormatterType::Angle, "４５°", 45 * kPi / 180},
+            {FormatterType::Angle, "2,5°", 2.5 * kPi / 180},
+            {FormatterType::Scale, "２", 2.0},
+            {FormatterType::Scale, "0,5", 0.5},
+            // Still no value: letters that are no unit, a unit of another kind, nothing.
+            {FormatterType::Length, "１０ｋｍ", std::nullopt},
+            {FormatterType::Length, "１０ＭＭ", std::nullopt},
+            {FormatterType::Angle, "４５ｍｍ", std::nullopt},
+            {FormatterType::Scale, "２ｃｍ", std::nullopt},
+            {FormatterType::Length, "　", std::nullopt},
+            {FormatterType::Length, "１０％", std::nullopt},
+            {FormatterType::Length, "\xEF\xBC", std::nullopt},  // cut short inside a character
+        };
+        for (const auto& row : rows) {
+            EXPECT_EQ(Formatter::validate(row.type, row.text), row.value.has_value()) << row.text;
+            EXPECT_NEAR(Formatter::valueFromFormat(row.type, row.text), row.value.value_or(0), 1e-12) << row.text;
+        }
+        // The length limit holds for what is read: 256 full-width digits are one.
+        std::string digits;
+        for (int i = 0; i < 256; ++i) digits += "１";
+        EXPECT_TRUE(Formatter::validate(FormatterType::Length, digits));
+        EXPECT_FALSE(Formatter::validate(FormatterType::Length, digits + "１"));
+    }
+
     std::shared_ptr<FormattingBridge> formatting = std::make_shared<FormattingBridge>();
 };
 
@@ -129,6 +179,14 @@ TEST_F(FormatterTest, ParsesTheSameUnderACommaDecimalLocale) {
     test::CommaDecimalLocale locale;
     ZP_REQUIRE_COMMA_LOCALE(locale);
     expectParsingTable();
+}
+
+TEST_F(FormatterTest, ReadsFullWidthDigitsSignsAndSeparatorsAsTheirASCIIForms) { expectKeyboardFormsTable(); }
+
+TEST_F(FormatterTest, ReadsFullWidthFormsTheSameUnderACommaDecimalLocale) {
+    test::CommaDecimalLocale locale;
+    ZP_REQUIRE_COMMA_LOCALE(locale);
+    expectKeyboardFormsTable();
 }
 
 // The field shows radians, so a bare number typed back is radians too; "°" is degrees.

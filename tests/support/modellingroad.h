@@ -42,8 +42,8 @@ inline ::testing::AssertionResult drawTypedRectangle(ZephanControl& control, QWi
     if (!waitFor([&] { return (field = openValueField(window)) != nullptr; }))
         return ::testing::AssertionFailure() << "Tab opened no second field";
     QTest::keyClicks(field, height);
+    // The last size's Return draws it: a click now would start the next rectangle.
     QTest::keyClick(field, Qt::Key_Return);
-    clickAt(view, opposite);
     if (!waitFor([] { return documentCounts().curves == 4u; }))
         return ::testing::AssertionFailure() << "the rectangle was not drawn";
     return ::testing::AssertionSuccess();

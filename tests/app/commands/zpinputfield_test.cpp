@@ -1,6 +1,7 @@
 #include "app/commands/zpinputfield.h"
 #include "tests/app/commands/valueentryfixture.h"
 
+#include <QKeyEvent>
 #include <QSignalSpy>
 
 using namespace valueentry::test;
@@ -83,6 +84,57 @@ TEST_F(ZPInputFieldTest, ReturnSendsValidValuesInModelUnitsAndClosesTheKeypad) {
             EXPECT_FALSE(field->isMarkedInvalid());
         }
     }
+}
+
+// As a Japanese keyboard types them (full-width) and a German one (comma decimals); a
+// text still refused says why in the field's tooltip.
+TEST_F(ZPInputFieldTest, FullWidthFormsAreTheirASCIIValuesAndARefusalSaysWhy) {
+    struct Case {
+        const char* typed;
+        int64_t id;
+        std::optional<double> sent;  // none: refused
+    };
+    const Case cases[] = {
+        {"１０", kLength, 0.01},
+        {"１２，５", kLength, 0.0125},
+        {"１２．５ｍｍ", kLength, 0.0125},
+        {"－２", kLength, -0.002},
+        {"12,5", kLength, 0.0125},
+        {"４５°", kAngle, 0.7853981633974483},
+        {"２", kScale, 2},
+        {"１０ｋｍ", kLength, std::nullopt},
+        {"４５ｍｍ", kAngle, std::nullopt},
+        {"２ｃｍ", kScale, std::nullopt},
+    };
+    setLengthUnit(zp::UnitLength::Millimeter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto field = open(c.id);
+        engine.clear();
+        field->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(field.get(), Qt::Key_Return);
+        if (c.sent) {
+            ASSERT_EQ(engine.calls.size(), 1u);
+            EXPECT_NEAR(QString::fromStdString(engine.calls[0]).split(' ')[2].toDouble(), *c.sent, 1e-12);
+            EXPECT_TRUE(field->toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(engine.calls.empty());
+            EXPECT_TRUE(field->isMarkedInvalid());
+            EXPECT_EQ(field->toolTip(), refusedValueReason(zp::FormatterType(field->inputTextField()->formatterType())));
+            EXPECT_FALSE(field->toolTip().isEmpty());
+            QTest::keyClicks(field.get(), "1");
+            EXPECT_TRUE(field->toolTip().isEmpty()) << "the reason goes with the mark";
+        }
+    }
+    // A full-width digit typed in the view opens the focused field's keypad as an ASCII one does.
+    control->setShowKeyPadInputId(std::nullopt);
+    control->setFocusToUniqueInput(kLength);
+    QKeyEvent digit(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("７"));
+    const KeyEquivalent key = KeyEquivalent::fromKeyEvent(digit);
+    EXPECT_TRUE(key.isDigit());
+    EXPECT_EQ(key.character, u'7');
+    EXPECT_TRUE(control->handleKeyPress(key));
+    EXPECT_EQ(control->showKeyPadInputId(), kLength);
 }
 
 TEST_F(ZPInputFieldTest, EscapeClosesWithoutSendingAndTabsMoveAlongThePanel) {

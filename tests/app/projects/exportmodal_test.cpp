@@ -7,6 +7,7 @@
 #include "app/projects/exportoptionrows.h"
 #include "app/projects/segmentedpicker.h"
 #include "app/services/usersettings.h"
+#include "engine/localization.h"
 #include "tests/support/activation.h"
 #include "tests/support/recordingenginecalls.h"
 #include "tests/support/waitfor.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -28,6 +30,12 @@
 #include <optional>
 
 namespace {
+
+// The default locale as it was, back when the test ends.
+struct DefaultLocaleKept {
+    QLocale locale;
+    ~DefaultLocaleKept() { QLocale::setDefault(locale); }
+};
 
 class ExportModalTest : public ::testing::Test {
 protected:
@@ -52,6 +60,14 @@ protected:
         QTest::mouseClick(modal.form()->exportButton(), Qt::LeftButton);
         EXPECT_FALSE(modal.isVisible());
         EXPECT_TRUE(zp::test::waitFor([this] { return !control.longOperationModal(); }));
+    }
+    // Characters as an input method hands them over, one key event each.
+    static void typeText(QWidget* widget, QString const& text) {
+        for (QChar c : text)
+            for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(widget, &key);
+            }
     }
     void shot(QWidget& widget, QString const& name) {
         if (qEnvironmentVariableIsEmpty("MORVEL_TEST_SHOTS")) return;
@@ -166,12 +182,8 @@ TEST_F(ExportModalTest, TheMeshFormsSendTheToleranceOfTheQualityAndTheUnitCode) 
 // a unit of the field's kind. Text that gives no tolerance above zero is marked red and
 // Export does not start; the field then shows what was typed, never another value.
 TEST_F(ExportModalTest, GermanCustomTolerancesAreReadAsTheModelsFieldsReadThemOrRefused) {
-    const QLocale before;
+    const DefaultLocaleKept kept;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    struct Reset {
-        QLocale locale;
-        ~Reset() { QLocale::setDefault(locale); }
-    } reset{before};
     storeQuality(settings, QualityOption::Custom);
     storeExportType(settings, ExportType::stl);
 
@@ -234,6 +246,73 @@ TEST_F(ExportModalTest, GermanCustomTolerancesAreReadAsTheModelsFieldsReadThemOr
         EXPECT_DOUBLE_EQ(engine.lastStlOptions.tol.angular_deviation, *row.angularSent);
         EXPECT_DOUBLE_EQ(engine.lastStlOptions.tol.chordal_tolerance, *row.chordalSent);
         control.exportableProject()->removeFile();
+    }
+}
+
+// Japanese and German: full-width digits, signs and separators are read as their ASCII
+// forms; a value still refused is named, with the reason, when Export is pressed.
+TEST_F(ExportModalTest, FullWidthTolerancesAreReadAndExportNamesARefusedOneAndWhy) {
+    const DefaultLocaleKept kept;
+    storeQuality(settings, QualityOption::Custom);
+    storeExportType(settings, ExportType::stl);
+    const double degree = M_PI / 180;
+    const QString lengthRefusal = refusedValueReason(zp::FormatterType::Length);
+    auto localized = [](const char* key) { return QString::fromStdString(Localization::localized(key)); };
+    const QString aboveZero = localized("Type a value above zero");
+    struct Row {
+        const char* angular;
+        const char* chordal;
+        std::optional<double> angularSent, chordalSent;  // none: refused
+    };
+    const Row rows[] = {
+        {"１０", "０．３", 10 * degree, 0.0003},
+        {"２，５", "０，３", 2.5 * degree, 0.0003},
+        {"２．５°", "０．５ｃｍ", 2.5 * degree, 0.005},
+        {"１＋１，５", "１／４", 2.5 * degree, 0.00025},
+        {"10", "0,3", 10 * degree, 0.0003},
+        {"１０", "ａｂｃ", 10 * degree, std::nullopt},
+        {"－５", "１", std::nullopt, 0.001},
+    };
+    for (QLocale locale : {QLocale(QLocale::Japanese, QLocale::Japan), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (auto const& row : rows) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + row.angular + " / " + row.chordal);
+            auto modal = open();
+            ASSERT_TRUE(zp::test::activateUntilActive(modal.get()));
+            auto* angular = child<NumberField>(*modal, "angularDeviation");
+            auto* chordal = child<NumberField>(*modal, "chordalTolerance");
+            auto* refused = child<QLabel>(*modal, "refusedValues");
+            for (auto [field, typed] : {std::pair{angular, row.angular}, std::pair{chordal, row.chordal}}) {
+                field->setFocus();
+                field->selectAll();
+                typeText(field, QString::fromUtf8(typed));
+            }
+            engine.clear();
+            QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
+            if (!row.angularSent || !row.chordalSent) {
+                EXPECT_TRUE(modal->isVisible());
+                EXPECT_TRUE(engine.calls.empty());
+                const QString expected = !row.chordalSent ? localized("Chordal tolerance") + ": " + lengthRefusal
+                                                          : localized("Angular deviation") + ": " + aboveZero;
+                EXPECT_TRUE(refused->isVisible()) << "Export says nothing";
+                EXPECT_EQ(refused->text(), expected);
+                NumberField* bad = !row.chordalSent ? chordal : angular;
+                EXPECT_EQ(bad->toolTip(), !row.chordalSent ? lengthRefusal : aboveZero);
+                shot(*modal, "export-refused-" + locale.name());
+                // Mended, the field's line goes.
+                bad->setFocus();
+                bad->selectAll();
+                typeText(bad, QString::fromUtf8("２"));
+                EXPECT_FALSE(refused->isVisible());
+                continue;
+            }
+            EXPECT_FALSE(refused->isVisible());
+            EXPECT_FALSE(modal->isVisible());
+            ASSERT_TRUE(zp::test::waitFor([this] { return !control.longOperationModal(); }));
+            EXPECT_NEAR(engine.lastStlOptions.tol.angular_deviation, *row.angularSent, 1e-15);
+            EXPECT_NEAR(engine.lastStlOptions.tol.chordal_tolerance, *row.chordalSent, 1e-15);
+            control.exportableProject()->removeFile();
+        }
     }
 }
 

@@ -101,7 +101,10 @@ TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
 
 // A shape given its sizes but never placed goes with the sketch: leaving the sketch
 // hands the view back its own camera, and nothing the tool drew may come back with it.
-TEST_F(DrawingRoad, LeavingTheSketchWithAShapeNotPlacedLeavesNothingOfItOnScreen) {
+// The sizes typed are the shape: Return after the last one draws the rectangle as the
+// click would, Return after the first hands the next value to the height, and Done,
+// the click on the Done button, keeps what was drawn with nothing of the preview left.
+TEST_F(DrawingRoad, LeavingTheSketchRightAfterTypingARectangleKeepsItAndNothingOfThePreview) {
     auto& control = morvel->control();
     auto click = [&](ZPCommandKey key) {
         auto* found = morvel->window().findChild<QAbstractButton*>(ZPCommand::command(key).tooltip);
@@ -121,7 +124,22 @@ TEST_F(DrawingRoad, LeavingTheSketchWithAShapeNotPlacedLeavesNothingOfItOnScreen
     ASSERT_TRUE(waitFor([&] { return (field = openValueField(morvel->window())) != nullptr; }));
     QTest::keyClicks(field, "10 mm");
     QTest::keyClick(field, Qt::Key_Return);
-    spin(300);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 4u; })) << "Return did not draw the rectangle";
+    // 40, Return, 30, Return: the 30 is the height.
+    const QPoint second = corner + QPoint(-160, 60);
+    clickAt(view, second);
+    ASSERT_TRUE(moveUntil(view, second + QPoint(-140, 70),
+                          [&] { return control.inputPanelDefinition()->fields().size() == 2; }));
+    field = typeInView(view, morvel->window(), "40 mm");
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return openValueField(morvel->window()) == nullptr; }));
+    field = typeInView(view, morvel->window(), "30 mm");
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return documentCounts().curves == 8u; })) << "the second rectangle was not drawn";
+    EXPECT_NEAR(sketchLength(), 2 * (0.020 + 0.010) + 2 * (0.040 + 0.030), 1e-9);
+    keep(view->grabFramebuffer(), "typed-rectangles.png");
     click(ZPCommandKey::Confirm);
     ASSERT_TRUE(waitFor([&] { return control.mode() == 0; }));
     spin(500);
@@ -133,6 +151,6 @@ TEST_F(DrawingRoad, LeavingTheSketchWithAShapeNotPlacedLeavesNothingOfItOnScreen
                    geometry.meshTextVertices->size();
         });
     };
-    EXPECT_EQ(drawn(), 0u) << "the unplaced rectangle, its labels or its marker are still drawn";
-    EXPECT_EQ(documentCounts().curves, 0u);
+    EXPECT_EQ(drawn(), 0u) << "the preview, its labels or its marker are still drawn";
+    EXPECT_EQ(documentCounts().curves, 8u) << "Done dropped what was typed";
 }

@@ -1,6 +1,6 @@
 // Circles drawn on the grid in the running window, as a person draws a row of them:
 // each centre on a grid node and its rim a short move away, or its diameter typed,
-// with or without a click after the value. Every circle is made as it was meant.
+// and a second circle on a centre just used. Every circle is made as it was meant.
 #include "engine/engine.h"
 #include "engine/geometry2d/circle2d.h"
 #include "tests/support/windowroadfixture.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -86,26 +87,40 @@ TEST_F(GridCirclesRoad, ARimAShortMoveFromItsCentreIsNotSnappedOntoTheCentre) {
     keep(view->grabFramebuffer(), "grid-circles-rims.png");
 }
 
-TEST_F(GridCirclesRoad, ATypedDiameterMakesEachCircleWithOrWithoutAClickAfterIt) {
+TEST_F(GridCirclesRoad, ATypedDiameterMakesEachCircle) {
     // Well inside a step, so that no circle's rim comes near the next centre.
     const double diameter = std::round(step * 8e5) / 1e6;
     const QString typed = QString::number(diameter * 1000, 'f', 3) + QStringLiteral(" mm\r");
-    for (bool clickAfterReturn : {false, true}) {
-        SCOPED_TRACE(clickAfterReturn ? "a click on the centre after Return" : "no click after Return");
-        for (int n = 0; n < 4; ++n) {
-            const QPoint centre = pointOf(node(n));
-            clickAt(view, centre);
-            postKeys(morvel->window(), typed);
-            spin(QApplication::doubleClickInterval() + 300);
-            if (clickAfterReturn) clickAt(view, centre);
-        }
-        ASSERT_NO_FATAL_FAILURE(expectCentresOnTheNodes(4));
-        for (auto const& circle : circles()) EXPECT_NEAR(circle->radius, diameter / 2, 1e-9);
-        keep(view->grabFramebuffer(), clickAfterReturn ? "grid-circles-typed-click.png" : "grid-circles-typed.png");
-        // The next row starts on a clean sketch.
-        for (int undo = 0; undo < 4; ++undo) zp::Engine::shared().undo();
-        ASSERT_TRUE(waitFor([&] { return circles().empty(); }));
+    for (int n = 0; n < 4; ++n) {
+        clickAt(view, pointOf(node(n)));
+        postKeys(morvel->window(), typed);
+        spin(QApplication::doubleClickInterval() + 300);
     }
+    ASSERT_NO_FATAL_FAILURE(expectCentresOnTheNodes(4));
+    for (auto const& circle : circles()) EXPECT_NEAR(circle->radius, diameter / 2, 1e-9);
+    keep(view->grabFramebuffer(), "grid-circles-typed.png");
+}
+
+// A boss and its hole: the centre clicked again right after the first circle's Return
+// starts the second circle there, and its value sizes it alone.
+TEST_F(GridCirclesRoad, TheCentreClickedAgainStartsAConcentricCircle) {
+    const double outer = std::round(step * 8e5) / 1e6, inner = std::round(step * 3e5) / 1e6;
+    const QPoint centre = pointOf(node(1));
+    for (double diameter : {outer, inner}) {
+        clickAt(view, centre);
+        postKeys(morvel->window(), QString::number(diameter * 1000, 'f', 3) + QStringLiteral(" mm\r"));
+        spin(QApplication::doubleClickInterval() + 300);
+    }
+    ASSERT_TRUE(waitFor([&] { return circles().size() == 2; })) << circles().size() << " circles";
+    std::vector<double> diameters;
+    for (auto const& circle : circles()) {
+        EXPECT_LT(simd::distance(circle->center, node(1)), step * 1e-6);
+        diameters.push_back(2 * circle->radius);
+    }
+    std::sort(diameters.begin(), diameters.end());
+    EXPECT_NEAR(diameters[0], inner, 1e-9);
+    EXPECT_NEAR(diameters[1], outer, 1e-9) << "the second value resized the first circle";
+    keep(view->grabFramebuffer(), "grid-circles-concentric.png");
 }
 
 }  // namespace

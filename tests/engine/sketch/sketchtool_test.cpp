@@ -49,6 +49,25 @@ protected:
     }
 };
 
+// The width and height of the box around the circles and segments from index `from` on.
+double2 extentOf(std::vector<std::shared_ptr<Geometry2D>> const& curves, std::size_t from) {
+    double2 low{1, 1}, high{-1, -1};
+    auto cover = [&](double2 p) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    };
+    for (std::size_t i = from; i < curves.size(); ++i) {
+        if (auto circle = std::dynamic_pointer_cast<Circle2D>(curves[i])) {
+            cover(circle->center - double2{circle->radius, circle->radius});
+            cover(circle->center + double2{circle->radius, circle->radius});
+        } else if (auto segment = std::dynamic_pointer_cast<Segment2D>(curves[i])) {
+            cover(segment->startPoint);
+            cover(segment->endPoint);
+        }
+    }
+    return high - low;
+}
+
 std::vector<ZephanId> sortedIds(std::vector<std::shared_ptr<Geometry2D>> const& curves) {
     std::vector<ZephanId> ids;
     for (auto const& c : curves) ids.push_back(c->zephanId);
@@ -234,46 +253,154 @@ TEST_F(SketchToolTest, ARadiusPointIsNotSnappedBackOntoItsCentre) {
 }
 
 // A diameter typed after the centre's click makes the circle: the next click starts the
-// next circle, and a click on the centre just after the value only confirms it.
-TEST_F(SketchToolTest, ATypedDiameterMakesTheCircleAndAClickOnItsCentreConfirmsIt) {
+// next circle.
+TEST_F(SketchToolTest, ATypedDiameterMakesTheCircleAtOnce) {
     engine().grid.step = 0.01;
-    for (bool confirmingClick : {false, true}) {
-        SCOPED_TRACE(confirmingClick ? "a click on the centre after each value" : "no click after the value");
+    open(3);
+    std::vector<double2> centres;
+    for (int i = 0; i < 4; ++i) {
+        const double2 centre{0.02 * i, 0.01};
+        centres.push_back(centre);
+        move(centre.x, centre.y);
+        click(centre.x, centre.y);
+        type(33, 0.004);
+        settle();
+    }
+    std::vector<double2> made;
+    for (auto const& curve : sketch()->geometries) {
+        auto circle = std::dynamic_pointer_cast<Circle2D>(curve);
+        ASSERT_TRUE(circle);
+        EXPECT_NEAR(circle->radius, 0.002, 1e-12);
+        made.push_back(circle->center);
+    }
+    ASSERT_EQ(made.size(), centres.size());
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_LT(simd::distance(made[i], centres[i]), 1e-9) << i;
+    EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 0u) << "no circle is left waiting";
+}
+
+// A boss and its hole: a click on the centre just used, at once or after the pointer left
+// it, starts a second circle there, and the value typed then sizes that one alone; also
+// when the first circle is so small that its rim is within the click's reach.
+TEST_F(SketchToolTest, AClickOnTheCentreJustUsedStartsAConcentricCircle) {
+    struct Case {
+        const char* name;
+        double grid, outer, inner;
+        bool pointerLeft;
+    };
+    const Case cases[] = {
+        {"straight after the value", 0.01, 0.006, 0.0025, false},
+        {"the pointer left the centre between", 0.01, 0.006, 0.0025, true},
+        {"a rim within reach of the centre", 0.001, 0.00016, 0.0001, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().grid.step = c.grid;
+        const double2 centre{2 * c.grid, c.grid};
         open(3);
-        std::vector<double2> centres;
-        for (int i = 0; i < 4; ++i) {
-            const double2 centre{0.02 * i, 0.01};
-            centres.push_back(centre);
-            move(centre.x, centre.y);
-            click(centre.x, centre.y);
-            type(33, 0.004);
-            if (confirmingClick) click(centre.x + 0.00001, centre.y);
-            settle();
-        }
-        std::vector<double2> made;
-        for (auto const& curve : sketch()->geometries) {
+        const auto drawn = sketch();
+        move(centre.x, centre.y);
+        click(centre.x, centre.y);
+        type(33, c.outer);
+        settle();
+        if (c.pointerLeft) move(5 * c.grid, 5 * c.grid);
+        move(centre.x + c.grid / 1000, centre.y);
+        click(centre.x + c.grid / 1000, centre.y);
+        type(33, c.inner);
+        settle();
+        std::vector<double> radii;
+        for (auto const& curve : drawn->geometries) {
             auto circle = std::dynamic_pointer_cast<Circle2D>(curve);
             ASSERT_TRUE(circle);
-            EXPECT_NEAR(circle->radius, 0.002, 1e-12);
-            made.push_back(circle->center);
+            EXPECT_LT(simd::distance(circle->center, centre), 1e-12);
+            radii.push_back(circle->radius);
         }
-        ASSERT_EQ(made.size(), centres.size());
-        for (std::size_t i = 0; i < made.size(); ++i) EXPECT_LT(simd::distance(made[i], centres[i]), 1e-9) << i;
-        EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 0u) << "no circle is left waiting";
-        for (auto const& curve : std::vector(sketch()->geometries)) sketch()->removeGeometry(curve->zephanId);
+        std::sort(radii.begin(), radii.end());
+        ASSERT_EQ(radii.size(), 2u) << "the second value went to the first circle";
+        EXPECT_NEAR(radii[0], c.inner / 2, 1e-12);
+        EXPECT_NEAR(radii[1], c.outer / 2, 1e-12);
+        for (auto const& curve : std::vector(drawn->geometries)) drawn->removeGeometry(curve->zephanId);
         engine().setInputModeAndSubMode(0, 14);
         settle();
     }
-    // Once the pointer has left the centre, a click there begins a circle on the same centre.
-    open(3);
+}
+
+// What was typed is what is kept: once every field of a shape's point has a value, the
+// value's Return places the point as the click would; Escape after that, or Done with
+// the shape still open, leaves it in the sketch. Escape drops a point whose sizes were
+// not all typed; Done keeps that too, as shown.
+TEST_F(SketchToolTest, TypedSizesAreKeptByReturnEscapeAndDone) {
+    enum class End { Nothing, Escape, Done };
+    struct Case {
+        const char* name;
+        int code;
+        std::vector<std::pair<int64_t, double>> typed;
+        End end;
+        std::size_t curves;
+        double2 extent;  // of what was kept
+    };
+    const std::vector<Case> cases = {
+        // First, in the new sketch the tool opened: it stays in the document with the shape.
+        {"rectangle", 4, {{31, 0.04}, {32, 0.03}}, End::Done, 4, {0.04, 0.03}},
+        {"rectangle", 4, {{31, 0.04}, {32, 0.03}}, End::Nothing, 4, {0.04, 0.03}},
+        {"rectangle", 4, {{31, 0.04}, {32, 0.03}}, End::Escape, 4, {0.04, 0.03}},
+        {"circle", 3, {{33, 0.006}}, End::Nothing, 1, {0.006, 0.006}},
+        {"circle", 3, {{33, 0.006}}, End::Escape, 1, {0.006, 0.006}},
+        {"circle", 3, {{33, 0.006}}, End::Done, 1, {0.006, 0.006}},
+        // An open chain: the typed length places its second point, the chain goes on.
+        {"polyline", 1, {{29, 0.02}}, End::Nothing, 0, {0, 0}},
+        {"polyline", 1, {{29, 0.02}}, End::Escape, 1, {0.02 / std::numbers::sqrt2, 0.02 / std::numbers::sqrt2}},
+        {"polyline", 1, {{29, 0.02}}, End::Done, 1, {0.02 / std::numbers::sqrt2, 0.02 / std::numbers::sqrt2}},
+        {"rectangle, its width typed", 4, {{31, 0.04}}, End::Escape, 0, {0, 0}},
+        {"rectangle, its width typed", 4, {{31, 0.04}}, End::Done, 4, {0.04, 0.01}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.end == End::Done ? ", Done" : c.end == End::Escape ? ", Escape" : ""));
+        open(c.code);
+        const auto drawn = sketch();
+        ASSERT_TRUE(drawn);
+        const std::size_t before = drawn->geometries.size();
+        move(0, 0);
+        click(0, 0);
+        move(0.01, 0.01);
+        for (auto const& [field, value] : c.typed) type(field, value);
+        if (c.end == End::Escape) key(InputKey::Escape);
+        if (c.end == End::Done) engine().confirm();
+        settle();
+        ASSERT_EQ(drawn->geometries.size(), before + c.curves);
+        if (c.end == End::Done) {
+            EXPECT_EQ(engine().inputMode, 0);
+            EXPECT_EQ(document()->findElementById(drawn->zephanId), drawn) << "the sketch left the document";
+        }
+        if (c.curves == 0) {
+            if (c.end == End::Nothing) {
+                EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 2u);
+            }
+        } else {
+            const double2 extent = extentOf(drawn->geometries, before);
+            EXPECT_NEAR(extent.x, c.extent.x, 1e-12);
+            EXPECT_NEAR(extent.y, c.extent.y, 1e-12);
+        }
+        engine().setInputModeAndSubMode(0, 14);
+        settle();
+    }
+}
+
+// 40, Return, 30: the second value is the height, not the width again.
+TEST_F(SketchToolTest, AValueThatLeavesTheShapeOpenHandsTheFocusToTheNextField) {
+    open(4);
     click(0, 0);
-    type(33, 0.004);
-    move(0.03, 0.03);
-    move(0, 0);
-    click(0, 0);
-    click(0.003, 0);
+    move(0.01, 0.01);
+    type(31, 0.04);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 32");
+    move(0.012, 0.011);  // the pointer moving on keeps the focus there
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 32");
+    type(32, 0.03);
     settle();
-    EXPECT_EQ(sketch()->geometries.size(), 2u);
+    EXPECT_EQ(sketch()->geometries.size(), 4u);
+    // The next rectangle starts with the width again.
+    click(0.1, 0.1);
+    move(0.11, 0.11);
+    EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 31");
 }
 
 TEST_F(SketchToolTest, TypedWidthMovesTheCornerOnThePointersSide) {
@@ -330,23 +457,10 @@ TEST_F(SketchToolTest, ValuesTypedRightAfterAClickWithoutAMoveMakeTheShape) {
         move(0.01, 0.01);
         click(0.01, 0.01);
         settle();
-        double2 low{1, 1}, high{-1, -1};
-        auto cover = [&](double2 p) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-        };
-        for (auto const& curve : drawn->geometries) {
-            if (auto circle = std::dynamic_pointer_cast<Circle2D>(curve)) {
-                cover(circle->center - double2{circle->radius, circle->radius});
-                cover(circle->center + double2{circle->radius, circle->radius});
-            } else if (auto segment = std::dynamic_pointer_cast<Segment2D>(curve)) {
-                cover(segment->startPoint);
-                cover(segment->endPoint);
-            }
-        }
         ASSERT_FALSE(drawn->geometries.empty());
-        EXPECT_NEAR(high.x - low.x, c.extent.x, 1e-12);
-        EXPECT_NEAR(high.y - low.y, c.extent.y, 1e-12);
+        const double2 extent = extentOf(drawn->geometries, 0);
+        EXPECT_NEAR(extent.x, c.extent.x, 1e-12);
+        EXPECT_NEAR(extent.y, c.extent.y, 1e-12);
         for (auto const& curve : std::vector(drawn->geometries)) drawn->removeGeometry(curve->zephanId);
         engine().setInputModeAndSubMode(0, 14);
     }
