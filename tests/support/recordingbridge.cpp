@@ -30,9 +30,20 @@ void take(RecordingBridge& bridge, const char* name, SharedVector<T> const& hand
 }
 }  // namespace
 
+void RecordingBridge::Buffers::clear() {
+    triangles.clear();
+    transparentTriangles.clear();
+    overlappedTriangles.clear();
+    polylines.clear();
+    text.clear();
+    symbols.clear();
+    tooltips.clear();
+    contours.clear();
+}
+
 void RecordingBridge::beginUpdatingBuffers() {
     calls.push_back("beginUpdatingBuffers");
-    permanent = {};
+    permanent.clear();
 }
 void RecordingBridge::triangleVertices(SharedVector<MeshElementTriangle> const& v) {
     take(*this, "triangleVertices", v, permanent.triangles);
@@ -53,7 +64,7 @@ void RecordingBridge::contourVertices(SharedVector<MeshContourTriangle> const& v
 
 void RecordingBridge::beginUpdatingTemporaryBuffers() {
     calls.push_back("beginUpdatingTemporaryBuffers");
-    temporary = {};
+    temporary.clear();
 }
 void RecordingBridge::temporaryTriangleVertices(SharedVector<MeshElementTriangle> const& v) {
     take(*this, "temporaryTriangleVertices", v, temporary.triangles);

@@ -33,6 +33,8 @@ public:
         std::vector<MeshSymbolVertex> symbols;
         std::vector<MeshToolTip> tooltips;
         std::vector<MeshContourTriangle> contours;
+        // Empties every list and keeps its room: a batch refills what the last one held.
+        void clear();
     };
     // One row of the element list as the interface would show it.
     struct ListedElement {
