@@ -77,7 +77,12 @@ struct OpenProjectOfPlates {
         return plate;
     }
     test::TempFolder temp;
-    std::shared_ptr<test::RecordingBridge> bridge = std::make_shared<test::RecordingBridge>();
+    // It still copies every visible body at every push, as the interface's relay does.
+    std::shared_ptr<test::RecordingBridge> bridge = [] {
+        auto recording = std::make_shared<test::RecordingBridge>();
+        recording->keepsRoom = true;
+        return recording;
+    }();
     std::vector<std::shared_ptr<ParasolidBodyElement>> bodies;
     bool ok = false;
 };

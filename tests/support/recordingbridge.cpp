@@ -43,7 +43,8 @@ void RecordingBridge::Buffers::clear() {
 
 void RecordingBridge::beginUpdatingBuffers() {
     calls.push_back("beginUpdatingBuffers");
-    permanent.clear();
+    if (keepsRoom) permanent.clear();
+    else permanent = {};
 }
 void RecordingBridge::triangleVertices(SharedVector<MeshElementTriangle> const& v) {
     take(*this, "triangleVertices", v, permanent.triangles);
@@ -64,7 +65,8 @@ void RecordingBridge::contourVertices(SharedVector<MeshContourTriangle> const& v
 
 void RecordingBridge::beginUpdatingTemporaryBuffers() {
     calls.push_back("beginUpdatingTemporaryBuffers");
-    temporary.clear();
+    if (keepsRoom) temporary.clear();
+    else temporary = {};
 }
 void RecordingBridge::temporaryTriangleVertices(SharedVector<MeshElementTriangle> const& v) {
     take(*this, "temporaryTriangleVertices", v, temporary.triangles);
