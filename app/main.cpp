@@ -7,6 +7,7 @@
 #include "app/shell/morvelapp.h"
 #include "app/shell/singleinstance.h"
 #include "app/shell/startup.h"
+#include "app/shell/waitcursor.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtmainqueue.h"
 #include "engine/base/log.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
 
     installQtMainQueue();
     EngineForwarder engine;
+    engine.setBusyIndication(std::make_shared<WaitCursor>());
     const StartupPlaces places = currentStartupPlaces();
     const std::optional<StoreMove> storeMoved = startApplication(engine, places);
 

@@ -23,25 +23,47 @@ void EngineForwarder::setTemporaryFolder(std::string const& path) { engine().tem
 void EngineForwarder::startEngine() { engine().startEngine(); }
 
 void EngineForwarder::setInputModeAndSubMode(zp::InputMode mode, zp::InputSubmode subMode) {
+    BusyStep step(busy_);
     engine().setInputModeAndSubMode(mode, subMode);
 }
-void EngineForwarder::setSubMode(zp::InputSubmode subMode) { engine().setSubMode(subMode); }
-void EngineForwarder::keyPress(zp::InputKey key, zp::InputSubmode subMode) { engine().keyPress(key, subMode); }
+void EngineForwarder::setSubMode(zp::InputSubmode subMode) {
+    BusyStep step(busy_);
+    engine().setSubMode(subMode);
+}
+void EngineForwarder::keyPress(zp::InputKey key, zp::InputSubmode subMode) {
+    BusyStep step(busy_);
+    engine().keyPress(key, subMode);
+}
 void EngineForwarder::setValueToUniqueInput(int64_t inputId, double modelValue) {
+    BusyStep step(busy_);
     engine().setValueToUniqueInput(inputId, modelValue);
 }
-void EngineForwarder::updateOption(int64_t optionId) { engine().updateOption(optionId); }
-void EngineForwarder::confirm() { engine().confirm(); }
+void EngineForwarder::updateOption(int64_t optionId) {
+    BusyStep step(busy_);
+    engine().updateOption(optionId);
+}
+void EngineForwarder::confirm() {
+    BusyStep step(busy_);
+    engine().confirm();
+}
 void EngineForwarder::setColorFromColorPicker(zp::float3 rgb) { engine().setColorFromColorPicker(rgb); }
-void EngineForwarder::undo() { engine().undo(); }
-void EngineForwarder::redo() { engine().redo(); }
+void EngineForwarder::undo() {
+    BusyStep step(busy_);
+    engine().undo();
+}
+void EngineForwarder::redo() {
+    BusyStep step(busy_);
+    engine().redo();
+}
 
 void EngineForwarder::pointerClick(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
                                    zp::TouchEvent::KeyModifier m, float t) {
+    BusyStep step(busy_);
     engine().pointerClick(s, o, d, m, t);
 }
 void EngineForwarder::pointerDoubleClick(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
                                          zp::TouchEvent::KeyModifier m, float t) {
+    BusyStep step(busy_);
     engine().pointerDoubleClick(s, o, d, m, t);
 }
 void EngineForwarder::pointerMoved(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
@@ -58,10 +80,12 @@ void EngineForwarder::pointerDragMoved(zp::TouchEvent::Source s, zp::float3 o, z
 }
 void EngineForwarder::pointerDragEnd(zp::TouchEvent::Source s, zp::float3 o, zp::float3 d,
                                      zp::TouchEvent::KeyModifier m, float t) {
+    BusyStep step(busy_);
     engine().pointerDragEnd(s, o, d, m, t);
 }
 void EngineForwarder::dragColorMoved(zp::float3 o, zp::float3 d, float t) { engine().dragColorMoved(o, d, t); }
 void EngineForwarder::dropColor(zp::float3 o, zp::float3 d, float t, zp::float3 rgb) {
+    BusyStep step(busy_);
     engine().dropColor(o, d, t, rgb);
 }
 zp::double3 EngineForwarder::getViewManipulationCenter() { return engine().getViewManipulationCenter(); }
@@ -98,13 +122,24 @@ double EngineForwarder::toDisplayUnits(zp::FormatterType type, double modelValue
 }
 std::string EngineForwarder::unitSuffix(zp::FormatterType type) { return zp::Formatter::unitName(type); }
 
-void EngineForwarder::hide(zp::ZephanId id) { engine().hide(id); }
-void EngineForwarder::hideOthers(zp::ZephanId id) { engine().hideOthers(id); }
-void EngineForwarder::showAll() { engine().showAll(); }
+void EngineForwarder::hide(zp::ZephanId id) {
+    BusyStep step(busy_);
+    engine().hide(id);
+}
+void EngineForwarder::hideOthers(zp::ZephanId id) {
+    BusyStep step(busy_);
+    engine().hideOthers(id);
+}
+void EngineForwarder::showAll() {
+    BusyStep step(busy_);
+    engine().showAll();
+}
 void EngineForwarder::setVisibilityToElements(std::vector<zp::ZephanId> const& ids, uint8_t mode) {
+    BusyStep step(busy_);
     engine().setVisibilityToElements(ids, mode == 1 ? zp::Element::Visible : zp::Element::Hidden);
 }
 void EngineForwarder::deleteElements(std::vector<zp::ZephanId> const& ids) {
+    BusyStep step(busy_);
     engine().deleteElements(ids.data(), ids.size());
 }
 void EngineForwarder::editSketch(zp::ZephanId id) { engine().editSketch(id); }
@@ -114,6 +149,7 @@ void EngineForwarder::elementClickedOnSidebar(zp::ZephanId id, uint16_t modifier
 }
 void EngineForwarder::renameElement(zp::ZephanId id, std::string const& name) { engine().renameElement(id, name); }
 void EngineForwarder::setColorToParasolidBody(zp::ZephanId id, zp::float3 rgb) {
+    BusyStep step(busy_);
     engine().setColorToParasolidBody(id, rgb);
 }
 
@@ -130,7 +166,10 @@ std::optional<zp::ImportRefusal> EngineForwarder::projectStoreRefusal() { return
 bool EngineForwarder::openProjectStep1LoadFromDB(std::string const& id) {
     return engine().openProjectStep1LoadFromDB(id);
 }
-void EngineForwarder::openProjectStep2UpdateUI() { engine().openProjectStep2UpdateUI(); }
+void EngineForwarder::openProjectStep2UpdateUI() {
+    BusyStep step(busy_);
+    engine().openProjectStep2UpdateUI();
+}
 void EngineForwarder::closeProject() { engine().closeProject(); }
 std::string EngineForwarder::thumbnailPath() { return engine().thumbnailPath(); }
 void EngineForwarder::renameCurrentProject(std::string const& name) { engine().renameCurrentProject(name); }
@@ -146,7 +185,10 @@ std::optional<zp::ImportRefusal> EngineForwarder::importParasolidFile(std::strin
 std::optional<zp::ImportRefusal> EngineForwarder::importStepFile(std::string const& path) {
     return engine().importStepFile(path);
 }
-void EngineForwarder::finishActiveTool() { engine().finishActiveTool(); }
+void EngineForwarder::finishActiveTool() {
+    BusyStep step(busy_);
+    engine().finishActiveTool();
+}
 void EngineForwarder::discardCurrentProject() { engine().discardCurrentProject(); }
 void EngineForwarder::discardNewProject(std::string const& id) { engine().discardNewProject(id); }
 bool EngineForwarder::stlFileHoldsFacets(std::string const& path) { return engine().stlFileHoldsFacets(path); }

@@ -1,10 +1,17 @@
 // The application's EngineCalls: every call goes to Engine::shared().
 #pragma once
 
+#include "bridge/busystep.h"
 #include "bridge/enginecalls.h"
+
+#include <memory>
 
 class EngineForwarder final : public EngineCalls {
 public:
+    // Shown around the calls that run model steps on the main thread (tools, history,
+    // element commands, the end of an opening); null shows nothing.
+    void setBusyIndication(std::shared_ptr<BusyIndication> indication) { busy_ = std::move(indication); }
+
     void loadLocalization(std::string const& localeIdentifier, std::string const& catalogPath) override;
     void installBridge(std::shared_ptr<zp::Bridge> bridge) override;
     void resetBridge() override;
@@ -101,4 +108,7 @@ public:
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;
     zp::DrawableGeometryStats drawableGeometryStats() override;
+
+private:
+    std::shared_ptr<BusyIndication> busy_;
 };

@@ -26,13 +26,24 @@ struct Result {
     gp_Mat inertia;  // about the centre
 };
 
-Result fixedRule(const std::vector<TopoDS_Shape>& shapes, bool solids) {
+GProp_GProps quickProperties(const TopoDS_Shape& shape, bool solids) {
+    GProp_GProps one;
+    if (solids) BRepGProp::VolumeProperties(shape, one);
+    else BRepGProp::SurfaceProperties(shape, one);
+    return one;
+}
+
+// bodies[i] is the topology shapes[i] is the whole of, or null for a face.
+Result fixedRule(const std::vector<TopoDS_Shape>& shapes, const std::vector<const BodyTopology*>& bodies, bool solids) {
     GProp_GProps props;
-    for (const TopoDS_Shape& shape : shapes) {
-        GProp_GProps one;
-        if (solids) BRepGProp::VolumeProperties(shape, one);
-        else BRepGProp::SurfaceProperties(shape, one);
-        props.Add(one);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (!bodies[i]) {
+            props.Add(quickProperties(shapes[i], solids));
+            continue;
+        }
+        auto& kept = solids ? bodies[i]->quickVolume : bodies[i]->quickArea;
+        if (!kept) kept = quickProperties(shapes[i], solids);
+        props.Add(*kept);
     }
     return {props.Mass(), props.CentreOfMass(), props.MatrixOfInertia()};
 }
@@ -68,22 +79,25 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, const pk
         if (n <= 0 || !topols) fail(pkx::err::bad_argument, "topols", 2);
         if (!std::isfinite(accuracy)) fail(pkx::err::bad_argument, "accuracy", 3);
         std::vector<TopoDS_Shape> shapes;
+        std::vector<const BodyTopology*> bodies;
         bool allSolids = true;
         for (int i = 0; i < n; ++i) {
             auto r = Session::get().resolve(topols[i]);
             if (!r) fail(pkx::err::not_a_tag, "topols", 2, topols[i]);
             if (r->info.kind == Kind::body) {
                 shapes.push_back(r->top->topo->shape);
+                bodies.push_back(r->top->topo.get());
                 allSolids = allSolids && r->top->bodyType == PK_BODY_type_solid_c;
             } else if (r->info.kind == Kind::face) {
                 shapes.push_back(faceShape(*r));
+                bodies.push_back(nullptr);
                 allSolids = false;
             } else {
                 fail(pkx::err::wrong_class, "topols", 2, topols[i]);
             }
         }
         const bool precise = accuracy >= kExactAccuracy;
-        const Result result = precise ? exact(shapes, allSolids) : fixedRule(shapes, allSolids);
+        const Result result = precise ? exact(shapes, allSolids) : fixedRule(shapes, bodies, allSolids);
         const double value = allSolids ? units::volumeOut(result.mass) : units::areaOut(result.mass);
         if (amount) *amount = value;
         if (mass) *mass = value;

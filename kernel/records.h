@@ -6,6 +6,7 @@
 
 #include <Bnd_Box.hxx>
 #include <Geom_Curve.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Face.hxx>
@@ -16,6 +17,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -76,6 +78,9 @@ struct BodyTopology {
     // Planar faces an operation changed -> the input faces they replaced, whose facets
     // seed their meshes; an entry goes once its face is meshed (meshing.h).
     mutable std::map<int, TopoDS_Face> formerFaces;  // face index -> former face
+    // The quick rule's volume and area properties, made when first asked: the view's
+    // centre weighs every body after each step, and only the changed ones are new.
+    mutable std::optional<GProp_GProps> quickVolume, quickArea;
 
     const std::vector<int>& tagsOf(Kind kind) const;
     const TopTools_IndexedMapOfShape& mapOf(Kind kind) const;

@@ -2,6 +2,7 @@
 // of analytic and free-form shapes against their closed forms, to 1e-6 relative.
 #include "tests/kernel/kernelfixture.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -246,6 +247,41 @@ TEST_F(MassPropertiesTest, TheCentreOfAnOffsetPrismIsExact) {
     EXPECT_NEAR(cofg[1], -0.2, 1e-9);
     EXPECT_NEAR(cofg[2], 0.305, 1e-9);
     EXPECT_NEAR(amount(prism, 0.5) / (pi * a * b * 0.01), 1.0, 0.05);
+}
+
+// The quick rule that places the view's centre keeps each body's answer: what it
+// says after a move, a return to a mark and a sheet joining in must be measured anew.
+TEST_F(MassPropertiesTest, TheQuickCentreOfBodiesFollowsTheirChanges) {
+    const int cube = box(0.1, 0.1, 0.1), slab = box(0.2, 0.1, 0.1, 1.0);
+    auto quick = [](std::vector<int> bodies, double* value = nullptr) {
+        double amount = 0, mass = 0, c[3] = {0, 0, 0};
+        EXPECT_EQ(PK_TOPOL_eval_mass_props(int(bodies.size()), bodies.data(), 0.5, nullptr, &amount, &mass, c, nullptr,
+                                           nullptr),
+                  0);
+        if (value) *value = amount;
+        return std::array<double, 3>{c[0], c[1], c[2]};
+    };
+    // Volumes 0.001 and 0.002: the centre lies two thirds of the way to the slab's.
+    auto both = quick({cube, slab});
+    EXPECT_NEAR(both[0], (0.05 + 2 * 1.1) / 3, 1e-9);
+    const int before = mark();
+    const double by[3] = {0.3, 0, 0};
+    int transf = 0;
+    ASSERT_EQ(PK_TRANSF_create_translation(by, &transf), 0);
+    pkx::BodyTransformOptions options;
+    ASSERT_EQ(PK_BODY_transform_2(cube, transf, 1e-8, &options), 0);
+    EXPECT_NEAR(quick({cube, slab})[0], (0.35 + 2 * 1.1) / 3, 1e-9);
+    go(before);
+    EXPECT_NEAR(quick({cube, slab})[0], both[0], 1e-12);
+    // With a sheet among them every body is weighed by its area.
+    const int plane = sheet(0.05, 2.0);
+    double area = 0;
+    const auto withSheet = quick({cube, plane}, &area);
+    EXPECT_NEAR(area, 0.06 + 0.01, 1e-9);
+    EXPECT_NEAR(withSheet[2], (0.05 * 0.06 + 2.0 * 0.01) / 0.07, 1e-9);
+    double volume = 0;
+    quick({cube}, &volume);
+    EXPECT_NEAR(volume, 0.001, 1e-12);
 }
 
 }  // namespace

@@ -30,9 +30,21 @@ void take(RecordingBridge& bridge, const char* name, SharedVector<T> const& hand
 }
 }  // namespace
 
+void RecordingBridge::Buffers::clear() {
+    triangles.clear();
+    transparentTriangles.clear();
+    overlappedTriangles.clear();
+    polylines.clear();
+    text.clear();
+    symbols.clear();
+    tooltips.clear();
+    contours.clear();
+}
+
 void RecordingBridge::beginUpdatingBuffers() {
     calls.push_back("beginUpdatingBuffers");
-    permanent = {};
+    if (keepsRoom) permanent.clear();
+    else permanent = {};
 }
 void RecordingBridge::triangleVertices(SharedVector<MeshElementTriangle> const& v) {
     take(*this, "triangleVertices", v, permanent.triangles);
@@ -53,7 +65,8 @@ void RecordingBridge::contourVertices(SharedVector<MeshContourTriangle> const& v
 
 void RecordingBridge::beginUpdatingTemporaryBuffers() {
     calls.push_back("beginUpdatingTemporaryBuffers");
-    temporary = {};
+    if (keepsRoom) temporary.clear();
+    else temporary = {};
 }
 void RecordingBridge::temporaryTriangleVertices(SharedVector<MeshElementTriangle> const& v) {
     take(*this, "temporaryTriangleVertices", v, temporary.triangles);

@@ -33,6 +33,8 @@ public:
         std::vector<MeshSymbolVertex> symbols;
         std::vector<MeshToolTip> tooltips;
         std::vector<MeshContourTriangle> contours;
+        // Empties every list and keeps its room.
+        void clear();
     };
     // One row of the element list as the interface would show it.
     struct ListedElement {
@@ -40,6 +42,10 @@ public:
         ZephanId id;
         Element::VisibilityMode visibility;
     };
+    // A new batch refills the room of the last one instead of giving it back: for
+    // benchmarks, whose pushes would otherwise measure fresh pages. Off, an ended
+    // preview holds no memory.
+    bool keepsRoom = false;
     Buffers permanent;  // the last permanent batch
     Buffers temporary;  // the last preview batch
     std::vector<ListedElement> elementList;

@@ -13,6 +13,8 @@
 #include "engine/tools/selection.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
+#include "tests/support/countingkernel.h"
+#include "tests/support/recordingstore.h"
 #include "tests/support/toolfixture.h"
 
 #include <gtest/gtest.h>
@@ -730,6 +732,43 @@ TEST_F(TransformToolTest, ATurnedGizmoDroppedOnAFaceTakesTheFacesAxes) {
     auto move = std::dynamic_pointer_cast<TranslateGizmoManipulator3D>(tool->gizmo);
     ASSERT_TRUE(move);
     EXPECT_TRUE(near(move->workplane().normal, shown.normal, 1e-9));
+}
+
+// What a copy costs must not grow with the project: the bodies it leaves alone are
+// neither drawn nor written again, by the commit or by the undo and redo after it.
+TEST_F(TransformToolTest, ACopyDrawsAndWritesOnlyTheBodiesItMakesAndMoves) {
+    std::vector<std::shared_ptr<ParasolidBodyElement>> boxes;
+    for (int i = 0; i < 4; ++i) boxes.push_back(addBox({0.02 * i, 0, 0}, {0.01, 0.01, 0.01}));
+    auto kernel = std::make_shared<CountingKernel>();
+    engine().kernel = kernel;
+    auto recording = std::make_unique<RecordingStore>();
+    auto& store = *recording;
+    document()->storage = std::move(recording);
+    auto tool = transform({boxes[0]->zephanId}, input_submode::RotateGizmo);
+    ASSERT_TRUE(tool);
+    bridge->activeOptions[TransformWithGizmoManipulator::kCopyOptionId] = true;
+    engine().updateOption(TransformWithGizmoManipulator::kCopyOptionId);
+    engine().setValueToUniqueInput(TransformWithGizmoManipulator::kAngleIds[2], 0.5);
+    auto untouched = [&](const char* when) {
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_EQ(kernel->renders[boxes[i]->bodyTag], 0) << when << ": box " << i;
+            for (auto const& line : store.log)
+                EXPECT_FALSE(line.ends_with(" " + boxes[i]->zephanId.toStorageKey())) << when << ": " << line;
+        }
+        kernel->renders.clear();
+        store.log.clear();
+    };
+    engine().confirm();
+    drainMainQueue();
+    ASSERT_EQ(document()->elements.size(), 5u);
+    EXPECT_GE(kernel->renders[boxes[0]->bodyTag], 1);
+    untouched("commit");
+    for (int i = 0; i < 2; ++i) engine().undoManager->undo();
+    drainMainQueue();
+    untouched("undo");
+    for (int i = 0; i < 2; ++i) engine().undoManager->redo();
+    drainMainQueue();
+    untouched("redo");
 }
 
 }  // namespace
