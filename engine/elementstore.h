@@ -60,7 +60,7 @@ public:
     virtual void setWriteFailureHandler(std::function<void()> /*handler*/) {}
     // Called when, after failures, the file holds every change again.
     virtual void setWriteRecoveryHandler(std::function<void()> /*handler*/) {}
-    // Writes what is pending now; whether the file holds every change made since the open.
+    // Writes what is pending now; whether the file holds every change the user made since the open.
     virtual bool holdsEveryChange() { return true; }
     // Why the last write that failed did, as the system said it (a full disk, no rights).
     virtual std::error_code lastWriteError() { return {}; }

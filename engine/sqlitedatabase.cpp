@@ -2,6 +2,7 @@
 
 #include "engine/base/dispatch.h"
 #include "engine/base/log.h"
+#include "engine/base/writablefolder.h"
 #include "engine/jsondocument.h"
 #include "engine/projectid.h"
 #include "engine/sqlitestatement.h"
@@ -62,14 +63,13 @@ bool passesIntegrityCheck(sqlite3* connection) {
     return ok && check.step() == SQLITE_DONE;
 }
 
-// What the system said of the write that just failed: a full file system is always
-// that, whatever other call set the last system error.
-std::error_code writeErrorOf(sqlite3* connection) {
-    const int code = sqlite3_errcode(connection);
-    if (code == SQLITE_FULL) return std::make_error_code(std::errc::no_space_on_device);
+// Why the write that just failed did. A full file system is always that; else the
+// folder is asked, since SQLite's last system error may be that of a later look-up (a
+// journal it then found missing) rather than of the file it could not make.
+std::error_code writeErrorOf(sqlite3* connection, std::filesystem::path const& folder) {
+    if (sqlite3_errcode(connection) == SQLITE_FULL) return std::make_error_code(std::errc::no_space_on_device);
+    if (auto refused = whyFolderIsNotWritable(folder)) return *refused;
     if (const int system = sqlite3_system_errno(connection); system != 0) return {system, std::generic_category()};
-    if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_CANTOPEN)
-        return std::make_error_code(std::errc::permission_denied);
     return std::make_error_code(std::errc::io_error);
 }
 
@@ -170,7 +170,7 @@ void SqliteDatabase::closeProject(bool removeFolder) {
     {
         std::lock_guard lock(mutex);
         // A last try for what is still pending.
-        if (db && !pending.empty()) notify = noteWriteResult(flushPending());
+        if (db && !pending.empty()) notify = retryPending();
         // A closing is waited for anyway: the time to give back what deletes left free.
         if (db && pending.empty() && !removeFolder && !compactWhenMostlyFree(db))
             ZP_LOG("the project database could not be compacted; it keeps its size");
@@ -295,6 +295,13 @@ std::function<void()> SqliteDatabase::noteWriteResult(bool ok) {
     return writeFailureHandler;
 }
 
+std::function<void()> SqliteDatabase::retryPending() {
+    const bool onlyQuiet = quietFailure && !writesFailing;
+    const bool ok = flushPending();
+    if (!ok && onlyQuiet) return nullptr;
+    return noteWriteResult(ok);
+}
+
 std::optional<std::string> SqliteDatabase::storedRow(std::string const& key) {
     SqliteStatement select(db, "SELECT data FROM geometry WHERE id = ?;");
     if (!select.isPrepared() || !select.bindText(1, key) || select.step() != SQLITE_ROW) return std::nullopt;
@@ -372,14 +379,14 @@ bool SqliteDatabase::flushPending() {
     // One change alone is one statement, atomic by itself; more go in one transaction.
     const bool transaction = pending.size() > 1 || pending.front().updateFirst;
     if (transaction && executeSql(db, "BEGIN IMMEDIATE;") != SQLITE_OK) {
-        lastError = writeErrorOf(db);
+        lastError = writeErrorOf(db, project->path);
         return false;
     }
     bool ok = true;
     for (auto const& change : pending)
         if (!(ok = apply(change))) break;
     if (ok && transaction) ok = executeSql(db, "COMMIT;") == SQLITE_OK;
-    if (!ok) lastError = writeErrorOf(db);
+    if (!ok) lastError = writeErrorOf(db, project->path);
     // A failed statement or commit may have ended the transaction already.
     if (!ok && !sqlite3_get_autocommit(db)) executeSql(db, "ROLLBACK;");
     if (ok) pending.clear();
@@ -518,8 +525,9 @@ bool SqliteDatabase::holdsEveryChange() {
         if (!project) return true;
         // Nothing pending is no write: it must not end a streak whose change was lost
         // before it could be queued (an element without a document).
-        if (!pending.empty()) notify = noteWriteResult(flushPending());
-        holds = db && pending.empty() && !writesFailing;
+        if (!pending.empty()) notify = retryPending();
+        // What only the program wrote on its own and could not (an opening's) is no change of the user's.
+        holds = db && !writesFailing && (pending.empty() || quietFailure);
     }
     if (notify) notify();
     return holds;

@@ -60,7 +60,8 @@ public:
     // so a caller can show one message per failure streak.
     void setWriteFailureHandler(std::function<void()> handler) override;
     void setWriteRecoveryHandler(std::function<void()> handler) override;
-    // False also when a change could not be turned into its row, though nothing is pending.
+    // False also when a change could not be turned into its row, though nothing is pending;
+    // true when all that is pending is what quiet writes could not write.
     bool holdsEveryChange() override;
     std::error_code lastWriteError() override;
     void beginQuietWrites() override;
@@ -95,6 +96,9 @@ private:
     // Ends a write attempt: a failure after a success calls the failure handler, the first
     // success after failures the recovery handler (either outside the lock).
     std::function<void()> noteWriteResult(bool ok);
+    // Writes what is pending with no new change: a failure of only what quiet writes left
+    // stays as quiet as they were.
+    std::function<void()> retryPending();
     // The row as the file holds it; none without one.
     std::optional<std::string> storedRow(std::string const& key);
     // Checks the file before anything is written; a damaged index is rebuilt, a damaged

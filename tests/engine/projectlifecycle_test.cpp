@@ -369,6 +369,7 @@ TEST_F(ProjectLifecycleTest, OpeningOnADiskThatTakesNoWriteSaysNothingOfLostChan
                                            std::make_error_code(std::errc::no_space_on_device).message() + ")\"";
             EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage \"\u201c"),
                       row.writesOnItsOwn ? std::vector<std::string>{unwritable} : std::vector<std::string>{});
+            EXPECT_EQ(engine().whyChangesAreUnsaved(), std::nullopt) << "no change of the user's is lost";
             engine().startEngine();
         }
     }
