@@ -136,6 +136,9 @@ public:
     // Deletes a project made moments ago whose first open failed: the library is as before.
     virtual void discardNewProject(std::string const& id) = 0;
     virtual std::string thumbnailPath() = 0;
+    // Writes what the open project's store still has pending: none when its file holds
+    // every change of the session, else the system's reason why not.
+    virtual std::optional<std::string> whyChangesAreUnsaved() = 0;
     virtual void renameCurrentProject(std::string const& name) = 0;
     // Rewrites the named project's "property.json"; an unknown id changes nothing. False
     // when the name could not be stored (another program has it open, or it cannot be written).

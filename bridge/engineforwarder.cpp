@@ -172,6 +172,7 @@ void EngineForwarder::openProjectStep2UpdateUI() {
 }
 void EngineForwarder::closeProject() { engine().closeProject(); }
 std::string EngineForwarder::thumbnailPath() { return engine().thumbnailPath(); }
+std::optional<std::string> EngineForwarder::whyChangesAreUnsaved() { return engine().whyChangesAreUnsaved(); }
 void EngineForwarder::renameCurrentProject(std::string const& name) { engine().renameCurrentProject(name); }
 bool EngineForwarder::renameProject(std::string const& id, std::string const& name) {
     return engine().renameProject(id, name);

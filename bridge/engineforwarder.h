@@ -83,6 +83,7 @@ public:
     void openProjectStep2UpdateUI() override;
     void closeProject() override;
     std::string thumbnailPath() override;
+    std::optional<std::string> whyChangesAreUnsaved() override;
     void renameCurrentProject(std::string const& name) override;
     bool renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;

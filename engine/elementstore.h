@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zp {
@@ -57,6 +58,17 @@ public:
 
     // Called once when writes start failing, again only after one succeeded.
     virtual void setWriteFailureHandler(std::function<void()> /*handler*/) {}
+    // Called when, after failures, the file holds every change again.
+    virtual void setWriteRecoveryHandler(std::function<void()> /*handler*/) {}
+    // Writes what is pending now; whether the file holds every change the user made since the open.
+    virtual bool holdsEveryChange() { return true; }
+    // Why the last write that failed did, as the system said it (a full disk, no rights).
+    virtual std::error_code lastWriteError() { return {}; }
+    // Between the outermost begin and its end a failing write is not told: the writes the
+    // program makes on its own (an opening's) are no changes of the user's to be lost. They
+    // stay pending all the same, and go with the next write.
+    virtual void beginQuietWrites() {}
+    virtual void endQuietWrites() {}
     // Between the outermost begin and its end writes are only collected; the end writes
     // them all in one transaction, so a crash leaves all of them or none.
     virtual void beginBatch() {}
@@ -76,6 +88,18 @@ public:
     ~StoreBatch() { store.endBatch(); }
     StoreBatch(StoreBatch const&) = delete;
     StoreBatch& operator=(StoreBatch const&) = delete;
+
+private:
+    ElementStore& store;
+};
+
+// Keeps the store's failures untold during its life (ElementStore::beginQuietWrites).
+class QuietWrites {
+public:
+    explicit QuietWrites(ElementStore& store) : store(store) { store.beginQuietWrites(); }
+    ~QuietWrites() { store.endQuietWrites(); }
+    QuietWrites(QuietWrites const&) = delete;
+    QuietWrites& operator=(QuietWrites const&) = delete;
 
 private:
     ElementStore& store;

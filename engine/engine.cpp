@@ -3,6 +3,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/element.h"
 #include "engine/formatter.h"
+#include "engine/localization.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/tools/defaultinputmanager.h"
 #include "engine/tools/inputmanager.h"
@@ -168,7 +169,7 @@ DrawableGeometryStats Engine::drawableGeometryStats() {
 bool Engine::containsFacetGeometry() const { return parasolid.containsFacetGeometry(); }
 
 void Engine::setUiMessage(std::optional<std::string> message) {
-    toolMessageShown = false;
+    toolMessageShown = storeFailureShown = false;
     bridge->setUIErrorMessage(message);
 }
 
@@ -176,6 +177,16 @@ void Engine::setToolMessage(std::optional<std::string> refusal) {
     if (!refusal && !toolMessageShown) return;
     bridge->setUIErrorMessage(refusal);
     toolMessageShown = refusal.has_value();
+    if (refusal) storeFailureShown = false;
+}
+
+void Engine::tellStoreWritesFailed() {
+    setUiMessage(Localization::localized("Changes could not be saved"));
+    storeFailureShown = true;
+}
+
+void Engine::tellStoreCaughtUp() {
+    if (storeFailureShown) setUiMessage(std::nullopt);
 }
 
 void Engine::setFontDefinitionFile(std::string const& path) { font->loadFontDefinition(path); }

@@ -91,6 +91,10 @@ public:
     // lasts only while its cause does: a preview or commit that works, or another tool,
     // ends it; messages of other causes are left alone.
     void setToolMessage(std::optional<std::string> refusal);
+    // The store's write failures, told once per streak, and its catching up, which takes
+    // that message away again (only that one).
+    void tellStoreWritesFailed();
+    void tellStoreCaughtUp();
     void setFontDefinitionFile(std::string const& path);
     // The orientation gizmo's groups in file order; empty when the file cannot be read.
     std::vector<MeshElementVertexGroup> loadGizmoObjModel(std::string const& path) const;
@@ -185,6 +189,9 @@ public:
     // The same for a project made moments ago that is not open: its first open failed.
     void discardNewProject(std::string const& id);
     std::string thumbnailPath();
+    // Writes what the open project's store still has pending: none when its file now holds
+    // every change of the session, else the system's reason why it does not.
+    std::optional<std::string> whyChangesAreUnsaved();
     // False when the name could not be stored.
     bool renameProject(std::string const& id, std::string const& name);
     void renameCurrentProject(std::string const& name);
@@ -273,6 +280,7 @@ public:
 
 private:
     bool toolMessageShown = false;
+    bool storeFailureShown = false;
 
     Engine();
     // Makes a document the engine's, with a new history; the old history goes last.

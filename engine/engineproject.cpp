@@ -30,7 +30,17 @@ namespace zp {
 namespace {
 
 // Shown once per streak of failed writes; the next successful write ends the streak.
-void reportFailedWrite() { Engine::shared().setUiMessage(Localization::localized("Changes could not be saved")); }
+void reportFailedWrite() { Engine::shared().tellStoreWritesFailed(); }
+void reportCaughtUp() { Engine::shared().tellStoreCaughtUp(); }
+
+// An opening's own writes (the sketch it starts in shown) that the folder refused: no
+// change of the user's was lost, but none will be kept either.
+std::string unwritableFolderMessage(std::string const& name, std::error_code const& error) {
+    std::string text = Localization::localized("“%1” cannot be saved: its folder cannot be written (%2)");
+    for (auto [tag, value] : {std::pair{"%1", name}, std::pair{"%2", error ? error.message() : std::string("?")}})
+        if (auto at = text.find(tag); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
 
 // One message for what opening found: a repair, and how many elements could not be read.
 std::optional<std::string> openingMessage(StoreOpenReport const& report) {
@@ -121,6 +131,7 @@ bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
     auto document = std::make_shared<AtomicDatabase>();
     const bool connected = document->perform([&](std::shared_ptr<Database> const& opened) {
         opened->storage->setWriteFailureHandler(reportFailedWrite);
+        opened->storage->setWriteRecoveryHandler(reportCaughtUp);
         opened->setProject(project);
         if (opened->storage->isConnected()) return true;
         opened->storage->closeProject(false);
@@ -141,6 +152,10 @@ bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
 }
 
 void Engine::openProjectStep2UpdateUI() {
+    // Showing the project is no edit: what it writes on its own is not told as lost changes.
+    auto keep = database;
+    std::optional<QuietWrites> quiet;
+    quiet.emplace(*keep->database->storage);
     setInputModeAndSubMode(input_mode::Default, input_submode::Default);
     std::optional<std::string> message;
     std::vector<std::weak_ptr<SketchElement>> fillsPutOff;
@@ -158,6 +173,13 @@ void Engine::openProjectStep2UpdateUI() {
     // its model rather than at the default distance, which a large one would surround.
     if (!viewStored) zoomToFit();
     if (onlyAnEmptySketch) setInputModeAndSubMode(input_mode::Sketch, input_submode::Default);
+    quiet.reset();
+    auto& store = *keep->database->storage;
+    if (store.pendingWriteCount() > 0) {
+        auto project = store.currentProject();
+        const std::string unwritable = unwritableFolderMessage(project ? project->name : "", store.lastWriteError());
+        message = message ? *message + " " + unwritable : unwritable;
+    }
     // Told once, after the switch of tools, which clears the message area.
     if (message) setUiMessage(message);
 }
@@ -196,6 +218,15 @@ void Engine::closeProject() {
 }
 
 std::string Engine::thumbnailPath() { return database ? database->thumbnailPath() : std::string(); }
+
+std::optional<std::string> Engine::whyChangesAreUnsaved() {
+    if (!database) return std::nullopt;
+    return database->perform([](std::shared_ptr<Database> const& document) -> std::optional<std::string> {
+        if (document->storage->holdsEveryChange()) return std::nullopt;
+        const std::error_code error = document->storage->lastWriteError();
+        return error ? error.message() : std::make_error_code(std::errc::io_error).message();
+    });
+}
 
 bool Engine::renameProject(std::string const& id, std::string const& name) {
     if (projectManager.renameProject(id, name)) return true;

@@ -2,6 +2,7 @@
 
 #include "engine/base/dispatch.h"
 #include "engine/base/log.h"
+#include "engine/base/writablefolder.h"
 #include "engine/jsondocument.h"
 #include "engine/projectid.h"
 #include "engine/sqlitestatement.h"
@@ -62,6 +63,16 @@ bool passesIntegrityCheck(sqlite3* connection) {
     return ok && check.step() == SQLITE_DONE;
 }
 
+// Why the write that just failed did. A full file system is always that; else the
+// folder is asked, since SQLite's last system error may be that of a later look-up (a
+// journal it then found missing) rather than of the file it could not make.
+std::error_code writeErrorOf(sqlite3* connection, std::filesystem::path const& folder) {
+    if (sqlite3_errcode(connection) == SQLITE_FULL) return std::make_error_code(std::errc::no_space_on_device);
+    if (auto refused = whyFolderIsNotWritable(folder)) return *refused;
+    if (const int system = sqlite3_system_errno(connection); system != 0) return {system, std::generic_category()};
+    return std::make_error_code(std::errc::io_error);
+}
+
 bool geometryTableExists(sqlite3* connection) {
     SqliteStatement query(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'geometry';");
     return query.isPrepared() && query.step() == SQLITE_ROW;
@@ -92,7 +103,8 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     project = std::move(newProject);
     report = {};
     if (!project) return;
-    writesFailing = false;
+    writesFailing = quietFailure = false;
+    lastError.clear();
     // Before the file is touched: opening checks and mends it, and a second program
     // writing the same rows would hand out the same element ids as this one.
     projectLock.emplace(project->path);
@@ -158,7 +170,7 @@ void SqliteDatabase::closeProject(bool removeFolder) {
     {
         std::lock_guard lock(mutex);
         // A last try for what is still pending.
-        if (db && !pending.empty()) notify = noteWriteResult(flushPending());
+        if (db && !pending.empty()) notify = retryPending();
         // A closing is waited for anyway: the time to give back what deletes left free.
         if (db && pending.empty() && !removeFolder && !compactWhenMostlyFree(db))
             ZP_LOG("the project database could not be compacted; it keeps its size");
@@ -269,12 +281,31 @@ std::shared_ptr<Project> SqliteDatabase::currentProject() {
 
 std::function<void()> SqliteDatabase::noteWriteResult(bool ok) {
     if (ok) {
+        quietFailure = false;
+        if (!writesFailing) return nullptr;
         writesFailing = false;
+        return writeRecoveryHandler;
+    }
+    if (quietDepth > 0) {
+        quietFailure = true;
         return nullptr;
     }
     if (writesFailing) return nullptr;
     writesFailing = true;
     return writeFailureHandler;
+}
+
+std::function<void()> SqliteDatabase::retryPending() {
+    const bool onlyQuiet = quietFailure && !writesFailing;
+    const bool ok = flushPending();
+    if (!ok && onlyQuiet) return nullptr;
+    return noteWriteResult(ok);
+}
+
+std::optional<std::string> SqliteDatabase::storedRow(std::string const& key) {
+    SqliteStatement select(db, "SELECT data FROM geometry WHERE id = ?;");
+    if (!select.isPrepared() || !select.bindText(1, key) || select.step() != SQLITE_ROW) return std::nullopt;
+    return select.columnText(0);
 }
 
 void SqliteDatabase::enqueue(PendingWrite change) {
@@ -304,6 +335,10 @@ void SqliteDatabase::write(PendingWrite change) {
 bool SqliteDatabase::apply(PendingWrite const& change) {
     switch (change.kind) {
         case PendingWrite::Kind::Element: {
+            // Catching up after failures: a row the file already holds as it is now (a
+            // failed removal undone) is not written again, which on a nearly full disk
+            // could fail for the room its journal takes.
+            if ((writesFailing || quietFailure) && storedRow(change.key) == change.text) return true;
             if (change.updateFirst) {
                 SqliteStatement statement(db, "UPDATE geometry SET data = ? WHERE id = ?;");
                 if (!statement.isPrepared() || !statement.bindText(1, change.text) || !statement.bindText(2, change.key) ||
@@ -343,11 +378,15 @@ bool SqliteDatabase::flushPending() {
     if (!db) return false;
     // One change alone is one statement, atomic by itself; more go in one transaction.
     const bool transaction = pending.size() > 1 || pending.front().updateFirst;
-    if (transaction && executeSql(db, "BEGIN IMMEDIATE;") != SQLITE_OK) return false;
+    if (transaction && executeSql(db, "BEGIN IMMEDIATE;") != SQLITE_OK) {
+        lastError = writeErrorOf(db, project->path);
+        return false;
+    }
     bool ok = true;
     for (auto const& change : pending)
         if (!(ok = apply(change))) break;
     if (ok && transaction) ok = executeSql(db, "COMMIT;") == SQLITE_OK;
+    if (!ok) lastError = writeErrorOf(db, project->path);
     // A failed statement or commit may have ended the transaction already.
     if (!ok && !sqlite3_get_autocommit(db)) executeSql(db, "ROLLBACK;");
     if (ok) pending.clear();
@@ -471,6 +510,42 @@ bool SqliteDatabase::isConnected() {
 void SqliteDatabase::setWriteFailureHandler(std::function<void()> handler) {
     std::lock_guard lock(mutex);
     writeFailureHandler = std::move(handler);
+}
+
+void SqliteDatabase::setWriteRecoveryHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex);
+    writeRecoveryHandler = std::move(handler);
+}
+
+bool SqliteDatabase::holdsEveryChange() {
+    std::function<void()> notify;
+    bool holds = true;
+    {
+        std::lock_guard lock(mutex);
+        if (!project) return true;
+        // Nothing pending is no write: it must not end a streak whose change was lost
+        // before it could be queued (an element without a document).
+        if (!pending.empty()) notify = retryPending();
+        // What only the program wrote on its own and could not (an opening's) is no change of the user's.
+        holds = db && !writesFailing && (pending.empty() || quietFailure);
+    }
+    if (notify) notify();
+    return holds;
+}
+
+std::error_code SqliteDatabase::lastWriteError() {
+    std::lock_guard lock(mutex);
+    return lastError;
+}
+
+void SqliteDatabase::beginQuietWrites() {
+    std::lock_guard lock(mutex);
+    ++quietDepth;
+}
+
+void SqliteDatabase::endQuietWrites() {
+    std::lock_guard lock(mutex);
+    if (quietDepth > 0) --quietDepth;
 }
 
 std::optional<uint32_t> SqliteDatabase::highestStoredElementId() {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct sqlite3;
@@ -58,6 +59,13 @@ public:
     // Called (outside the store's lock) when a write fails after the last one succeeded,
     // so a caller can show one message per failure streak.
     void setWriteFailureHandler(std::function<void()> handler) override;
+    void setWriteRecoveryHandler(std::function<void()> handler) override;
+    // False also when a change could not be turned into its row, though nothing is pending;
+    // true when all that is pending is what quiet writes could not write.
+    bool holdsEveryChange() override;
+    std::error_code lastWriteError() override;
+    void beginQuietWrites() override;
+    void endQuietWrites() override;
     // The highest elementId among all element row keys, readable documents or not.
     std::optional<uint32_t> highestStoredElementId() override;
     // The number of element rows; empty without a connection.
@@ -85,8 +93,14 @@ private:
     // Writes every pending change in one transaction; all stay pending on failure.
     bool flushPending();
     bool apply(PendingWrite const& change);
-    // Ends a write attempt: a failure after a success calls the handler (outside the lock).
+    // Ends a write attempt: a failure after a success calls the failure handler, the first
+    // success after failures the recovery handler (either outside the lock).
     std::function<void()> noteWriteResult(bool ok);
+    // Writes what is pending with no new change: a failure of only what quiet writes left
+    // stays as quiet as they were.
+    std::function<void()> retryPending();
+    // The row as the file holds it; none without one.
+    std::optional<std::string> storedRow(std::string const& key);
     // Checks the file before anything is written; a damaged index is rebuilt, a damaged
     // table leaves the file unused. False when the file must not be used.
     bool checkIntegrity(sqlite3*& connection, std::string const& path);
@@ -98,7 +112,12 @@ private:
 
     ElementRowCodec codec;
     std::function<void()> writeFailureHandler;
+    std::function<void()> writeRecoveryHandler;
     bool writesFailing = false;
+    // A write failed while quiet: told by no handler, and not yet written.
+    bool quietFailure = false;
+    int quietDepth = 0;
+    std::error_code lastError;
     std::vector<PendingWrite> pending;
     int batchDepth = 0;
     StoreOpenReport report;

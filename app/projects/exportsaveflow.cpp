@@ -3,9 +3,11 @@
 #include "app/projects/printline.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/localization.h"
+#include "engine/parasolid/frustrum.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <thread>
@@ -52,7 +54,9 @@ void ExportProjectView::finish(ExportableProject const& exported, std::optional<
     control_.setLongOperationRunning(true);
     QPointer<ExportProjectView> self(this);
     std::thread([self, exported, to = *destination] {
-        const auto error = copyExport(exported.fileURL, to);
+        const bool transmit = exported.kind == ExportableProject::Kind::parasolidText ||
+                              exported.kind == ExportableProject::Kind::parasolidBinary;
+        const auto error = copyExport(exported.fileURL, to, transmit);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, exported, error] {
             if (!self) return exported.removeFile();
             self->control_.setLongOperationRunning(false);
@@ -73,7 +77,7 @@ void ExportProjectView::cleanUp(ExportableProject const& exported) {
     control_.setExportableProject(std::nullopt);
 }
 
-std::optional<QString> ExportProjectView::copyExport(QString const& from, QString const& to) {
+std::optional<QString> ExportProjectView::copyExport(QString const& from, QString const& to, bool namesItself) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return localized("The exported file could not be read: %1").arg(source.errorString());
@@ -85,8 +89,12 @@ std::optional<QString> ExportProjectView::copyExport(QString const& from, QStrin
     if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return localized("\"%1\" could not be written: %2").arg(to, target.errorString());
     // Read until a read gives nothing: atEnd() would stop early on a file still arriving.
-    for (;;) {
-        const QByteArray block = source.read(1 << 20);
+    for (bool first = true;; first = false) {
+        QByteArray block = source.read(1 << 20);
+        // The header, in the first block, named the private file the export was written to.
+        if (first && namesItself)
+            block = QByteArray::fromStdString(
+                zp::frustrumHeaderNaming(block.toStdString(), QFileInfo(to).fileName().toStdString()));
         if (block.isEmpty() && source.error() != QFileDevice::NoError) {
             target.cancelWriting();
             return localized("The exported file could not be read: %1").arg(source.errorString());

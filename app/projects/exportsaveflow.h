@@ -21,8 +21,9 @@ public:
     void setSavePanel(SavePanel panel) { panel_ = std::move(panel); }
 
     // Copies the exported bytes to the destination, replacing a file there; the
-    // reason when it could not.
-    static std::optional<QString> copyExport(QString const& from, QString const& to);
+    // reason when it could not. With namesItself, a transmit file's header names the
+    // destination's file.
+    static std::optional<QString> copyExport(QString const& from, QString const& to, bool namesItself = false);
 
 private:
     void presentPanel();

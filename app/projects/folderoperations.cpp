@@ -1,6 +1,7 @@
 #include "app/projects/folderoperations.h"
 
 #include "app/projects/documentproperty.h"
+#include "app/projects/foldercopy.h"
 #include "app/projects/duplicatename.h"
 #include "app/projects/printline.h"
 #include "app/projects/projectfolders.h"
@@ -121,11 +122,15 @@ QString copyFailure(Project const& project, QString const& reason) {
 
 }  // namespace
 
-QString renameFailure(Project const& project) {
+QString renameFailure(Project const& project, QString const& name) {
     if (isOpenElsewhere(project)) return userOpenElsewhereText(project);
     QString reason = localized("its name could not be written");
-    if (auto error = zp::whyFolderIsNotWritable(QFile::encodeName(project.path).toStdString()))
-        reason = unwritableFolderText(project.path, error->value());
+    // The write is tried once more for the system's reason: a full disk still lets an
+    // empty entry be made, and shows only when the name's bytes go in.
+    const auto folder = QFile::encodeName(project.path).toStdString();
+    auto error = zp::whyFolderIsNotWritable(folder);
+    if (!error) error = zp::whyFileCannotBeWritten(folder, std::size_t(DocumentProperty{name}.encode().size()));
+    if (error) reason = unwritableFolderText(project.path, error->value());
     return localized("“%1” could not be renamed: %2").arg(project.name, reason);
 }
 
@@ -198,13 +203,13 @@ std::optional<QString> duplicateProject(Projects& projects, Project const& proje
         return copyFailure(project, stagingFailure());
     }
     const fs::path copy = staging->path() / id.toStdString();
-    std::error_code error;
-    fs::copy(source, copy, fs::copy_options::recursive, error);
+    const auto failed = copyFolder(source, copy);
     hold.reset();
-    if (error) {
-        printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
-        return copyFailure(project, systemReason(error.value()));
+    if (failed) {
+        printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(failed->message()));
+        return copyFailure(project, systemReason(failed->value()));
     }
+    std::error_code error;
     // What a killed program left: the copy is no one's to be open in.
     fs::remove(copy / zp::ProjectLock::kFileName, error);
     const QString propertyPath = QString::fromStdString((copy / "property.json").string());

@@ -21,8 +21,8 @@ std::optional<QString> moveSelectedProjectToBin(EngineCalls& engine, Projects& p
 // None when the copy is in the list, else why there is none.
 std::optional<QString> duplicateProject(Projects& projects, Project const& project);
 
-// The user's text of why a rename the store refused failed.
-QString renameFailure(Project const& project);
+// The user's text of why a rename to `name` the store refused failed.
+QString renameFailure(Project const& project, QString const& name);
 
 // Unpacks the sample archive (none: it was not found) into the store, dates its
 // database now and reloads.

@@ -73,7 +73,7 @@ ProjectPickerBrowser::ProjectPickerBrowser(EngineCalls& engine, ZephanControl& c
     state_.actions.prepareDelete = [this](Project const&) { confirmMoveToBin(); };
     state_.actions.commitRename = [this](QString const& id, QString const& name) {
         const bool renamed = engine_.renameProject(id.toStdString(), name.toStdString());
-        if (auto project = projects_.find(id); !renamed && project) tellFailure("Rename", renameFailure(*project));
+        if (auto project = projects_.find(id); !renamed && project) tellFailure("Rename", renameFailure(*project, name));
         projects_.reload();
     };
 

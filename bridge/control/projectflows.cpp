@@ -157,12 +157,21 @@ void ZephanControl::closeProjectForQuit() {
 }
 
 void ZephanControl::closeProjectWritingThumbnail() {
+    // The thumbnail shows what the store holds: the view shows changes it may not hold.
+    const auto unsaved = engine_->whyChangesAreUnsaved();
+    const QString name = currentProjectName_;
     if (auto path = decodeUtf8(engine_->thumbnailPath())) {
-        requestScreenshot(*path);
+        // Without one, the project's next opening draws it from what was stored.
+        if (unsaved) QFile::remove(*path);
+        else requestScreenshot(*path);
     } else {
         ::zp::logLine(::zp::LogLayer::bridge, "Thumbnail skipped: its path is not valid UTF-8");
     }
     engine_->closeProject();
+    if (unsaved)
+        setFilesErrorMessage(ErrorMessage{localized("Changes could not be saved"),
+                                          localized("The last changes to “%1” could not be saved: %2")
+                                              .arg(name, QString::fromStdString(*unsaved))});
     store_->releaseEngineGeometry();
     dropElementList();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.

@@ -3,6 +3,7 @@
 // process with every right too, which a look at the folder's rights would miss.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -11,5 +12,9 @@ namespace zp {
 
 // None when an entry could be made (and was removed again); else the system's reason.
 std::optional<std::error_code> whyFolderIsNotWritable(std::filesystem::path const& folder);
+
+// None when a file of that many bytes could be written there (and was removed again);
+// else the system's reason, a full disk or a size limit included.
+std::optional<std::error_code> whyFileCannotBeWritten(std::filesystem::path const& folder, std::size_t bytes);
 
 }  // namespace zp

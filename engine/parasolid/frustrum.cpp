@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace zp {
 
@@ -47,6 +48,20 @@ Headers& headers() {
     return texts;
 }
 
+// Path of a file being written to the name its header shows (FrustrumHeaderName).
+std::map<std::string, std::string>& shownNames() {
+    static std::map<std::string, std::string> names;
+    return names;
+}
+
+// A header item ends at ";" and a line at a line break: a name holding either would
+// cut the header short, so they are replaced.
+std::string headerSafe(std::string name) {
+    for (char& c : name)
+        if (c == ';' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return name;
+}
+
 int nextStreamNumber() { return streams().empty() ? 1 : streams().rbegin()->first + 1; }
 
 FrustrumStream* findStream(int number, int guise) {
@@ -64,7 +79,7 @@ std::string buildPreamble() {
 }
 
 // Writes the header lines; false as soon as the stream reports an error.
-bool writeHeader(std::fstream& out, const FrustrumStream& s, std::string_view kernelHeader) {
+bool writeHeader(std::fstream& out, const FrustrumStream& s, std::string const& name, std::string_view kernelHeader) {
     auto line = [&](std::string_view text) {
         out << text << '\n';
         return bool(out);
@@ -75,7 +90,7 @@ bool writeHeader(std::fstream& out, const FrustrumStream& s, std::string_view ke
                               "FRU=Zephan3D;", "APPL=Zephan3D;", "SITE=Vemra;", "USER=unknown;"})
         if (!line(fixed)) return false;
     if (!line("FORMAT=" + frustrumFormatWord(s.format) + ";") || !line("GUISE=" + frustrumGuiseWord(s.guise) + ";") ||
-        !line("KEY=" + s.key + ";") || !line("FILE=" + s.fileName + ";") || !line("DATE=unknown;"))
+        !line("KEY=" + name + ";") || !line("FILE=" + name + ";") || !line("DATE=unknown;"))
         return false;
     if (!line("**PART2;")) return false;
     // The kernel's own text, one line per ";"-terminated item; a tail without ";" is dropped.
@@ -121,6 +136,26 @@ std::string frustrumSchemaPath(const std::string& name) {
 }
 
 int frustrumOpenStreamCount() { return int(streams().size()); }
+
+FrustrumHeaderName::FrustrumHeaderName(std::string path, std::string const& shownName) : path(std::move(path)) {
+    shownNames()[this->path] = headerSafe(shownName);
+}
+
+FrustrumHeaderName::~FrustrumHeaderName() { shownNames().erase(path); }
+
+std::string frustrumHeaderNaming(std::string text, std::string const& name) {
+    if (text.rfind(frustrumPreamble(), 0) != 0) return text;
+    const std::string safe = headerSafe(name);
+    for (std::string const tag : {"KEY=", "FILE="}) {
+        // Only the first part of the header holds the names; the kernel's own part follows.
+        const std::size_t ends = text.find("\n**PART2;\n");
+        const std::size_t at = text.find("\n" + tag);
+        const std::size_t lineEnd = at == std::string::npos ? at : text.find('\n', at + 1);
+        if (ends == std::string::npos || at > ends || lineEnd == std::string::npos) return text;
+        text.replace(at + 1, lineEnd - at - 1, tag + safe + ";");
+    }
+    return text;
+}
 
 void frustrumStart(int* code) {
     headers().preamble = buildPreamble();
@@ -190,6 +225,8 @@ void frustrumOpenForWrite(int guise, int format, const char* name, int nameLengt
     s.format = format;
     s.mode = kWriting;
     s.fileName = s.key = std::string(name, size_t(std::max(nameLength, 0)));
+    const auto shown = shownNames().find(s.fileName);
+    const std::string headerName = shown != shownNames().end() ? shown->second : s.fileName;
     auto mode = std::ios::out | std::ios::trunc | (format == kFormatBinary ? std::ios::binary : std::ios::openmode{});
     s.stream = std::make_shared<std::fstream>(s.fileName, mode);
     if (!s.stream->is_open()) {
@@ -198,7 +235,8 @@ void frustrumOpenForWrite(int guise, int format, const char* name, int nameLengt
     }
     bool written = guise == kGuiseDebugReport
                        ? bool(*s.stream << "<?xml version=\"1.0\" ?>")
-                       : writeHeader(*s.stream, s, std::string_view(header ? header : "", size_t(std::max(headerLength, 0))));
+                       : writeHeader(*s.stream, s, headerName,
+                                     std::string_view(header ? header : "", size_t(std::max(headerLength, 0))));
     if (!written) {
         // A half header is no file: remove it rather than leave it behind.
         s.stream->close();

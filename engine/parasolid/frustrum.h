@@ -44,4 +44,22 @@ std::string frustrumSchemaPath(const std::string& name);
 // Number of streams open, for diagnostics and tests.
 int frustrumOpenStreamCount();
 
+// While it lives, a file written at `path` names `shownName` in its header instead of
+// the path: a file written under a private name and then moved to where the user saved
+// it names only itself, not a folder of this computer.
+class FrustrumHeaderName {
+public:
+    FrustrumHeaderName(std::string path, std::string const& shownName);
+    ~FrustrumHeaderName();
+    FrustrumHeaderName(FrustrumHeaderName const&) = delete;
+    FrustrumHeaderName& operator=(FrustrumHeaderName const&) = delete;
+
+private:
+    std::string path;
+};
+
+// The start of a file the frustrum wrote, its header's KEY and FILE lines naming `name`
+// (a copy saved under another name names itself); unchanged without such a header.
+std::string frustrumHeaderNaming(std::string text, std::string const& name);
+
 }  // namespace zp

@@ -3,6 +3,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
+#include "engine/parasolid/frustrum.h"
 #include "engine/parasolid/importedbodies.h"
 #include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidelement.h"
@@ -87,6 +88,8 @@ bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const
         if (!folder) return true;
         TempFile side(*folder, ".morvel-export-");
         if (!side.created()) return true;
+        // The file goes to others: its header names it as saved, not the private file.
+        const FrustrumHeaderName named(side.path.string(), std::filesystem::path(path).filename().string());
         pkx::TransmitOptions transmit;
         transmit.format = *format;
         if (PK_PART_transmit(int(bodies.size()), bodies.data(), side.path.c_str(), &transmit) != 0) {

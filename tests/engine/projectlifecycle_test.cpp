@@ -337,6 +337,45 @@ TEST_F(ProjectLifecycleTest, OpeningWhatIsNoUsableProjectFailsAndChangesNothing)
     EXPECT_TRUE(document()->storage->isConnected());
 }
 
+// Opening is no edit: on a disk that takes no write it writes nothing and never says
+// that changes could not be saved, whatever the project holds. Where it would write on
+// its own (the sketch it starts in shown), it says that the folder cannot be written.
+TEST_F(ProjectLifecycleTest, OpeningOnADiskThatTakesNoWriteSaysNothingOfLostChanges) {
+    auto withCurve = sketchNumbered(1);
+    withCurve->addGeometry(std::make_shared<Segment2D>(double2{0, 0}, double2{1, 0}));
+    withCurve->visibility = Element::Visible;
+    struct Row {
+        const char* held;
+        std::vector<std::shared_ptr<Element>> elements;
+        bool writesOnItsOwn;
+    };
+    const Row rows[] = {{"a shown sketch with a curve", {withCurve}, false},
+                        {"one empty sketch", {sketchNumbered(1)}, true},
+                        {"nothing", {}, true}};
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.held);
+        const std::string path = engine().createNewProject(row.held);
+        storeElements(path, row.elements);
+        const std::string before = fileBytes(fs::path(path) / "database");
+        bridge->clear();
+        {
+            test::FaultyVfs vfs;
+            vfs.failAt(test::FaultyVfs::Operation::Write, 1, true);
+            ASSERT_TRUE(open(path));
+            EXPECT_TRUE(bridge->callsStartingWith("setUIErrorMessage \"Changes").empty());
+            EXPECT_EQ(fileBytes(fs::path(path) / "database"), before);
+            const std::string unwritable = "setUIErrorMessage \"\u201c" + std::string(row.held) +
+                                           "\u201d cannot be saved: its folder cannot be written (" +
+                                           std::make_error_code(std::errc::no_space_on_device).message() + ")\"";
+            EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage \"\u201c"),
+                      row.writesOnItsOwn ? std::vector<std::string>{unwritable} : std::vector<std::string>{});
+            EXPECT_EQ(engine().whyChangesAreUnsaved(), std::nullopt) << "no change of the user's is lost";
+            engine().startEngine();
+        }
+    }
+}
+
+// The message goes when the streak ends, with the file holding every change again.
 TEST_F(ProjectLifecycleTest, FailedWritesShowOneMessagePerStreak) {
     const std::string path = engine().createNewProject("Bracket");
     ASSERT_TRUE(open(path));
@@ -352,9 +391,17 @@ TEST_F(ProjectLifecycleTest, FailedWritesShowOneMessagePerStreak) {
               std::vector<std::string>{R"(setUIErrorMessage "Changes could not be saved")"});
     file.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);");
     add();  // the streak ends
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(), "setUIErrorMessage none");
+    EXPECT_EQ(document()->storage->pendingWriteCount(), 0u);
     file.exec("DROP TABLE geometry;");
     add();
-    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").size(), 2u);
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").size(), 3u);
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(), R"(setUIErrorMessage "Changes could not be saved")");
+    // Another message shown meanwhile is not the store's to take away.
+    engine().setUiMessage("Something else");
+    file.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);");
+    add();
+    EXPECT_EQ(bridge->callsStartingWith("setUIErrorMessage").back(), R"(setUIErrorMessage "Something else")");
 }
 
 // Rows that cannot be read are told once, by number, and left as they are; a row whose

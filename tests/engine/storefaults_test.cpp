@@ -139,6 +139,38 @@ TEST_F(StoreFaultsTest, FullDiskKeepsEveryChangePendingUntilAWriteSucceeds) {
               "i");
 }
 
+// A failed removal undone gives the file back what it holds: nothing is written for it, so
+// a disk still without room (the journal would take the whole row again) holds every
+// change once more and that is told; the next failure starts a new streak.
+TEST_F(StoreFaultsTest, AfterFailuresARowTheFileHoldsAsItIsIsNotWrittenAgainAndTheCatchingUpIsTold) {
+    FaultyVfs vfs;
+    SqliteDatabase store{test::storedElementCodec()};
+    int failed = 0, caughtUp = 0;
+    store.setWriteFailureHandler([&] { ++failed; });
+    store.setWriteRecoveryHandler([&] { ++caughtUp; });
+    store.openProject(project);
+    auto body = element(1, std::string(200000, 'b'));
+    store.append(body);
+    ASSERT_TRUE(store.holdsEveryChange());
+    vfs.failAt(FaultyVfs::Operation::Write, 1, true);
+    store.erase(body);
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(store.holdsEveryChange());
+    EXPECT_EQ(store.lastWriteError(), std::make_error_code(std::errc::no_space_on_device));
+
+    store.append(body);  // the removal undone, the disk still full
+    EXPECT_EQ(store.pendingWriteCount(), 0u);
+    EXPECT_EQ(caughtUp, 1);
+    EXPECT_TRUE(store.holdsEveryChange());
+
+    store.erase(body);
+    EXPECT_EQ(failed, 2);
+    vfs.clear();
+    EXPECT_TRUE(store.holdsEveryChange()) << "what was pending is written now";
+    EXPECT_EQ(caughtUp, 2);
+    EXPECT_TRUE(rows().empty());
+}
+
 // The change count is read: an update whose row is missing writes the row, since the
 // element it comes from is in the document.
 TEST_F(StoreFaultsTest, AnUpdateThatFindsNoRowWritesIt) {

@@ -264,6 +264,7 @@ bool RecordingEngineCalls::openProjectStep1LoadFromDB(std::string const& id) {
 void RecordingEngineCalls::openProjectStep2UpdateUI() { calls.push_back("openProjectStep2UpdateUI"); }
 void RecordingEngineCalls::closeProject() { calls.push_back("closeProject"); }
 std::string RecordingEngineCalls::thumbnailPath() { return thumbnail; }
+std::optional<std::string> RecordingEngineCalls::whyChangesAreUnsaved() { return unsaved; }
 bool RecordingEngineCalls::renameProject(std::string const& id, std::string const& name) {
     calls.push_back("renameProject " + id + " " + name);
     return true;

@@ -32,6 +32,8 @@ public:
     std::optional<zp::ImportRefusal> storeRefusal;
     bool openSucceeds = true;
     std::string thumbnail = "/tmp/project/thumbnail.png";
+    // What whyChangesAreUnsaved answers: none, the store holds every change.
+    std::optional<std::string> unsaved;
     std::string importedProjectPath;
     bool importFails = false;
     // What a failing import, or an archive that gives no project, answers.
@@ -134,6 +136,7 @@ public:
     void openProjectStep2UpdateUI() override;
     void closeProject() override;
     std::string thumbnailPath() override;
+    std::optional<std::string> whyChangesAreUnsaved() override;
     void renameCurrentProject(std::string const& name) override;
     bool renameProject(std::string const& id, std::string const& name) override;
     zp::ProjectImport importProject(std::string const& archivePath) override;

@@ -404,15 +404,18 @@ TEST_F(BrowserTest, FolderOperationsTheStoreRefusesSayWhy) {
     show();
     const QString staging = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/staging";
     const QString notAFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // What the system says of a write past the limit, as it says "No space left on device" on a full disk.
+    const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString folder = store + "/" + id;
     struct Row {
         const char* fault;
         const char* entry;
         QString description;
     };
     const Row rows[] = {
-        // The copy's own words for what the system said.
-        {"a full disk", "Duplicate", QString::fromUtf8("\u201cKept\u201d could not be duplicated: ")},
-        {"a full disk", "Rename", QString::fromUtf8("\u201cKept\u201d could not be renamed: its name could not be written")},
+        {"a full disk", "Duplicate", QString::fromUtf8("\u201cKept\u201d could not be duplicated: ") + full},
+        {"a full disk", "Rename",
+         QString::fromUtf8("\u201cKept\u201d could not be renamed: the folder %1 cannot be written: %2").arg(folder, full)},
         {"a full disk", "Move to Bin",
          QString::fromUtf8("\u201cKept\u201d could not be moved to the Bin: its archive could not be written")},
         {"no folder can be made aside", "Duplicate",

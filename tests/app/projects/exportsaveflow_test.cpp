@@ -4,6 +4,7 @@
 // file goes and the published value is cleared.
 #include "app/projects/exportsaveflow.h"
 #include "bridge/control/zephancontrol.h"
+#include "engine/parasolid/frustrum.h"
 #include "tests/support/debuglog.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/recordingenginecalls.h"
@@ -95,6 +96,30 @@ TEST_F(SaveFlowTest, SavingCopiesTheBytesOverAnyFileThereAndRemovesTheTemporaryF
     EXPECT_FALSE(control.exportableProject());
     EXPECT_FALSE(control.filesErrorMessage());
     EXPECT_EQ(printed, "File exported successfully.\n");
+}
+
+// A transmit file was written under a private name: the copy's header names the file
+// saved (a name that would end a header item made safe), and nothing else changes; other
+// kinds are copied byte for byte.
+TEST_F(SaveFlowTest, ASavedTransmitFileNamesItselfInItsHeader) {
+    const std::string body = "\n**PART3;\n" + zp::frustrumClosingLine() + "KEY=not the header;\n";
+    const QByteArray bytes = QByteArray::fromStdString(
+        zp::frustrumPreamble() + "**PART1;\nUSER=unknown;\nKEY=/home/me/.cache/tmp/.morvel-export-x1;\n"
+                                 "FILE=/home/me/.cache/tmp/.morvel-export-x1;\nDATE=unknown;\n**PART2;\n"
+                                 "KERNEL=morvel;" + body);
+    auto expected = [&](std::string const& name) {
+        return QByteArray::fromStdString(zp::frustrumPreamble() + "**PART1;\nUSER=unknown;\nKEY=" + name +
+                                         ";\nFILE=" + name + ";\nDATE=unknown;\n**PART2;\nKERNEL=morvel;" + body);
+    };
+    const QString saved = folder.filePath("Bracket v2.x_t");
+    run({ExportableProject::Kind::parasolidText, "Bracket", temporary(bytes, "E1.x_t")}, saved);
+    EXPECT_EQ(read(saved), expected("Bracket v2.x_t"));
+    const QString odd = folder.filePath("a;b.x_b");
+    run({ExportableProject::Kind::parasolidBinary, "Bracket", temporary(bytes, "E2.x_b")}, odd);
+    EXPECT_EQ(read(odd), expected("a_b.x_b"));
+    const QString stl = folder.filePath("Bracket.stl");
+    run({ExportableProject::Kind::stl, "Bracket", temporary(bytes, "E3.stl")}, stl);
+    EXPECT_EQ(read(stl), bytes);
 }
 
 // A stall probe: the copy reads a pipe that is fed only once the panel's answer has

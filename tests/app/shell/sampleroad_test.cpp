@@ -1,18 +1,21 @@
 // The sample project as a new user meets it, on the real engine and GL view: added
 // from the welcome panel with its block in its tile, opened, the block framed and shaded
 // like a body modelled in the window, and its tile showing it afterwards. And a project's thumbnail written
-// when the program quits with the project open, as the back button writes it.
+// when the program quits with the project open, as the back button writes it. And the sample on a
+// store whose writes fail and then succeed again: what the store holds and its thumbnail agree.
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/welcomeview.h"
 #include "app/shell/mainwindow.h"
+#include "tests/support/faultyvfs.h"
 #include "tests/support/sqlitefile.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,44 @@ protected:
     }
     ProjectTile* tile(QString const& id) {
         return browser() && browser()->grid() ? browser()->grid()->tile(id) : nullptr;
+    }
+    // Adds the sample from the welcome panel, the project of the fixture gone first; one
+    // an earlier case of the program added is taken as it is.
+    void addSample() {
+        morvel->control().closeCurrentProject();
+        ASSERT_TRUE(waitFor([&] { return browser() && (browser()->welcome() || tile("sample-beta1")); }));
+        if (!tile("sample-beta1")) QTest::mouseClick(browser()->welcome()->addSampleButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return tile("sample-beta1") && tile("sample-beta1")->isVisible(); }));
+    }
+    void openSample() {
+        QTest::mouseClick(tile("sample-beta1"), Qt::LeftButton, {}, QPoint(100, 75));
+        QTest::mouseClick(tile("sample-beta1"), Qt::LeftButton, {}, QPoint(100, 75));
+        ASSERT_TRUE(waitFor([&] { return !morvel->control().isProjectPickerPresented() && documentCounts().bodies == 1u; }));
+    }
+    void closeSample() {
+        morvel->control().closeCurrentProject();
+        ASSERT_TRUE(waitFor([&] { return tile("sample-beta1") && tile("sample-beta1")->isVisible(); }));
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(morvel->window().windowHandle(), key, modifiers);
+        spin(100);
+    }
+    // The body picked in the element list and deleted by its key.
+    void deleteTheBody() {
+        QWidget* row = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* child : morvel->window().findChildren<QWidget*>())
+                if (child->objectName().startsWith("Body_1:") && child->isVisible()) row = child;
+            return row != nullptr;
+        })) << "the element list shows the body";
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() / 2));
+        spin(100);
+        press(Qt::Key_Delete);
+        ASSERT_TRUE(waitFor([&] { return documentCounts().bodies == 0u; }));
+    }
+    static std::string storedBodies(QString const& folder) {
+        SqliteFile file(std::filesystem::path(folder.toStdString()) / "database");
+        return file.value("SELECT count(*) FROM geometry WHERE id LIKE '6:%';");
     }
 };
 
@@ -104,6 +145,57 @@ TEST_F(SampleRoad, QuittingWithAProjectOpenWritesItsThumbnailAndKeepsItsView) {
     EXPECT_FALSE(QImage(folder + "/thumbnail.png").isNull());
     SqliteFile file(std::filesystem::path(folder.toStdString()) / "database");
     EXPECT_EQ(file.value("SELECT count(*) FROM property WHERE id = 'propertyCurrentView';"), "1");
+}
+
+// A full disk, then room again. A delete that could not be written is told and the file
+// keeps the body; closing then takes no picture of a view the file does not hold and says
+// which changes were lost; the next opening draws the stored body. Undoing a failed delete
+// gives back what the file holds, and the message goes; a delete once there is room is
+// stored, and the thumbnail then shows what the file holds.
+TEST_F(SampleRoad, AStoreWhoseWritesFailThenSucceedCatchesUpAndItsThumbnailShowsWhatItHolds) {
+    zp::test::FaultyVfs disk;
+    auto& control = morvel->control();
+    ASSERT_NO_FATAL_FAILURE(addSample());
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    const QString folder = control.currentProject().path;
+    const QString thumbnail = folder + "/thumbnail.png";
+    const QString saveFailure = QStringLiteral("Changes could not be saved");
+
+    disk.failAt(zp::test::FaultyVfs::Operation::Write, 1, true);
+    ASSERT_NO_FATAL_FAILURE(deleteTheBody());
+    EXPECT_EQ(control.uiErrorMessage(), saveFailure);
+    EXPECT_EQ(storedBodies(folder), "1");
+    ASSERT_NO_FATAL_FAILURE(closeSample());
+    EXPECT_EQ(storedBodies(folder), "1");
+    EXPECT_FALSE(QFileInfo::exists(thumbnail)) << "a picture of the body deleted only on screen";
+    ASSERT_TRUE(control.filesErrorMessage());
+    EXPECT_EQ(control.filesErrorMessage()->title, saveFailure);
+    EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+              "The last changes to \u201cSample Block\u201d could not be saved: " +
+                  std::make_error_code(std::errc::no_space_on_device).message());
+    control.setFilesErrorMessage(std::nullopt);
+
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(thumbnail); })) << "the opening draws what is stored";
+    ASSERT_NO_FATAL_FAILURE(deleteTheBody());
+    EXPECT_EQ(control.uiErrorMessage(), saveFailure);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return documentCounts().bodies == 1u; }));
+    EXPECT_EQ(control.uiErrorMessage(), std::nullopt) << "the file holds what the window shows";
+
+    disk.clear();  // room again
+    ASSERT_NO_FATAL_FAILURE(deleteTheBody());
+    EXPECT_EQ(storedBodies(folder), "0");
+    EXPECT_EQ(control.uiErrorMessage(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(closeSample());
+    EXPECT_FALSE(control.filesErrorMessage());
+    // Written off the main thread's way after the close, over the one of the opening.
+    double block = 1;
+    EXPECT_TRUE(waitFor([&] {
+        const QImage written(thumbnail);
+        block = written.isNull() ? 1 : shadesOf(written).body;
+        return block < 0.01;
+    })) << "the thumbnail shows " << block * 100 << " % of block, and the file holds none";
 }
 
 }  // namespace

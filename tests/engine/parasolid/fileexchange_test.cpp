@@ -481,6 +481,22 @@ TEST_F(FileExchangeTest, TransmitFilesRoundTripGeometryNamesAndColours) {
     EXPECT_EQ(fileBytes((folder.path / "parts.x_t").string()).find('\0'), std::string::npos) << "text format";
 }
 
+// The file is written under a private name and moved into place: its header names the
+// file as saved, never the private file or a folder of this computer.
+TEST_F(FileExchangeTest, ATransmitFileHeaderNamesTheSavedFileAlone) {
+    addBox(0.01);
+    for (const char* name : {"Bracket v2.x_t", "Bracket v2.x_b"}) {
+        const auto path = folder.path / name;
+        ASSERT_EQ(engine().exportFile(path.string(), ExportOptions::Parasolid{}), 0) << name;
+        const std::string bytes = fileBytes(path.string());
+        const std::string header = bytes.substr(0, bytes.find("**END_OF_HEADER"));
+        EXPECT_NE(header.find(std::string("\nKEY=") + name + ";\n"), std::string::npos) << header;
+        EXPECT_NE(header.find(std::string("\nFILE=") + name + ";\n"), std::string::npos) << header;
+        EXPECT_EQ(header.find(folder.path.string()), std::string::npos) << header;
+        EXPECT_EQ(header.find(".morvel-export"), std::string::npos) << header;
+    }
+}
+
 TEST_F(FileExchangeTest, TransmitFilesRefuseOtherExtensionsBeforeTheKernelAndOtherContentWithACode) {
     addBox(0.01);
     PKX_SESSION_fail_next_call();
