@@ -415,7 +415,8 @@ TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
     EXPECT_TRUE(control.isProjectPickerPresented());
     EXPECT_EQ(everyFile(root), disk);
 
-    // A model file from the browser goes the same way.
+    // A model file from the browser, once the alert is answered, goes the same way.
+    control.answerFilesErrorMessage();
     bool done = false;
     control.importFile(file, [&] { done = true; });
     ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
