@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUuid>
@@ -95,6 +96,8 @@ TEST_F(HandedFilesRoad, EveryRefusedFileIsToldInTurnAndASoundOneWaitsForTheAnswe
     spin(2000);
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->informativeText(), noiseText);
+    // The later launch brought the window forward, and its alert with it.
+    EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == alert()->windowHandle(); }, 3000));
     answer(noiseText);
     answer("Impossible to import the file up.mvl: it is not a Morvel project.");
     handIn({print});
