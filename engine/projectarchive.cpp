@@ -106,10 +106,7 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
         ZP_LOG(std::string("archive: refusing the entry name ") + name);
         return false;
     }
-    if (!isProjectFileName(name) || !unpacked.insert(name).second) {
-        ZP_LOG("archive: leaving out the entry " + std::string(name) + ", no file of a project");
-        return true;
-    }
+    if (!isProjectFileName(name) || !unpacked.insert(name).second) return true;
     if (unzOpenCurrentFile(archive) != UNZ_OK) {
         ZP_LOG(std::string("archive: cannot open the entry ") + name);
         return false;
@@ -147,6 +144,9 @@ bool extractEntries(unzFile archive, fs::path const& projectFolder, std::optiona
                " bytes do not fit in the free space of the projects folder");
         return false;
     }
+    // Counted, not named: a name is whatever the archive's maker wrote.
+    if (directory.leftOut > 0)
+        ZP_LOG("archive: leaving out " + std::to_string(directory.leftOut) + " entries that are no file of a project");
     std::vector<char> buffer(kCopyBlockSize);
     std::set<std::string> unpacked;
     for (uint64_t i = 0; i < directory.entries; ++i) {
