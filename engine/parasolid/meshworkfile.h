@@ -30,7 +30,6 @@ public:
     // Ends the file; false when a write failed or the free space ran short.
     bool close();
 
-    bool outOfRoom() const { return outOfRoom_; }
     // Nearly every facet a hole: no mesh the file was meant to hold.
     bool mostlyHoles() const { return holes_ > 0 && holes_ * 10 >= facets_ * 9; }
 

@@ -432,6 +432,13 @@ TEST_F(FileExchangeTest, AFileOfHolesIsDamagedAndAWorkFileBeyondTheFreeSpaceIsTo
         EXPECT_FALSE(read.corrupt);
         EXPECT_EQ(read.solids.size(), c.solids);
     }
+    {
+        // A disk that fills while the work file is written.
+        const auto cubeFile = writeFile("cube.stl", binaryStl(cube));
+        test::FileSizeLimit full(256);
+        EXPECT_EQ(ParasolidMeshImporter::readStlFileSolids(cubeFile, UnitLength::Millimeter, folder.path.string()).refusal,
+                  ImportRefusal{Reason::TooLarge});
+    }
     EXPECT_EQ(engine().importMeshFromFile(sparse, UnitLength::Millimeter), ImportRefusal{Reason::Damaged});
     EXPECT_TRUE(elementsOf<MeshElement>().empty());
 }
