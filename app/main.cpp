@@ -83,13 +83,7 @@ int main(int argc, char** argv) {
             });
             retry->start(250);
         }
-        QObject::connect(&instance, &SingleInstance::argumentsReceived, &morvel->window(),
-                         [&](QStringList const& arguments) {
-                             morvel->window().raise();
-                             morvel->window().activateWindow();
-                             for (auto const& argument : arguments)
-                                 morvel->router().routeArgument(argument, QStringLiteral("/"));
-                         });
+        morvel->takeLaterLaunches(instance);
         morvel->window().show();
         if (storeMoved) {
             // Said once: the next start finds nothing left to move.

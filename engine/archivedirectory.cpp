@@ -19,6 +19,11 @@ bool isPlainEntryName(std::string const &name) {
          name.find('\\') == std::string::npos;
 }
 
+bool isProjectFileName(std::string const &name) {
+  return name == "database" || name == "property.json" ||
+         name == "thumbnail.png";
+}
+
 ArchiveDirectory readArchiveDirectory(void *archive) {
   using Reason = ImportRefusal::Reason;
   ArchiveDirectory directory;
@@ -44,10 +49,17 @@ ArchiveDirectory readArchiveDirectory(void *archive) {
     if (info.size_filename >= sizeof name - 1 ||
         std::strlen(name) != info.size_filename || !isPlainEntryName(name))
       return {Reason::NotAProject};
-    directory.property =
-        directory.property || std::strcmp(name, "property.json") == 0;
-    directory.database =
-        directory.database || std::strcmp(name, "database") == 0;
+    const std::string entry(name);
+    // Only the first of each of the project's own files is unpacked; the rest
+    // is left out, whatever it claims to hold.
+    bool &seen = entry == "property.json" ? directory.property
+                 : entry == "database"    ? directory.database
+                                          : directory.thumbnail;
+    if (!isProjectFileName(entry) || seen) {
+      ++directory.leftOut;
+      continue;
+    }
+    seen = true;
     if (info.uncompressed_size > UINT64_MAX - directory.declaredBytes)
       return {Reason::Damaged};
     directory.declaredBytes += info.uncompressed_size;

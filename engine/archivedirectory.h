@@ -15,9 +15,11 @@ struct ArchiveDirectory {
   std::optional<ImportRefusal::Reason>
       fault; // damaged, or not laid out as a project's
   uint64_t entries = 0;
-  uint64_t declaredBytes = 0; // what all entries unpack to
-  bool property = false,
-       database = false; // whether property.json and the database are in it
+  uint64_t declaredBytes = 0; // what the project's own entries unpack to
+  uint64_t leftOut = 0;       // entries that are no file of a project's
+  bool property = false, database = false,
+       thumbnail = false; // whether property.json, the database and the
+                          // thumbnail are in it
 };
 
 // Walks the directory of an open minizip archive (unzFile) and leaves it at its
@@ -26,6 +28,10 @@ ArchiveDirectory readArchiveDirectory(void *archive);
 
 // A name may only name a file directly inside the project folder.
 bool isPlainEntryName(std::string const &name);
+
+// The files a project is made of: its database, its property file and its
+// thumbnail. Nothing else is packed or unpacked.
+bool isProjectFileName(std::string const &name);
 
 // Whether the bytes fit in availableBytes, else in the free space of the
 // folder's file system; true when that space cannot be read.

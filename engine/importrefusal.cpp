@@ -38,6 +38,8 @@ std::string textOf(ImportRefusal const& refusal) {
         return Localization::localized("Impossible to import the file {}: it is too large for the free disk space.");
     case Reason::StoreNotWritable:
         return Localization::localized("Impossible to import the file {}: Morvel's data folder cannot be written.");
+    case Reason::NotImportable:
+        return Localization::localized("Impossible to import the file {}: Morvel cannot import files of this kind.");
     }
     return Localization::localized("Impossible to import the file");
 }

@@ -17,6 +17,7 @@ struct ImportRefusal {
         NotAProject,
         TooLarge,
         StoreNotWritable,  // no project can be made in the data folder
+        NotImportable,     // a kind of file no import reads
     };
     Reason reason;
     int count = 0;

@@ -2,7 +2,6 @@
 
 #include "engine/archivedirectory.h"
 #include "engine/base/log.h"
-#include "engine/projectlock.h"
 #include "engine/zipentryinfo.h"
 
 #include <minizip/unzip.h>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -81,17 +81,18 @@ bool writeEntries(zipFile archive, fs::path const& projectFolder) {
             ZP_LOG("archive: " + entries->path().string() + " is a link or cannot be looked at");
             return false;
         }
-        // Whoever has the project open is no part of it, nor is a name no import would take.
-        if (type != fs::file_type::regular || isProjectLockFile(entries->path()) ||
-            !isPlainEntryName(entries->path().filename().string()))
-            continue;
+        // Only the project's own files: whoever has it open, and whatever else lies there, is no part of it.
+        if (type != fs::file_type::regular || !isProjectFileName(entries->path().filename().string())) continue;
         if (!addEntry(archive, entries->path(), buffer)) return false;
     }
     if (error) ZP_LOG("archive: cannot list " + projectFolder.string() + ": " + error.message());
     return !error;
 }
 
-bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::vector<char>& buffer) {
+// Unpacks the entry when it is one of the project's own files not met before; any
+// other entry is passed over unread.
+bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::vector<char>& buffer,
+                         std::set<std::string>& unpacked) {
     unz_file_info64 info;
     char name[kEntryNameBufferSize];
     std::memset(name, 0, sizeof name);
@@ -105,6 +106,7 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
         ZP_LOG(std::string("archive: refusing the entry name ") + name);
         return false;
     }
+    if (!isProjectFileName(name) || !unpacked.insert(name).second) return true;
     if (unzOpenCurrentFile(archive) != UNZ_OK) {
         ZP_LOG(std::string("archive: cannot open the entry ") + name);
         return false;
@@ -142,10 +144,14 @@ bool extractEntries(unzFile archive, fs::path const& projectFolder, std::optiona
                " bytes do not fit in the free space of the projects folder");
         return false;
     }
+    // Counted, not named: a name is whatever the archive's maker wrote.
+    if (directory.leftOut > 0)
+        ZP_LOG("archive: leaving out " + std::to_string(directory.leftOut) + " entries that are no file of a project");
     std::vector<char> buffer(kCopyBlockSize);
+    std::set<std::string> unpacked;
     for (uint64_t i = 0; i < directory.entries; ++i) {
         if (i > 0 && unzGoToNextFile(archive) != UNZ_OK) return false;
-        if (!extractCurrentEntry(archive, projectFolder, buffer)) return false;
+        if (!extractCurrentEntry(archive, projectFolder, buffer, unpacked)) return false;
     }
     return true;
 }

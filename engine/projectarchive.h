@@ -8,12 +8,13 @@
 
 namespace zp {
 
-// Writes every regular file directly in the folder but the lock file into a new archive;
-// folders inside are left out, and a link in the folder fails the export. On any failure
-// the partial archive is deleted and false comes back.
+// Writes the project's own files (its database, property file and thumbnail) into a new
+// archive; anything else in the folder is left out, and a link in the folder fails the
+// export. On any failure the partial archive is deleted and false comes back.
 bool writeProjectArchive(std::filesystem::path const& projectFolder, std::filesystem::path const& archivePath);
 
-// Unpacks every entry into the folder. Entries must be plain file names, each read to
+// Unpacks the project's own files into the folder, the first entry of each name; other
+// entries are left out unread. Entries must be plain file names, each unpacked read to
 // its end with exactly its declared size and checksum; a bad name, a damaged entry or a
 // failed write stops the unpacking and gives false, with whatever was written left for
 // the caller to remove. An archive whose entries declare more bytes than are free

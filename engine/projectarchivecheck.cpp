@@ -58,8 +58,9 @@ std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, 
     }
     const ArchiveDirectory directory = readArchiveDirectory(archive.get());
     if (directory.fault) return ImportRefusal{*directory.fault};
-    if (!directory.property && !directory.database) return ImportRefusal{Reason::NotAProject};
-    if (directory.database && !databaseLooksSound(archive.get())) return ImportRefusal{Reason::Damaged};
+    // Without its store there is no project, whatever else the archive holds.
+    if (!directory.database) return ImportRefusal{Reason::NotAProject};
+    if (!databaseLooksSound(archive.get())) return ImportRefusal{Reason::Damaged};
     if (!fitsInFreeSpace(directory.declaredBytes, projectsFolder, availableBytes))
         return ImportRefusal{Reason::TooLarge};
     return std::nullopt;

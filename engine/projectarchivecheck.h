@@ -12,8 +12,8 @@
 namespace zp {
 
 // None when the archive may be unpacked into the folder's file system (availableBytes, else
-// that file system's free space); otherwise why not. A project's archive holds its property
-// file or its database, under plain file names.
+// that file system's free space); otherwise why not. A project's archive holds its database,
+// under plain file names; only the project's own files count towards the space.
 std::optional<ImportRefusal> projectArchiveRefusal(std::filesystem::path const& archivePath,
                                                    std::filesystem::path const& projectsFolder,
                                                    std::optional<uint64_t> availableBytes = std::nullopt);

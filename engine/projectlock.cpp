@@ -115,6 +115,4 @@ ProjectHolder projectHolder(fs::path const& projectFolder) {
     return holder;
 }
 
-bool isProjectLockFile(fs::path const& path) { return path.filename() == ProjectLock::kFileName; }
-
 }  // namespace zp

@@ -56,7 +56,4 @@ enum class ProjectHolder {
 };
 ProjectHolder projectHolder(std::filesystem::path const& projectFolder);
 
-// Whether the path names a project's lock file.
-bool isProjectLockFile(std::filesystem::path const& path);
-
 }  // namespace zp

@@ -25,6 +25,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
 
 #ifndef MORVEL_VERSION_HASH
 #define MORVEL_VERSION_HASH ""
@@ -133,7 +136,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::showFilesError() {
     auto const& error = control_.filesErrorMessage();
     if (!error) {
-        if (alert_) alert_->close();
+        // Taken back, not answered: its closing tells the controller nothing.
+        if (QPointer<QMessageBox> taken = std::exchange(alert_, nullptr)) {
+            taken->disconnect(this);
+            taken->close();
+        }
         return;
     }
     if (!alert_) {
@@ -141,11 +148,14 @@ void MainWindow::showFilesError() {
         alert_->setObjectName(QStringLiteral("filesErrorAlert"));
         alert_->setAttribute(Qt::WA_DeleteOnClose);
         alert_->setWindowModality(Qt::WindowModal);
-        QPushButton* cancel = alert_->addButton(QString::fromStdString(Localization::localized("Cancel")),
-                                                QMessageBox::RejectRole);
-        connect(cancel, &QPushButton::clicked, this, [this] { control_.setFilesErrorMessage(std::nullopt); });
-        connect(alert_, &QMessageBox::rejected, this, [this] {
-            if (control_.filesErrorMessage()) control_.setFilesErrorMessage(std::nullopt);
+        alert_->addButton(QString::fromStdString(Localization::localized("Cancel")), QMessageBox::RejectRole);
+        // Answered by its button or Escape: once it has gone, the next message gets an alert
+        // of its own rather than the closing one.
+        connect(alert_, &QMessageBox::finished, this, [this] {
+            alert_ = nullptr;
+            QTimer::singleShot(0, this, [this, answered = control_.filesErrorMessage()] {
+                if (control_.filesErrorMessage() == answered) control_.answerFilesErrorMessage();
+            });
         });
     }
     alert_->setText(error->title);

@@ -9,6 +9,7 @@
 #include "app/services/applicationupdater.h"
 #include "app/shell/resourcelocator.h"
 #include "app/shell/scrollbarstyle.h"
+#include "app/shell/singleinstance.h"
 #include "app/shell/windowappearance.h"
 #include "app/shell/windowkeyboard.h"
 #include "app/services/usersettings.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLocale>
 
 namespace {
@@ -91,6 +93,20 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
 }
 
 BundleVersion MorvelApp::bundleVersion() { return programVersion(); }
+
+void MorvelApp::takeLaterLaunches(SingleInstance& instance) {
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, window_.get(), [this](QStringList const& arguments) {
+        window_->raise();
+        window_->activateWindow();
+        // An alert or sheet open on the window stays in front of it, where it can be answered.
+        for (QDialog* dialog : window_->findChildren<QDialog*>()) {
+            if (!dialog->isVisible()) continue;
+            dialog->raise();
+            dialog->activateWindow();
+        }
+        for (auto const& argument : arguments) router_->routeArgument(argument, QStringLiteral("/"));
+    });
+}
 
 MorvelApp::~MorvelApp() {
     // Quitting with a project open closes it as the back button does: its view is kept

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class SingleInstance;
+
 class MorvelApp {
 public:
     MorvelApp(EngineCalls& engine, std::optional<QString> const& resourceFolder);
@@ -39,6 +41,8 @@ public:
     CrashReporter& crashReporter() { return *crashReporter_; }
     // The version the release notes name: the application's version and the build number.
     static BundleVersion bundleVersion();
+    // What a later launch hands over: the window comes forward and each argument is routed.
+    void takeLaterLaunches(SingleInstance& instance);
 
 private:
     QWidget* makeView(QWidget* parent);

@@ -33,6 +33,24 @@ void ZephanControl::showImportError(QString const& path) {
     setFilesErrorMessage(ErrorMessage{localized("Import"), localized("Impossible to import the file")});
 }
 
+void ZephanControl::setFilesErrorMessage(std::optional<ErrorMessage> v) {
+    if (v && filesErrorMessage_) {
+        waitingFilesErrorMessages_.push_back(std::move(*v));
+        return;
+    }
+    if (!v) waitingFilesErrorMessages_.clear();
+    filesErrorMessage_ = std::move(v);
+    emit filesErrorMessageChanged();
+    if (!filesErrorMessage_) QTimer::singleShot(0, this, [this] { startWaitingImports(); });
+}
+
+void ZephanControl::answerFilesErrorMessage() {
+    if (waitingFilesErrorMessages_.empty()) return setFilesErrorMessage(std::nullopt);
+    filesErrorMessage_ = std::move(waitingFilesErrorMessages_.front());
+    waitingFilesErrorMessages_.pop_front();
+    emit filesErrorMessageChanged();
+}
+
 ErrorMessage ZephanControl::importRefusalMessage(QString const& path, zp::ImportRefusal const& refusal) const {
     const std::string text = zp::importRefusalMessage(refusal, QFileInfo(path).fileName().toStdString());
     return ErrorMessage{localized("Import"), QString::fromStdString(text)};
@@ -47,9 +65,13 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
         if (completion) completion();
     };
     const auto kind = importableFileType(path);
-    if (!kind) return finish();
-    // The mesh sheet waiting for its unit counts as a running import.
-    if (isBusyWithFiles() || importMeshURL_) {
+    if (!kind) {
+        // A file that is gone or unreadable was told of where it was looked at.
+        if (!importableKind(path) && QFileInfo(path).isFile())
+            showImportRefusal(path, {zp::ImportRefusal::Reason::NotImportable});
+        return finish();
+    }
+    if (importMustWait()) {
         printLine(QStringLiteral("Import waits for the file operation that runs: ") + path);
         waitingImports_.push_back({path, std::move(completion)});
         return;
@@ -98,8 +120,12 @@ void ZephanControl::importStlFile(QString const& path, std::function<void()> com
     if (!importModelFile(path, std::move(mesh), completion) && completion) completion();
 }
 
+// The mesh sheet waiting for its unit counts as a running import; an open file error
+// is answered first, so that what comes next does not hide it.
+bool ZephanControl::importMustWait() const { return isBusyWithFiles() || importMeshURL_ || filesErrorMessage_; }
+
 void ZephanControl::startWaitingImports() {
-    while (!waitingImports_.empty() && !isBusyWithFiles() && !importMeshURL_) {
+    while (!waitingImports_.empty() && !importMustWait()) {
         WaitingImport next = std::move(waitingImports_.front());
         waitingImports_.pop_front();
         importFile(next.path, std::move(next.completion));

@@ -49,21 +49,25 @@ void ZephanControl::startInBackground(std::function<std::function<void()>()> job
     });
 }
 
-bool ZephanControl::openProjectInBackground(Project project, std::function<void(bool opened)> finished) {
+bool ZephanControl::openProjectInBackground(Project project, std::function<void(bool opened)> finished,
+                                            std::optional<ErrorMessage> failure) {
     if (openingProject_) return false;
     openingProject_ = true;
-    startInBackground([this, project = std::move(project), finished = std::move(finished)]() mutable {
+    startInBackground([this, project = std::move(project), finished = std::move(finished),
+                       failure = std::move(failure)]() mutable {
         const bool opened = engine_->openProjectStep1LoadFromDB(project.id.toStdString());
         // Refused because another program (another session, another machine) has it open.
         const bool openElsewhere =
             !opened && zp::projectHolder(QFile::encodeName(project.path).toStdString()) == zp::ProjectHolder::Other;
         return std::function<void()>([this, opened, openElsewhere, project = std::move(project),
-                                      finished = std::move(finished)] {
+                                      finished = std::move(finished), failure = std::move(failure)] {
             openingProject_ = false;
             if (opened) {
                 engine_->openProjectStep2UpdateUI();
                 setCurrentProject(project);
                 setCurrentProjectName(project.name);
+            } else if (failure) {
+                setFilesErrorMessage(failure);
             } else if (openElsewhere) {
                 setFilesErrorMessage(ErrorMessage{localized("Open Project"), openElsewhereMessage(project.name)});
             } else {
@@ -103,19 +107,21 @@ void ZephanControl::newProject() {
 
 void ZephanControl::openMadeProject(Project project, ErrorMessage failure) {
     const QString id = project.id;
-    auto discard = [this, id, failure] {
-        engine_->discardNewProject(id.toStdString());
-        setFilesErrorMessage(failure);
-    };
-    const bool started = openProjectInBackground(std::move(project), [this, discard](bool opened) {
-        if (opened)
-            setIsProjectPickerPresented(false);
-        else
-            discard();
-        setLongOperationRunning(false);
-    });
+    auto discard = [this, id] { engine_->discardNewProject(id.toStdString()); };
+    // The made project's own failure is the one told.
+    const bool started = openProjectInBackground(
+        std::move(project),
+        [this, discard](bool opened) {
+            if (opened)
+                setIsProjectPickerPresented(false);
+            else
+                discard();
+            setLongOperationRunning(false);
+        },
+        failure);
     if (started) return setLongOperationRunning(true);
     discard();
+    setFilesErrorMessage(failure);
     setLongOperationRunning(false);
 }
 

@@ -214,10 +214,12 @@ public:
         emit currentProjectChanged();
     }
     const std::optional<ErrorMessage>& filesErrorMessage() const { return filesErrorMessage_; }
-    void setFilesErrorMessage(std::optional<ErrorMessage> v) {
-        filesErrorMessage_ = std::move(v);
-        emit filesErrorMessageChanged();
-    }
+    // A message that comes while another is shown waits for it to be answered, so that
+    // every failure is told in turn; none takes back the shown one and those waiting.
+    void setFilesErrorMessage(std::optional<ErrorMessage> v);
+    // The user has answered the shown message: the next waiting one shows, else files
+    // handed in meanwhile are imported.
+    void answerFilesErrorMessage();
     const std::optional<ExportableProject>& exportableProject() const { return exportableProject_; }
     void setExportableProject(std::optional<ExportableProject> v) {
         exportableProject_ = std::move(v);
@@ -263,9 +265,10 @@ public:
     // An opening runs: further openings are refused until it ends.
     bool isOpeningProject() const { return openingProject_; }
     // Loads the project on a worker thread, then here: finishes it and makes it the
-    // current project, or shows the "Open Project" alert; finished(opened) comes last.
-    // False, and nothing done, while another opening runs.
-    bool openProjectInBackground(Project project, std::function<void(bool opened)> finished);
+    // current project, or shows the "Open Project" alert (failure instead, when given);
+    // finished(opened) comes last. False, and nothing done, while another opening runs.
+    bool openProjectInBackground(Project project, std::function<void(bool opened)> finished,
+                                 std::optional<ErrorMessage> failure = std::nullopt);
     // The same with the long-operation layer up; an opened project replaces the browser.
     void openProject(Project project);
     // With the browser shown: a new "Untitled" project, opened. With a project open:
@@ -287,9 +290,9 @@ public:
     // A file from the open panel, a drop or the desktop, by its kind: a project archive
     // becomes a new project and opens; a model file goes into a new project named after
     // it while the browser is shown, else into the open project (an STL file through
-    // the mesh import sheet). Files of no importable kind are ignored. A file handed in
-    // while another file operation runs or the mesh sheet is open waits, in order, until
-    // those before it have ended. completion runs on the main thread once the file is no
+    // the mesh import sheet). A file of no importable kind is refused. A file handed in
+    // while another file operation runs, the mesh sheet or a file error is open waits, in
+    // order, until those before it have ended. completion runs on the main thread once the file is no
     // longer read, whatever the outcome.
     void importFile(QString const& path, std::function<void()> completion = {});
     // Runs on a worker thread with the file's path; empty when imported, else why not.
@@ -419,6 +422,7 @@ private:
     // An STL file found to hold facets: through the mesh sheet or into a new project.
     void importStlFile(QString const& path, std::function<void()> completion);
     // Imports the files that waited, while nothing else runs.
+    bool importMustWait() const;
     void startWaitingImports();
     // openProject for a project just made (new, or imported): one that does not open is
     // no project, so it goes and failure is shown.
@@ -470,6 +474,7 @@ private:
     QString currentProjectName_;
     Project currentProject_;
     std::optional<ErrorMessage> filesErrorMessage_;
+    std::deque<ErrorMessage> waitingFilesErrorMessages_;
     std::optional<ExportableProject> exportableProject_;
     bool longOperationRunning_ = false;
     std::optional<LongOperationModal> longOperationModal_;

@@ -32,6 +32,14 @@ std::vector<std::shared_ptr<MeshElement>> MeshElement::makeMeshElementsFromStlFi
         if (refusal) *refusal = {ImportRefusal::Reason::EmptyOrCutShort};
         return meshes;
     }
+    if (read.refusal) {
+        if (refusal)
+            *refusal = *read.refusal;
+        else
+            Engine::shared().setUiMessage(
+                importRefusalMessage(*read.refusal, std::filesystem::path(path).filename().string()));
+        return meshes;
+    }
     for (auto const& solid : read.solids) meshes.push_back(makeMeshElementFromTriangle(solid));
     if (meshes.empty()) {
         // Facets were read, but none made a mesh (every one degenerate or not a number).

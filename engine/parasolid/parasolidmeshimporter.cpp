@@ -5,6 +5,7 @@
 #include "engine/base/scopeguard.h"
 #include "engine/parasolid/exportoptions.h"
 #include "engine/parasolid/meshelement.h"
+#include "engine/parasolid/meshworkfile.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidlog.h"
 #include "engine/parasolid/parasolidnames.h"
@@ -113,7 +114,8 @@ std::string lowerExtension(std::string const& path) {
 
 }  // namespace
 
-MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::string const& temporaryFolder) {
+MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::string const& temporaryFolder,
+                                 std::optional<uint64_t> availableBytes) {
     MeshFileSolids result;
     std::ifstream in(path, std::ios::binary);
     std::error_code error;
@@ -129,7 +131,7 @@ MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::
         result.corrupt = true;
         return result;
     }
-    std::ofstream out(intermediate.path, std::ios::binary | std::ios::trunc);
+    MeshWorkFile work(intermediate.path, availableBytes);
     const double factor = metresPerUnit(unit);
     constexpr double largest = 3.4028234663852886e38;
     const int read = stlio::readStlFile(in, [&](stlio::Triangle const& t) {
@@ -140,17 +142,25 @@ MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::
                 // NaN passes a clamp: a triangle with a non-finite corner is dropped, and counted.
                 if (!std::isfinite(v[k])) {
                     ++result.droppedFacets;
-                    return;
+                    return work.add(t, nullptr, sizeof record);
                 }
                 record[c][k] = double(float(std::clamp(v[k] * factor, -largest, largest)));
             }
             record[c][3] = 0;
         }
-        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        work.add(t, record, sizeof record);
     });
-    out.close();
-    if (read != 0 || !out) {
-        result.corrupt = read != 0;
+    const bool written = work.close();
+    if (read != 0) {
+        result.corrupt = true;
+        return result;
+    }
+    if (work.mostlyHoles()) {
+        result.refusal = ImportRefusal{ImportRefusal::Reason::Damaged};
+        return result;
+    }
+    if (!written) {
+        result.refusal = ImportRefusal{ImportRefusal::Reason::TooLarge};
         return result;
     }
     result.solids = meshSolidsFromBinaryMeshFile(intermediate.path.string());

@@ -5,9 +5,12 @@
 
 #include "engine/basetriangle.h"
 #include "engine/base/simd.h"
+#include "engine/importrefusal.h"
 #include "engine/units.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ struct MeshFileSolids {
     bool corrupt = false;
     // Facets with a corner that is not a finite number, left out of the solids.
     int droppedFacets = 0;
+    // Read whole, but refused for what it holds or for want of room.
+    std::optional<ImportRefusal> refusal;
 };
 
 namespace ParasolidMeshImporter {
@@ -30,8 +35,11 @@ namespace ParasolidMeshImporter {
 // Reads an STL file, scales it to metres, passes the triangles through a private
 // intermediate file to the kernel's mesh repair, and returns the pieces. The file lies
 // in a folder of its own made in temporaryFolder (the system's when empty) and held
-// while it is in use, so that what a kill leaves goes at the next start.
-MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::string const& temporaryFolder);
+// while it is in use, so that what a kill leaves goes at the next start. A file of
+// holes is refused as damaged, and one whose work file outgrows the free space
+// (availableBytes, else the folder's) as too large.
+MeshFileSolids readStlFileSolids(std::string const& path, UnitLength unit, std::string const& temporaryFolder,
+                                 std::optional<uint64_t> availableBytes = std::nullopt);
 // The pieces of an intermediate file: per corner x, y, z in metres and a 0 (float64 each).
 std::vector<std::vector<BaseTriangle<float3>>> meshSolidsFromBinaryMeshFile(std::string const& path);
 // The repaired pieces of a triangle list as kernel meshes; the caller deletes them.

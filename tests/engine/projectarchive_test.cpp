@@ -194,14 +194,16 @@ TEST_F(ProjectArchiveTest, ExportLeavesOutTheLockFile) {
 }
 
 // Only the project's own files go in, each once under its name, so that the archive
-// imports back: a stray folder inside is left out, and a link fails the export rather
-// than packing the file it points at.
+// imports back: stray files and a stray folder inside are left out, and a link fails
+// the export rather than packing the file it points at.
 TEST_F(ProjectArchiveTest, ExportTakesTheProjectsOwnFilesOnlyAndALinkFailsIt) {
     const fs::path folder = project->path;
     writeBytes(folder / "database", std::string("SQLite format 3\0", 16) + randomBytes(4096, 3));
     fs::create_directories(folder / "sub" / "deeper");
     writeBytes(folder / "sub" / "database", "a stray database");
     writeBytes(folder / "sub" / "deeper" / "thumbnail.png", "a stray picture");
+    writeBytes(folder / "zeros", std::string(4096, '\0'));
+    writeBytes(folder / "notes\nline", "a stray with an odd name");
     const auto archive = temp.path / "Bracket.mvl";
     ASSERT_FALSE(manager.exportProject(id, archive.string()));
     auto entries = readZip(archive);
@@ -358,6 +360,41 @@ TEST_F(ProjectArchiveTest, FailedWritesFailTheExportAndTheImport) {
         EXPECT_FALSE(manager.importProject(archive.string()));
     }
     EXPECT_EQ(projectFolders(), foldersBefore);
+}
+
+// Only the project's own files come out of an archive, the first of each name: a
+// compressed gigabyte, thousands of strays, odd names and a second database stay in it,
+// unread, and count for nothing against the free space.
+TEST_F(ProjectArchiveTest, ImportTakesOnlyTheProjectsOwnFilesAndLeavesTheRestUnread) {
+    const fs::path folder = project->path;
+    writeBytes(folder / "database", std::string("SQLite format 3\0", 16) + randomBytes(4096, 3));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::string name : {"database", "property.json", "thumbnail.png"})
+        entries.emplace_back(name, fileBytes(folder / name));
+    entries.emplace_back("zeros", std::string(64 << 20, '\0'));
+    entries.emplace_back("database", "a second database");
+    entries.emplace_back("notes\nline", "odd");
+    entries.emplace_back("database-journal", "a journal");
+    for (int i = 0; i < 3000; ++i) entries.emplace_back("stray" + std::to_string(i), "s");
+    const auto archive = temp.path / "Stuffed.mvl";
+    writeZip(archive, entries, true);
+
+    const auto own = fs::file_size(folder / "database") + fs::file_size(folder / "thumbnail.png") +
+                     fs::file_size(folder / "property.json");
+    EXPECT_EQ(projectArchiveRefusal(archive, temp.path, own), std::nullopt);
+    const auto target = temp.path / "target";
+    fs::create_directories(target);
+    ASSERT_TRUE(extractProjectArchive(archive, target, own));
+    EXPECT_EQ(projectFiles(target), projectFiles(project->path));
+
+    auto imported = manager.importProject(archive.string());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(projectFiles(imported->path), projectFiles(project->path));
+    // What lies in a project's folder beside its own files is not packed again either.
+    writeBytes(fs::path(imported->path) / "zeros", std::string(4096, '\0'));
+    const auto again = temp.path / "Again.mvl";
+    ASSERT_TRUE(writeProjectArchive(imported->path, again));
+    EXPECT_EQ(entryCount(again), 3u);
 }
 
 // The hand-written archive is read like any other when its headers tell the truth.

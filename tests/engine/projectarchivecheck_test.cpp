@@ -45,7 +45,13 @@ TEST(ProjectArchiveCheck, AProjectPassesAndAnythingElseIsRefusedWithItsReason) {
     };
     const Case cases[] = {
         {"a project", project, {}, declared, std::nullopt},
-        {"a project never opened: its property file alone", {{"property.json", "{}"}}, {}, std::nullopt, std::nullopt},
+        {"a property file without the store's database", {{"property.json", "{\"name\":\"../up dir\"}"}}, {},
+         std::nullopt, ImportRefusal{Reason::NotAProject}},
+        {"a property file and a thumbnail", {{"property.json", "{}"}, {"thumbnail.png", "png"}}, {}, std::nullopt,
+         ImportRefusal{Reason::NotAProject}},
+        {"a project and entries of no project, larger than the free space",
+         {project[0], project[1], project[2], {"zeros", std::string(4096, '\0')}, {"notes\nline", "x"}}, {}, declared,
+         std::nullopt},
         {"a project with an empty database", {{"database", ""}}, {}, std::nullopt, std::nullopt},
         {"a project one byte larger than the free space", project, {}, declared - 1, ImportRefusal{Reason::TooLarge}},
         {"photos and notes", {{"notes.txt", "a list"}, {"photo.jpg", "jpeg"}}, {}, std::nullopt,

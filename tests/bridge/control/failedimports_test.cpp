@@ -10,13 +10,13 @@
 #include "engine/engine.h"
 #include "engine/parasolid/meshelement.h"
 #include "engine/parasolid/parasolidelement.h"
-#include "engine/projectarchive.h"
 #include "engine/undomanager.h"
 #include "kernel/pk.h"
 #include "tests/support/faultyvfs.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/meshfixtures.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/zipwriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,13 +198,12 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
     const std::string damagedArchive = bytesOf(source("damaged.mvl"));
     engine().projectManager.discardNewProject(damaged.toStdString());
 
-    // A zip of files that are no project, under the archive's extension.
-    const fs::path loose = fs::path(sources.path().toStdString()) / "loose";
-    fs::create_directories(loose);
-    write(loose / "notes.txt", "a list");
-    write(loose / "photo.jpg", randomBytes(2048));
-    ASSERT_TRUE(zp::writeProjectArchive(loose, source("photos.mvl")));
+    // A zip of files that are no project, under the archive's extension, and one of a
+    // project's files without its database.
+    ::test::writeZip(source("photos.mvl"), {{"notes.txt", "a list"}, {"photo.jpg", randomBytes(2048)}});
     const std::string photos = bytesOf(source("photos.mvl"));
+    ::test::writeZip(source("named.mvl"), {{"property.json", "{\"name\":\"../up dir\"}"}});
+    const std::string named = bytesOf(source("named.mvl"));
 
     // One byte of the STEP file changed: the last point no longer names its type.
     std::string oneByte = step;
@@ -240,6 +239,7 @@ TEST_F(FailedImportsTest, EachIsSaidAndLeavesLibraryOpenProjectAndDiskAsTheyWere
         {"points.stl", points, "there is no solid or surface in it."},
         {"nonumbers.stl", noNumbers, "there is no solid or surface in it."},
         {"photos.mvl", photos, "it is not a Morvel project."},
+        {"named.mvl", named, "it is not a Morvel project."},
         {"cut.mvl", archive.substr(0, archive.size() / 2), "it is empty or cut short."},
         {"empty.mvl", "", "it is empty or cut short."},
         {"noise.mvl", randomBytes(4096), "it is not a Morvel project."},
@@ -415,7 +415,8 @@ TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
     EXPECT_TRUE(control.isProjectPickerPresented());
     EXPECT_EQ(everyFile(root), disk);
 
-    // A model file from the browser goes the same way.
+    // A model file from the browser, once the alert is answered, goes the same way.
+    control.answerFilesErrorMessage();
     bool done = false;
     control.importFile(file, [&] { done = true; });
     ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));

@@ -304,13 +304,21 @@ TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
     }
 }
 
-TEST_F(ImportFlowsTest, OtherFilesAndMissingFilesAreIgnoredSilentlyAndFilesDuringAnImportWait) {
-    for (QString const& path : {file("notes.txt"), file("mesh.obj"), file("print.3mf"), folder.filePath("gone.step")}) {
-        SCOPED_TRACE(path.toStdString());
-        import(path);
+TEST_F(ImportFlowsTest, OtherFilesAreRefusedMissingOnesIgnoredAndFilesDuringAnImportWait) {
+    for (QString const name : {"notes.txt", "mesh.obj", "print.3mf", "gone.step"}) {
+        SCOPED_TRACE(name.toStdString());
+        const bool gone = name == "gone.step";
+        import(gone ? folder.filePath(name) : file(name));
         EXPECT_TRUE(engine.callsNow().empty());
-        EXPECT_FALSE(control->filesErrorMessage());
+        if (gone) {
+            EXPECT_FALSE(control->filesErrorMessage());
+        } else {
+            EXPECT_EQ(control->filesErrorMessage(),
+                      (ErrorMessage{"Import", "Impossible to import the file " + name +
+                                                  ": Morvel cannot import files of this kind."}));
+        }
         EXPECT_FALSE(control->longOperationRunning());
+        control->answerFilesErrorMessage();
     }
     // A second file while the first is imported: the engine holds one document, so it
     // is imported after the first.
@@ -340,6 +348,8 @@ TEST_F(ImportFlowsTest, FilesHandedInWhileTheMeshSheetIsOpenAreImportedAfterIt) 
     spinUntil([&] { return false; }, 100);
     EXPECT_EQ(finished, std::vector<std::string>{"notes"}) << "files of no importable kind are let go at once";
     EXPECT_EQ(control->importMeshURL()->url, scan);
+    ASSERT_TRUE(control->filesErrorMessage());
+    control->answerFilesErrorMessage();
 
     // The sheet is dismissed as the presenter does: the STEP file goes in, then the next
     // STL file gets its own sheet.
@@ -357,6 +367,45 @@ TEST_F(ImportFlowsTest, FilesHandedInWhileTheMeshSheetIsOpenAreImportedAfterIt) 
     dismiss();
     EXPECT_EQ(finished.back(), "second");
     EXPECT_FALSE(control->isBusyWithFiles());
+}
+
+// Refusals that come while one is shown are each told in turn, once the one before is
+// answered; a file handed in meanwhile waits for the answer rather than hiding it.
+TEST_F(ImportFlowsTest, EveryRefusalIsToldInTurnAndAFileWaitsForTheAnswer) {
+    engine.refusal = {zp::ImportRefusal::Reason::NotAProject};
+    auto told = [](const char* name, const char* reason) {
+        return ErrorMessage{"Import", QString("Impossible to import the file %1: %2").arg(name, reason)};
+    };
+    const char* notAProject = "it is not a Morvel project.";
+    const QString first = file("first.mvl"), second = file("second.mvl"), print = file("print.3mf");
+    std::vector<std::string> finished;
+    control->importFile(first, [&] { finished.push_back("first"); });
+    control->importFile(second, [&] { finished.push_back("second"); });
+    control->importFile(print, [&] { finished.push_back("print"); });
+    ASSERT_TRUE(spinUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished, (std::vector<std::string>{"print", "first"})) << "the second waits for the first's alert";
+    EXPECT_EQ(control->filesErrorMessage(), told("print.3mf", "Morvel cannot import files of this kind."));
+    control->answerFilesErrorMessage();
+    EXPECT_EQ(control->filesErrorMessage(), told("first.mvl", notAProject));
+    spinUntil([&] { return false; }, 200);
+    EXPECT_EQ(engine.callsNow(), std::vector<std::string>{"importProject " + first.toStdString()});
+
+    control->answerFilesErrorMessage();
+    ASSERT_TRUE(spinUntil([&] { return finished.size() == 3; }));
+    EXPECT_EQ(control->filesErrorMessage(), told("second.mvl", notAProject));
+
+    // A sound archive handed in while the alert is open opens once it is answered.
+    engine.clear();
+    engine.importedProjectPath = folder.filePath("NEWID").toStdString();
+    bool opened = false;
+    control->importFile(file("sound.mvl"), [&] { opened = true; });
+    spinUntil([&] { return false; }, 200);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(engine.callsNow().empty());
+    EXPECT_EQ(control->filesErrorMessage(), told("second.mvl", notAProject));
+    control->answerFilesErrorMessage();
+    ASSERT_TRUE(spinUntil([&] { return opened && !control->isProjectPickerPresented(); }));
+    EXPECT_FALSE(control->filesErrorMessage());
 }
 
 TEST_F(ImportFlowsTest, TheOpenPanelListsEveryKindWithTheArchiveFirstOnlyInTheBrowser) {

@@ -388,6 +388,61 @@ TEST_F(FileExchangeTest, StlImportTable) {
     EXPECT_EQ(temporaryImportFiles(), temporaries) << "no intermediate file is left";
 }
 
+// A sparse file's holes read as facets of zero bytes: a file of them is damaged, found
+// without writing a byte of work file; a few among sound facets are passed over. A work
+// file that would outgrow the free space is stopped as it grows, and told as too large.
+TEST_F(FileExchangeTest, AFileOfHolesIsDamagedAndAWorkFileBeyondTheFreeSpaceIsTooLarge) {
+    const uint32_t holes = (64u << 20) / 50;
+    const auto sparse = writeFile("holes.stl", binaryStl({}).substr(0, 80) +
+                                                   std::string{char(holes), char(holes >> 8), char(holes >> 16), '\0'});
+    fs::resize_file(sparse, 84 + uint64_t(holes) * 50);
+    const auto cube = test::boxCorners({0, 0, 0}, {1, 1, 1});
+    auto withHoles = [&](size_t n) {
+        std::string bytes = binaryStl(cube);
+        const uint32_t count = uint32_t(cube.size() / 3 + n);
+        for (int i = 0; i < 4; ++i) bytes[size_t(80 + i)] = char((count >> (8 * i)) & 0xff);
+        return bytes + std::string(50 * n, '\0');
+    };
+    // Many small sound facets: a work file of several slices.
+    std::vector<Corner> strip;
+    for (int i = 0; i < 50000; ++i)
+        strip.insert(strip.end(), {Corner{double(i), 0, 0}, Corner{i + 1.0, 0, 0}, Corner{double(i), 1, 0}});
+    const auto large = writeFile("large.stl", binaryStl(strip));
+
+    using Reason = ImportRefusal::Reason;
+    struct Case {
+        const char* what;
+        std::string path;
+        std::optional<uint64_t> available;
+        std::optional<ImportRefusal> refusal;
+        size_t solids;
+    };
+    const Case cases[] = {
+        {"64 MB of holes, with no room at all", sparse, 0, ImportRefusal{Reason::Damaged}, 0},
+        {"a cube and two holes", writeFile("two holes.stl", withHoles(2)), std::nullopt, std::nullopt, 1},
+        {"a cube among a thousand holes", writeFile("mostly holes.stl", withHoles(1000)), std::nullopt,
+         ImportRefusal{Reason::Damaged}, 0},
+        {"a large file beside 6 MB of room", large, 6u << 20, ImportRefusal{Reason::TooLarge}, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read =
+            ParasolidMeshImporter::readStlFileSolids(c.path, UnitLength::Millimeter, folder.path.string(), c.available);
+        EXPECT_EQ(read.refusal, c.refusal);
+        EXPECT_FALSE(read.corrupt);
+        EXPECT_EQ(read.solids.size(), c.solids);
+    }
+    {
+        // A disk that fills while the work file is written.
+        const auto cubeFile = writeFile("cube.stl", binaryStl(cube));
+        test::FileSizeLimit full(256);
+        EXPECT_EQ(ParasolidMeshImporter::readStlFileSolids(cubeFile, UnitLength::Millimeter, folder.path.string()).refusal,
+                  ImportRefusal{Reason::TooLarge});
+    }
+    EXPECT_EQ(engine().importMeshFromFile(sparse, UnitLength::Millimeter), ImportRefusal{Reason::Damaged});
+    EXPECT_TRUE(elementsOf<MeshElement>().empty());
+}
+
 TEST_F(FileExchangeTest, MeshImportThroughTheEngineAddsNamedMeshes) {
     auto two = test::boxCorners({0, 0, 0}, {1, 1, 1});
     const auto far = test::boxCorners({5, 0, 0}, {1, 1, 1});
