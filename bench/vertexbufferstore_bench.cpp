@@ -4,6 +4,7 @@
 #include "app/view3d/vertexbufferstore.h"
 
 #include "bench/benchapplication.h"
+#include "bench/quickrun.h"
 
 #include <QGuiApplication>
 
@@ -68,6 +69,30 @@ void BM_PlainCopy500kTriangles100kSegments(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainCopy500kTriangles100kSegments)->Unit(benchmark::kMillisecond);
+
+// A push of 32,000 mesh shells of twelve facets, each facet an id of its own, as an
+// STL of separate cubes gives, and one shell selected again afterwards.
+void BM_StoreUpdate32000ShellsThenSelectOne(benchmark::State& state) {
+    application();
+    const uint32_t shells = bench::sized(32000u, 100u);
+    std::vector<zp::MeshElementTriangle> records(std::size_t(shells) * 12);
+    zp::float3 const n{0, 0, 1};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        float const x = float(i % 1000) * 1e-3f;
+        records[i] = {{x, 0, 0}, n, {x + 1e-3f, 0, 0}, n, {x, 1e-3f, 0}, n, {0.7f, 0.7f, 0.7f, 1},
+                      {12, uint32_t(1 + i / 12), uint32_t(1 + i % 12)}};
+    }
+    VertexBufferStore store;
+    store.setGridStepSource([] { return 0.001; });
+    for (auto _ : state) {
+        store.beginUpdatingBuffers();
+        store.triangleVertices(records);
+        store.endUpdatingBuffers();
+        store.select({{12, shells / 2, 0}});
+        benchmark::DoNotOptimize(store.triangleMeshBuffer.mesh.data());
+    }
+}
+BENCHMARK(BM_StoreUpdate32000ShellsThenSelectOne)->Unit(benchmark::kMillisecond);
 
 // A hover moving between two bodies in a store of about range(0) vertices.
 void BM_HoverChangeOneBody(benchmark::State& state) {

@@ -2,14 +2,18 @@
 
 #include "app/shell/appsidebarrow.h"
 #include "app/shell/assets.h"
+#include "app/shell/colordrop.h"
 #include "app/shell/shellsymbols.h"
+#include "app/shell/sidebarmodel.h"
 #include "app/view3d/contextmenuicons.h"
 #include "engine/localization.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
-#include <QScrollBar>
-#include <QVBoxLayout>
+#include <QMimeData>
 
 #include <functional>
 #include <vector>
@@ -27,30 +31,39 @@ bool sameId(zp::ZephanId a, zp::ZephanId b) {
 }  // namespace
 
 AppSideBar::AppSideBar(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* parent)
-    : QScrollArea(parent), engine_(engine), control_(control), scheme_(scheme), list_(new QWidget),
-      column_(new QVBoxLayout(list_)) {
+    : QListView(parent), engine_(engine), control_(control), scheme_(scheme), model_(new SideBarModel(this)) {
     setObjectName(QStringLiteral("AppSideBar"));
     setFrameShape(QFrame::NoFrame);
     // A click in the list must leave the keys with the 3D view, where a tool takes typed values.
     setFocusPolicy(Qt::NoFocus);
-    setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMinimumWidth(180);
-    list_->setObjectName(QStringLiteral("AppSideBarList"));
-    column_->setContentsMargins(kListInset, kListInset, 0, kListInset);
-    column_->setSpacing(0);
-    column_->addStretch(1);
-    setWidget(list_);
+    setViewportMargins(kListInset, kListInset, 0, kListInset);
+    QFont rowFont = font();
+    rowFont.setPixelSize(AppSideBarRow::kFontSize);
+    setFont(rowFont);
+    // One height for every row: the view places rows without measuring each.
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
+    setItemDelegate(new AppSideBarRow(*this));
+    setModel(model_);
 
-    connect(&control_, &ZephanControl::elementsDescriptionsChanged, this, &AppSideBar::rebuildRows);
-    connect(&control_, &ZephanControl::activeSelectedIdsChanged, this, &AppSideBar::restyleRows);
-    connect(&control_, &ZephanControl::activeSketchChanged, this, &AppSideBar::restyleRows);
-    connect(&scheme_, &ColorSchemeWatcher::schemeChanged, this, &AppSideBar::restyleRows);
-    rebuildRows();
+    connect(&control_, &ZephanControl::elementsDescriptionsChanged, this, &AppSideBar::takeList);
+    connect(&control_, &ZephanControl::activeSelectedIdsChanged, this, &AppSideBar::takeSelection);
+    connect(&control_, &ZephanControl::activeSketchChanged, this, &AppSideBar::restyle);
+    connect(&scheme_, &ColorSchemeWatcher::schemeChanged, this, &AppSideBar::restyle);
+    takeSelection();
+    takeList();
 }
+
+AppSideBar::~AppSideBar() = default;
 
 QSize AppSideBar::sizeHint() const { return {240, 400}; }
 
@@ -66,47 +79,104 @@ AppSideBar::SelectionStyle AppSideBar::selectionStatus(ElementDescription const&
     return SelectionStyle::unselected;
 }
 
-QList<AppSideBarRow*> AppSideBar::rows() const {
-    QList<AppSideBarRow*> ordered;
-    for (int i = 0; i < column_->count(); ++i)
-        if (auto* r = qobject_cast<AppSideBarRow*>(column_->itemAt(i)->widget())) ordered << r;
-    return ordered;
+AppSideBar::SelectionStyle AppSideBar::selectionStatus(ElementDescription const& item) const {
+    const zp::ZephanId id = item.zephanId();
+    if (const auto found = selected_.constFind(id.elementId); found != selected_.cend()) return *found;
+    const zp::ZephanId sketch = control_.activeSketchId();
+    if (sketch.elementId == id.elementId && sketch.topologyId == id.topologyId) return SelectionStyle::elementactive;
+    return SelectionStyle::unselected;
 }
 
-// Rows are kept by identifier, so an unchanged element keeps its row (and a rename in progress).
-void AppSideBar::rebuildRows() {
-    QHash<QString, AppSideBarRow*> kept;
-    std::vector<AppSideBarRow*> ordered;
-    for (Item const& item : control_.elementsDescriptions()) {
-        if (!item || kept.contains(item->identifier())) continue;
-        AppSideBarRow* r = rows_.take(item->identifier());
-        if (r)
-            r->setItem(item);
-        else
-            r = new AppSideBarRow(*this, item, list_);
-        kept.insert(item->identifier(), r);
-        ordered.push_back(r);
+std::optional<QColor> AppSideBar::background(ElementDescription const& item) const {
+    const ColorScheme look = scheme();
+    switch (selectionStatus(item)) {
+    case SelectionStyle::elementactive:
+        return Assets::color(AssetColor::mvlSideBarOnHoverBackground, look);
+    case SelectionStyle::elementpartiallyselected:
+        return Assets::color(AssetColor::mvlSideBarPartiallySelectedBackground, look);
+    case SelectionStyle::elementselected:
+        return Assets::color(AssetColor::mvlSideBarSelectedBackground, look);
+    case SelectionStyle::unselected:
+        break;
     }
-    for (AppSideBarRow* gone : std::as_const(rows_)) {
-        column_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    rows_ = std::move(kept);
-    for (AppSideBarRow* r : ordered) column_->removeWidget(r);
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        column_->insertWidget(int(i), ordered[i]);
-        ordered[i]->show();
-    }
-    restyleRows();
+    if (hoveredId_.elementId == item.zephanId().elementId)
+        return Assets::color(AssetColor::mvlSideBarOnHoverBackground, look);
+    return std::nullopt;
 }
 
-void AppSideBar::restyleRows() {
-    for (AppSideBarRow* r : std::as_const(rows_)) {
-        r->setSelectionStatus(selectionStatus(*r->item(), control_.activeSelectedIds(), control_.activeSketchId()));
-        r->setRenaming(isRenaming_ && r->item()->zephanId().elementId == renamingId_);
-        r->refresh();
+QColor AppSideBar::textColor(ElementDescription const& item) const {
+    return Assets::color(selectionStatus(item) == SelectionStyle::elementselected ? AssetColor::mvlSideBarSelectedText
+                                                                                  : AssetColor::mvlSideBarText,
+                         scheme());
+}
+
+ElementDescriptions const& AppSideBar::items() const { return model_->items(); }
+
+AppSideBar::Item AppSideBar::item(QString const& identifier) const {
+    for (Item const& entry : items())
+        if (entry->identifier() == identifier) return entry;
+    return nullptr;
+}
+
+QRect AppSideBar::rowRect(zp::ZephanId id) const {
+    const auto row = model_->rowOf(id);
+    return row ? visualRect(model_->index(*row)) : QRect();
+}
+
+bool AppSideBar::isRenaming(ElementDescription const& item) const {
+    return isRenaming_ && item.zephanId().elementId == renamingId_;
+}
+
+QLineEdit* AppSideBar::renameField() const {
+    return renameRow_.isValid() ? qobject_cast<QLineEdit*>(indexWidget(renameRow_)) : nullptr;
+}
+
+void AppSideBar::takeList() {
+    model_->setItems(control_.elementsDescriptions());
+    if (isRenaming_) placeRenameField();
+}
+
+void AppSideBar::takeSelection() {
+    selected_.clear();
+    // Read from the back, so the first entry of an element is the one kept.
+    for (auto it = control_.activeSelectedIds().rbegin(); it != control_.activeSelectedIds().rend(); ++it)
+        selected_.insert(it->elementId, it->topologyId != 0 ? SelectionStyle::elementpartiallyselected
+                                                            : SelectionStyle::elementselected);
+    restyle();
+}
+
+void AppSideBar::restyle() { viewport()->update(); }
+
+void AppSideBar::placeRenameField() {
+    const std::optional<int> row = isRenaming_ ? model_->rowOfElement(renamingId_) : std::nullopt;
+    const QModelIndex wanted = row ? model_->index(*row) : QModelIndex();
+    if (renameRow_.isValid() && renameRow_ != wanted) {
+        // Return in the field itself may end the rename: the view lets the field go a turn later.
+        closePersistentEditor(renameRow_);
+        renameRow_ = QPersistentModelIndex();
     }
+    if (!wanted.isValid() || renameRow_ == wanted) return;
+    renameRow_ = wanted;
+    openPersistentEditor(wanted);
+    auto* field = renameField();
+    if (!field) return;
+    field->setFont(font());
+    connect(field, &QLineEdit::textEdited, this, [this](QString const& text) {
+        if (renameRow_.isValid()) rename(model_->item(renameRow_.row()), text);
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+        if (renameRow_.isValid()) submitRename(model_->item(renameRow_.row()));
+    });
+    field->show();
+    field->setFocus();
+    viewport()->update();
+}
+
+AppSideBar::Item AppSideBar::rowAt(QPoint const& point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return nullptr;
+    Item const& entry = model_->item(index.row());
+    return isRenaming(*entry) ? nullptr : entry;
 }
 
 void AppSideBar::select(Item const& item, bool extend) {
@@ -115,17 +185,14 @@ void AppSideBar::select(Item const& item, bool extend) {
 
 void AppSideBar::setHoveredId(zp::ZephanId id) {
     if (sameId(id, hoveredId_)) return;
-    const uint32_t before = hoveredId_.elementId;
     hoveredId_ = id;
-    for (AppSideBarRow* r : std::as_const(rows_))
-        if (r->item()->zephanId().elementId == before || r->item()->zephanId().elementId == id.elementId) r->update();
+    viewport()->update();
 }
 
 void AppSideBar::hoverWhereThePointerIs() {
-    zp::ZephanId under{0, 0, 0};
-    for (AppSideBarRow* r : std::as_const(rows_))
-        if (r->isVisible() && r->rect().contains(r->mapFromGlobal(QCursor::pos()))) under = r->item()->zephanId();
-    setHoveredId(under);
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    const QModelIndex index = viewport()->rect().contains(point) ? indexAt(point) : QModelIndex();
+    setHoveredId(index.isValid() ? model_->item(index.row())->zephanId() : zp::ZephanId{0, 0, 0});
 }
 
 void AppSideBar::toggleVisibility(Item const& item) {
@@ -151,9 +218,7 @@ void AppSideBar::zoomToFit(Item const& item) { engine_.zoomToFitElement(item->ze
 void AppSideBar::deleteFrom(Item const& item) {
     std::vector<zp::ZephanId> selected;
     for (Item const& entry : control_.elementsDescriptions())
-        if (selectionStatus(*entry, control_.activeSelectedIds(), control_.activeSketchId()) ==
-            SelectionStyle::elementselected)
-            selected.push_back(entry->zephanId());
+        if (selectionStatus(*entry) == SelectionStyle::elementselected) selected.push_back(entry->zephanId());
     if (selected.empty()) selected.push_back(item->zephanId());
     engine_.deleteElements(selected);
 }
@@ -161,13 +226,14 @@ void AppSideBar::deleteFrom(Item const& item) {
 void AppSideBar::requestRename(Item const& item) {
     renamingId_ = item->zephanId().elementId;
     isRenaming_ = true;
-    restyleRows();
+    placeRenameField();
 }
 
 void AppSideBar::rename(Item const& item, QString const& text) {
     for (Item const& entry : control_.elementsDescriptions())
         if (entry->zephanId().elementId == item->zephanId().elementId) {
             entry->setName(text);
+            if (const auto row = model_->rowOf(entry->zephanId())) model_->itemChanged(*row);
             break;
         }
 }
@@ -176,7 +242,8 @@ void AppSideBar::submitRename(Item const& item) {
     engine_.renameElement(item->zephanId(), item->name().toStdString());
     renamingId_ = 0;
     isRenaming_ = false;
-    restyleRows();
+    placeRenameField();
+    viewport()->update();
     hoverWhereThePointerIs();
 }
 
@@ -202,4 +269,68 @@ std::unique_ptr<QMenu> AppSideBar::contextMenu(Item const& item) {
     entry(shellSymbolIcon(ShellSymbol::trash, ink), textKey("Delete"), [this, item] { deleteFrom(item); });
     entry(shellSymbolIcon(ShellSymbol::pencil, ink), textKey("Rename"), [this, item] { requestRename(item); });
     return menu;
+}
+
+// --- the pointer over the rows ---------------------------------------------------------------
+
+bool AppSideBar::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) setHoveredId({0, 0, 0});
+    return QListView::viewportEvent(event);
+}
+
+// The list keeps no selection or current row of its own: presses go to the engine.
+void AppSideBar::mousePressEvent(QMouseEvent* event) {
+    pressed_.reset();
+    const Item under = rowAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !under) return;
+    pressed_ = under->zephanId();
+    pressedOnEye_ = AppSideBarRow::eyeRect(rowRect(*pressed_)).contains(event->position().toPoint());
+}
+
+void AppSideBar::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void AppSideBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_ || event->button() != Qt::LeftButton) return;
+    const zp::ZephanId pressed = *std::exchange(pressed_, std::nullopt);
+    const Item under = rowAt(event->position().toPoint());
+    if (!under || !sameId(under->zephanId(), pressed)) return;
+    if (!pressedOnEye_) {
+        // Only Shift is told apart: Ctrl and Meta clicks are plain clicks.
+        select(under, event->modifiers().testFlag(Qt::ShiftModifier));
+    } else if (AppSideBarRow::eyeRect(rowRect(pressed)).contains(event->position().toPoint())) {
+        toggleVisibility(under);
+    }
+}
+
+void AppSideBar::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    setHoveredId(index.isValid() ? model_->item(index.row())->zephanId() : zp::ZephanId{0, 0, 0});
+}
+
+void AppSideBar::contextMenuEvent(QContextMenuEvent* event) {
+    const Item under = rowAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (!under) return;
+    // The chosen entry may remove the row: only the list is touched afterwards.
+    auto menu = contextMenu(under);
+    menu->exec(event->globalPos());
+    hoverWhereThePointerIs();
+}
+
+// --- colours dropped on rows ------------------------------------------------------------------
+
+void AppSideBar::dragEnterEvent(QDragEnterEvent* event) {
+    if (colordrag::colorOf(*event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void AppSideBar::dragMoveEvent(QDragMoveEvent* event) {
+    if (rowAt(event->position().toPoint()) && colordrag::colorOf(*event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void AppSideBar::dropEvent(QDropEvent* event) {
+    const Item under = rowAt(event->position().toPoint());
+    const ColorDropDelegate drop([this, under](zp::float3 rgb) { dropColor(under, rgb); });
+    if (under && drop.performDrop(*event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
 }

@@ -3,7 +3,8 @@
 // the sketch being edited; a click selects through the engine (Shift extends),
 // the eye hides or shows, the context menu hides, shows, zooms, deletes and
 // renames, and a colour dropped on a row recolours that body. The sidebar keeps
-// no copy of the model: every action calls the engine.
+// no copy of the model: every action calls the engine. The rows are a list model
+// painted by a delegate, so only the rows in view cost anything.
 #pragma once
 
 #include "app/shell/colorscheme.h"
@@ -12,15 +13,17 @@
 #include "bridge/enginecalls.h"
 
 #include <QHash>
-#include <QScrollArea>
+#include <QListView>
+#include <QPersistentModelIndex>
 
 #include <memory>
+#include <optional>
 
-class AppSideBarRow;
+class QLineEdit;
 class QMenu;
-class QVBoxLayout;
+class SideBarModel;
 
-class AppSideBar : public QScrollArea {
+class AppSideBar : public QListView {
     Q_OBJECT
 public:
     enum class SelectionStyle { unselected, elementactive, elementselected, elementpartiallyselected };
@@ -29,6 +32,7 @@ public:
     static constexpr int kListInset = 4;
 
     AppSideBar(EngineCalls& engine, ZephanControl& control, ColorSchemeWatcher& scheme, QWidget* parent = nullptr);
+    ~AppSideBar() override;
 
     // How a row relates to the selection: the first selected entry of its element
     // decides (a part of it: partially selected); else the sketch being edited is active.
@@ -36,18 +40,29 @@ public:
                                           zp::ZephanId activeSketch);
 
     // The rows in list order.
-    QList<AppSideBarRow*> rows() const;
-    AppSideBarRow* row(QString const& identifier) const { return rows_.value(identifier); }
+    ElementDescriptions const& items() const;
+    Item item(QString const& identifier) const;
+    // Where the element's row lies in the viewport; empty when it has none.
+    QRect rowRect(zp::ZephanId id) const;
     ColorScheme scheme() const { return scheme_.scheme(); }
     zp::ZephanId hoveredId() const { return hoveredId_; }
     bool isRenaming() const { return isRenaming_; }
     uint32_t renamingId() const { return renamingId_; }
+    bool isRenaming(ElementDescription const& item) const;
+    // The field of the row being renamed, while there is one.
+    QLineEdit* renameField() const;
+
+    // --- how a row looks ----------------------------------------------------------------
+    SelectionStyle selectionStatus(ElementDescription const& item) const;
+    // The background colour the row shows now; none when clear.
+    std::optional<QColor> background(ElementDescription const& item) const;
+    QColor textColor(ElementDescription const& item) const;
 
     // --- the rows' actions --------------------------------------------------------------
     void select(Item const& item, bool extend);
     void setHoveredId(zp::ZephanId id);
     // The row under the pointer as it is now: a menu or a rename field took the pointer's
-    // moves meanwhile, so the rows missed their leave.
+    // moves meanwhile, so the list missed its leave.
     void hoverWhereThePointerIs();
     void toggleVisibility(Item const& item);
     void showAll();
@@ -60,22 +75,42 @@ public:
     void rename(Item const& item, QString const& text);
     void submitRename(Item const& item);
     void dropColor(Item const& item, zp::float3 rgb);
-    // The row's context menu, for the row to open.
+    // The row's context menu.
     std::unique_ptr<QMenu> contextMenu(Item const& item);
 
     QSize sizeHint() const override;
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
-    void rebuildRows();
-    void restyleRows();
+    void takeList();
+    void takeSelection();
+    void restyle();
+    // The row under a viewport point, unless it is the one being renamed.
+    Item rowAt(QPoint const& point) const;
+    // Opens the rename field on the row being renamed, and closes it elsewhere.
+    void placeRenameField();
 
     EngineCalls& engine_;
     ZephanControl& control_;
     ColorSchemeWatcher& scheme_;
-    QWidget* list_;
-    QVBoxLayout* column_;
-    QHash<QString, AppSideBarRow*> rows_;
+    SideBarModel* model_;
+    // The selection by element: the first entry of each decides.
+    QHash<uint32_t, SelectionStyle> selected_;
     bool isRenaming_ = false;
     uint32_t renamingId_ = 0;
+    QPersistentModelIndex renameRow_;
     zp::ZephanId hoveredId_{0, 0, 0};
+    // The row a left press came down on, and whether on its eye.
+    std::optional<zp::ZephanId> pressed_;
+    bool pressedOnEye_ = false;
 };

@@ -1,85 +1,36 @@
-// One row of the element sidebar: the kind symbol and the name (one hit area),
-// the visibility eye, the background of its selection state, and in rename mode
-// only a text field. It hands every action to the sidebar.
+// How one row of the element sidebar looks, and where its parts lie: the kind
+// symbol and the name (one hit area), the visibility eye, the background of its
+// selection state, and in rename mode only a text field. The rows are painted,
+// not widgets, so a long list costs what is in view.
 #pragma once
 
-#include "app/shell/appsidebar.h"
-#include "app/shell/colordrop.h"
+#include <QAbstractItemDelegate>
+#include <QRect>
 
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QPointer>
-#include <QWidget>
+class AppSideBar;
 
-#include <optional>
-
-
-// The eye: a click hides or shows the element without selecting it.
-class VisibilityEye : public QAbstractButton {
-    Q_OBJECT
-public:
-    static constexpr int kSize = 16;
-    explicit VisibilityEye(QWidget* parent = nullptr);
-    void setLook(bool visible, QColor const& color);
-    bool showsVisible() const { return visible_; }
-    QSize sizeHint() const override { return {kSize, kSize}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool visible_ = true;
-    QColor color_;
-};
-
-class AppSideBarRow : public QWidget {
+class AppSideBarRow : public QAbstractItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kFontSize = 14;
     static constexpr int kInsetTop = 5, kInsetLeading = 10, kInsetBottom = 5, kInsetTrailing = 10;
     static constexpr int kTrailingGap = 3;  // outside the background
     static constexpr int kSpacing = 8;
+    static constexpr int kSymbolSize = 16;
 
-    AppSideBarRow(AppSideBar& sidebar, AppSideBar::Item item, QWidget* parent = nullptr);
+    explicit AppSideBarRow(AppSideBar& sidebar);
 
-    AppSideBar::Item const& item() const { return item_; }
-    // A new description of the same element (the engine's next list).
-    void setItem(AppSideBar::Item item);
-    AppSideBar::SelectionStyle selectionStatus() const { return status_; }
-    void setSelectionStatus(AppSideBar::SelectionStyle status);
-    bool isRenaming() const { return renameField_ != nullptr; }
-    void setRenaming(bool renaming);
-    VisibilityEye* eye() const { return eye_; }
-    QLineEdit* renameField() const { return renameField_; }
-    // The background colour the row shows now; none when clear.
-    std::optional<QColor> background() const;
-    QColor textColor() const;
-    // Re-reads the name, the eye and the colours.
-    void refresh();
+    // The parts of a row that fills `row`.
+    static QRect eyeRect(QRect const& row);
+    static QRect renameFieldRect(QRect const& row);
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paint(QPainter* painter, QStyleOptionViewItem const& option, QModelIndex const& index) const override;
+    QSize sizeHint(QStyleOptionViewItem const& option, QModelIndex const& index) const override;
+    QWidget* createEditor(QWidget* parent, QStyleOptionViewItem const& option, QModelIndex const& index) const override;
+    void setEditorData(QWidget* editor, QModelIndex const& index) const override;
+    void updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
+                              QModelIndex const& index) const override;
 
 private:
-    bool hovered() const;
-    void layoutChildren();
-
     AppSideBar& sidebar_;
-    AppSideBar::Item item_;
-    AppSideBar::SelectionStyle status_ = AppSideBar::SelectionStyle::unselected;
-    VisibilityEye* eye_;
-    QPointer<QLineEdit> renameField_;
-    ColorDropDelegate drop_;
-    bool pressed_ = false;
 };

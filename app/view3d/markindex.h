@@ -6,10 +6,10 @@
 #include "app/view3d/gpurecords.h"
 #include "engine/zephanid.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace view3d {
@@ -47,19 +47,33 @@ public:
     template <class F> void forEachRun(zp::ZephanId listed, F&& f) const {
         if (listed.isZero()) return;
         for (Table const& table : tables) {
-            if (auto it = table.byId.find(listed); it != table.byId.end())
-                for (MarkRun const& run : it->second) f(run);
-            if (listed.topologyId != 0)
-                continue;
-            if (auto it = table.byOwner.find(listed); it != table.byOwner.end())
-                for (MarkRun const& run : it->second) f(run);
+            table.sortOnce();
+            table.forEachOf(table.byId, &Entry::id, listed, f);
+            if (listed.topologyId == 0) table.forEachOf(table.byOwner, &Entry::owner, listed, f);
         }
     }
 
 private:
+    struct Entry {
+        zp::ZephanId id;
+        zp::ZephanId owner;
+        MarkRun run;
+    };
+    // The runs in buffer order, appended without a lookup: a full push indexes each of
+    // its many ids at the cost of a copy. The lookups sort positions once, when first asked.
     struct Table {
-        std::unordered_map<zp::ZephanId, std::vector<MarkRun>> byId;
-        std::unordered_map<zp::ZephanId, std::vector<MarkRun>> byOwner;  // only ids whose owner differs
+        std::vector<Entry> runs;
+        mutable std::vector<uint32_t> byId, byOwner;  // byOwner: only ids whose owner differs
+        mutable bool sorted = true;
+
+        void sortOnce() const;
+        template <class F>
+        void forEachOf(std::vector<uint32_t> const& order, zp::ZephanId Entry::*key, zp::ZephanId listed, F& f) const {
+            const zp::ZephanIdOrder less;
+            auto first = std::lower_bound(order.begin(), order.end(), listed,
+                                          [&](uint32_t at, zp::ZephanId id) { return less(runs[at].*key, id); });
+            for (; first != order.end() && runs[*first].*key == listed; ++first) f(runs[*first].run);
+        }
     };
     static void addRun(Table& table, MeshZephanId id, MarkRun run);
 

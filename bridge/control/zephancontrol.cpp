@@ -95,7 +95,10 @@ void ZephanControl::setCurrentSelection(zp::InputCurrentSelection const& selecti
 
 void ZephanControl::elementDatabaseUpdate(ElementDescriptions const& elements) {
     pendingElements_ = elements;
-    elementListTimer_.start();  // restarts: only a quiet engine publishes
+    if (!elementListTimer_.isActive()) elementListBurst_.start();
+    // Restarts: only a quiet engine publishes, or one whose reports have kept coming too long.
+    const qint64 left = elementListLongestWaitMilliseconds - elementListBurst_.elapsed();
+    elementListTimer_.start(int(std::clamp<qint64>(left, 0, elementListQuietMilliseconds)));
 }
 
 void ZephanControl::selectElements(std::span<const zp::ZephanId> ids) {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThreadPool>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -369,6 +370,9 @@ public:
     static QString subModeName(int32_t subMode);
     // How long the element list waits for the engine to be quiet.
     static constexpr int elementListQuietMilliseconds = 100;
+    // The longest an element list waits while the engine's reports keep coming, such as
+    // the fills of an opened project's sketches, one report a turn.
+    static constexpr int elementListLongestWaitMilliseconds = 500;
 
 signals:
     void modeChanged();
@@ -483,6 +487,7 @@ private:
     AuthViewModel authViewModel_;
     // The element-list debounce: the last list waits until the engine is quiet.
     QTimer elementListTimer_;
+    QElapsedTimer elementListBurst_;  // since the first report still waiting
     ElementDescriptions pendingElements_;
     std::map<int64_t, zp::float3> positionsForInputFields_;
     ViewParameters viewParameters_;

@@ -1,11 +1,12 @@
 // The element sidebar on the real engine and kernel, through the Qt bridge and the
 // controller: a box, a sketch and a plane listed, selected, hidden, deleted,
-// renamed and recoloured from their rows.
+// renamed and recoloured from their rows; and a long list that costs what is in view.
 #include "app/shell/appsidebar.h"
 #include "app/shell/appsidebarrow.h"
 #include "app/shell/assets.h"
 #include "app/shell/colordrop.h"
 #include "app/shell/shellsymbols.h"
+#include "app/shell/sidebarmodel.h"
 #include "bridge/engineforwarder.h"
 #include "bridge/qtbridge.h"
 #include "engine/atomicdatabase.h"
@@ -58,7 +59,7 @@ protected:
         sidebar = std::make_unique<AppSideBar>(forwarder, *control, scheme);
         sidebar->resize(260, 300);
         sidebar->show();
-        ASSERT_TRUE(waitFor([&] { return sidebar->rows().size() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return sidebar->items().size() == 3; }));
     }
     void TearDown() override {
         sidebar.reset();
@@ -89,21 +90,39 @@ protected:
         }
         return true;
     }
-    AppSideBarRow* rowOf(std::shared_ptr<zp::Element> const& element) const {
-        for (AppSideBarRow* r : sidebar->rows())
-            if (r->item()->zephanId().elementId == element->zephanId.elementId) return r;
+    AppSideBar::Item rowOf(std::shared_ptr<zp::Element> const& element) const {
+        for (AppSideBar::Item const& r : sidebar->items())
+            if (r->zephanId().elementId == element->zephanId.elementId) return r;
         return nullptr;
     }
+    // Where the element's row lies in the list's viewport.
+    QRect rectOf(std::shared_ptr<zp::Element> const& element) const { return sidebar->rowRect(element->zephanId); }
     void click(std::shared_ptr<zp::Element> const& element, Qt::KeyboardModifiers modifiers = {}) {
-        AppSideBarRow* r = rowOf(element);
-        ASSERT_NE(r, nullptr);
-        QTest::mouseClick(r, Qt::LeftButton, modifiers, QPoint(40, r->height() / 2));
+        const QRect r = rectOf(element);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, modifiers, QPoint(r.left() + 40, r.center().y()));
         QApplication::processEvents();
     }
+    void clickEye(std::shared_ptr<zp::Element> const& element) {
+        const QRect r = rectOf(element);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, AppSideBarRow::eyeRect(r).center());
+        QApplication::processEvents();
+    }
+    AppSideBar::SelectionStyle statusOf(std::shared_ptr<zp::Element> const& element) const {
+        return sidebar->selectionStatus(*rowOf(element));
+    }
+    std::optional<QColor> backgroundOf(std::shared_ptr<zp::Element> const& element) const {
+        return sidebar->background(*rowOf(element));
+    }
+    QVariant shown(std::shared_ptr<zp::Element> const& element, int role) const {
+        const QModelIndex index = sidebar->indexAt(rectOf(element).center());
+        return sidebar->model()->data(index, role);
+    }
     void choose(std::shared_ptr<zp::Element> const& element, QString const& entry) {
-        AppSideBarRow* r = rowOf(element);
+        AppSideBar::Item r = rowOf(element);
         ASSERT_NE(r, nullptr);
-        auto menu = sidebar->contextMenu(r->item());
+        auto menu = sidebar->contextMenu(r);
         for (QAction* action : menu->actions())
             if (action->text() == entry) return action->trigger();
         FAIL() << "no entry " << entry.toStdString();
@@ -114,10 +133,18 @@ protected:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
+    int visibleFields() const {
+        int shown = 0;
+        for (QLineEdit* field : sidebar->findChildren<QLineEdit*>()) shown += field->isVisible() ? 1 : 0;
+        return shown;
+    }
     std::size_t elementCount() const {
         return engine().database->perform([](std::shared_ptr<zp::Database> const& d) { return d->elements.size(); });
     }
-    static QColor probe(AppSideBarRow& row) { return row.grab().toImage().pixelColor(4, row.height() / 2); }
+    QColor probe(std::shared_ptr<zp::Element> const& element) const {
+        const QRect r = rectOf(element);
+        return sidebar->viewport()->grab(r).toImage().pixelColor(4, r.height() / 2);
+    }
 
     EngineForwarder forwarder;
     ColorSchemeWatcher scheme;
@@ -162,55 +189,69 @@ TEST(AppSideBarSymbols, KindByElementType) {
 
 TEST_F(AppSideBarTest, RowsFollowTheEnginesListInOrder) {
     QStringList names;
-    for (AppSideBarRow* r : sidebar->rows()) names << r->objectName();
-    const QString b = rowOf(body)->item()->identifier(), s = rowOf(sketch)->item()->identifier(),
-                  p = rowOf(plane)->item()->identifier();
+    for (int i = 0; i < sidebar->model()->rowCount(); ++i)
+        names << sidebar->model()->index(i, 0).data(Qt::AccessibleTextRole).toString();
+    const QString b = rowOf(body)->identifier(), s = rowOf(sketch)->identifier(), p = rowOf(plane)->identifier();
     EXPECT_EQ(names[0], QString::fromStdString(body->name()).replace(' ', '_') + ":" + b);
     EXPECT_EQ(names[1], QString::fromStdString(sketch->name()).replace(' ', '_') + ":" + s);
     EXPECT_EQ(names[2], QString::fromStdString(plane->name()).replace(' ', '_') + ":" + p);
     EXPECT_TRUE(b.startsWith("6-")) << b.toStdString();
     EXPECT_TRUE(s.startsWith("7-")) << s.toStdString();
-    EXPECT_NE(sidebar->findChild<VisibilityEye*>("eye:" + b), nullptr);
-    EXPECT_EQ(rowOf(body)->toolTip().toStdString(), body->name());
+    EXPECT_EQ(shown(body, Qt::ToolTipRole).toString().toStdString(), body->name());
+    EXPECT_EQ(shown(sketch, Qt::DisplayRole).toString().toStdString(), sketch->name());
+    EXPECT_LT(rectOf(body).bottom(), rectOf(sketch).top());
+    EXPECT_LT(rectOf(sketch).bottom(), rectOf(plane).top());
+    EXPECT_GE(rectOf(body).width(), sidebar->viewport()->width() - 1) << "a row spans the list";
 
-    // A row of an unchanged element is kept when the list comes again.
-    AppSideBarRow* before = rowOf(body);
+    // The list coming again unchanged moves no row and repaints none.
+    QSignalSpy inserted(sidebar->model(), &QAbstractItemModel::rowsInserted),
+        removed(sidebar->model(), &QAbstractItemModel::rowsRemoved),
+        reset(sidebar->model(), &QAbstractItemModel::modelReset),
+        changed(sidebar->model(), &QAbstractItemModel::dataChanged);
+    const QRect before = rectOf(body);
     publish();
     settle();
-    EXPECT_EQ(rowOf(body), before);
+    EXPECT_EQ(rectOf(body), before);
+    EXPECT_TRUE(inserted.isEmpty() && removed.isEmpty() && reset.isEmpty() && changed.isEmpty());
+
+    // A change to one element tells that row alone.
+    engine().setVisibilityToElements({sketch->zephanId}, zp::Element::Hidden);
+    settle();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().toModelIndex().row(), 1);
+    EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(rowOf(sketch)->visibilityMode(), 0);
+    EXPECT_TRUE(inserted.isEmpty() && removed.isEmpty() && reset.isEmpty());
 
     control->setElementsDescriptions({});
-    EXPECT_TRUE(sidebar->rows().isEmpty());
+    EXPECT_TRUE(sidebar->items().isEmpty());
 }
 
 TEST_F(AppSideBarTest, ClicksSelectThroughTheEngineAndRowsShowIt) {
-    AppSideBarRow& bodyRow = *rowOf(body);
-    AppSideBarRow& planeRow = *rowOf(plane);
-    const QColor unselected = probe(planeRow);
+    const QColor unselected = probe(plane);
 
     click(body);
     EXPECT_EQ(selectedElements(), std::vector<uint32_t>{body->zephanId.elementId});
-    EXPECT_EQ(bodyRow.selectionStatus(), AppSideBar::SelectionStyle::elementselected);
-    EXPECT_EQ(probe(bodyRow), Assets::color(AssetColor::mvlSideBarSelectedBackground, ColorScheme::Light));
-    EXPECT_EQ(bodyRow.textColor(), Assets::color(AssetColor::mvlSideBarSelectedText, ColorScheme::Light));
-    EXPECT_EQ(bodyRow.eye()->isVisible(), true);
+    EXPECT_EQ(statusOf(body), AppSideBar::SelectionStyle::elementselected);
+    EXPECT_EQ(probe(body), Assets::color(AssetColor::mvlSideBarSelectedBackground, ColorScheme::Light));
+    EXPECT_EQ(sidebar->textColor(*rowOf(body)), Assets::color(AssetColor::mvlSideBarSelectedText, ColorScheme::Light));
 
     click(plane, Qt::ShiftModifier);
     EXPECT_EQ(selectedElements(), (std::vector<uint32_t>{body->zephanId.elementId, plane->zephanId.elementId}));
     click(plane, Qt::ControlModifier);  // only Shift extends
     EXPECT_EQ(selectedElements(), std::vector<uint32_t>{plane->zephanId.elementId});
-    EXPECT_EQ(bodyRow.selectionStatus(), AppSideBar::SelectionStyle::unselected);
+    EXPECT_EQ(statusOf(body), AppSideBar::SelectionStyle::unselected);
     sidebar->setHoveredId({0, 0, 0});  // the synthesised clicks moved the pointer over the rows
-    EXPECT_EQ(probe(bodyRow), unselected);
+    EXPECT_EQ(probe(body), unselected);
     keep(*sidebar, "sidebar-plane-selected.png");
 
     // A face of the body: the partial look, between clear and the selected blue.
     control->setActiveSelectedIds({{4, body->zephanId.elementId, 7}});
-    const QColor partial = probe(bodyRow);
-    EXPECT_EQ(bodyRow.selectionStatus(), AppSideBar::SelectionStyle::elementpartiallyselected);
+    const QColor partial = probe(body);
+    EXPECT_EQ(statusOf(body), AppSideBar::SelectionStyle::elementpartiallyselected);
     EXPECT_NE(partial, unselected);
     EXPECT_GT(partial.blue(), partial.red());
-    EXPECT_EQ(bodyRow.textColor(), Assets::color(AssetColor::mvlSideBarText, ColorScheme::Light));
+    EXPECT_EQ(sidebar->textColor(*rowOf(body)), Assets::color(AssetColor::mvlSideBarText, ColorScheme::Light));
 
     // The sketch opens in the sketch tool.
     click(sketch);
@@ -236,45 +277,52 @@ TEST_F(AppSideBarTest, ClicksOnRowsAndEyesLeaveTheKeyboardFocusWithTheView) {
 
     click(body);
     EXPECT_TRUE(view->hasFocus()) << "the row took the focus";
-    QTest::mouseClick(rowOf(plane)->eye(), Qt::LeftButton);
+    clickEye(plane);
     EXPECT_TRUE(view->hasFocus()) << "the eye took the focus";
 }
 
 TEST_F(AppSideBarTest, TheSketchBeingEditedAndTheHoveredRowShowTheHoverBackground) {
-    AppSideBarRow& sketchRow = *rowOf(sketch);
-    AppSideBarRow& planeRow = *rowOf(plane);
-    const QColor clear = probe(planeRow);
+    const QColor clear = probe(plane);
     const QColor hover = Assets::color(AssetColor::mvlSideBarOnHoverBackground, ColorScheme::Light);
     control->setActiveSketch(sketch->zephanId);
-    EXPECT_EQ(sketchRow.selectionStatus(), AppSideBar::SelectionStyle::elementactive);
-    EXPECT_EQ(sketchRow.background(), hover);
-    EXPECT_NE(probe(sketchRow), clear);
+    EXPECT_EQ(statusOf(sketch), AppSideBar::SelectionStyle::elementactive);
+    EXPECT_EQ(backgroundOf(sketch), hover);
+    EXPECT_NE(probe(sketch), clear);
 
-    sidebar->setHoveredId(plane->zephanId);
-    EXPECT_EQ(planeRow.background(), hover);
-    EXPECT_EQ(probe(planeRow), probe(sketchRow));
-    sidebar->setHoveredId({0, 0, 0});
-    EXPECT_EQ(probe(planeRow), clear);
+    // The pointer over a row, then off the list.
+    const QPoint over = rectOf(plane).center();
+    QMouseEvent move(QEvent::MouseMove, over, sidebar->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(sidebar->viewport(), &move);
+    EXPECT_EQ(sidebar->hoveredId(), plane->zephanId);
+    EXPECT_EQ(backgroundOf(plane), hover);
+    EXPECT_EQ(probe(plane), probe(sketch));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(sidebar->viewport(), &leave);
+    EXPECT_TRUE(sidebar->hoveredId().isZero());
+    EXPECT_EQ(probe(plane), clear);
     keep(*sidebar, "sidebar-sketch-active.png");
 }
 
 TEST_F(AppSideBarTest, TheEyeHidesWithoutSelectingAndShowsItOnceTheListComes) {
     click(plane);
-    AppSideBarRow& bodyRow = *rowOf(body);
-    QTest::mouseClick(bodyRow.eye(), Qt::LeftButton);
+    const QImage eyeOpen = sidebar->viewport()->grab(AppSideBarRow::eyeRect(rectOf(body))).toImage();
+    clickEye(body);
     EXPECT_FALSE(body->isVisible());
     EXPECT_EQ(selectedElements(), std::vector<uint32_t>{plane->zephanId.elementId});
     settle();
-    ASSERT_EQ(sidebar->rows().size(), 3);
-    EXPECT_FALSE(rowOf(body)->eye()->showsVisible());
+    ASSERT_EQ(sidebar->items().size(), 3);
+    EXPECT_EQ(rowOf(body)->visibilityMode(), 0);
+    EXPECT_NE(sidebar->viewport()->grab(AppSideBarRow::eyeRect(rectOf(body))).toImage(), eyeOpen)
+        << "the eye shows the element hidden";
     keep(*sidebar, "sidebar-body-hidden.png");
 
-    QTest::mouseClick(rowOf(body)->eye(), Qt::LeftButton);
+    clickEye(body);
     EXPECT_TRUE(body->isVisible());
 }
 
 TEST_F(AppSideBarTest, ShowAllAndHideOthersFromTheMenu) {
-    QTest::mouseClick(rowOf(plane)->eye(), Qt::LeftButton);
+    clickEye(plane);
     settle();
     ASSERT_FALSE(plane->isVisible());
     choose(plane, "Hide Others");  // on a hidden element: it ends visible, alone
@@ -288,7 +336,7 @@ TEST_F(AppSideBarTest, ShowAllAndHideOthersFromTheMenu) {
     choose(body, "Hide");
     EXPECT_FALSE(body->isVisible());
     settle();
-    auto menu = sidebar->contextMenu(rowOf(body)->item());
+    auto menu = sidebar->contextMenu(rowOf(body));
     EXPECT_EQ(menu->actions().first()->text(), "Show");
     EXPECT_EQ(menu->actions().size(), 8) << "two separators stay two";
 }
@@ -303,7 +351,7 @@ TEST(AppSideBarDelete, TakesTheSelectedElementsElseTheRowsOwn) {
                                      std::make_shared<ElementDescription>("Plane 1", ZephanId(10, 3, 0), 1)});
     auto remove = [&](QString const& identifier) {
         engine.clear();
-        auto menu = sidebar.contextMenu(sidebar.row(identifier)->item());
+        auto menu = sidebar.contextMenu(sidebar.item(identifier));
         for (QAction* action : menu->actions())
             if (action->text() == "Delete") action->trigger();
         return engine.calls;
@@ -325,7 +373,7 @@ TEST_F(AppSideBarTest, DeleteFromAnotherRowRemovesTheSelectedBodyAndSketchUndoab
 
     choose(plane, "Delete");
     ASSERT_TRUE(waitFor([&] { return elementCount() == 1u; })) << elementCount() << " elements left";
-    EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return sidebar->items().size() == 1; }));
     EXPECT_NE(rowOf(plane), nullptr);
     EXPECT_EQ(rowOf(body), nullptr);
     EXPECT_EQ(rowOf(sketch), nullptr);
@@ -339,7 +387,7 @@ TEST_F(AppSideBarTest, DeleteFromAnotherRowRemovesTheSelectedBodyAndSketchUndoab
     engine().enableUndo(true);
     engine().undo();
     ASSERT_TRUE(waitFor([&] { return elementCount() == 3u; }));
-    EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 3; }));
+    EXPECT_TRUE(waitFor([&] { return sidebar->items().size() == 3; }));
     EXPECT_NE(rowOf(body), nullptr);
     EXPECT_NE(rowOf(sketch), nullptr);
     EXPECT_TRUE(inKernel());
@@ -347,67 +395,74 @@ TEST_F(AppSideBarTest, DeleteFromAnotherRowRemovesTheSelectedBodyAndSketchUndoab
 
 TEST_F(AppSideBarTest, RenameInPlaceReachesTheEngineOnReturnOnly) {
     choose(body, "Rename");
-    AppSideBarRow* bodyRow = rowOf(body);
-    ASSERT_TRUE(bodyRow->isRenaming());
-    QLineEdit* field = bodyRow->renameField();
+    ASSERT_TRUE(sidebar->isRenaming(*rowOf(body)));
+    QLineEdit* field = sidebar->renameField();
     ASSERT_NE(field, nullptr);
-    EXPECT_FALSE(bodyRow->eye()->isVisible());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->geometry().contains(rectOf(body).center())) << "the field stands in the row";
+    EXPECT_EQ(field->text().toStdString(), body->name());
     field->selectAll();
     QTest::keyClicks(field, "Bracket arm");
-    EXPECT_EQ(bodyRow->item()->name(), "Bracket arm") << "the list shows the typed name";
+    EXPECT_EQ(rowOf(body)->name(), "Bracket arm") << "the list shows the typed name";
     EXPECT_EQ(body->name(), "Body 1") << "nothing sent before Return";
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(body->name(), "Bracket arm");
     QApplication::processEvents();
-    EXPECT_FALSE(bodyRow->isRenaming());
-    EXPECT_EQ(bodyRow->objectName(), "Bracket_arm:" + bodyRow->item()->identifier());
+    EXPECT_FALSE(sidebar->isRenaming(*rowOf(body)));
+    EXPECT_EQ(sidebar->renameField(), nullptr);
+    EXPECT_EQ(shown(body, Qt::AccessibleTextRole).toString(), "Bracket_arm:" + rowOf(body)->identifier());
 
     // A rename moved to another row leaves the first element's name alone.
     choose(plane, "Rename");
-    rowOf(plane)->renameField()->selectAll();
-    QTest::keyClicks(rowOf(plane)->renameField(), "Floor");
+    sidebar->renameField()->selectAll();
+    QTest::keyClicks(sidebar->renameField(), "Floor");
     choose(sketch, "Rename");
-    EXPECT_FALSE(rowOf(plane)->isRenaming());
-    EXPECT_TRUE(rowOf(sketch)->isRenaming());
+    QApplication::processEvents();
+    EXPECT_FALSE(sidebar->isRenaming(*rowOf(plane)));
+    EXPECT_TRUE(sidebar->isRenaming(*rowOf(sketch)));
+    ASSERT_NE(sidebar->renameField(), nullptr);
+    EXPECT_TRUE(sidebar->renameField()->geometry().contains(rectOf(sketch).center()));
+    EXPECT_EQ(visibleFields(), 1);
     EXPECT_NE(plane->name(), "Floor");
     keep(*sidebar, "sidebar-renaming.png");
 }
 
 TEST_F(AppSideBarTest, ARenamedRowIsNotLeftHighlighted) {
-    AppSideBarRow* bodyRow = rowOf(body);
-    ASSERT_NE(bodyRow, nullptr);
     // The row was entered; then the pointer went off to the menu's entry and on, while
-    // the menu held it: the row never heard it leave.
+    // the menu held it: the list never heard it leave.
     QCursor::setPos(sidebar->mapToGlobal(QPoint(sidebar->width() + 300, sidebar->height() + 300)));
     QApplication::processEvents();
-    const QPointF inside = bodyRow->rect().center();
-    QEnterEvent enter(inside, inside, bodyRow->mapToGlobal(inside));
-    QApplication::sendEvent(bodyRow, &enter);
-    ASSERT_TRUE(bodyRow->background()) << "hovered";
+    const QPointF inside = rectOf(body).center();
+    QMouseEvent enter(QEvent::MouseMove, inside, sidebar->viewport()->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(sidebar->viewport(), &enter);
+    ASSERT_TRUE(backgroundOf(body)) << "hovered";
     choose(body, "Rename");
-    bodyRow->renameField()->selectAll();
-    QTest::keyClicks(bodyRow->renameField(), "Arm");
-    QTest::keyClick(bodyRow->renameField(), Qt::Key_Return);
+    sidebar->renameField()->selectAll();
+    QTest::keyClicks(sidebar->renameField(), "Arm");
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_FALSE(rowOf(body)->background()) << "no highlight left on the renamed row";
+    EXPECT_FALSE(backgroundOf(body)) << "no highlight left on the renamed row";
 
     // Renamed with the pointer still on it, the row shows its hover.
     choose(body, "Rename");
-    QCursor::setPos(rowOf(body)->mapToGlobal(inside.toPoint()));
-    QTest::keyClick(rowOf(body)->renameField(), Qt::Key_Return);
+    QCursor::setPos(sidebar->viewport()->mapToGlobal(inside.toPoint()));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_TRUE(rowOf(body)->background());
+    EXPECT_TRUE(backgroundOf(body));
 }
 
 TEST_F(AppSideBarTest, AColourDroppedOnABodyRowRecoloursItUndoably) {
     const zp::float3 before = body->color();
     auto drop = [&](std::shared_ptr<zp::Element> const& element, std::unique_ptr<QMimeData> data) {
-        AppSideBarRow* r = rowOf(element);
-        QDragEnterEvent enter(QPoint(30, 10), Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(r, &enter);
-        QDropEvent event(QPointF(30, 10), Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(r, &event);
-        return enter.isAccepted() && event.isAccepted();
+        const QPoint at = rectOf(element).topLeft() + QPoint(30, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sidebar->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sidebar->viewport(), &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sidebar->viewport(), &event);
+        return enter.isAccepted() && move.isAccepted() && event.isAccepted();
     };
     auto text = std::make_unique<QMimeData>();
     text->setText("orange");
@@ -420,4 +475,29 @@ TEST_F(AppSideBarTest, AColourDroppedOnABodyRowRecoloursItUndoably) {
 
     engine().undo();
     ASSERT_TRUE(waitFor([&] { return body->color().x == before.x && body->color().y == before.y; }));
+}
+
+TEST(AppSideBarLongList, RowsArePaintedNotWidgetsAndEveryOneIsReachable) {
+    zp::test::RecordingEngineCalls engine;
+    ZephanControl control{engine};
+    ColorSchemeWatcher scheme;
+    AppSideBar sidebar(engine, control, scheme);
+    sidebar.resize(260, 400);
+    sidebar.show();
+    ElementDescriptions list;
+    for (uint32_t i = 1; i <= 5000; ++i)
+        list << std::make_shared<ElementDescription>(QStringLiteral("Body %1").arg(i), ZephanId(6, i, 0), 1);
+    control.setElementsDescriptions(list);
+    QApplication::processEvents();
+    EXPECT_LT(sidebar.findChildren<QWidget*>().size(), 20) << "a widget per row";
+
+    const ZephanId last(6, 5000, 0);
+    EXPECT_FALSE(sidebar.viewport()->rect().intersects(sidebar.rowRect(last)));
+    sidebar.scrollTo(sidebar.model()->index(4999, 0));
+    QApplication::processEvents();
+    const QRect row = sidebar.rowRect(last);
+    ASSERT_TRUE(sidebar.viewport()->rect().contains(row));
+    engine.clear();
+    QTest::mouseClick(sidebar.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(row.left() + 40, row.center().y()));
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"elementClickedOnSidebar 6:5000:0 1"});
 }

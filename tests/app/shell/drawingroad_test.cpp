@@ -93,7 +93,7 @@ TEST_F(DrawingRoad, NewProjectRectangleAndExtrusionShowAShadedBody) {
     // The sidebar lists the sketch and the body made from it.
     auto* sidebar = morvel->window().findChild<AppSideBar*>();
     ASSERT_NE(sidebar, nullptr);
-    EXPECT_TRUE(waitFor([&] { return sidebar->rows().size() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return sidebar->items().size() == 2; }));
     keep(morvel->window().grab().toImage(), "road-5-window.png");
 }
 

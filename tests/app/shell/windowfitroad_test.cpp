@@ -7,7 +7,7 @@
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/welcomeview.h"
-#include "app/shell/appsidebarrow.h"
+#include "app/shell/appsidebar.h"
 #include "app/shell/contentview.h"
 #include "app/toolbar/sidecontrolsbar.h"
 #include "tests/support/reachable.h"
@@ -38,7 +38,7 @@ std::vector<QWidget*> controlsOf(QWidget& window) {
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window)) continue;
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<ProjectTile*>(widget) || qobject_cast<AppSideBarRow*>(widget) ||
+                             qobject_cast<ProjectTile*>(widget) || qobject_cast<AppSideBar*>(widget) ||
                              qobject_cast<QMenuBar*>(widget) || qobject_cast<QOpenGLWidget*>(widget);
         // A scroll area's own scroll bar buttons are no control of ours.
         if (control && !qobject_cast<QScrollArea*>(widget->parentWidget())) controls.push_back(widget);

@@ -74,6 +74,21 @@ TEST_F(ZephanControlTest, ElementReportsInABurstPublishOnceWithTheLastList) {
     EXPECT_EQ(control->elementsDescriptions().size(), 5);
 }
 
+TEST_F(ZephanControlTest, ReportsThatKeepComingStillPublishTheListAndEndWithTheLast) {
+    // An opened project's sketch fills report one after another for longer than the
+    // quiet period ever lasts: the list must not wait for the last of them.
+    QSignalSpy published(control.get(), &ZephanControl::elementsDescriptionsChanged);
+    QElapsedTimer stream;
+    stream.start();
+    int reports = 0;
+    while (stream.elapsed() < 3 * ZephanControl::elementListLongestWaitMilliseconds) {
+        control->elementDatabaseUpdate(listOf(++reports));
+        QTest::qWait(ZephanControl::elementListQuietMilliseconds / 2);
+    }
+    EXPECT_GE(published.count(), 2) << "published while the reports kept coming";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->elementsDescriptions().size() == reports; }, 1000));
+}
+
 TEST_F(ZephanControlTest, EngineReportsChangeTheirState) {
     // Grid: exact-equality guard, locale text, unit of the settings.
     QSignalSpy gridText(control.get(), &ZephanControl::gridSizeTextChanged);
