@@ -71,6 +71,9 @@ std::optional<std::error_code> copyFolder(fs::path const& from, fs::path const& 
             if (error) return error;
         } else if (fs::is_regular_file(status)) {
             if (auto failed = copyFile(entries->path(), target)) return failed;
+        } else {
+            // A link, pipe or device is no part of a project: copying it would follow or block.
+            return std::make_error_code(std::errc::not_supported);
         }
     }
     if (error) return error;

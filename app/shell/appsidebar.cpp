@@ -271,6 +271,11 @@ std::unique_ptr<QMenu> AppSideBar::contextMenu(Item const& item) {
     return menu;
 }
 
+void AppSideBar::dataChanged(QModelIndex const& topLeft, QModelIndex const& bottomRight, QList<int> const& roles) {
+    // The list view would lay every row out again for rows that may have changed size.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 // --- the pointer over the rows ---------------------------------------------------------------
 
 bool AppSideBar::viewportEvent(QEvent* event) {

@@ -81,6 +81,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Rows keep one height whatever they show: a changed row is repainted, never laid out again.
+    void dataChanged(QModelIndex const& topLeft, QModelIndex const& bottomRight,
+                     QList<int> const& roles = QList<int>()) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

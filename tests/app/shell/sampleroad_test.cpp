@@ -7,6 +7,7 @@
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/welcomeview.h"
+#include "app/shell/appsidebar.h"
 #include "app/shell/mainwindow.h"
 #include "tests/support/faultyvfs.h"
 #include "tests/support/sqlitefile.h"
@@ -73,13 +74,18 @@ protected:
     }
     // The body picked in the element list and deleted by its key.
     void deleteTheBody() {
-        QWidget* row = nullptr;
+        // The project's own list: one of a project closed before may still be on its way out.
+        AppSideBar* sidebar = nullptr;
+        AppSideBar::Item body;
         ASSERT_TRUE(waitFor([&] {
-            for (QWidget* child : morvel->window().findChildren<QWidget*>())
-                if (child->objectName().startsWith("Body_1:") && child->isVisible()) row = child;
-            return row != nullptr;
+            for (auto* list : morvel->window().findChildren<AppSideBar*>())
+                if (list->isVisible())
+                    for (AppSideBar::Item const& entry : list->items())
+                        if (entry->name() == QStringLiteral("Body 1")) sidebar = list, body = entry;
+            return body != nullptr;
         })) << "the element list shows the body";
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() / 2));
+        const QRect row = sidebar->rowRect(body->zephanId());
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, QPoint(row.left() + row.width() / 3, row.center().y()));
         spin(100);
         press(Qt::Key_Delete);
         ASSERT_TRUE(waitFor([&] { return documentCounts().bodies == 0u; }));
