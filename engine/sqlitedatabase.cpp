@@ -308,17 +308,7 @@ std::optional<std::string> SqliteDatabase::storedRow(std::string const& key) {
     return select.columnText(0);
 }
 
-void SqliteDatabase::enqueue(PendingWrite change) {
-    // A whole row or its removal supersedes every earlier change of that row.
-    if (change.kind == PendingWrite::Kind::Element || change.kind == PendingWrite::Kind::Erase)
-        std::erase_if(pending, [&](PendingWrite const& p) {
-            return p.kind != PendingWrite::Kind::Property && p.key == change.key;
-        });
-    if (change.kind == PendingWrite::Kind::Property)
-        std::erase_if(pending,
-                      [&](PendingWrite const& p) { return p.kind == PendingWrite::Kind::Property && p.key == change.key; });
-    pending.push_back(std::move(change));
-}
+void SqliteDatabase::enqueue(PendingWrite change) { pending.push(std::move(change)); }
 
 void SqliteDatabase::write(PendingWrite change) {
     std::function<void()> notify;
@@ -377,14 +367,12 @@ bool SqliteDatabase::flushPending() {
     if (pending.empty()) return true;
     if (!db) return false;
     // One change alone is one statement, atomic by itself; more go in one transaction.
-    const bool transaction = pending.size() > 1 || pending.front().updateFirst;
+    const bool transaction = pending.size() > 1 || pending.first()->updateFirst;
     if (transaction && executeSql(db, "BEGIN IMMEDIATE;") != SQLITE_OK) {
         lastError = writeErrorOf(db, project->path);
         return false;
     }
-    bool ok = true;
-    for (auto const& change : pending)
-        if (!(ok = apply(change))) break;
+    bool ok = pending.each([&](PendingWrite const& change) { return apply(change); });
     if (ok && transaction) ok = executeSql(db, "COMMIT;") == SQLITE_OK;
     if (!ok) lastError = writeErrorOf(db, project->path);
     // A failed statement or commit may have ended the transaction already.

@@ -6,6 +6,7 @@
 #include "engine/element.h"
 #include "engine/elementrowcodec.h"
 #include "engine/elementstore.h"
+#include "engine/pendingwrites.h"
 #include "engine/project.h"
 #include "engine/projectlock.h"
 #include "engine/zephanid.h"
@@ -76,13 +77,6 @@ public:
     StoreOpenReport openReport() override;
 
 private:
-    struct PendingWrite {
-        enum class Kind { Element, Erase, Visibility, Property } kind;
-        std::string key;
-        std::string text;
-        bool updateFirst = false;  // an UPDATE of the row, which is inserted when missing
-    };
-
     // Turns an element into its row text; invalid UTF-8 in names is replaced, never fatal.
     // None (logged) when the element has no document.
     std::optional<std::string> documentText(std::shared_ptr<Element> const& element) const;
@@ -118,7 +112,7 @@ private:
     bool quietFailure = false;
     int quietDepth = 0;
     std::error_code lastError;
-    std::vector<PendingWrite> pending;
+    PendingWrites pending;
     int batchDepth = 0;
     StoreOpenReport report;
 
