@@ -290,7 +290,7 @@ void GeometrySubModeManager::refreshValueFields() {
     // The next value typed goes to the first field still without one.
     const SketchInputPoints shown = pointsForFields();
     auto focused = std::find_if(fields.begin(), fields.end(),
-                                [&](SketchValueField const& f) { return !shown.typedForLast(f.uniqueInputId); });
+                                [&](SketchValueField const& f) { return !generator->fieldTyped(shown, f.uniqueInputId); });
     if (focused == fields.end()) focused = fields.begin();
     for (auto f = fields.begin(); f != fields.end(); ++f) {
         // The interface places fields at world positions.
@@ -371,11 +371,17 @@ void GeometrySubModeManager::showHiddenCurves() {
 
 bool GeometrySubModeManager::keepTypedShape(bool selectMade) {
     if (!generator || points.placedCount() == 0) return false;
-    // The pointer's place was never confirmed; typed sizes for it were.
-    if (points.hasLivePoint && !points.typedValues.contains(points.points.size() - 1)) points.dropLivePoint();
     const bool typed = std::any_of(points.typedValues.begin(), points.typedValues.end(),
                                    [&](auto const& entry) { return entry.first < points.points.size(); });
-    if (!typed || !generator->makeGeometry(points)) return false;
+    if (!typed) return false;
+    // The pointer's place was never confirmed; typed sizes for it were. A shape that is
+    // none without it (an ellipse with its first axis typed) is kept as shown.
+    if (points.hasLivePoint && !points.typedValues.contains(points.points.size() - 1)) {
+        SketchInputPoints confirmed = points;
+        confirmed.dropLivePoint();
+        if (generator->makeGeometry(confirmed)) points = std::move(confirmed);
+    }
+    if (!generator->makeGeometry(points)) return false;
     endCurrentElement(selectMade);
     return true;
 }

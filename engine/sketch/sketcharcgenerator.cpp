@@ -116,6 +116,11 @@ std::optional<SketchValueField> SketchArcGenerator::valueField(SketchInputPoints
     return field;
 }
 
+std::optional<double2> SketchArcGenerator::typedPoint(SketchInputPoints const& points) const {
+    if (points.points.size() != 3 || !arc(points)) return std::nullopt;
+    return points.points.back();
+}
+
 std::optional<double> SketchArcGenerator::setValue(SketchInputPoints const& points, int64_t fieldId,
                                                    double value) const {
     return valueWhenFieldApplies(points, fieldId, value);

@@ -29,6 +29,10 @@ public:
                                        double2 release) const override;
 
     static std::optional<Arc2D> arc(SketchInputPoints const& points);
+
+protected:
+    // A typed radius and sweep leave the pointer only the choice of side.
+    std::optional<double2> typedPoint(SketchInputPoints const& points) const override;
 };
 
 class SketchCircleGenerator : public SketchElementGenerator {
@@ -67,6 +71,12 @@ public:
     // The end of the first (34) or second (35) axis, from the centre p0.
     static std::optional<double2> axisEnd(SketchInputPoints const& points, int64_t fieldId);
     static std::optional<Ellipse2D> ellipse(SketchInputPoints const& points);
+    // The first axis, typed while its end was placed, still holds while the second is.
+    bool fieldTyped(SketchInputPoints const& points, int64_t fieldId) const override;
+
+protected:
+    // The end of the axis whose length was typed.
+    std::optional<double2> typedPoint(SketchInputPoints const& points) const override;
 };
 
 }  // namespace zp

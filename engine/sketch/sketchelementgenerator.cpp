@@ -122,8 +122,12 @@ std::optional<double2> SketchElementGenerator::pointFixedByTypedValues(SketchInp
     const auto fields = valueFields(points);
     if (fields.empty()) return std::nullopt;
     for (SketchValueField const& field : fields)
-        if (!points.typedForLast(field.uniqueInputId)) return std::nullopt;
+        if (!fieldTyped(points, field.uniqueInputId)) return std::nullopt;
     return typedPoint(points);
+}
+
+bool SketchElementGenerator::fieldTyped(SketchInputPoints const& points, int64_t fieldId) const {
+    return points.typedForLast(fieldId);
 }
 
 std::vector<SketchValueField> SketchElementGenerator::valueFields(SketchInputPoints const& points) const {

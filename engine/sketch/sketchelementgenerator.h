@@ -50,6 +50,9 @@ public:
     // Where the point being placed goes when each of its fields has a typed value and
     // they leave the pointer nothing to add; none otherwise.
     std::optional<double2> pointFixedByTypedValues(SketchInputPoints const& points) const;
+    // Whether the field has its value for the point being placed: typed for that point, or
+    // for the earlier point the field belongs to.
+    virtual bool fieldTyped(SketchInputPoints const& points, int64_t fieldId) const;
 
     // Replaces the preview drawable's content with drawPreview's.
     void updatePreview(SketchInputPoints const& points, double4x4 const& toWorld);

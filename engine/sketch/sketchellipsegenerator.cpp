@@ -9,6 +9,7 @@
 #include "engine/sketch/dimensionfigures.h"
 #include "engine/sketch/sketchconstants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zp {
@@ -81,6 +82,23 @@ std::optional<SketchValueField> SketchEllipseGenerator::valueField(SketchInputPo
     field.angle = std::atan2(d.y, d.x);
     field.value = simd::distance(c, end);
     return field;
+}
+
+bool SketchEllipseGenerator::fieldTyped(SketchInputPoints const& points, int64_t fieldId) const {
+    if (fieldId != sketch_field::FirstAxis) return points.typedForLast(fieldId);
+    return std::any_of(points.typedValues.begin(), points.typedValues.end(), [&](auto const& entry) {
+        return entry.first < points.points.size() &&
+               std::any_of(entry.second.begin(), entry.second.end(),
+                           [&](SketchTypedValue const& typed) { return typed.fieldId == fieldId; });
+    });
+}
+
+std::optional<double2> SketchEllipseGenerator::typedPoint(SketchInputPoints const& points) const {
+    const std::size_t n = points.points.size();
+    if (n != 2 && n != 3) return std::nullopt;
+    auto end = axisEnd(points, n == 2 ? sketch_field::FirstAxis : sketch_field::SecondAxis);
+    if (!end || simd::distance(*end, points.points[0]) < kSketchSamePoint) return std::nullopt;
+    return end;
 }
 
 std::optional<double> SketchEllipseGenerator::setValue(SketchInputPoints const& points, int64_t fieldId,

@@ -385,6 +385,64 @@ TEST_F(SketchToolTest, TypedSizesAreKeptByReturnEscapeAndDone) {
     }
 }
 
+// An arc's radius and sweep, an ellipse's two axes: once both are typed the shape is made,
+// the pointer only choosing the arc's side; with one typed, Done keeps the shape shown.
+TEST_F(SketchToolTest, AnArcOrAnEllipseIsMadeByItsTypedValuesAndKeptByDone) {
+    struct Case {
+        const char* name;
+        int code;
+        std::vector<std::pair<int64_t, double>> typed;
+        bool done;
+        double first, second;  // radius and sweep, or the semi-axes
+    };
+    const std::vector<Case> cases = {
+        {"arc", 2, {{37, 0.015}, {36, 1.0}}, false, 0.015, 1.0},
+        {"arc, its radius typed", 2, {{37, 0.015}}, true, 0.015, -1},
+        {"ellipse", 7, {{34, 0.03}, {35, 0.01}}, false, 0.03, 0.01},
+        {"ellipse, its first axis typed", 7, {{34, 0.03}}, true, 0.03, -1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.code);
+        const auto drawn = sketch();
+        ASSERT_TRUE(drawn);
+        const std::size_t before = drawn->geometries.size();
+        move(0, 0);
+        click(0, 0);
+        if (c.code == 2) {  // the arc's end, then the pointer off the chord
+            move(0.02, 0);
+            click(0.02, 0);
+        }
+        move(0.01, 0.004);
+        for (auto const& [field, value] : c.typed) type(field, value);
+        if (c.done) {
+            move(0.012, 0.006);  // on its way to Done
+            engine().confirm();
+        }
+        settle();
+        ASSERT_EQ(drawn->geometries.size(), before + 1) << "the typed shape was not made";
+        if (auto arc = std::dynamic_pointer_cast<Arc2D>(drawn->geometries.back())) {
+            EXPECT_NEAR(arc->radius, c.first, 1e-12);
+            if (c.second > 0) {
+                EXPECT_NEAR(arc->arcAngle(), c.second, 1e-9);
+            }
+        } else {
+            auto ellipse = std::dynamic_pointer_cast<Ellipse2D>(drawn->geometries.back());
+            ASSERT_TRUE(ellipse);
+            const double major = std::max(ellipse->semiMajorAxis, ellipse->semiMinorAxis);
+            EXPECT_NEAR(major, c.first, 1e-12);
+            if (c.second > 0) {
+                EXPECT_NEAR(std::min(ellipse->semiMajorAxis, ellipse->semiMinorAxis), c.second, 1e-12);
+            }
+        }
+        if (!c.done) {
+            EXPECT_EQ(tool()->currentSubMode->points.placedCount(), 0u) << "the shape is still open";
+        }
+        engine().setInputModeAndSubMode(0, 14);
+        settle();
+    }
+}
+
 // 40, Return, 30: the second value is the height, not the width again.
 TEST_F(SketchToolTest, AValueThatLeavesTheShapeOpenHandsTheFocusToTheNextField) {
     open(4);
