@@ -1,6 +1,7 @@
 #include "app/projects/exportsaveflow.h"
 
 #include "app/projects/printline.h"
+#include "app/services/wholefile.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/localization.h"
 #include "engine/parasolid/frustrum.h"
@@ -15,17 +16,6 @@
 namespace {
 
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
-
-// A disk that fills takes part of a block and says nothing; only the next write fails
-// with the system's reason, which the device then holds.
-bool writeWhole(QSaveFile& target, QByteArray const& block) {
-    for (qint64 written = 0; written < block.size();) {
-        const qint64 now = target.write(block.constData() + written, block.size() - written);
-        if (now <= 0) return false;
-        written += now;
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "app/projects/projectfolders.h"
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
+#include "app/services/wholefile.h"
 #include "bridge/enginecalls.h"
 #include "bridge/privatetemporaryfolder.h"
 #include "engine/base/writablefolder.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -213,12 +213,9 @@ std::optional<QString> duplicateProject(Projects& projects, Project const& proje
     // What a killed program left: the copy is no one's to be open in.
     fs::remove(copy / zp::ProjectLock::kFileName, error);
     const QString propertyPath = QString::fromStdString((copy / "property.json").string());
-    QSaveFile property(propertyPath);
-    const QByteArray bytes = DocumentProperty{duplicateName(project.name)}.encode();
-    if (!property.open(QIODevice::WriteOnly) || property.write(bytes) != bytes.size() || !property.commit())
+    if (auto failed = saveWholeFile(propertyPath, DocumentProperty{duplicateName(project.name)}.encode()))
         printLine(QStringLiteral("impossible to save property file %1: %2")
-                      .arg(QUrl::fromLocalFile(destinationPath + QStringLiteral("/property.json")).toString(),
-                           property.errorString()));
+                      .arg(QUrl::fromLocalFile(destinationPath + QStringLiteral("/property.json")).toString(), *failed));
     if (!publishFolder(copy, destination, error)) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
         return copyFailure(project, unwritableFolderText(QFileInfo(project.path).absolutePath(), error.value()));

@@ -1,13 +1,13 @@
 // Start-up load, the one fetch, apply and the tutorial look-up of the feed.
 #include "app/services/appfeed.h"
 
+#include "app/services/wholefile.h"
 #include "engine/base/log.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -87,12 +87,9 @@ void AppfeedManager::fetched(const QByteArray& body) {
 }
 
 void AppfeedManager::save(const DownloadedAppfeed& feed) {
-    QSaveFile file(places_.saveFile);
-    const bool saved = !places_.saveFile.isEmpty() && file.open(QIODevice::WriteOnly) &&
-                       file.write(encodeAppfeed(feed)) >= 0 && file.commit();
-    if (!saved)
-        printLine(QStringLiteral("Failed to save appfeed items: ") +
-                  (places_.saveFile.isEmpty() ? QStringLiteral("no Documents folder") : file.errorString()));
+    const std::optional<QString> failed = places_.saveFile.isEmpty() ? std::optional(QStringLiteral("no Documents folder"))
+                                                                     : saveWholeFile(places_.saveFile, encodeAppfeed(feed));
+    if (failed) printLine(QStringLiteral("Failed to save appfeed items: ") + *failed);
 }
 
 void AppfeedManager::apply(const QList<DownloadedAppfeedItem>& items) {

@@ -1,13 +1,14 @@
 // The picture cache: one file per address, named by the address's SHA-256.
 #include "app/services/remoteimageloader.h"
 
+#include "app/services/wholefile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 RemoteImageLoader::RemoteImageLoader(QString cacheFolder, QObject* parent)
@@ -34,8 +35,7 @@ std::optional<QByteArray> RemoteImageLoader::cached(const QUrl& url) const {
 void RemoteImageLoader::store(const QUrl& url, const QByteArray& bytes) const {
     // A cache that cannot be written only costs a download next time.
     if (cacheFolder_.isEmpty() || !QDir().mkpath(cacheFolder_)) return;
-    QSaveFile file(fileFor(url));
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) file.commit();
+    saveWholeFile(fileFor(url), bytes);
 }
 
 QNetworkReply* RemoteImageLoader::get(const QUrl& url) {

@@ -1,9 +1,11 @@
 #include "app/view3d/screenshotreadback.h"
 
+#include "app/services/wholefile.h"
+
 #include <QMetaObject>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <chrono>
 #include <cstring>
@@ -14,9 +16,10 @@ bool writeThumbnail(QImage const& frame, QString const& path) {
     int const width = frame.height() > 0 ? int(double(frame.width()) / frame.height() * 150) : 0;
     if (frame.isNull() || width <= 0) return false;
     QImage const thumbnail = frame.scaled(width, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !thumbnail.save(&file, "PNG")) return false;
-    return file.commit();
+    QByteArray png;
+    QBuffer encoded(&png);
+    if (!encoded.open(QIODevice::WriteOnly) || !thumbnail.save(&encoded, "PNG")) return false;
+    return !saveWholeFile(path, png);
 }
 
 ScreenshotReadback::ScreenshotReadback(std::function<void()> makeCurrent, std::function<void()> doneCurrent,
