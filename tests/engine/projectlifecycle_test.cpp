@@ -478,6 +478,22 @@ TEST_F(ProjectLifecycleTest, AFailedProjectRenameIsToldAndTheNameKept) {
     EXPECT_EQ(engine().projectManager.documentForId(path)->name, "After");
 }
 
+// A rename refused in the browser is told there; the project opened next starts with no
+// message of changes lost, of its own or of the one renamed.
+TEST_F(ProjectLifecycleTest, AProjectOpenedAfterARefusedRenameSaysNothingOfLostChanges) {
+    const std::string renamed = engine().createNewProject("Renamed");
+    const std::string opened = engine().createNewProject("Opened");
+    {
+        test::FileSizeLimit full(4);
+        EXPECT_FALSE(engine().renameProject(renamed, "After, on a full disk"));
+    }
+    bridge->clear();
+    ASSERT_TRUE(open(opened));
+    const auto told = bridge->callsStartingWith("setUIErrorMessage");
+    ASSERT_FALSE(told.empty()) << "the message of before stays up";
+    EXPECT_EQ(told.back(), "setUIErrorMessage none");
+}
+
 // One command's rows go to the file in one transaction: a delete of three elements
 // whose write fails leaves all three rows, and the next command that is written brings
 // the file in line with the session.
