@@ -180,9 +180,9 @@ void Engine::openProjectStep2UpdateUI() {
         const std::string unwritable = unwritableFolderMessage(project ? project->name : "", store.lastWriteError());
         message = message ? *message + " " + unwritable : unwritable;
     }
-    // Told once, after the switch of tools, which clears the message area; a message left
-    // from before the opening (a rename refused in the browser) is no news of this project.
-    setUiMessage(message);
+    // Told once, after the switch of tools, which clears the message area. A failed write
+    // told before the opening (a rename refused in the browser) is no news of this project.
+    if (message || storeFailureShown) setUiMessage(message);
 }
 
 void Engine::discardCurrentProject() {
