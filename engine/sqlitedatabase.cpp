@@ -322,7 +322,26 @@ void SqliteDatabase::write(PendingWrite change) {
     if (notify) notify();
 }
 
-bool SqliteDatabase::apply(PendingWrite const& change) {
+namespace {
+
+constexpr char const* kUpsertRow =
+    "INSERT INTO geometry (id, data) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET data = excluded.data;";
+
+// Runs a kept statement once with the row's key and text; SQLITE_DONE when it did.
+int runWith(std::optional<SqliteStatement>& statement, sqlite3* db, char const* sql, std::string const& first,
+            std::string const& second) {
+    if (!statement) statement.emplace(db, sql);
+    if (!statement->isPrepared()) return statement->prepareResult();
+    if (!statement->bindText(1, first) || !statement->bindText(2, second)) return SQLITE_ERROR;
+    const int stepped = statement->step();
+    // Ready for the next row; a failed step's code was taken above.
+    sqlite3_reset(statement->handle());
+    return stepped;
+}
+
+}  // namespace
+
+bool SqliteDatabase::apply(PendingWrite const& change, RowStatements& statements) {
     switch (change.kind) {
         case PendingWrite::Kind::Element: {
             // Catching up after failures: a row the file already holds as it is now (a
@@ -330,15 +349,14 @@ bool SqliteDatabase::apply(PendingWrite const& change) {
             // could fail for the room its journal takes.
             if ((writesFailing || quietFailure) && storedRow(change.key) == change.text) return true;
             if (change.updateFirst) {
-                SqliteStatement statement(db, "UPDATE geometry SET data = ? WHERE id = ?;");
-                if (!statement.isPrepared() || !statement.bindText(1, change.text) || !statement.bindText(2, change.key) ||
-                    statement.step() != SQLITE_DONE)
+                if (runWith(statements.update, db, "UPDATE geometry SET data = ? WHERE id = ?;", change.text,
+                            change.key) != SQLITE_DONE)
                     return false;
                 if (sqlite3_changes(db) > 0) return true;
                 // The element is in the document, so its row must be in the file.
                 ZP_LOG("the row " + change.key + " was missing and is written again");
             }
-            return append(db, change.key, change.text) == SQLITE_OK;
+            return runWith(statements.upsert, db, kUpsertRow, change.key, change.text) == SQLITE_DONE;
         }
         case PendingWrite::Kind::Erase: {
             SqliteStatement statement(db, "DELETE FROM geometry WHERE id = ?;");
@@ -372,7 +390,8 @@ bool SqliteDatabase::flushPending() {
         lastError = writeErrorOf(db, project->path);
         return false;
     }
-    bool ok = pending.each([&](PendingWrite const& change) { return apply(change); });
+    RowStatements statements;
+    bool ok = pending.each([&](PendingWrite const& change) { return apply(change, statements); });
     if (ok && transaction) ok = executeSql(db, "COMMIT;") == SQLITE_OK;
     if (!ok) lastError = writeErrorOf(db, project->path);
     // A failed statement or commit may have ended the transaction already.
@@ -414,11 +433,9 @@ void SqliteDatabase::append(std::shared_ptr<Element> const& element) {
     write({PendingWrite::Kind::Element, element->zephanId.toStorageKey(), *text, false});
 }
 
-int SqliteDatabase::append(sqlite3* connection, std::string key, std::string data) {
+int SqliteDatabase::append(sqlite3* connection, std::string const& key, std::string const& data) {
     if (!connection) return SQLITE_MISUSE;
-    SqliteStatement insert(
-        connection,
-        "INSERT INTO geometry (id, data) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET data = excluded.data;");
+    SqliteStatement insert(connection, kUpsertRow);
     if (!insert.isPrepared()) return insert.prepareResult();
     insert.bindText(1, key);
     insert.bindText(2, data);

@@ -9,6 +9,7 @@
 #include "engine/pendingwrites.h"
 #include "engine/project.h"
 #include "engine/projectlock.h"
+#include "engine/sqlitestatement.h"
 #include "engine/zephanid.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ public:
     // An element whose document cannot be made is not written (its last good row
     // stays) and counts as a failed write.
     void append(std::shared_ptr<Element> const& element) override;
-    static int append(sqlite3* connection, std::string key, std::string data);
+    static int append(sqlite3* connection, std::string const& key, std::string const& data);
     void update(std::shared_ptr<Element> const& element) override;
     void erase(std::shared_ptr<Element> const& element) override;
     void updateVisibility(ZephanId const& id, Element::VisibilityMode mode) override;
@@ -86,7 +87,11 @@ private:
     void enqueue(PendingWrite change);
     // Writes every pending change in one transaction; all stay pending on failure.
     bool flushPending();
-    bool apply(PendingWrite const& change);
+    // The statements a flush runs for each row, prepared once for all of them.
+    struct RowStatements {
+        std::optional<SqliteStatement> upsert, update;
+    };
+    bool apply(PendingWrite const& change, RowStatements& statements);
     // Ends a write attempt: a failure after a success calls the failure handler, the first
     // success after failures the recovery handler (either outside the lock).
     std::function<void()> noteWriteResult(bool ok);

@@ -19,6 +19,7 @@ public:
     SqliteStatement& operator=(SqliteStatement const&) = delete;
 
     bool isPrepared() const { return statement != nullptr; }
+    sqlite3_stmt* handle() const { return statement; }
     int prepareResult() const { return prepareCode; }
 
     // The text must stay alive until the statement is finalized.
