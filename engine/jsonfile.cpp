@@ -1,6 +1,7 @@
 #include "engine/jsonfile.h"
 
 #include "engine/base/log.h"
+#include "engine/base/writeall.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,21 +23,6 @@ nlohmann::json readJsonFile(std::filesystem::path const& path) {
     return nlohmann::json::parse(file);
 }
 
-namespace {
-
-bool writeAll(int fd, std::string const& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += std::size_t(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool writeJsonFileAtomically(std::filesystem::path const& path, nlohmann::json const& document) {
     std::string text;
     try {
@@ -54,7 +40,7 @@ bool writeJsonFileAtomically(std::filesystem::path const& path, nlohmann::json c
         ZP_LOG("cannot write " + path.string() + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::fchmodat(AT_FDCWD, name.data(), 0644, 0) == 0;
     ok = ok && std::rename(name.data(), path.c_str()) == 0;

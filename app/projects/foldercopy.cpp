@@ -1,5 +1,7 @@
 #include "app/projects/foldercopy.h"
 
+#include "engine/base/writeall.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,20 +24,6 @@ struct Descriptor {
     }
 };
 
-bool writeAll(int fd, char const* data, ssize_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 std::optional<std::error_code> copyFile(fs::path const& from, fs::path const& to) {
     Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     struct stat status {};
@@ -48,7 +36,7 @@ std::optional<std::error_code> copyFile(fs::path const& from, fs::path const& to
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return lastError();
         if (n == 0) break;
-        if (!writeAll(out.fd, buffer.data(), n)) return lastError();
+        if (!zp::writeAll(out.fd, buffer.data(), std::size_t(n))) return lastError();
     }
     // A file system that takes the bytes late says so only here.
     const int fd = std::exchange(out.fd, -1);

@@ -8,5 +8,5 @@
 #include <system_error>
 
 // Copies the folder's sub-folders and regular files into `to`, made anew; anything else
-// (links, devices) is no part of a project and is left out. None on success.
+// (a link, pipe or device) is no part of a project and fails the copy. None on success.
 std::optional<std::error_code> copyFolder(std::filesystem::path const& from, std::filesystem::path const& to);

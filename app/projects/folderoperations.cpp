@@ -1,8 +1,8 @@
 #include "app/projects/folderoperations.h"
 
 #include "app/projects/documentproperty.h"
-#include "app/projects/foldercopy.h"
 #include "app/projects/duplicatename.h"
+#include "app/projects/foldercopy.h"
 #include "app/projects/printline.h"
 #include "app/projects/projectfolders.h"
 #include "app/projects/trash.h"
@@ -213,9 +213,9 @@ std::optional<QString> duplicateProject(Projects& projects, Project const& proje
     // What a killed program left: the copy is no one's to be open in.
     fs::remove(copy / zp::ProjectLock::kFileName, error);
     const QString propertyPath = QString::fromStdString((copy / "property.json").string());
-    if (auto failed = saveWholeFile(propertyPath, DocumentProperty{duplicateName(project.name)}.encode()))
+    if (auto unsaved = saveWholeFile(propertyPath, DocumentProperty{duplicateName(project.name)}.encode()))
         printLine(QStringLiteral("impossible to save property file %1: %2")
-                      .arg(QUrl::fromLocalFile(destinationPath + QStringLiteral("/property.json")).toString(), *failed));
+                      .arg(QUrl::fromLocalFile(destinationPath + QStringLiteral("/property.json")).toString(), *unsaved));
     if (!publishFolder(copy, destination, error)) {
         printLine(QStringLiteral("Failed to copy folder: ") + QString::fromStdString(error.message()));
         return copyFailure(project, unwritableFolderText(QFileInfo(project.path).absolutePath(), error.value()));

@@ -1,5 +1,7 @@
 #include "app/projects/trash.h"
 
+#include "engine/base/writeall.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -47,14 +49,7 @@ QByteArray trashInfo(QString const& original) {
 }
 
 bool writeWhole(int fd, QByteArray const& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += n;
-    }
-    return ::fsync(fd) == 0;
+    return zp::writeAll(fd, bytes.constData(), std::size_t(bytes.size())) && ::fsync(fd) == 0;
 }
 
 }  // namespace

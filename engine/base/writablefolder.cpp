@@ -1,5 +1,7 @@
 #include "engine/base/writablefolder.h"
 
+#include "engine/base/writeall.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,14 +23,7 @@ std::optional<std::error_code> whyFileCannotBeWritten(std::filesystem::path cons
     if (fd < 0) return std::error_code(errno, std::generic_category());
     std::optional<std::error_code> why;
     const std::string text(bytes, '\n');
-    std::size_t written = 0;
-    while (!why && written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) why = std::error_code(n < 0 ? errno : EIO, std::generic_category());
-        else written += std::size_t(n);
-    }
-    if (!why && ::fsync(fd) != 0) why = std::error_code(errno, std::generic_category());
+    if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) why = std::error_code(errno, std::generic_category());
     if (::close(fd) != 0 && !why) why = std::error_code(errno, std::generic_category());
     ::unlink(probe.c_str());
     return why;
