@@ -6,6 +6,7 @@
 #include "engine/base/simd.h"
 #include "engine/bridge.h"
 #include "engine/drawablegeometry.h"
+#include "engine/exportrefusal.h"
 #include "engine/importrefusal.h"
 #include "engine/inputmode.h"
 #include "engine/parasolid/exportoptions.h"
@@ -171,11 +172,17 @@ public:
     virtual std::vector<std::string> meshNames(bool onlyVisible) = 0;
     // True when the export FAILED.
     virtual bool exportProject(std::string const& id, std::string const& archivePath) = 0;
-    // 0 when the file was written.
-    virtual int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) = 0;
-    virtual int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) = 0;
-    virtual int exportFile(std::string const& path, zp::ExportOptions::STL const& options) = 0;
-    virtual int exportFile(std::string const& path, zp::ExportOptions::Step const& options) = 0;
+    // The bodies and meshes an export could write, all and visible ones.
+    virtual zp::ExportContents exportContents() = 0;
+    // None when the file was written, else why nothing was.
+    virtual std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                        zp::ExportOptions::Parasolid const& options) = 0;
+    virtual std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                        zp::ExportOptions::ThreeMF const& options) = 0;
+    virtual std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                        zp::ExportOptions::STL const& options) = 0;
+    virtual std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                        zp::ExportOptions::Step const& options) = 0;
 
     // --- settings -------------------------------------------------------------------------
     virtual void setConfiguration(zp::ZephanConfiguration const& configuration) = 0;

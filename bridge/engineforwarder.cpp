@@ -207,17 +207,34 @@ std::vector<std::string> EngineForwarder::meshNames(bool onlyVisible) { return e
 bool EngineForwarder::exportProject(std::string const& id, std::string const& archivePath) {
     return engine().exportProject(id, archivePath);
 }
-int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) {
-    return engine().exportFile(path, options);
+zp::ExportContents EngineForwarder::exportContents() { return engine().exportContents(); }
+
+namespace {
+
+template <class Options>
+std::optional<zp::ExportRefusal> exported(std::string const& path, Options const& options) {
+    zp::ExportRefusal refusal{zp::ExportRefusal::Reason::KernelRefused};
+    if (engine().exportFile(path, options, &refusal) == 0) return std::nullopt;
+    return refusal;
 }
-int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) {
-    return engine().exportFile(path, options);
+
+}  // namespace
+
+std::optional<zp::ExportRefusal> EngineForwarder::exportFile(std::string const& path,
+                                                             zp::ExportOptions::Parasolid const& options) {
+    return exported(path, options);
 }
-int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::STL const& options) {
-    return engine().exportFile(path, options);
+std::optional<zp::ExportRefusal> EngineForwarder::exportFile(std::string const& path,
+                                                             zp::ExportOptions::ThreeMF const& options) {
+    return exported(path, options);
 }
-int EngineForwarder::exportFile(std::string const& path, zp::ExportOptions::Step const& options) {
-    return engine().exportFile(path, options);
+std::optional<zp::ExportRefusal> EngineForwarder::exportFile(std::string const& path,
+                                                             zp::ExportOptions::STL const& options) {
+    return exported(path, options);
+}
+std::optional<zp::ExportRefusal> EngineForwarder::exportFile(std::string const& path,
+                                                             zp::ExportOptions::Step const& options) {
+    return exported(path, options);
 }
 
 void EngineForwarder::setConfiguration(zp::ZephanConfiguration const& configuration) {

@@ -101,10 +101,15 @@ public:
     bool containsFacetGeometry() override;
     std::vector<std::string> meshNames(bool onlyVisible) override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
-    int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
-    int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;
-    int exportFile(std::string const& path, zp::ExportOptions::STL const& options) override;
-    int exportFile(std::string const& path, zp::ExportOptions::Step const& options) override;
+    zp::ExportContents exportContents() override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::Parasolid const& options) override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::ThreeMF const& options) override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::STL const& options) override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::Step const& options) override;
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;

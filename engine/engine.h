@@ -9,6 +9,7 @@
 #include "engine/bridge.h"
 #include "engine/drawablegeometry.h"
 #include "engine/element.h"
+#include "engine/exportrefusal.h"
 #include "engine/grid.h"
 #include "engine/importrefusal.h"
 #include "engine/inputmode.h"
@@ -86,6 +87,8 @@ public:
     bool containsFacetGeometry() const;
     // The names of the document's mesh bodies (the visible ones only, when asked), in order.
     std::vector<std::string> meshNames(bool onlyVisible);
+    // What an export could write: the bodies and meshes, all and visible ones.
+    ExportContents exportContents();
     void setUiMessage(std::optional<std::string> message);
     // A refusal of the active tool's operation, or none to take a shown refusal away. It
     // lasts only while its cause does: a preview or commit that works, or another tool,
@@ -224,10 +227,11 @@ public:
     // 0 when the file was written, non-zero when the export failed. The active tool is
     // finished first (finishActiveTool) unless the default tool is in place, so a
     // pending preview is in the file.
-    int exportFile(std::string path, ExportOptions::Parasolid const& options);
-    int exportFile(std::string path, ExportOptions::ThreeMF const& options);
-    int exportFile(std::string path, ExportOptions::STL const& options);
-    int exportFile(std::string path, ExportOptions::Step const& options);
+    // Why a failed export wrote nothing goes to `refusal` when asked.
+    int exportFile(std::string path, ExportOptions::Parasolid const& options, ExportRefusal* refusal = nullptr);
+    int exportFile(std::string path, ExportOptions::ThreeMF const& options, ExportRefusal* refusal = nullptr);
+    int exportFile(std::string path, ExportOptions::STL const& options, ExportRefusal* refusal = nullptr);
+    int exportFile(std::string path, ExportOptions::Step const& options, ExportRefusal* refusal = nullptr);
 
     // --- members, in declaration order -----------------------------------------------
     std::shared_ptr<InputManager> inputManager;

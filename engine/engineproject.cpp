@@ -8,6 +8,7 @@
 #include "engine/deferredfills.h"
 #include "engine/importeddatabase.h"
 #include "engine/localization.h"
+#include "engine/parasolid/exportfailure.h"
 #include "engine/parasolid/kernelservices.h"
 #include "engine/parasolid/meshelement.h"
 #include "engine/parasolid/meshexport.h"
@@ -350,6 +351,8 @@ bool Engine::stlFileHoldsFacets(std::string const& path) const {
     return in && stlio::holdsWholeFacets(in);
 }
 
+ExportContents Engine::exportContents() { return parasolid::collectExportContents(); }
+
 std::vector<std::string> Engine::meshNames(bool onlyVisible) {
     std::vector<std::string> names;
     if (!database) return names;
@@ -361,24 +364,24 @@ std::vector<std::string> Engine::meshNames(bool onlyVisible) {
     return names;
 }
 
-int Engine::exportFile(std::string path, ExportOptions::Parasolid const& options) {
+int Engine::exportFile(std::string path, ExportOptions::Parasolid const& options, ExportRefusal* refusal) {
     finishToolForExport();
-    return parasolid::exportParasolidFile(path, options) ? 1 : 0;
+    return parasolid::exportParasolidFile(path, options, refusal) ? 1 : 0;
 }
 
-int Engine::exportFile(std::string path, ExportOptions::ThreeMF const& options) {
+int Engine::exportFile(std::string path, ExportOptions::ThreeMF const& options, ExportRefusal* refusal) {
     finishToolForExport();
-    return parasolid::exportFile(path, options);
+    return parasolid::exportFile(path, options, refusal);
 }
 
-int Engine::exportFile(std::string path, ExportOptions::STL const& options) {
+int Engine::exportFile(std::string path, ExportOptions::STL const& options, ExportRefusal* refusal) {
     finishToolForExport();
-    return parasolid::exportFile(path, options);
+    return parasolid::exportFile(path, options, refusal);
 }
 
-int Engine::exportFile(std::string path, ExportOptions::Step const& options) {
+int Engine::exportFile(std::string path, ExportOptions::Step const& options, ExportRefusal* refusal) {
     finishToolForExport();
-    return parasolidstep::exportFile(path, options);
+    return parasolidstep::exportFile(path, options, refusal);
 }
 
 }  // namespace zp

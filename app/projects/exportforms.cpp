@@ -35,6 +35,33 @@ void ExportForm::finish(QVBoxLayout* column) {
     connect(export_, &QPushButton::clicked, this, [this] {
         if (checkTypedValues()) emit exportRequested(request());
     });
+    updateExportButton();
+}
+
+QLabel* ExportForm::nothingToExportNote(QVBoxLayout* column, QCheckBox* onlyVisible, bool writesMeshes) {
+    nothingToExport_ = new QLabel(this);
+    nothingToExport_->setObjectName(QStringLiteral("nothingToExport"));
+    nothingToExport_->setWordWrap(true);
+    nothingToExport_->setTextFormat(Qt::PlainText);  // the project's name as typed, never markup
+    nothingToExport_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    nothingToExport_->hide();
+    column->addWidget(nothingToExport_);
+    nothingToExportSwitch_ = onlyVisible;
+    writesMeshes_ = writesMeshes;
+    contents_ = control_.engine().exportContents();
+    connect(onlyVisible, &QCheckBox::toggled, this, &ExportForm::updateExportButton);
+    return nothingToExport_;
+}
+
+void ExportForm::updateExportButton() {
+    bool nothing = false;
+    if (nothingToExport_) {
+        const auto refusal = zp::nothingToExport(contents_, nothingToExportSwitch_->isChecked(), writesMeshes_);
+        nothing = refusal.has_value();
+        if (refusal) nothingToExport_->setText(control_.exportRefusalText(*refusal, request().extension));
+        nothingToExport_->setVisible(nothing);
+    }
+    if (export_) export_->setEnabled(!nothing && !refusesExport());
 }
 
 QCheckBox* ExportForm::onlyVisibleSwitch(QVBoxLayout* column) {
@@ -96,6 +123,7 @@ StepView::StepView(ZephanControl& control, QWidget* parent) : ExportForm(control
     column->setSpacing(30);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
     meshesLeftOutNote(column, onlyVisibleEntities_, QStringLiteral("STEP"));
+    nothingToExportNote(column, onlyVisibleEntities_, false);
     finish(column);
 }
 
@@ -114,6 +142,7 @@ ParasolidExportView::ParasolidExportView(ZephanControl& control, bool containsFa
     fileFormat_ = fileFormatPicker(column);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
     meshesLeftOutNote(column, onlyVisibleEntities_, QStringLiteral("Parasolid"));
+    nothingToExportNote(column, onlyVisibleEntities_, false);
     facetWarning_ = new QLabel(
         localized("This model contains facet geometry, and the Parasolid text format is not supported."), this);
     facetWarning_->setObjectName(QStringLiteral("facetWarning"));
@@ -125,10 +154,14 @@ ParasolidExportView::ParasolidExportView(ZephanControl& control, bool containsFa
     refuseTextForFacets();
 }
 
+bool ParasolidExportView::refusesExport() const {
+    return containsFacetGeometry_ && fileFormat_->currentIndex() == int(FileFormatOption::ascii);
+}
+
 void ParasolidExportView::refuseTextForFacets() {
-    const bool refused = containsFacetGeometry_ && fileFormat_->currentIndex() == int(FileFormatOption::ascii);
-    facetWarning_->setVisible(refused);
-    exportButton()->setEnabled(!refused);
+    facetWarning_->setVisible(refusesExport());
+    // The note names the file, whose extension follows the encoding.
+    updateExportButton();
 }
 
 ExportRequest ParasolidExportView::request() const {

@@ -48,6 +48,13 @@ protected:
     // Names the mesh bodies a format of solids leaves out, those the switch lets through;
     // hidden while there are none.
     QLabel* meshesLeftOutNote(QVBoxLayout* column, QCheckBox* onlyVisible, QString const& formatName);
+    // Says why an export with the switch as it is would write nothing, and keeps Export
+    // from starting it; hidden while there is something to write.
+    QLabel* nothingToExportNote(QVBoxLayout* column, QCheckBox* onlyVisible, bool writesMeshes);
+    // Enables Export unless the form refuses it; call when a choice that decides it changes.
+    void updateExportButton();
+    // A refusal of the form's own, besides having nothing to write.
+    virtual bool refusesExport() const { return false; }
     QString title() const;
 
     ZephanControl& control_;
@@ -56,6 +63,11 @@ private:
     ExportType type_;
     QPushButton* cancel_ = nullptr;
     QPushButton* export_ = nullptr;
+    QLabel* nothingToExport_ = nullptr;
+    QCheckBox* nothingToExportSwitch_ = nullptr;
+    bool writesMeshes_ = false;
+    // What the project holds, asked once when the form is made.
+    zp::ExportContents contents_;
 };
 
 class MorvelView : public ExportForm {
@@ -84,6 +96,7 @@ public:
     QLabel* facetWarning() const { return facetWarning_; }
 
 private:
+    bool refusesExport() const override;
     void refuseTextForFacets();
 
     bool containsFacetGeometry_;

@@ -23,6 +23,7 @@ STLExportView::STLExportView(ZephanControl& control, UserSettings& settings, QWi
     column->setSpacing(20);
     fileFormat_ = fileFormatPicker(column);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
+    nothingToExportNote(column, onlyVisibleEntities_, true);
     units_ = new QComboBox;
     units_->setObjectName(QStringLiteral("units"));
     for (int u = 0; u < unitsOptionCount; ++u) units_->addItem(localized(unitsText(UnitsOption(u))));
@@ -53,6 +54,7 @@ ThreeMFExportView::ThreeMFExportView(ZephanControl& control, UserSettings& setti
     auto* column = new QVBoxLayout(this);
     column->setSpacing(20);
     onlyVisibleEntities_ = onlyVisibleSwitch(column);
+    nothingToExportNote(column, onlyVisibleEntities_, true);
     quality_ = new QualityRows(control.engine(), settings,
                                zp::ExportOptions::Tolerance::forQuality(QualityOption::High), this);
     column->addWidget(quality_);

@@ -29,6 +29,7 @@
 #include "app/view3d/gpurecords.h"
 #include "app/view3d/viewparameters.h"
 #include "bridge/control/controlrecords.h"
+#include "bridge/control/exportoutcome.h"
 #include "engine/importrefusal.h"
 #include "bridge/control/keyequivalent.h"
 #include "bridge/controldelegate.h"
@@ -310,16 +311,19 @@ public:
     // Writes the file through the step into a new file named by a UUID with the
     // extension, in a private temporary folder, on the worker thread and under the
     // long-operation overlay; publishes the result (0600) for the save panel, or
-    // deletes the file and its folder and shows "Export file error". Ignored while
-    // another file operation runs. The step runs on the worker thread.
-    using ExportStep = std::function<std::optional<ExportableProject>(QString const& path)>;
+    // deletes the file and its folder and shows "Export file error" with the reason.
+    // Ignored while another file operation runs. The step runs on the worker thread.
+    using ExportStep = std::function<ExportOutcome(QString const& path)>;
     void runExport(QString const& title, QString const& extension, ExportStep step);
-    // The steps: each answers the written file, proposed under the open project's name.
-    std::optional<ExportableProject> exportNativeProject(QString const& path);
-    std::optional<ExportableProject> exportStep(QString const& path, zp::ExportOptions::Step const& options);
-    std::optional<ExportableProject> exportParasolid(QString const& path, zp::ExportOptions::Parasolid const& options);
-    std::optional<ExportableProject> exportStl(QString const& path, zp::ExportOptions::STL const& options);
-    std::optional<ExportableProject> exportThreeMF(QString const& path, zp::ExportOptions::ThreeMF const& options);
+    // The steps: each answers the written file, proposed under the open project's name,
+    // or why nothing was written.
+    ExportOutcome exportNativeProject(QString const& path);
+    ExportOutcome exportStep(QString const& path, zp::ExportOptions::Step const& options);
+    ExportOutcome exportParasolid(QString const& path, zp::ExportOptions::Parasolid const& options);
+    ExportOutcome exportStl(QString const& path, zp::ExportOptions::STL const& options);
+    ExportOutcome exportThreeMF(QString const& path, zp::ExportOptions::ThreeMF const& options);
+    // "Impossible to export file NAME.EXTENSION: REASON" for the open project, in the user's language.
+    QString exportRefusalText(zp::ExportRefusal const& refusal, QString const& extension) const;
 
     // --- keys ---------------------------------------------------------------------------
     // Whether handleKeyPress would take the key, without doing anything: the view

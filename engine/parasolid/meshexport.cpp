@@ -2,6 +2,7 @@
 
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/parasolid/exportfailure.h"
 #include "engine/parasolid/meshelement.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidrendering.h"
@@ -10,6 +11,7 @@
 #include "engine/parasolid/threemfwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace zp::parasolid {
@@ -39,9 +41,13 @@ bool tessellateBody(int body, ExportOptions::Tolerance const& tol, Facet&& facet
                                                       [&](float3 p, float3 q, float3 r) { facet(p, q, r); }) >= 0;
 }
 
-bool writeStl(std::string const& path, ExportSources const& sources, ExportOptions::STL const& options) {
+using Written = std::optional<ExportRefusal>;
+
+Written systemRefusal() { return notWritten(errno); }
+
+Written writeStl(std::string const& path, ExportSources const& sources, ExportOptions::STL const& options) {
     StlWriter writer(path, options.binaryFormat ? StlWriter::Binary : StlWriter::Ascii);
-    if (!writer.open_stream()) return false;
+    if (!writer.open_stream()) return systemRefusal();
     const double factor = std::min(1.0 / metresPerUnit(options.unit), std::numeric_limits<double>::max());
     const float s = float(factor);
     bool ok = true;
@@ -52,63 +58,71 @@ bool writeStl(std::string const& path, ExportSources const& sources, ExportOptio
         ok = writer.push_facet(facetNormal(p, q, r), p, q, r) && ok;
     };
     for (int body : sources.bodies) {
-        if (!writer.start_solid("")) return false;
-        if (!tessellateBody(body, options.tol, push) || !ok) return false;
-        if (!writer.end_solid()) return false;
+        if (!writer.start_solid("")) return systemRefusal();
+        if (!tessellateBody(body, options.tol, push)) return kernelExportRefusal(0);
+        if (!ok || !writer.end_solid()) return systemRefusal();
     }
     for (auto const& mesh : sources.meshes) {
-        if (!writer.start_solid("")) return false;
+        if (!writer.start_solid("")) return systemRefusal();
         for (auto const& t : *mesh) {
             push(t.corners[0], t.corners[1], t.corners[2]);
-            if (!ok) return false;
+            if (!ok) return systemRefusal();
         }
-        if (!writer.end_solid()) return false;
+        if (!writer.end_solid()) return systemRefusal();
     }
-    // An empty export is still a file that STL readers accept.
-    if (writer.solidCount() == 0 && !(writer.start_solid("") && writer.end_solid())) return false;
-    return writer.close_stream();
+    if (!writer.close_stream()) return systemRefusal();
+    return std::nullopt;
 }
 
-bool writeThreeMF(std::string const& path, ExportSources const& sources, ExportOptions::ThreeMF const& options) {
+Written writeThreeMF(std::string const& path, ExportSources const& sources, ExportOptions::ThreeMF const& options) {
     ThreeMFWriter writer(path, 1);
-    if (!writer.createPackage()) return false;
+    if (!writer.createPackage()) return systemRefusal();
     constexpr float toMillimetres = 1000.0f;
     auto add = [&](float3 p, float3 q, float3 r) {
         writer.addTriangle(p * toMillimetres, q * toMillimetres, r * toMillimetres);
     };
     for (int body : sources.bodies) {
         writer.beginObject("");
-        if (!tessellateBody(body, options.tol, add)) return false;
-        if (!writer.endObject()) return false;
+        if (!tessellateBody(body, options.tol, add)) return kernelExportRefusal(0);
+        if (!writer.endObject()) return systemRefusal();
     }
     for (auto const& mesh : sources.meshes) {
         writer.beginObject("");
         for (auto const& t : *mesh) add(t.corners[0], t.corners[1], t.corners[2]);
-        if (!writer.endObject()) return false;
+        if (!writer.endObject()) return systemRefusal();
     }
-    return writer.finish();
+    if (!writer.finish()) return systemRefusal();
+    return std::nullopt;
 }
 
-// Writes into a private side file next to the target and renames it on success.
-template <class Write> int writeThroughSideFile(std::string const& path, Write&& write) {
+// Writes into a private side file next to the target and renames it on success; an
+// export with nothing to write makes no file at all.
+template <class Write>
+int writeThroughSideFile(std::string const& path, bool onlyVisible, ExportRefusal* refusal, Write&& write) {
+    if (auto nothing = nothingToExport(collectExportContents(), onlyVisible, true))
+        return refuseExport(refusal, *nothing);
     auto folder = exportFolderOf(path);
-    if (!folder) return 1;
+    if (!folder) return refuseExport(refusal, notWritten(ENOENT));
     TempFile side(*folder, ".morvel-export-");
-    if (!side.created()) return 1;
-    if (!write(side.path.string())) return 1;
-    return side.moveTo(path) ? 0 : 1;
+    if (!side.created()) return refuseExport(refusal, notWritten(side.error));
+    errno = 0;
+    if (auto failed = write(side.path.string())) return refuseExport(refusal, *failed);
+    if (!side.moveTo(path)) return refuseExport(refusal, notWritten(side.error));
+    return 0;
 }
 
 }  // namespace
 
-int exportFile(std::string const& path, ExportOptions::STL const& options) {
+int exportFile(std::string const& path, ExportOptions::STL const& options, ExportRefusal* refusal) {
     const ExportSources sources = collectExportSources(options.onlyVisibleEntities);
-    return writeThroughSideFile(path, [&](std::string const& side) { return writeStl(side, sources, options); });
+    return writeThroughSideFile(path, options.onlyVisibleEntities, refusal,
+                                [&](std::string const& side) { return writeStl(side, sources, options); });
 }
 
-int exportFile(std::string const& path, ExportOptions::ThreeMF const& options) {
+int exportFile(std::string const& path, ExportOptions::ThreeMF const& options, ExportRefusal* refusal) {
     const ExportSources sources = collectExportSources(options.onlyVisibleEntities);
-    return writeThroughSideFile(path, [&](std::string const& side) { return writeThreeMF(side, sources, options); });
+    return writeThroughSideFile(path, options.onlyVisibleEntities, refusal,
+                                [&](std::string const& side) { return writeThreeMF(side, sources, options); });
 }
 
 }  // namespace zp::parasolid

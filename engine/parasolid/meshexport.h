@@ -6,6 +6,7 @@
 
 #include "engine/base/simd.h"
 #include "engine/basetriangle.h"
+#include "engine/exportrefusal.h"
 #include "engine/parasolid/exportoptions.h"
 
 #include <memory>
@@ -25,8 +26,9 @@ struct ExportSources {
 namespace parasolid {
 
 ExportSources collectExportSources(bool onlyVisibleEntities);
-int exportFile(std::string const& path, ExportOptions::STL const& options);
-int exportFile(std::string const& path, ExportOptions::ThreeMF const& options);
+// Why nothing was written goes to `refusal` when asked; nothing to write is a failure.
+int exportFile(std::string const& path, ExportOptions::STL const& options, ExportRefusal* refusal = nullptr);
+int exportFile(std::string const& path, ExportOptions::ThreeMF const& options, ExportRefusal* refusal = nullptr);
 
 }  // namespace parasolid
 }  // namespace zp

@@ -3,6 +3,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
+#include "engine/parasolid/exportfailure.h"
 #include "engine/parasolid/importedbodies.h"
 #include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidelement.h"
@@ -11,6 +12,7 @@
 #include "kernel/pk.h"
 #include "kernel/psstep.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace zp::parasolidstep {
@@ -64,7 +66,7 @@ int unsoundBodies(std::vector<int> const& bodies) {
 
 }  // namespace
 
-int exportFile(std::string const& path, ExportOptions::Step const& options) {
+int exportFile(std::string const& path, ExportOptions::Step const& options, ExportRefusal* refusal) {
     PsStepApi translator;
     PSSTEP_OPTION::ResetOptions();
     PSSTEP_OPTION::PSSTEP_SetWriteAP242(true);
@@ -72,7 +74,8 @@ int exportFile(std::string const& path, ExportOptions::Step const& options) {
     PSSTEP_OPTION::PSSTEP_SetPsToStepAttribTransfOpt(true);
     PSSTEP_OPTION::PSSTEP_SetTranslateUserDefinedAttributes(true);
     silence(translator);
-    if (!librariesAgree()) return 1;
+    if (!librariesAgree())
+        return parasolid::refuseExport(refusal, {ExportRefusal::Reason::KernelRefused, 0, "PsStepApi version"});
 
     std::vector<int> bodies;
     if (auto database = Engine::shared().database) {
@@ -83,19 +86,26 @@ int exportFile(std::string const& path, ExportOptions::Step const& options) {
             }
         });
     }
-    if (bodies.empty()) return 1;
+    if (bodies.empty()) {
+        const auto nothing = nothingToExport(parasolid::collectExportContents(), options.onlyVisibleEntities, false);
+        return parasolid::refuseExport(refusal,
+                                       nothing.value_or(ExportRefusal{ExportRefusal::Reason::NothingInProject}));
+    }
 
     auto folder = exportFolderOf(path);
-    if (!folder) return 1;
+    if (!folder) return parasolid::refuseExport(refusal, parasolid::notWritten(ENOENT));
     TempFile side(*folder, ".morvel-export-");
-    if (!side.created()) return 1;
+    if (!side.created()) return parasolid::refuseExport(refusal, parasolid::notWritten(side.error));
     try {
         const SPAIFile file(side.path.c_str());
-        if (translator.Write(int(bodies.size()), bodies.data(), file) != 0) return 1;
+        errno = 0;
+        if (translator.Write(int(bodies.size()), bodies.data(), file) != 0)
+            return parasolid::refuseExport(refusal, parasolid::kernelExportRefusal(errno));
     } catch (std::exception const&) {
-        return 1;
+        return parasolid::refuseExport(refusal, parasolid::notWritten(EINVAL));
     }
-    return side.moveTo(path) ? 0 : 1;
+    if (!side.moveTo(path)) return parasolid::refuseExport(refusal, parasolid::notWritten(side.error));
+    return 0;
 }
 
 int importFile(std::string const& path, ImportRefusal* refusal) {

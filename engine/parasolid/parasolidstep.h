@@ -3,6 +3,7 @@
 // placed where the assembly puts them.
 #pragma once
 
+#include "engine/exportrefusal.h"
 #include "engine/importrefusal.h"
 #include "engine/parasolid/exportoptions.h"
 
@@ -11,8 +12,8 @@
 namespace zp::parasolidstep {
 
 // 0 written; 1 failed (nothing to write, the translator refused, or the target could
-// not be written), leaving no file.
-int exportFile(std::string const& path, ExportOptions::Step const& options);
+// not be written), leaving no file, and why in `refusal`.
+int exportFile(std::string const& path, ExportOptions::Step const& options, ExportRefusal* refusal = nullptr);
 // 0 imported; 1 when the file could not be read, adding nothing, and why in `refusal`.
 // A file with entities the translator could not read, or with a body that fails the
 // kernel's check, is refused whole.

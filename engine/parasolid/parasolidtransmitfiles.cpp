@@ -3,6 +3,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/base/scopeguard.h"
 #include "engine/engine.h"
+#include "engine/parasolid/exportfailure.h"
 #include "engine/parasolid/frustrum.h"
 #include "engine/parasolid/importedbodies.h"
 #include "engine/parasolid/kernelhold.h"
@@ -12,6 +13,7 @@
 #include "kernel/pk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -72,9 +74,12 @@ int importParasolidFile(std::string const& path, ImportRefusal* refusal) {
     return 0;
 }
 
-bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const& options) {
+bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const& options, ExportRefusal* refusal) {
+    auto refuse = [refusal](ExportRefusal why) { return refuseExport(refusal, std::move(why)) != 0; };
     auto database = Engine::shared().database;
-    if (!database) return true;
+    if (!database) return refuse({ExportRefusal::Reason::NothingInProject});
+    if (auto nothing = nothingToExport(collectExportContents(), options.onlyVisibleEntities, false))
+        return refuse(*nothing);
     return database->perform([&](std::shared_ptr<Database> const& document) {
         std::vector<int> bodies;
         for (auto const& element : document->elements) {
@@ -82,21 +87,24 @@ bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const
             if (auto body = std::dynamic_pointer_cast<ParasolidBodyElement>(element)) bodies.push_back(body->bodyTag);
         }
         const auto format = transmitFormatOfPath(path);
-        if (!format) return true;
+        if (!format) return refuse({ExportRefusal::Reason::KernelRefused, 0, "not a transmit file extension"});
         // Written beside the target and renamed over it: a failed write leaves the target as it was.
         auto folder = exportFolderOf(path);
-        if (!folder) return true;
+        if (!folder) return refuse(notWritten(ENOENT));
         TempFile side(*folder, ".morvel-export-");
-        if (!side.created()) return true;
+        if (!side.created()) return refuse(notWritten(side.error));
         // The file goes to others: its header names it as saved, not the private file.
         const FrustrumHeaderName named(side.path.string(), std::filesystem::path(path).filename().string());
         pkx::TransmitOptions transmit;
         transmit.format = *format;
+        errno = 0;
         if (PK_PART_transmit(int(bodies.size()), bodies.data(), side.path.c_str(), &transmit) != 0) {
+            const int systemError = errno;
             logError(__FILE__, __LINE__);
-            return true;
+            return refuse(kernelExportRefusal(systemError));
         }
-        return !side.moveTo(path);
+        if (!side.moveTo(path)) return refuse(notWritten(side.error));
+        return false;
     });
 }
 

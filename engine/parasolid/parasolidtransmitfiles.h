@@ -2,6 +2,7 @@
 // binary (".x_b", ".xmt_bin"), chosen by the path's extension.
 #pragma once
 
+#include "engine/exportrefusal.h"
 #include "engine/importrefusal.h"
 #include "engine/parasolid/exportoptions.h"
 
@@ -16,7 +17,9 @@ std::optional<int> transmitFormatOfPath(std::string const& path);
 // 0 imported; 1 refused extension (nothing read); else the kernel's error code, with
 // why the file gave nothing in `refusal`: only the kernel's own transmit files are read.
 int importParasolidFile(std::string const& path, ImportRefusal* refusal = nullptr);
-// False when the file was written; true when the extension is refused or the kernel failed.
-bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const& options);
+// False when the file was written; true when there is nothing to write, the extension is
+// refused or the kernel failed, and why in `refusal`.
+bool exportParasolidFile(std::string const& path, ExportOptions::Parasolid const& options,
+                         ExportRefusal* refusal = nullptr);
 
 }  // namespace zp::parasolid

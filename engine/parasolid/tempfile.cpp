@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +15,10 @@ namespace zp {
 TempFile::TempFile(std::filesystem::path const& folder, std::string const& prefix) {
     std::string pattern = (folder / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());  // O_EXCL and mode 0600
-    if (fd < 0) return;
+    if (fd < 0) {
+        error = errno;
+        return;
+    }
     ::close(fd);
     path = pattern;
 }
@@ -44,7 +48,10 @@ bool TempFile::moveTo(std::filesystem::path const& target) {
     // The side file was private; the result gets the rights of any file the user
     // creates, so a restrictive umask keeps it private.
     ::chmod(path.c_str(), (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~creationMask());
-    if (std::rename(path.c_str(), target.c_str()) != 0) return false;
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
     path.clear();
     return true;
 }

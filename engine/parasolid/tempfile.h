@@ -22,6 +22,8 @@ public:
     bool moveTo(std::filesystem::path const& target);
 
     std::filesystem::path path;
+    // The system's reason when the file could not be made or moved onto its target.
+    int error = 0;
 };
 
 // The side file of an export: in the target's own folder, so the final rename

@@ -5,6 +5,7 @@
 
 #include <minizip/zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,9 +129,12 @@ ThreeMFWriter::~ThreeMFWriter() {
 
 void ThreeMFWriter::removeFolder() {
     if (folder.empty()) return;
+    // The reason of the write that failed before outlives the clean-up.
+    const int why = errno;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     folder.clear();
+    errno = why;
 }
 
 bool ThreeMFWriter::createPackage() {

@@ -314,38 +314,48 @@ std::vector<std::string> RecordingEngineCalls::meshNames(bool onlyVisible) {
         if (visible || !onlyVisible) names.push_back(name);
     return names;
 }
+zp::ExportContents RecordingEngineCalls::exportContents() {
+    zp::ExportContents contents{bodies, visibleBodies, int(meshes.size()), 0};
+    for (auto const& [name, visible] : meshes)
+        if (visible) ++contents.visibleMeshes;
+    return contents;
+}
 bool RecordingEngineCalls::exportProject(std::string const& id, std::string const& archivePath) {
     calls.push_back("exportProject " + id + " " + archivePath);
     writeExport(archivePath, "mvl");
     return exportProjectFails;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Parasolid const& options) {
+std::optional<zp::ExportRefusal> RecordingEngineCalls::exportFile(std::string const& path,
+                                                                  ExportOptions::Parasolid const& options) {
     if (exportGate) exportGate->wait();
     lastParasolidOptions = options;
     calls.push_back("exportFile parasolid " + path);
     writeExport(path, "parasolid");
-    return exportFileResult;
+    return exportRefusal;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::ThreeMF const& options) {
+std::optional<zp::ExportRefusal> RecordingEngineCalls::exportFile(std::string const& path,
+                                                                  ExportOptions::ThreeMF const& options) {
     if (exportGate) exportGate->wait();
     lastThreeMFOptions = options;
     calls.push_back("exportFile 3mf " + path);
     writeExport(path, "3mf");
-    return exportFileResult;
+    return exportRefusal;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::STL const& options) {
+std::optional<zp::ExportRefusal> RecordingEngineCalls::exportFile(std::string const& path,
+                                                                  ExportOptions::STL const& options) {
     if (exportGate) exportGate->wait();
     lastStlOptions = options;
     calls.push_back("exportFile stl " + path);
     writeExport(path, "stl");
-    return exportFileResult;
+    return exportRefusal;
 }
-int RecordingEngineCalls::exportFile(std::string const& path, ExportOptions::Step const& options) {
+std::optional<zp::ExportRefusal> RecordingEngineCalls::exportFile(std::string const& path,
+                                                                  ExportOptions::Step const& options) {
     if (exportGate) exportGate->wait();
     lastStepOptions = options;
     calls.push_back("exportFile step " + path);
     writeExport(path, "step");
-    return exportFileResult;
+    return exportRefusal;
 }
 
 void RecordingEngineCalls::setConfiguration(ZephanConfiguration const& configuration) {

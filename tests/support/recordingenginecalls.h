@@ -40,7 +40,8 @@ public:
     zp::ImportRefusal refusal{zp::ImportRefusal::Reason::Damaged};
     bool stlFacets = true;
     bool exportProjectFails = false;
-    int exportFileResult = 0;
+    // What file exports answer: none when they wrote the file.
+    std::optional<zp::ExportRefusal> exportRefusal;
     // When set, file exports wait for it before they record and write anything, so that
     // a test can look at the window while an export is under way on the worker.
     std::optional<std::shared_future<void>> exportGate;
@@ -48,6 +49,9 @@ public:
     bool facetGeometry = false;
     // The mesh bodies meshNames answers from: name and whether it is visible.
     std::vector<std::pair<std::string, bool>> meshes;
+    // The solid bodies exportContents counts besides those meshes.
+    int bodies = 1;
+    int visibleBodies = 1;
     // Exports write their format's name into the file, also when they then fail (a partial file).
     bool exportsWriteFiles = true;
     // The option records of the last export of each format.
@@ -152,10 +156,15 @@ public:
     bool containsFacetGeometry() override;
     std::vector<std::string> meshNames(bool onlyVisible) override;
     bool exportProject(std::string const& id, std::string const& archivePath) override;
-    int exportFile(std::string const& path, zp::ExportOptions::Parasolid const& options) override;
-    int exportFile(std::string const& path, zp::ExportOptions::ThreeMF const& options) override;
-    int exportFile(std::string const& path, zp::ExportOptions::STL const& options) override;
-    int exportFile(std::string const& path, zp::ExportOptions::Step const& options) override;
+    zp::ExportContents exportContents() override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::Parasolid const& options) override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::ThreeMF const& options) override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::STL const& options) override;
+    std::optional<zp::ExportRefusal> exportFile(std::string const& path,
+                                                zp::ExportOptions::Step const& options) override;
 
     void setConfiguration(zp::ZephanConfiguration const& configuration) override;
     zp::ZephanConfiguration configuration() override;

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -292,10 +293,25 @@ TEST_F(ExchangeRoadTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
     openNewProject("Hidden");
     addBox(0.05, 0, false);
     const QStringList before = QDir::temp().entryList({"*.step"}, QDir::Files);
-    const QString file = exportAs(ExportType::step);
-    EXPECT_TRUE(file.isEmpty()) << "a save panel came for a file that was not written";
-    ASSERT_TRUE(control.filesErrorMessage());
-    EXPECT_EQ(control.filesErrorMessage()->title, "Export file error");
+    // Every body hidden: the form says so and Export starts nothing.
+    window->commands()->entry(ZPCommandKey::Export)->trigger();
+    ExportModal* modal = window->exchange()->exportModal();
+    ASSERT_TRUE(modal);
+    modal->chooseExport(ExportType::step);
+    auto* note = modal->form()->findChild<QLabel*>("nothingToExport");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              "Impossible to export file Hidden.step: there is no visible body to write, and hidden "
+              "ones are left out.");
+    EXPECT_FALSE(modal->form()->exportButton()->isEnabled());
+    QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(control.longOperationModal());
+    EXPECT_TRUE(saved.isEmpty()) << "a save panel came for a file that was not written";
+    EXPECT_FALSE(control.filesErrorMessage());
+    modal->reject();
+    QApplication::processEvents();
     EXPECT_EQ(QDir::temp().entryList({"*.step"}, QDir::Files), before);
 
     // With the hidden bodies included the same export succeeds.

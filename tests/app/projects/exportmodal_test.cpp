@@ -409,6 +409,71 @@ TEST_F(ExportModalTest, TheSolidFormatsNameTheMeshesTheyLeaveOut) {
     }
 }
 
+// A form that can only write nothing says why and keeps Export from starting: a project
+// without bodies, one whose bodies are all hidden while hidden ones are left out, and
+// meshes alone in a format of solids. The project archive always has something to write.
+TEST_F(ExportModalTest, AFormWithNothingToWriteSaysWhyAndRefusesExport) {
+    struct Case {
+        const char* name;
+        int bodies, visibleBodies;
+        std::vector<std::pair<std::string, bool>> meshes;
+        bool onlyVisible;
+        const char* solids;  // the note of STEP and Parasolid; empty: Export enabled
+        const char* meshFormats;
+    };
+    const char* empty = ": the project holds nothing to write.";
+    const char* hidden = ": there is no visible body to write, and hidden ones are left out.";
+    const char* meshesOnly = ": meshes are not written to this format, and there is no body to write.";
+    const Case cases[] = {
+        {"no body", 0, 0, {}, true, empty, empty},
+        {"no body, hidden ones too", 0, 0, {}, false, empty, empty},
+        {"all hidden", 2, 0, {{"scan", false}}, true, hidden, hidden},
+        {"all hidden, hidden ones too", 2, 0, {{"scan", false}}, false, "", ""},
+        {"meshes only", 0, 0, {{"scan", true}}, true, meshesOnly, ""},
+        {"meshes only, hidden ones too", 0, 0, {{"scan", false}}, false, meshesOnly, ""},
+        {"a body", 1, 1, {}, true, "", ""},
+    };
+    const std::pair<ExportType, const char*> formats[] = {{ExportType::step, "step"},
+                                                          {ExportType::parasolid, "x_b"},
+                                                          {ExportType::stl, "stl"},
+                                                          {ExportType::threemf, "3mf"}};
+    auto modal = open();
+    for (auto const& c : cases) {
+        for (auto const& [type, extension] : formats) {
+            SCOPED_TRACE(std::string(c.name) + ", " + extension);
+            engine.bodies = c.bodies;
+            engine.visibleBodies = c.visibleBodies;
+            engine.meshes = c.meshes;
+            modal->chooseExport(ExportType::morvel);
+            EXPECT_TRUE(modal->form()->exportButton()->isEnabled());
+            EXPECT_FALSE(modal->form()->findChild<QLabel*>("nothingToExport"));
+            modal->chooseExport(type);
+            child<QCheckBox>(*modal, "onlyVisibleEntities")->setChecked(c.onlyVisible);
+            const bool writesMeshes = type == ExportType::stl || type == ExportType::threemf;
+            const std::string reason = writesMeshes ? c.meshFormats : c.solids;
+            auto* note = child<QLabel>(*modal, "nothingToExport");
+            EXPECT_EQ(modal->form()->exportButton()->isEnabled(), reason.empty());
+            EXPECT_EQ(note->isVisible(), !reason.empty());
+            if (reason.empty()) continue;
+            EXPECT_EQ(note->text().toStdString(),
+                      "Impossible to export file Bracket." + std::string(extension) + reason);
+            shot(*modal, QStringLiteral("export-nothing-%1").arg(extension));
+            engine.clear();
+            QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
+            EXPECT_TRUE(modal->isVisible()) << "a refused Export leaves the dialog open";
+            EXPECT_TRUE(engine.callsStartingWith("exportFile").empty());
+        }
+    }
+    // The text encoding of Parasolid names its own file.
+    engine.bodies = engine.visibleBodies = 0;
+    modal->chooseExport(ExportType::step);
+    modal->chooseExport(ExportType::parasolid);
+    child<QComboBox>(*modal, "fileFormat")->setCurrentIndex(int(FileFormatOption::ascii));
+    EXPECT_EQ(child<QLabel>(*modal, "nothingToExport")->text().toStdString(),
+              std::string("Impossible to export file Bracket.x_t") + empty);
+    EXPECT_FALSE(modal->form()->exportButton()->isEnabled());
+}
+
 TEST_F(ExportModalTest, CancelClosesAndExportsNothing) {
     auto modal = open();
     modal->chooseExport(ExportType::step);

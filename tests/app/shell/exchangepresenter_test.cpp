@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <future>
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(ExchangeWindowTest, ExportFromTheFileMenuEndsInTheChosenFile) {
 }
 
 TEST_F(ExchangeWindowTest, AFailedExportShowsTheAlertAndNoSavePanel) {
-    engine.exportFileResult = 1;
+    engine.exportRefusal = zp::ExportRefusal{zp::ExportRefusal::Reason::NotWritten, ENOSPC};
     trigger(ZPCommandKey::Export);
     ExportModal* modal = window->exchange()->exportModal();
     ASSERT_TRUE(modal);
@@ -139,6 +140,9 @@ TEST_F(ExchangeWindowTest, AFailedExportShowsTheAlertAndNoSavePanel) {
     QTest::mouseClick(modal->form()->exportButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return control.filesErrorMessage().has_value(); }));
     EXPECT_EQ(control.filesErrorMessage()->title, "Export file error");
+    EXPECT_EQ(
+        control.filesErrorMessage()->description,
+        "Impossible to export file Bracket.step: the file could not be written, there is no space left on the disk.");
     ASSERT_TRUE(window->filesErrorAlert());
     EXPECT_EQ(window->filesErrorAlert()->text(), "Export file error");
     EXPECT_TRUE(saveRequests.empty());

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 
@@ -111,7 +112,8 @@ TEST_F(ExportFlowsTest, TwoExportsInARowWriteTwoFiles) {
 }
 
 TEST_F(ExportFlowsTest, AFailedWriteIsDeletedAndReportedAfterTheOverlayCloses) {
-    engine.exportFileResult = 1;  // the engine leaves a partial file and answers failure
+    // The engine leaves a partial file and answers failure.
+    engine.exportRefusal = zp::ExportRefusal{zp::ExportRefusal::Reason::NotWritten, ENOSPC};
     QString written;
     std::optional<bool> overlayWhenReported;
     QObject::connect(control.get(), &ZephanControl::filesErrorMessageChanged, control.get(),
@@ -125,13 +127,64 @@ TEST_F(ExportFlowsTest, AFailedWriteIsDeletedAndReportedAfterTheOverlayCloses) {
     EXPECT_FALSE(QFile::exists(written)) << "the partial file stays behind";
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(written).absolutePath())) << "its private folder too";
     EXPECT_FALSE(control->exportableProject());
-    EXPECT_EQ(control->filesErrorMessage(), (ErrorMessage{"Export file error", "Impossible to export file "}));
+    EXPECT_EQ(control->filesErrorMessage(),
+              (ErrorMessage{"Export file error",
+                            "Impossible to export file Bracket.stl: the file could not be "
+                            "written, there is no space left on the disk."}));
     EXPECT_EQ(overlayWhenReported, false);
     EXPECT_FALSE(control->longOperationModal());
 }
 
+// The alert of a failed export ends with the engine's reason, naming the file as the
+// save panel would have, in every format.
+TEST_F(ExportFlowsTest, AFailedExportSaysWhyInTheAlert) {
+    using Reason = zp::ExportRefusal::Reason;
+    struct Format {
+        QString extension;
+        ZephanControl::ExportStep step;
+    };
+    const Format formats[] = {
+        {"step", [this](QString const& p) { return control->exportStep(p, {true}); }},
+        {"x_t",
+         [this](QString const& p) {
+             return control->exportParasolid(p, {true, false});
+         }},
+        {"x_b",
+         [this](QString const& p) {
+             return control->exportParasolid(p, {true, true});
+         }},
+        {"stl", [this](QString const& p) { return control->exportStl(p, {}); }},
+        {"3mf", [this](QString const& p) { return control->exportThreeMF(p, {}); }},
+    };
+    struct Cause {
+        zp::ExportRefusal refusal;
+        QString reason;
+    };
+    const Cause causes[] = {
+        {{Reason::NothingVisible}, ": there is no visible body to write, and hidden ones are left out."},
+        {{Reason::OnlyMeshes}, ": meshes are not written to this format, and there is no body to write."},
+        {{Reason::NothingInProject}, ": the project holds nothing to write."},
+        {{Reason::NotWritten, EROFS}, ": the file could not be written, the disk is read-only."},
+        {{Reason::KernelRefused, 0, "mk_err_modelling_failure"},
+         ": the modelling kernel could not write the model (mk_err_modelling_failure)."},
+    };
+    for (auto const& cause : causes) {
+        for (auto const& format : formats) {
+            SCOPED_TRACE((format.extension + cause.reason).toStdString());
+            engine.exportRefusal = cause.refusal;
+            control->runExport("Exporting", format.extension, format.step);
+            finishExport();
+            EXPECT_FALSE(control->exportableProject());
+            EXPECT_EQ(control->filesErrorMessage(),
+                      (ErrorMessage{"Export file error",
+                                    "Impossible to export file Bracket." + format.extension + cause.reason}));
+            control->answerFilesErrorMessage();
+        }
+    }
+}
+
 TEST_F(ExportFlowsTest, EachStepCallsItsEngineExportAndAnswersItsKindOrNothing) {
-    using Step = std::function<std::optional<ExportableProject>(ZephanControl&, QString const&)>;
+    using Step = std::function<ExportOutcome(ZephanControl&, QString const&)>;
     struct Row {
         const char* name;
         Step step;
@@ -156,14 +209,16 @@ TEST_F(ExportFlowsTest, EachStepCallsItsEngineExportAndAnswersItsKindOrNothing) 
         SCOPED_TRACE(row.name);
         for (bool fails : {false, true}) {
             engine.clear();
-            engine.exportFileResult = fails ? 1 : 0;
+            engine.exportRefusal =
+                fails ? std::optional(zp::ExportRefusal{zp::ExportRefusal::Reason::NotWritten, EIO}) : std::nullopt;
             engine.exportProjectFails = fails;
             const auto answer = row.step(*control, path);
             EXPECT_EQ(engine.calls, std::vector<std::string>{row.call + path.toStdString()});
             if (fails) {
                 EXPECT_FALSE(answer);
+                EXPECT_TRUE(answer.refusal);
             } else {
-                EXPECT_EQ(answer, (ExportableProject{row.kind, "Bracket", path}));
+                EXPECT_EQ(answer.project, (ExportableProject{row.kind, "Bracket", path}));
             }
         }
     }

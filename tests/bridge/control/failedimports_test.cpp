@@ -136,9 +136,9 @@ protected:
         });
         zp::ExportOptions::STL text;
         text.binaryFormat = false;
-        ASSERT_EQ(forwarder.exportFile(source("sound.step"), zp::ExportOptions::Step{}), 0);
-        ASSERT_EQ(forwarder.exportFile(source("sound.x_t"), zp::ExportOptions::Parasolid{}), 0);
-        ASSERT_EQ(forwarder.exportFile(source("sound.stl"), text), 0);
+        ASSERT_FALSE(forwarder.exportFile(source("sound.step"), zp::ExportOptions::Step{}));
+        ASSERT_FALSE(forwarder.exportFile(source("sound.x_t"), zp::ExportOptions::Parasolid{}));
+        ASSERT_FALSE(forwarder.exportFile(source("sound.stl"), text));
         control.closeCurrentProject();
         ASSERT_FALSE(forwarder.exportProject(fs::path(workshop.toStdString()).filename().string(),
                                              source("sound.mvl")));
@@ -346,7 +346,7 @@ TEST_F(FailedImportsTest, AModelTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
         engine().database->perform([&](std::shared_ptr<zp::Database> const& document) { document->append(block); });
     }
     const std::string path = source("blocks.step");
-    ASSERT_EQ(forwarder.exportFile(path, zp::ExportOptions::Step{}), 0);
+    ASSERT_FALSE(forwarder.exportFile(path, zp::ExportOptions::Step{}));
     control.closeCurrentProject();
     for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
     const auto disk = everyFile(root());

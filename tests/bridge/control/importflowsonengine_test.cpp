@@ -47,7 +47,7 @@ protected:
 TEST_F(ImportOnEngineTest, AResizeAndASchemeChangeDuringAStepImportLeaveTheToolToTheMainThread) {
     addBox({0, 0, 0}, {0.01, 0.01, 0.01});
     const auto path = (folder.path / "box.step").string();
-    ASSERT_EQ(calls.exportFile(path, zp::ExportOptions::Step{}), 0);
+    ASSERT_FALSE(calls.exportFile(path, zp::ExportOptions::Step{}));
 
     auto tool = std::make_shared<ThreadNotingTool>(std::this_thread::get_id());
     engine().startNewInputmanger(tool, zp::input_mode::Extrude);

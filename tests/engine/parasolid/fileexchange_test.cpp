@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,11 @@
 #include <thread>
 
 namespace zp {
+
+void PrintTo(ExportRefusal const& refusal, std::ostream* out) {
+    *out << "{reason " << int(refusal.reason) << ", error " << refusal.error << ", \"" << refusal.detail << "\"}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,8 +204,8 @@ TEST_F(FileExchangeTest, StlExportFollowsVisibilityAndUnitsAndFailsWithoutLeavin
     const auto path = (folder.path / "hidden.stl").string();
     ExportOptions::STL options;
     options.tol = ExportOptions::Tolerance::forQuality(QualityOption::Low);
-    EXPECT_EQ(engine().exportFile(path, options), 0);
-    EXPECT_EQ(fileBytes(path).size(), 84u) << "nothing visible: a valid file without facets";
+    EXPECT_EQ(engine().exportFile(path, options), 1) << "nothing visible: nothing to write";
+    EXPECT_FALSE(fs::exists(path));
     options.onlyVisibleEntities = false;
     options.unit = UnitLength(0);  // not a unit: metres
     EXPECT_EQ(engine().exportFile(path, options), 0);
@@ -308,12 +314,8 @@ TEST_F(FileExchangeTest, ThreeMFPackageHoldsOneObjectPerBodyWithSharedVertices) 
         EXPECT_NE(entry.path().filename().string().rfind(".morvel-3mf-", 0), 0u) << "the work folder is gone";
 }
 
-TEST_F(FileExchangeTest, EmptyThreeMFIsAValidPackageAndAnUnwritableTargetFails) {
-    const auto path = (folder.path / "empty.3mf").string();
-    EXPECT_EQ(engine().exportFile(path, ExportOptions::ThreeMF{}), 0);
-    const auto model = zipEntries(path).at("3D/3dmodel.model");
-    EXPECT_NE(model.find("<resources/>"), std::string::npos);
-    EXPECT_NE(model.find("<build/>"), std::string::npos);
+TEST_F(FileExchangeTest, AnUnwritableThreeMFTargetFails) {
+    addBox(0.01);
     const auto target = (folder.path / "missing" / "a.3mf").string();
     EXPECT_EQ(engine().exportFile(target, ExportOptions::ThreeMF{}), 1);
     EXPECT_FALSE(fs::exists(target));
@@ -572,8 +574,11 @@ TEST_F(FileExchangeTest, TransmitFilesRefuseOtherExtensionsBeforeTheKernelAndOth
     EXPECT_EQ(engine().importParasolidFile(writeFile("empty.x_t", "")),
               ImportRefusal{ImportRefusal::Reason::EmptyOrCutShort});
     engine().clearDatabase();
+    // The export refuses to write a file without bodies; the kernel writes one.
     const auto nothing = (folder.path / "nothing.x_t").string();
-    ASSERT_EQ(engine().exportFile(nothing, ExportOptions::Parasolid{}), 0);
+    pkx::TransmitOptions text;
+    text.format = *parasolid::transmitFormatOfPath(nothing);
+    ASSERT_EQ(PK_PART_transmit(0, nullptr, nothing.c_str(), &text), 0);
     EXPECT_EQ(engine().importParasolidFile(nothing), ImportRefusal{ImportRefusal::Reason::NothingInside});
     EXPECT_TRUE(document()->elements.empty());
 }
@@ -609,6 +614,142 @@ TEST_F(FileExchangeTest, StepExportWritesAP242AndReadsBackNamesColoursAndVolumes
     EXPECT_NEAR(volume(bodies[0]->bodyTag), 1e-6, 1e-12) << "a 10 mm cube is 0.01 m";
     EXPECT_NEAR(volume(bodies[1]->bodyTag), 8e-6, 1e-12);
     EXPECT_TRUE(bodies[0]->isVisible());
+}
+
+// Every format refuses an export that has nothing to write, or cannot be written, and
+// says why; no file is left, neither the target nor a side file.
+TEST_F(FileExchangeTest, AnExportThatWritesNothingSaysWhyInEveryFormat) {
+    using Reason = ExportRefusal::Reason;
+    struct Format {
+        const char* extension;
+        bool writesMeshes;
+        std::function<int(std::string const&, bool onlyVisible, ExportRefusal*)> write;
+    };
+    const Format formats[] = {
+        {"stl", true,
+         [](auto const& p, bool v, ExportRefusal* r) {
+             ExportOptions::STL o;
+             o.onlyVisibleEntities = v;
+             return engine().exportFile(p, o, r);
+         }},
+        {"3mf", true,
+         [](auto const& p, bool v, ExportRefusal* r) {
+             ExportOptions::ThreeMF o;
+             o.onlyVisibleEntities = v;
+             return engine().exportFile(p, o, r);
+         }},
+        {"x_t", false,
+         [](auto const& p, bool v, ExportRefusal* r) {
+             return engine().exportFile(p, ExportOptions::Parasolid{v, false}, r);
+         }},
+        {"x_b", false,
+         [](auto const& p, bool v, ExportRefusal* r) {
+             return engine().exportFile(p, ExportOptions::Parasolid{v, true}, r);
+         }},
+        {"step", false,
+         [](auto const& p, bool v, ExportRefusal* r) { return engine().exportFile(p, ExportOptions::Step{v}, r); }},
+    };
+    struct Cause {
+        const char* name;
+        std::function<void()> make;  // the document, from empty
+        bool onlyVisible;
+        std::optional<ExportRefusal> solids, meshFormats;  // none: written
+        std::string into = "";  // a folder that does not exist, between the test's own and the file
+        rlim_t sizeLimit = 0;   // a full disk past this many bytes
+    };
+    auto box = [this] { addBox(0.01); };
+    auto mesh = [this] { addMesh(test::boxCorners({0, 0, 0}, {0.01, 0.01, 0.01})); };
+    const Cause causes[] = {
+        {"an empty project", [] {}, true, ExportRefusal{Reason::NothingInProject},
+         ExportRefusal{Reason::NothingInProject}},
+        {"an empty project, hidden ones too", [] {}, false, ExportRefusal{Reason::NothingInProject},
+         ExportRefusal{Reason::NothingInProject}},
+        {"every body hidden",
+         [this] {
+             addBox(0.01, 0, false);
+             addMesh(test::boxCorners({0, 0, 0}, {1, 1, 1}), false);
+         },
+         true, ExportRefusal{Reason::NothingVisible}, ExportRefusal{Reason::NothingVisible}},
+        {"every body hidden, hidden ones written", [this] { addBox(0.01, 0, false); }, false, std::nullopt,
+         std::nullopt},
+        {"meshes only", mesh, true, ExportRefusal{Reason::OnlyMeshes}, std::nullopt},
+        {"hidden meshes only",
+         [this] {
+             addMesh(test::boxCorners({0, 0, 0}, {1, 1, 1}), false);
+         },
+         true, ExportRefusal{Reason::OnlyMeshes}, ExportRefusal{Reason::NothingVisible}},
+        {"a folder that is gone", box, true, ExportRefusal{Reason::NotWritten, ENOENT},
+         ExportRefusal{Reason::NotWritten, ENOENT}, "gone/"},
+        {"a full disk", box, true, ExportRefusal{Reason::NotWritten, EFBIG}, ExportRefusal{Reason::NotWritten, EFBIG},
+         "", 100},
+    };
+    for (auto const& cause : causes) {
+        for (auto const& format : formats) {
+            SCOPED_TRACE(std::string(cause.name) + ", " + format.extension);
+            engine().clearDatabase();
+            cause.make();
+            test::TempFolder side;
+            const auto target = (side.path / (cause.into + "model." + format.extension)).string();
+            ExportRefusal refusal{Reason::KernelRefused, 0, "not set"};
+            int answer = 0;
+            {
+                std::optional<test::FileSizeLimit> full;
+                if (cause.sizeLimit) full.emplace(cause.sizeLimit);
+                answer = format.write(target, cause.onlyVisible, &refusal);
+            }
+            const auto expected = format.writesMeshes ? cause.meshFormats : cause.solids;
+            EXPECT_EQ(answer, expected ? 1 : 0);
+            if (expected) {
+                EXPECT_EQ(refusal, *expected);
+                EXPECT_FALSE(fs::exists(target));
+                EXPECT_TRUE(fs::is_empty(side.path)) << "no side file is left behind";
+            }
+        }
+    }
+}
+
+// What the kernel says when it refuses to write: its error's name.
+TEST_F(FileExchangeTest, AnExportTheKernelRefusesGivesTheKernelsError) {
+    using Reason = ExportRefusal::Reason;
+    addBox(0.01);
+    struct Case {
+        const char* name;
+        const char* failingCall;  // none: a body the kernel does not know
+        std::function<int(std::string const&, ExportRefusal*)> write;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a.step", "PsStepApi::Write",
+         [](auto const& p, ExportRefusal* r) { return engine().exportFile(p, ExportOptions::Step{}, r); },
+         "mk_err_modelling_failure"},
+        {"a.x_b", "PK_PART_transmit",
+         [](auto const& p, ExportRefusal* r) {
+             return engine().exportFile(p, ExportOptions::Parasolid{true, true}, r);
+         },
+         "mk_err_modelling_failure"},
+        {"a.stl", nullptr,
+         [](auto const& p, ExportRefusal* r) { return engine().exportFile(p, ExportOptions::STL{}, r); },
+         "mk_err_not_a_tag"},
+        {"a.3mf", nullptr,
+         [](auto const& p, ExportRefusal* r) { return engine().exportFile(p, ExportOptions::ThreeMF{}, r); },
+         "mk_err_not_a_tag"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<ParasolidBodyElement> ghost;
+        if (c.failingCall) {
+            PKX_SESSION_fail_next_call_to(c.failingCall);
+        } else {
+            ghost = std::make_shared<ParasolidBodyElement>(987654321);
+            ghost->visibility = Element::Visible;
+            document()->elements.push_back(ghost);
+        }
+        ExportRefusal refusal{Reason::NothingInProject};
+        EXPECT_EQ(c.write((folder.path / c.name).string(), &refusal), 1);
+        EXPECT_EQ(refusal, (ExportRefusal{Reason::KernelRefused, 0, c.error}));
+        EXPECT_FALSE(fs::exists(folder.path / c.name));
+        if (ghost) document()->elements.pop_back();
+    }
 }
 
 TEST_F(FileExchangeTest, StepExportOfNothingVisibleFailsWithoutAFile) {
