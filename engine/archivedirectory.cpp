@@ -1,5 +1,7 @@
 #include "engine/archivedirectory.h"
 
+#include "engine/projectname.h"
+
 #include <minizip/unzip.h>
 
 #include <cstring>
@@ -11,7 +13,20 @@ namespace {
 // No project holds more files than this (its database, property file and
 // thumbnail).
 constexpr uint64_t kMostEntries = 4096;
+// A thumbnail is 150 pixels high and as wide as the view's shape makes it: a PNG of
+// 8192 such columns of unfiltered RGBA stays under 5 MiB.
+constexpr uint64_t kMostThumbnailBytes = 8 << 20;
 } // namespace
+
+std::optional<ProjectFileBound> projectFileBound(std::string const &name) {
+  using Reason = ImportRefusal::Reason;
+  if (name == "thumbnail.png")
+    return ProjectFileBound{kMostThumbnailBytes, Reason::ThumbnailTooLarge};
+  if (name == "property.json")
+    return ProjectFileBound{kMostPropertyFileBytes,
+                            Reason::PropertyFileTooLarge};
+  return std::nullopt;
+}
 
 bool isPlainEntryName(std::string const &name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -60,6 +75,11 @@ ArchiveDirectory readArchiveDirectory(void *archive) {
       continue;
     }
     seen = true;
+    // What the entry says it holds; the unpacking holds it to the same bound as
+    // it reads.
+    if (const auto bound = projectFileBound(entry);
+        bound && info.uncompressed_size > bound->mostBytes)
+      return {bound->reason};
     if (info.uncompressed_size > UINT64_MAX - directory.declaredBytes)
       return {Reason::Damaged};
     directory.declaredBytes += info.uncompressed_size;

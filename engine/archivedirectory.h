@@ -22,6 +22,14 @@ struct ArchiveDirectory {
                           // thumbnail are in it
 };
 
+// How large a project's own file of this name may be, and why an archive holding a
+// larger one is refused; none for the database, which only the free space bounds.
+struct ProjectFileBound {
+  uint64_t mostBytes;
+  ImportRefusal::Reason reason;
+};
+std::optional<ProjectFileBound> projectFileBound(std::string const &name);
+
 // Walks the directory of an open minizip archive (unzFile) and leaves it at its
 // first entry.
 ArchiveDirectory readArchiveDirectory(void *archive);

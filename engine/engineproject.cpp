@@ -252,15 +252,17 @@ bool Engine::exportProject(std::string const& id, std::string const& archivePath
 namespace {
 
 // The store's own open checks, before a copy counts as a project: a database that
-// would never open must not become a tile the user cannot open. What the archive's
-// database holds beyond the store's rows is left behind first.
-bool storeOpens(std::shared_ptr<Project> const& project) {
-    if (!rebuildImportedDatabase(project->path)) return false;
+// would never open, or is no project's, must not become a tile the user cannot open
+// or a blank project. What the archive's database holds beyond the store's rows is
+// left behind first.
+std::optional<ImportRefusal> storeOpens(std::shared_ptr<Project> const& project) {
+    if (auto refusal = rebuildImportedDatabase(project->path)) return refusal;
     SqliteDatabase store;
     store.openProject(project);
     const bool connected = store.isConnected();
     store.closeProject(false);
-    return connected;
+    if (connected) return std::nullopt;
+    return ImportRefusal{ImportRefusal::Reason::Damaged};
 }
 
 }  // namespace
@@ -275,12 +277,13 @@ ProjectImport Engine::importProjectArchive(std::string const& archivePath) {
         ZP_LOG("archive: " + archivePath + " holds no project that could be unpacked");
         return {{}, refusal};
     }
-    std::string folder = importProject(archivePath);
-    // The archive looked whole: what failed is the store, or else an entry's bytes or a
-    // database that does not open.
-    if (folder.empty())
-        return {{}, projectManager.storeRefusal().value_or(ImportRefusal{ImportRefusal::Reason::Damaged})};
-    return {std::move(folder), std::nullopt};
+    std::optional<ImportRefusal> why;
+    auto project = projectManager.importProject(archivePath, storeOpens, &why);
+    if (project) return {project->path, std::nullopt};
+    // The archive looked whole: what failed is what it holds, when that was found, else
+    // the store, else an entry's bytes.
+    if (why && why->reason != ImportRefusal::Reason::Damaged) return {{}, why};
+    return {{}, projectManager.storeRefusal().value_or(why.value_or(ImportRefusal{ImportRefusal::Reason::Damaged}))};
 }
 
 RestoredArchives Engine::adoptRestoredProjects(std::vector<std::string> const& archives) {

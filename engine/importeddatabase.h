@@ -3,15 +3,19 @@
 // store's own tables and their rows are taken from it.
 #pragma once
 
+#include "engine/importrefusal.h"
+
 #include <filesystem>
+#include <optional>
 
 namespace zp {
 
 // Replaces the folder's "database" with a fresh file holding the store's tables, every
 // row of the old file's tables of those names copied as it stands, and its schema
-// version. No file, or an empty one, is left as it is (a new project's). False when
-// the old file cannot be read whole or the new one written; the folder is then not
-// to be used.
-bool rebuildImportedDatabase(std::filesystem::path const& projectFolder);
+// version. None when that was done; else why the file is no project's: EmptyDatabase
+// when there is no file or it has no bytes, NoProjectTables when it holds no table
+// "geometry" (a view of that name is none), Damaged when it cannot be read whole or the
+// new one cannot be written. The folder is then not to be used.
+[[nodiscard]] std::optional<ImportRefusal> rebuildImportedDatabase(std::filesystem::path const& projectFolder);
 
 }  // namespace zp

@@ -40,6 +40,16 @@ std::string textOf(ImportRefusal const& refusal) {
         return Localization::localized("Impossible to import the file {}: Morvel's data folder cannot be written.");
     case Reason::NotImportable:
         return Localization::localized("Impossible to import the file {}: Morvel cannot import files of this kind.");
+    case Reason::ThumbnailTooLarge:
+        return Localization::localized("Impossible to import the file {}: its thumbnail is larger than a project's can be.");
+    case Reason::PropertyFileTooLarge:
+        return Localization::localized(
+            "Impossible to import the file {}: the file holding its project name is larger than a project's can be.");
+    case Reason::EmptyDatabase:
+        return Localization::localized("Impossible to import the file {}: it is damaged, its database is empty.");
+    case Reason::NoProjectTables:
+        return Localization::localized(
+            "Impossible to import the file {}: it is damaged, its database holds no project tables.");
     }
     return Localization::localized("Impossible to import the file");
 }

@@ -18,6 +18,10 @@ struct ImportRefusal {
         TooLarge,
         StoreNotWritable,  // no project can be made in the data folder
         NotImportable,     // a kind of file no import reads
+        ThumbnailTooLarge,     // an archive's thumbnail is larger than the program writes one
+        PropertyFileTooLarge,  // an archive's property file is larger than a project's name needs
+        EmptyDatabase,         // an archive's database has no bytes
+        NoProjectTables,       // an archive's database holds no table of a project's
     };
     Reason reason;
     int count = 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +18,17 @@
 
 namespace zp {
 
-nlohmann::json readJsonFile(std::filesystem::path const& path) {
+nlohmann::json readJsonFile(std::filesystem::path const& path, std::optional<std::uintmax_t> mostBytes) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot open " + path.string());
-    return nlohmann::json::parse(file);
+    if (!mostBytes) return nlohmann::json::parse(file);
+    // One byte more than allowed tells a file that is too long without reading it all.
+    std::string text(std::size_t(*mostBytes) + 1, '\0');
+    file.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(std::max<std::streamsize>(file.gcount(), 0)));
+    if (text.size() > *mostBytes)
+        throw std::length_error(path.string() + " is longer than " + std::to_string(*mostBytes) + " bytes");
+    return nlohmann::json::parse(text);
 }
 
 bool writeJsonFileAtomically(std::filesystem::path const& path, nlohmann::json const& document) {

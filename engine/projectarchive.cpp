@@ -90,9 +90,10 @@ bool writeEntries(zipFile archive, fs::path const& projectFolder) {
 }
 
 // Unpacks the entry when it is one of the project's own files not met before; any
-// other entry is passed over unread.
+// other entry is passed over unread. False stops the unpacking, with the reason in
+// refusal when the entry's content is the cause.
 bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::vector<char>& buffer,
-                         std::set<std::string>& unpacked) {
+                         std::set<std::string>& unpacked, std::optional<ImportRefusal>& refusal) {
     unz_file_info64 info;
     char name[kEntryNameBufferSize];
     std::memset(name, 0, sizeof name);
@@ -111,49 +112,64 @@ bool extractCurrentEntry(unzFile archive, fs::path const& projectFolder, std::ve
         ZP_LOG(std::string("archive: cannot open the entry ") + name);
         return false;
     }
+    const std::optional<ProjectFileBound> bound = projectFileBound(name);
     const fs::path target = projectFolder / name;
     File file(std::fopen(target.c_str(), "wb"));
     bool ok = bool(file);
     // Every entry is read to its end and must hold exactly its declared bytes with their
-    // checksum: minizip checks neither when the data ends before the declared size.
+    // checksum: minizip checks neither when the data ends before the declared size. The
+    // bytes are counted against what a file of its name may hold as they come, whatever
+    // the header declared.
     uint64_t total = 0;
+    bool oversized = false;
     uLong crc = crc32(0L, Z_NULL, 0);
     while (ok) {
         int n = unzReadCurrentFile(archive, buffer.data(), unsigned(buffer.size()));
         if (n == 0) break;
-        ok = n > 0 && (total += uint64_t(n)) <= info.uncompressed_size &&
+        if (n > 0) total += uint64_t(n);
+        oversized = bound && total > bound->mostBytes;
+        ok = n > 0 && !oversized && total <= info.uncompressed_size &&
              std::fwrite(buffer.data(), 1, std::size_t(n), file.get()) == std::size_t(n);
         if (ok) crc = crc32(crc, reinterpret_cast<Bytef const*>(buffer.data()), uInt(n));
     }
     ok = ok && total == info.uncompressed_size && crc == info.crc;
     ok = file && std::fclose(file.release()) == 0 && ok;
     ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
-    if (!ok) ZP_LOG(std::string("archive: the entry ") + name + " is damaged or could not be unpacked");
+    if (oversized) {
+        ZP_LOG(std::string("archive: the entry ") + name + " is larger than " + std::to_string(bound->mostBytes) +
+               " bytes");
+        refusal = ImportRefusal{bound->reason};
+    } else if (!ok) {
+        ZP_LOG(std::string("archive: the entry ") + name + " is damaged or could not be unpacked");
+    }
     return ok;
 }
 
-bool extractEntries(unzFile archive, fs::path const& projectFolder, std::optional<uint64_t> availableBytes) {
+ArchiveUnpacking extractEntries(unzFile archive, fs::path const& projectFolder,
+                                std::optional<uint64_t> availableBytes) {
     const ArchiveDirectory directory = readArchiveDirectory(archive);
     if (directory.fault) {
         ZP_LOG("archive: its directory is damaged or not a project's");
-        return false;
+        return {false, ImportRefusal{*directory.fault}};
     }
     // Refused before anything is written, rather than filling the disk part way.
     if (!fitsInFreeSpace(directory.declaredBytes, projectFolder, availableBytes)) {
         ZP_LOG("archive: " + std::to_string(directory.declaredBytes) +
                " bytes do not fit in the free space of the projects folder");
-        return false;
+        return {false, ImportRefusal{ImportRefusal::Reason::TooLarge}};
     }
     // Counted, not named: a name is whatever the archive's maker wrote.
     if (directory.leftOut > 0)
         ZP_LOG("archive: leaving out " + std::to_string(directory.leftOut) + " entries that are no file of a project");
     std::vector<char> buffer(kCopyBlockSize);
     std::set<std::string> unpacked;
+    ArchiveUnpacking result;
     for (uint64_t i = 0; i < directory.entries; ++i) {
-        if (i > 0 && unzGoToNextFile(archive) != UNZ_OK) return false;
-        if (!extractCurrentEntry(archive, projectFolder, buffer, unpacked)) return false;
+        if (i > 0 && unzGoToNextFile(archive) != UNZ_OK) return result;
+        if (!extractCurrentEntry(archive, projectFolder, buffer, unpacked, result.refusal)) return result;
     }
-    return true;
+    result.unpacked = true;
+    return result;
 }
 
 }  // namespace
@@ -174,16 +190,16 @@ bool writeProjectArchive(fs::path const& projectFolder, fs::path const& archiveP
     return ok;
 }
 
-bool extractProjectArchive(fs::path const& archivePath, fs::path const& projectFolder,
-                           std::optional<uint64_t> availableBytes) {
+ArchiveUnpacking extractProjectArchive(fs::path const& archivePath, fs::path const& projectFolder,
+                                       std::optional<uint64_t> availableBytes) {
     unzFile archive = unzOpen64(archivePath.c_str());
     if (!archive) {
         ZP_LOG("archive: " + archivePath.string() + " is not a readable archive");
-        return false;
+        return {};
     }
-    bool ok = extractEntries(archive, projectFolder, availableBytes);
+    ArchiveUnpacking unpacking = extractEntries(archive, projectFolder, availableBytes);
     unzClose(archive);
-    return ok;
+    return unpacking;
 }
 
 }  // namespace zp

@@ -5,6 +5,7 @@
 #include "engine/projectarchive.h"
 #include "engine/projectid.h"
 #include "engine/projectlock.h"
+#include "engine/projectname.h"
 
 #include "engine/base/heldfolder.h"
 #include "engine/base/log.h"
@@ -227,9 +228,7 @@ RestoredArchives ProjectManager::adoptRestoredArchives(std::vector<std::string> 
         const ImportRefusal refusal = imported.refusal.value_or(ImportRefusal{Reason::Damaged});
         // Refused for what it holds, it would be refused at every look; refused for want of
         // room, it may be taken later.
-        if (refusal.reason == Reason::Damaged || refusal.reason == Reason::NotAProject ||
-            refusal.reason == Reason::EmptyOrCutShort)
-            setAside(path);
+        if (refusal.reason != Reason::TooLarge && refusal.reason != Reason::StoreNotWritable) setAside(path);
         restored.refused.push_back({path.filename().string(), refusal});
     }
     if (currentDocumentId != current) {
@@ -285,14 +284,16 @@ std::shared_ptr<Project> ProjectManager::loadProject(std::string id) { return do
 
 void ProjectManager::loadDocProperty(std::shared_ptr<Project> project) {
     try {
-        auto document = readJsonFile(fs::path(project->path) / "property.json");
+        auto document = readJsonFile(fs::path(project->path) / "property.json", kMostPropertyFileBytes);
         auto const& name = document.at("name");
-        if (!name.is_null()) project->name = name.get<std::string>();
+        if (!name.is_null()) project->name = boundedProjectName(name.get<std::string>());
     } catch (std::exception const&) {
     }
 }
 
 bool ProjectManager::saveDocProperty(std::shared_ptr<Project> project) {
+    // The name shown is the name stored.
+    project->name = boundedProjectName(std::move(project->name));
     nlohmann::json document = nlohmann::json::object();
     document["name"] = project->name;
     return writeJsonFileAtomically(fs::path(project->path) / "property.json", document);
@@ -324,14 +325,18 @@ bool ProjectManager::exportProject(std::string const& id, std::string const& arc
     return !writeProjectArchive(project->path, archivePath);
 }
 
-std::shared_ptr<Project> ProjectManager::importProject(
-    std::string const& archivePath, std::function<bool(std::shared_ptr<Project> const&)> const& accept) {
+std::shared_ptr<Project> ProjectManager::importProject(std::string const& archivePath, ImportCheck const& check,
+                                                       std::optional<ImportRefusal>* refusal) {
     auto project = createStagedProject(fs::path(archivePath).stem().string());
     if (!project) return nullptr;
-    if (extractProjectArchive(archivePath, project->path)) {
+    const ArchiveUnpacking unpacking = extractProjectArchive(archivePath, project->path);
+    std::optional<ImportRefusal> why = unpacking.refusal;
+    if (unpacking) {
         loadDocProperty(project);
-        if ((!accept || accept(project)) && publishStagedProject(project)) return project;
+        if (check) why = check(project);
+        if (!why && publishStagedProject(project)) return project;
     }
+    if (refusal) *refusal = why;
     discardNewProject(project->path);
     return nullptr;
 }

@@ -57,10 +57,13 @@ public:
     bool renameProject(std::shared_ptr<Project> project, std::string const& name);
     // True when the export FAILED, false when the archive was written.
     bool exportProject(std::string const& id, std::string const& archivePath);
-    // The new project, or null with no folder left behind. accept, when given, has the
+    // A look at an unpacked project before it counts: none to take it, else why not.
+    using ImportCheck = std::function<std::optional<ImportRefusal>(std::shared_ptr<Project> const&)>;
+    // The new project, or null with no folder left behind; then, in refusal when given,
+    // why, when the archive or the check found the cause. check, when given, has the
     // last word on the unpacked project.
-    std::shared_ptr<Project> importProject(std::string const& archivePath,
-                                           std::function<bool(std::shared_ptr<Project> const&)> const& accept = {});
+    std::shared_ptr<Project> importProject(std::string const& archivePath, ImportCheck const& check = {},
+                                           std::optional<ImportRefusal>* refusal = nullptr);
     // Undoes createNewProject for a project made for something that then failed (by its
     // id or full path): its folder goes, and "defaults.json" names again what it named
     // before. A staged project (by its path) is removed too. Anything that is no project

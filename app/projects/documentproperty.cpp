@@ -2,6 +2,7 @@
 
 #include "app/projects/printline.h"
 #include "engine/localization.h"
+#include "engine/projectname.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ QString decodeName(QByteArray const& bytes, QString& error) {
             error = QStringLiteral("the value of \"name\" is not text");
             return {};
         }
-        return QString::fromStdString(found->get<std::string>());
+        return QString::fromStdString(zp::boundedProjectName(found->get<std::string>()));
     } catch (nlohmann::json::exception const& e) {
         error = QString::fromUtf8(e.what());
         return {};
@@ -44,9 +45,16 @@ DocumentProperty DocumentProperty::read(QString const& path) {
         printLine(QStringLiteral("DocumentProperty.read error for %1: %2").arg(path, file.errorString()));
         return untitled();
     }
-    const QByteArray bytes = file.readAll();
+    // One byte more than a property file may hold tells one too long without reading it all.
+    const QByteArray bytes = file.read(qint64(zp::kMostPropertyFileBytes) + 1);
     if (file.error() != QFileDevice::NoError) {
         printLine(QStringLiteral("DocumentProperty.read error for %1: %2").arg(path, file.errorString()));
+        return untitled();
+    }
+    if (qint64(bytes.size()) > qint64(zp::kMostPropertyFileBytes)) {
+        printLine(QStringLiteral("DocumentProperty.read error for %1: it is longer than %2 bytes")
+                      .arg(path)
+                      .arg(zp::kMostPropertyFileBytes));
         return untitled();
     }
     QString error;
@@ -60,6 +68,6 @@ DocumentProperty DocumentProperty::read(QString const& path) {
 
 QByteArray DocumentProperty::encode() const {
     nlohmann::json document = nlohmann::json::object();
-    document["name"] = name.toStdString();
+    document["name"] = zp::boundedProjectName(name.toStdString());
     return QByteArray::fromStdString(document.dump());
 }

@@ -1,5 +1,7 @@
 // The project's "property.json": {"name": <text>}. Reading never fails: what
-// cannot be read or decoded prints one line and names the project "Untitled".
+// cannot be read or decoded, or is longer than a property file may be, prints one
+// line and names the project "Untitled". A name longer than a project's is cut,
+// read or written.
 #pragma once
 
 #include <QByteArray>

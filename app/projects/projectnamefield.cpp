@@ -1,9 +1,14 @@
 // Committing, refusing and giving up an edit of a project's name.
 #include "app/projects/projectnamefield.h"
 
+#include "engine/projectname.h"
+
 #include <QKeyEvent>
 
-ProjectNameField::ProjectNameField(QWidget* parent) : QLineEdit(parent) {}
+// The field counts UTF-16 units, never more than the characters the store keeps.
+ProjectNameField::ProjectNameField(QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(int(zp::kMostProjectNameCharacters));
+}
 
 void ProjectNameField::startEditing(QString const& name) {
     started_ = name;

@@ -69,7 +69,7 @@ TEST_F(ImportedDatabaseTest, OnlyTheStoresTablesAndTheirRowsAreKept) {
     // A journal the archive brought along names no file of the new one.
     std::ofstream(folder / "database.rebuilt-journal") << "not a journal";
 
-    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    ASSERT_EQ(rebuildImportedDatabase(folder), std::nullopt);
     EXPECT_EQ(filesInFolder(), std::set<std::string>{"database"});
     {
         SqliteFile file(database());
@@ -98,7 +98,7 @@ TEST_F(ImportedDatabaseTest, AFileKeepsItsVersionAndTextEncodingAndGetsTheTables
         file.exec("CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT); PRAGMA user_version = 1;"
                   "INSERT INTO geometry VALUES ('1:1:0', '{}');");
     }
-    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    ASSERT_EQ(rebuildImportedDatabase(folder), std::nullopt);
     {
         SqliteFile file(database());
         EXPECT_EQ(file.userVersion(), 1);
@@ -112,18 +112,44 @@ TEST_F(ImportedDatabaseTest, AFileKeepsItsVersionAndTextEncodingAndGetsTheTables
         file.exec("PRAGMA encoding = 'UTF-16le'; CREATE TABLE geometry (id TEXT PRIMARY KEY, data TEXT);"
                   "INSERT INTO geometry VALUES ('1:1:0', '{\"name\":\"ü\"}');");
     }
-    ASSERT_TRUE(rebuildImportedDatabase(folder));
+    ASSERT_EQ(rebuildImportedDatabase(folder), std::nullopt);
     {
         SqliteFile file(database());
         EXPECT_EQ(file.value("SELECT data FROM geometry;"), "{\"name\":\"ü\"}");
     }
-    // A new project's empty file, and none at all, are left as they are.
-    fs::remove(database());
-    EXPECT_TRUE(rebuildImportedDatabase(folder));
-    EXPECT_FALSE(fs::exists(database()));
-    std::ofstream{database()};
-    EXPECT_TRUE(rebuildImportedDatabase(folder));
-    EXPECT_EQ(fs::file_size(database()), 0u);
+}
+
+// A file that holds no project would open as a new, blank one: it is refused, saying why.
+TEST_F(ImportedDatabaseTest, AFileThatHoldsNoProjectIsRefusedWithItsReason) {
+    using Reason = ImportRefusal::Reason;
+    struct Case {
+        char const* what;
+        char const* sql;  // null: an empty file; "": no file at all
+        Reason reason;
+    };
+    const Case cases[] = {
+        {"no file", "", Reason::EmptyDatabase},
+        {"an empty file", nullptr, Reason::EmptyDatabase},
+        {"a database with no table", "PRAGMA user_version = 20250320;", Reason::NoProjectTables},
+        {"only a table of its own", "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');",
+         Reason::NoProjectTables},
+        {"only the property table", "CREATE TABLE property (id TEXT PRIMARY KEY, data TEXT);", Reason::NoProjectTables},
+        {"a view named geometry", "CREATE TABLE rows (id TEXT, data TEXT); INSERT INTO rows VALUES ('6:1:0', '{}');"
+                                  "CREATE VIEW geometry AS SELECT id, data FROM rows;",
+         Reason::NoProjectTables},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(database());
+        if (!c.sql) {
+            std::ofstream{database()};
+        } else if (*c.sql) {
+            SqliteFile file(database());
+            file.exec(c.sql);
+        }
+        EXPECT_EQ(rebuildImportedDatabase(folder), ImportRefusal{c.reason});
+        EXPECT_FALSE(fs::exists(folder / "database.rebuilt")) << "no half-made file is left";
+    }
 }
 
 TEST_F(ImportedDatabaseTest, AFileWhoseRowsCannotAllBeReadIsRefused) {
@@ -143,12 +169,12 @@ TEST_F(ImportedDatabaseTest, AFileWhoseRowsCannotAllBeReadIsRefused) {
             SqliteFile file(database());
             file.exec(c.sql);
         }
-        EXPECT_FALSE(rebuildImportedDatabase(folder));
+        EXPECT_EQ(rebuildImportedDatabase(folder), ImportRefusal{ImportRefusal::Reason::Damaged});
         EXPECT_EQ(filesInFolder(), std::set<std::string>{"database"}) << "no half-made file is left";
     }
     SCOPED_TRACE("not a database");
     std::ofstream(database(), std::ios::trunc) << "SQLite format 3" << std::string(4096, 'x');
-    EXPECT_FALSE(rebuildImportedDatabase(folder));
+    EXPECT_EQ(rebuildImportedDatabase(folder), ImportRefusal{ImportRefusal::Reason::Damaged});
     EXPECT_EQ(filesInFolder(), std::set<std::string>{"database"});
 }
 

@@ -28,6 +28,12 @@ TEST(ImportRefusalMessage, NamesTheFileAndTheReasonWithItsCount) {
         {{Reason::NotAProject}, "photos.mvl", "Impossible to import the file photos.mvl: it is not a Morvel project."},
         {{Reason::TooLarge}, "big.mvl", "Impossible to import the file big.mvl: it is too large for the free disk space."},
         {{Reason::StoreNotWritable}, "rods.step", "Impossible to import the file rods.step: Morvel's data folder cannot be written."},
+        {{Reason::ThumbnailTooLarge}, "a.mvl", "Impossible to import the file a.mvl: its thumbnail is larger than a project's can be."},
+        {{Reason::PropertyFileTooLarge}, "a.mvl",
+         "Impossible to import the file a.mvl: the file holding its project name is larger than a project's can be."},
+        {{Reason::EmptyDatabase}, "a.mvl", "Impossible to import the file a.mvl: it is damaged, its database is empty."},
+        {{Reason::NoProjectTables}, "a.mvl",
+         "Impossible to import the file a.mvl: it is damaged, its database holds no project tables."},
         // A name that looks like a placeholder is the name.
         {{Reason::Damaged, 3}, "100%d {}.step",
          "Impossible to import the file 100%d {}.step: it is damaged, 3 entities could not be read."},

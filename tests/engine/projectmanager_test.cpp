@@ -214,6 +214,33 @@ TEST_F(ProjectManagerTest, PropertyFileErrorsKeepTheName) {
     }
 }
 
+// A name is held to what a rename allows wherever it is written or read, cut between
+// characters, and a property file longer than a name needs is not read on at all.
+TEST_F(ProjectManagerTest, NamesAndPropertyFilesAreHeldToTheirBounds) {
+    std::string longName;
+    for (int i = 0; i < 300; ++i) longName += "é";
+    std::string bounded;
+    for (int i = 0; i < 255; ++i) bounded += "é";
+    const std::string stored = "{\"name\":\"" + bounded + "\"}\n";
+
+    auto project = manager.createNewProject(longName);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->name, bounded);
+    const auto property = fs::path(project->path) / "property.json";
+    EXPECT_EQ(fileBytes(property), stored);
+
+    EXPECT_TRUE(manager.renameProject(project, "A" + longName));
+    EXPECT_EQ(project->name, "A" + bounded.substr(0, bounded.size() - 2));
+    EXPECT_TRUE(manager.renameProject(fs::path(project->path).filename().string(), longName));
+    EXPECT_EQ(fileBytes(property), stored);
+
+    std::ofstream(property, std::ios::trunc) << "{\"name\":\"" << longName << "\"}";
+    EXPECT_EQ(manager.documentForId(project->path)->name, bounded);
+    std::ofstream(property, std::ios::trunc) << "{\"name\":\"" << std::string(16384, 'A') << "\"}";
+    auto read = manager.documentForId(project->path);
+    EXPECT_EQ(read->name, "") << "too long to be read: no name";
+}
+
 TEST_F(ProjectManagerTest, RenameWritesThePropertyFile) {
     auto project = manager.createNewProject("Old");
     const auto id = fs::path(project->path).filename().string();

@@ -249,6 +249,15 @@ TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
     EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"After <i>x</i>\"}\n");
     EXPECT_EQ(browser()->projects().find(id)->name, "After <i>x</i>");
     EXPECT_EQ(tile(id)->toolTip(), "<span>After &lt;i&gt;x&lt;/i&gt;</span>");
+
+    // A pasted name longer than a project's is cut where it is typed, as it is stored.
+    menuEntry(tile(id), "Rename");
+    QLineEdit* again = tile(id)->renameField();
+    again->selectAll();
+    again->insert(QString(1000, u'ß'));
+    QTest::keyClick(again, Qt::Key_Return);
+    EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"" + QString(255, u'ß').toUtf8() + "\"}\n");
+    EXPECT_EQ(browser()->projects().find(id)->name, QString(255, u'ß'));
 }
 
 // A blank name would leave the tile without a label: it is refused and the old name kept,

@@ -88,7 +88,13 @@ TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine
         std::string expectedLine;
     };
     const std::string decode = "DocumentProperty.decode error for property.json: ";
+    // A file longer than a property file may be is not read on, however sound its JSON:
+    // one such project must not cost the whole list its time and memory.
+    const QByteArray tooLong = "{\"name\":\"" + QByteArray(16384, 'A') + "\"}";
+    const QByteArray longName = "{\"name\":\"" + QString(300, u'é').toUtf8() + "\"}";
     const Case cases[] = {
+        {tooLong, "Untitled", "DocumentProperty.read error for "},
+        {longName, QString(255, u'é'), ""},
         {QByteArray(), "Untitled", "DocumentProperty.read error for "},
         {"not json", "Untitled", decode},
         {R"({"name":null})", "Untitled", decode},
@@ -119,6 +125,8 @@ TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine
 
 TEST(DocumentPropertyEncoding, WritesTheOneKeyCompactly) {
     EXPECT_EQ(DocumentProperty{"Part \"7\" / ü"}.encode(), QByteArray("{\"name\":\"Part \\\"7\\\" / ü\"}"));
+    // A name is written no longer than it is read.
+    EXPECT_EQ(DocumentProperty{QString(300, u'日')}.encode(), "{\"name\":\"" + QString(255, u'日').toUtf8() + "\"}");
 }
 
 TEST(ProjectDate, RelativeUnderADayElseShortDateAndTime) {
