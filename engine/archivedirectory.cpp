@@ -7,12 +7,6 @@
 
 namespace zp {
 
-namespace {
-// No project holds more files than this (its database, property file and
-// thumbnail).
-constexpr uint64_t kMostEntries = 4096;
-} // namespace
-
 bool isPlainEntryName(std::string const &name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find('/') == std::string::npos &&
@@ -30,8 +24,10 @@ ArchiveDirectory readArchiveDirectory(void *archive) {
   unz_global_info64 global;
   if (unzGetGlobalInfo64(archive, &global) != UNZ_OK)
     return {Reason::Damaged};
-  if (global.number_entry == 0 || global.number_entry > kMostEntries)
+  if (global.number_entry == 0)
     return {Reason::NotAProject};
+  if (global.number_entry > kMostArchiveEntries)
+    return {Reason::TooManyEntries};
   directory.entries = global.number_entry;
   for (uint64_t i = 0; i < global.number_entry; ++i) {
     if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) !=
@@ -48,7 +44,7 @@ ArchiveDirectory readArchiveDirectory(void *archive) {
     // export writes.
     if (info.size_filename >= sizeof name - 1 ||
         std::strlen(name) != info.size_filename || !isPlainEntryName(name))
-      return {Reason::NotAProject};
+      return {Reason::UnsafeEntryNames};
     const std::string entry(name);
     // Only the first of each of the project's own files is unpacked; the rest
     // is left out, whatever it claims to hold.

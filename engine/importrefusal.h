@@ -18,6 +18,12 @@ struct ImportRefusal {
         TooLarge,
         StoreNotWritable,  // no project can be made in the data folder
         NotImportable,     // a kind of file no import reads
+        UnsafeEntryNames,  // an archive entry names a path, a folder or less than it holds
+        TooManyEntries,    // count: the most entries an archive may hold
+        NotTransmit,       // no transmit file at all: no header of one
+        NestedTooDeep,     // count: the most levels a STEP entity may nest
+        NotFound,
+        NotRegularFile,    // a folder, device, pipe or socket
     };
     Reason reason;
     int count = 0;

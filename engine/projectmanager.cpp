@@ -227,9 +227,7 @@ RestoredArchives ProjectManager::adoptRestoredArchives(std::vector<std::string> 
         const ImportRefusal refusal = imported.refusal.value_or(ImportRefusal{Reason::Damaged});
         // Refused for what it holds, it would be refused at every look; refused for want of
         // room, it may be taken later.
-        if (refusal.reason == Reason::Damaged || refusal.reason == Reason::NotAProject ||
-            refusal.reason == Reason::EmptyOrCutShort)
-            setAside(path);
+        if (refusal.reason != Reason::TooLarge && refusal.reason != Reason::StoreNotWritable) setAside(path);
         restored.refused.push_back({path.filename().string(), refusal});
     }
     if (currentDocumentId != current) {
