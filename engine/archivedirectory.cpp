@@ -10,9 +10,6 @@
 namespace zp {
 
 namespace {
-// No project holds more files than this (its database, property file and
-// thumbnail).
-constexpr uint64_t kMostEntries = 4096;
 // A thumbnail is 150 pixels high and as wide as the view's shape makes it: a PNG of
 // 8192 such columns of unfiltered RGBA stays under 5 MiB.
 constexpr uint64_t kMostThumbnailBytes = 8 << 20;
@@ -45,8 +42,10 @@ ArchiveDirectory readArchiveDirectory(void *archive) {
   unz_global_info64 global;
   if (unzGetGlobalInfo64(archive, &global) != UNZ_OK)
     return {Reason::Damaged};
-  if (global.number_entry == 0 || global.number_entry > kMostEntries)
+  if (global.number_entry == 0)
     return {Reason::NotAProject};
+  if (global.number_entry > kMostArchiveEntries)
+    return {Reason::TooManyEntries};
   directory.entries = global.number_entry;
   for (uint64_t i = 0; i < global.number_entry; ++i) {
     if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) !=
@@ -63,7 +62,7 @@ ArchiveDirectory readArchiveDirectory(void *archive) {
     // export writes.
     if (info.size_filename >= sizeof name - 1 ||
         std::strlen(name) != info.size_filename || !isPlainEntryName(name))
-      return {Reason::NotAProject};
+      return {Reason::UnsafeEntryNames};
     const std::string entry(name);
     // Only the first of each of the project's own files is unpacked; the rest
     // is left out, whatever it claims to hold.

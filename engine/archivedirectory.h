@@ -11,6 +11,10 @@
 
 namespace zp {
 
+// No project holds more files than this (its database, property file and
+// thumbnail).
+constexpr uint64_t kMostArchiveEntries = 4096;
+
 struct ArchiveDirectory {
   std::optional<ImportRefusal::Reason>
       fault; // damaged, or not laid out as a project's

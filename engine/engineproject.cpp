@@ -16,6 +16,7 @@
 #include "engine/parasolid/parasolidtransmitfiles.h"
 #include "engine/parasolid/stlio.h"
 #include "engine/projectarchivecheck.h"
+#include "engine/readablename.h"
 #include "engine/sqlitedatabase.h"
 #include "engine/undomanager.h"
 
@@ -38,7 +39,7 @@ void reportCaughtUp() { Engine::shared().tellStoreCaughtUp(); }
 // change of the user's was lost, but none will be kept either.
 std::string unwritableFolderMessage(std::string const& name, std::error_code const& error) {
     std::string text = Localization::localized("“%1” cannot be saved: its folder cannot be written (%2)");
-    for (auto [tag, value] : {std::pair{"%1", name}, std::pair{"%2", error ? error.message() : std::string("?")}})
+    for (auto [tag, value] : {std::pair{"%1", readableName(name)}, std::pair{"%2", error ? error.message() : std::string("?")}})
         if (auto at = text.find(tag); at != std::string::npos) text.replace(at, 2, value);
     return text;
 }

@@ -1,6 +1,7 @@
 #include "engine/importrefusal.h"
 
 #include "engine/localization.h"
+#include "engine/readablename.h"
 
 namespace zp {
 
@@ -50,6 +51,17 @@ std::string textOf(ImportRefusal const& refusal) {
     case Reason::NoProjectTables:
         return Localization::localized(
             "Impossible to import the file {}: it is damaged, its database holds no project tables.");
+    case Reason::UnsafeEntryNames:
+        return Localization::localized("Impossible to import the file {}: the names of its entries are not safe to unpack.");
+    case Reason::TooManyEntries:
+        return Localization::localized("Impossible to import the file {}: it holds more than %d entries.");
+    case Reason::NotTransmit:
+        return Localization::localized("Impossible to import the file {}: it is not a transmit file.");
+    case Reason::NestedTooDeep:
+        return Localization::localized("Impossible to import the file {}: its entities nest deeper than %d levels.");
+    case Reason::NotFound: return Localization::localized("Impossible to import the file {}: it was not found.");
+    case Reason::NotRegularFile:
+        return Localization::localized("Impossible to import the file {}: it is not a regular file.");
     }
     return Localization::localized("Impossible to import the file");
 }
@@ -57,7 +69,9 @@ std::string textOf(ImportRefusal const& refusal) {
 }  // namespace
 
 std::string importRefusalMessage(ImportRefusal const& refusal, std::string const& fileName) {
-    return filled(textOf(refusal), fileName, refusal.count);
+    // A file's name is whatever its maker chose: shown without what would draw as boxes
+    // or turn the reason around.
+    return filled(textOf(refusal), readableName(fileName), refusal.count);
 }
 
 }  // namespace zp

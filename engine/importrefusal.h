@@ -22,6 +22,12 @@ struct ImportRefusal {
         PropertyFileTooLarge,  // an archive's property file is larger than a project's name needs
         EmptyDatabase,         // an archive's database has no bytes
         NoProjectTables,       // an archive's database holds no table of a project's
+        UnsafeEntryNames,  // an archive entry names a path, a folder or less than it holds
+        TooManyEntries,    // count: the most entries an archive may hold
+        NotTransmit,       // no transmit file at all: no header of one
+        NestedTooDeep,     // count: the most levels a STEP entity may nest
+        NotFound,
+        NotRegularFile,    // a folder, device, pipe or socket
     };
     Reason reason;
     int count = 0;

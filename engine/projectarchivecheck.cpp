@@ -57,6 +57,7 @@ std::optional<ImportRefusal> projectArchiveRefusal(fs::path const& archivePath, 
         return ImportRefusal{Reason::NotAProject};
     }
     const ArchiveDirectory directory = readArchiveDirectory(archive.get());
+    if (directory.fault == Reason::TooManyEntries) return ImportRefusal{Reason::TooManyEntries, int(kMostArchiveEntries)};
     if (directory.fault) return ImportRefusal{*directory.fault};
     // Without its store there is no project, whatever else the archive holds.
     if (!directory.database) return ImportRefusal{Reason::NotAProject};

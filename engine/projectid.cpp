@@ -42,16 +42,24 @@ bool isProjectFolderName(std::string const& name) {
     return true;
 }
 
-bool holdsLinkedMember(std::filesystem::path const& folder) {
+FolderLook lookIntoFolder(std::filesystem::path const& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::directory_iterator entries(folder, error);
+    auto failed = [](std::error_code const& why) {
+        return why == std::errc::permission_denied || why == std::errc::operation_not_permitted ? FolderLook::MayNotRead
+                                                                                                : FolderLook::NotPlain;
+    };
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         std::error_code typeError;
-        if (entries->symlink_status(typeError).type() == fs::file_type::symlink || typeError) return true;
+        const fs::file_type type = entries->symlink_status(typeError).type();
+        if (typeError) return failed(typeError);
+        if (type == fs::file_type::symlink) return FolderLook::NotPlain;
     }
-    return bool(error);
+    return error ? failed(error) : FolderLook::Plain;
 }
+
+bool holdsLinkedMember(std::filesystem::path const& folder) { return lookIntoFolder(folder) != FolderLook::Plain; }
 
 std::optional<std::string> unusedProjectId(std::vector<std::filesystem::path> const& folders,
                                            std::function<std::string()> const& generate, int attempts) {

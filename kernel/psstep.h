@@ -52,7 +52,7 @@ void PSSTEP_SetStepToPsAttribTransfOpt(bool on);
 }  // namespace PSSTEP_OPTION
 
 // Why the last Read gave nothing, in terms a user can act on.
-enum class PSSTEP_ReadProblem { none, empty_or_cut_short, not_step, damaged, nothing_inside };
+enum class PSSTEP_ReadProblem { none, empty_or_cut_short, not_step, damaged, nothing_inside, nested_too_deep };
 struct PSSTEP_ReadReport {
     PSSTEP_ReadProblem problem = PSSTEP_ReadProblem::none;
     // Entities of a damaged file that could not be read, or roots that could not be made into shapes.

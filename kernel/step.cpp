@@ -506,7 +506,8 @@ int PsStepApi::Read(const SPAIFile& file, int* n, int** parts) {
         };
         if (const PSSTEP_ReadProblem framing = framingProblem(file.path()); framing != PSSTEP_ReadProblem::none)
             refuse(framing);
-        if (stepnesting::nestsDeeperThan(file.path(), stepnesting::kDeepest)) refuse(PSSTEP_ReadProblem::damaged);
+        if (stepnesting::nestsDeeperThan(file.path(), stepnesting::kDeepest))
+            refuse(PSSTEP_ReadProblem::nested_too_deep);
         QuietMessenger quiet(handler_.get());
         const Standard_CLocaleSentry cLocale;
         initialiseTranslatorOnce();

@@ -5,6 +5,7 @@
 #include "app/projects/foldercopy.h"
 #include "app/projects/printline.h"
 #include "app/projects/projectfolders.h"
+#include "app/projects/projectnametext.h"
 #include "app/projects/trash.h"
 #include "app/projects/ziptree.h"
 #include "app/services/wholefile.h"
@@ -86,7 +87,9 @@ bool holdWhileRead(Project const& project, std::optional<zp::ProjectLock>& hold)
     return hold->state() != zp::ProjectLock::State::HeldElsewhere;
 }
 
-QString openElsewhereText(Project const& project) { return project.name + QStringLiteral(" is open in another program"); }
+QString openElsewhereText(Project const& project) {
+    return shownProjectName(project.name) + QStringLiteral(" is open in another program");
+}
 
 QString localized(const char* key) { return QString::fromStdString(Localization::localized(key)); }
 
@@ -109,15 +112,15 @@ QString stagingFailure() {
 
 QString userOpenElsewhereText(Project const& project) {
     return localized("“%1” is open in Morvel in another session or on another computer. Close it there first.")
-        .arg(project.name);
+        .arg(shownProjectName(project.name));
 }
 
 QString binFailure(Project const& project, QString const& reason) {
-    return localized("“%1” could not be moved to the Bin: %2").arg(project.name, reason);
+    return localized("“%1” could not be moved to the Bin: %2").arg(shownProjectName(project.name), reason);
 }
 
 QString copyFailure(Project const& project, QString const& reason) {
-    return localized("“%1” could not be duplicated: %2").arg(project.name, reason);
+    return localized("“%1” could not be duplicated: %2").arg(shownProjectName(project.name), reason);
 }
 
 }  // namespace
@@ -131,7 +134,7 @@ QString renameFailure(Project const& project, QString const& name) {
     auto error = zp::whyFolderIsNotWritable(folder);
     if (!error) error = zp::whyFileCannotBeWritten(folder, std::size_t(DocumentProperty{name}.encode().size()));
     if (error) reason = unwritableFolderText(project.path, error->value());
-    return localized("“%1” could not be renamed: %2").arg(project.name, reason);
+    return localized("“%1” could not be renamed: %2").arg(shownProjectName(project.name), reason);
 }
 
 std::optional<QString> moveSelectedProjectToBin(EngineCalls& engine, Projects& projects,

@@ -1,6 +1,7 @@
 // One project folder as the interface sees it: where it is, the name the user
-// gave it, its id (the folder's name), its picture, when it was last saved, and
-// whether another program had it open when the folder was read.
+// gave it, its id (the folder's name), its picture, when it was last saved,
+// whether another program had it open when the folder was read, and whether its
+// rights forbid the program to read it (then it has no name, picture or date).
 #pragma once
 
 #include <QDateTime>
@@ -15,6 +16,7 @@ struct Project {
     std::optional<QString> thumbnailURL;
     QDateTime date;
     bool inUse = false;
+    bool unreadable = false;
     bool operator==(const Project&) const = default;
 
     // What a lookup that finds nothing stands for: no folder, dated now.

@@ -1,6 +1,7 @@
 #include "app/projects/projectfolders.h"
 
 #include "app/projects/documentproperty.h"
+#include "engine/localization.h"
 #include "engine/projectlock.h"
 
 #include <QDir>
@@ -36,6 +37,20 @@ Project projectFromFolder(QString const& folder) {
     project.date = modified.isValid() ? modified : referenceDate();
     project.inUse = isOpenElsewhere(project);
     return project;
+}
+
+Project unreadableProject(QString const& folder) {
+    Project project;
+    project.path = QDir::cleanPath(folder);
+    project.id = QFileInfo(project.path).fileName();
+    project.date = referenceDate();
+    project.unreadable = true;
+    return project;
+}
+
+QString unreadableProjectText(Project const& project) {
+    return QString::fromStdString(Localization::localized("Morvel may not read the project folder %1."))
+        .arg(QDir::toNativeSeparators(project.path));
 }
 
 bool isOpenElsewhere(Project const& project) {

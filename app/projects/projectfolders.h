@@ -22,6 +22,13 @@ QDateTime referenceDate();
 // another program has it open from its lock.
 Project projectFromFolder(QString const& folder);
 
+// A folder the program may not read: its path and id, marked unreadable, dated as one
+// without a readable database; nothing in it is read.
+Project unreadableProject(QString const& folder);
+
+// Why such a project does not open, in the user's language: the folder to give the rights to.
+QString unreadableProjectText(Project const& project);
+
 // Whether another program has the project open now, whatever the record says.
 bool isOpenElsewhere(Project const& project);
 

@@ -1,5 +1,7 @@
 #include "app/projects/projectnametext.h"
 
+#include "engine/readablename.h"
+
 namespace {
 
 bool isBidiControl(char16_t c) {
@@ -20,8 +22,4 @@ QString fileNameOfProjectName(QString const& name) {
     return file;
 }
 
-QString shownProjectName(QString const& name) {
-    QString shown = name;
-    shown.removeIf([](QChar c) { return isBidiControl(c.unicode()); });
-    return shown;
-}
+QString shownProjectName(QString const& name) { return QString::fromStdString(zp::readableName(name.toStdString())); }

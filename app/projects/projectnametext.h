@@ -9,6 +9,7 @@
 // its extension where it is not.
 QString fileNameOfProjectName(QString const& name);
 
-// The name as drawn: without bidirectional controls (marks, embeddings, overrides,
-// isolates), so no name reorders what is drawn after it, such as an extension.
+// The name as drawn and said: without controls, which draw as boxes, nor bidirectional
+// controls (marks, embeddings, overrides, isolates), so no name reorders what is drawn
+// after it, such as an extension. The name itself keeps them.
 QString shownProjectName(QString const& name);

@@ -185,6 +185,13 @@ void ProjectPickerBrowser::showGridOrWelcome() {
 void ProjectPickerBrowser::openAction(Project const& project) {
     // One opening at a time: the engine holds one document.
     if (control_.isBusyWithFiles()) return;
+    if (project.unreadable) {
+        // Its rights may have changed since the list was read: listed again, it opens at the
+        // next tap; still forbidden, it is said why.
+        projects_.reload();
+        if (auto now = projects_.find(project.id); !now || !now->unreadable) return;
+        return tellFailure("Open Project", unreadableProjectText(project));
+    }
     state_.setSelectedProjectID(project.id);
     state_.setOperationInProgress(true);
     QPointer<ProjectPickerBrowser> self(this);

@@ -21,11 +21,16 @@ void Projects::reload() {
     std::vector<Project> found;
     const QDir store(*folder);
     // Only folders named as the program names projects: the sample's hidden staging
-    // folder and folders of anyone else never show, nor a folder holding a link.
-    for (QFileInfo const& entry : store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (entry.isDir() && !entry.isSymLink() && zp::isProjectFolderName(entry.fileName().toStdString()) &&
-            !zp::holdsLinkedMember(QFile::encodeName(entry.filePath()).toStdString()))
-            found.push_back(projectFromFolder(entry.filePath()));
+    // folder and folders of anyone else never show, nor a folder holding a link. One
+    // whose rights forbid reading it is listed as such, so that it does not vanish.
+    for (QFileInfo const& entry : store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        if (!entry.isDir() || entry.isSymLink() || !zp::isProjectFolderName(entry.fileName().toStdString())) continue;
+        switch (zp::lookIntoFolder(QFile::encodeName(entry.filePath()).toStdString())) {
+        case zp::FolderLook::Plain: found.push_back(projectFromFolder(entry.filePath())); break;
+        case zp::FolderLook::MayNotRead: found.push_back(unreadableProject(entry.filePath())); break;
+        case zp::FolderLook::NotPlain: break;
+        }
+    }
     projects_ = std::move(found);
     emit projectsChanged();
 }

@@ -61,7 +61,7 @@ void ProjectTile::stateChanged() {
     const bool editing = state_.editingNameId() == docId_;
     if (editing && !rename_) makeRenameField();
     if (editing && rename_->isHidden()) {
-        rename_->startEditing(project().name);
+        rename_->startEditing(shownProjectName(project().name));
         rename_->show();
         rename_->setFocus();
         rename_->selectAll();
@@ -76,6 +76,10 @@ void ProjectTile::stateChanged() {
 
 void ProjectTile::refreshToolTip() {
     const Project shown = project();
+    if (shown.unreadable) {
+        setToolTip(QStringLiteral("<span>%1</span>").arg(unreadableProjectText(shown).toHtmlEscaped()));
+        return;
+    }
     // Rich text would read markup in a name: the tooltip shows it escaped.
     QString tip = QStringLiteral("<span>%1</span>").arg(shownProjectName(shown.name).toHtmlEscaped());
     if (shown.inUse)
@@ -111,11 +115,14 @@ QMenu* ProjectTile::makeContextMenu(QWidget* parent) {
     entry(textKey("Open"), [this](Project const& p) {
         if (state_.actions.open) state_.actions.open(p);
     });
+    // Nothing of a project that may not be read can be exported, copied, renamed or
+    // moved; opening it looks again and says why it does not open.
+    const bool unreadable = project().unreadable;
     entry(textKey("Export"), [this](Project const& p) {
         if (state_.actions.exportProject) state_.actions.exportProject(p);
-    });
+    })->setEnabled(!unreadable);
     menu->addSeparator();
-    const bool inUse = openElsewhereNow();
+    const bool inUse = unreadable || openElsewhereNow();
     entry(textKey("Duplicate"), [this](Project const& p) {
         if (state_.actions.duplicate) state_.actions.duplicate(p);
     })->setEnabled(!inUse);
@@ -144,7 +151,7 @@ bool ProjectTile::openElsewhereNow() {
 }
 
 void ProjectTile::startRename() {
-    if (openElsewhereNow()) return;
+    if (project().unreadable || openElsewhereNow()) return;
     const Project p = project();
     state_.setSelectedProjectID(docId_);
     if (state_.actions.rename) state_.actions.rename(p);
@@ -240,7 +247,8 @@ void ProjectTile::paintEvent(QPaintEvent*) {
 
     // The name pill, elided to the tile's width; the whole name shows as a tooltip.
     if (!rename_ || rename_->isHidden()) {
-        const QString elided = fontMetrics().elidedText(shownProjectName(shown.name), Qt::ElideRight, kWidth - 20);
+        const QString name = shown.unreadable ? localized("Cannot be read") : shownProjectName(shown.name);
+        const QString elided = fontMetrics().elidedText(name, Qt::ElideRight, kWidth - 20);
         const QRect pill = pillRect(elided);
         if (selected) {
             painter.setPen(Qt::NoPen);
@@ -255,8 +263,10 @@ void ProjectTile::paintEvent(QPaintEvent*) {
     caption.setPointSizeF(font().pointSizeF() * 0.85);
     painter.setFont(caption);
     painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(QRect(0, kDateTop, kWidth, kHeight - kDateTop), Qt::AlignHCenter | Qt::AlignTop,
-                     projectDateText(shown.date));
+    // An unreadable folder's date is none it was saved at.
+    if (!shown.unreadable)
+        painter.drawText(QRect(0, kDateTop, kWidth, kHeight - kDateTop), Qt::AlignHCenter | Qt::AlignTop,
+                         projectDateText(shown.date));
 
     if (spinner_.isActive()) {
         const QRectF square(kWidth / 2.0 - 16, kThumbnailHeight / 2.0 - 16, 32, 32);

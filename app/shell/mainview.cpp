@@ -1,5 +1,6 @@
 #include "app/shell/mainview.h"
 
+#include "app/projects/projectnametext.h"
 #include "app/shell/appsidebar.h"
 #include "app/shell/shellicons.h"
 #include "app/shell/submitfeedbackbutton.h"
@@ -29,7 +30,7 @@ ToolbarTitle::ToolbarTitle(EngineCalls& engine, ZephanControl& control, QWidget*
 }
 
 void ToolbarTitle::showEvent(QShowEvent* event) {
-    startEditing(control_.currentProjectName());
+    startEditing(shownProjectName(control_.currentProjectName()));
     ProjectNameField::showEvent(event);
 }
 

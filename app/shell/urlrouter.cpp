@@ -49,10 +49,8 @@ void UrlRouter::routeNow(QUrl const& url) {
         if (signIn_) signIn_(url);
         return;
     }
-    // Only a local file that exists may reach the import: a path inside some other
-    // URL names nothing of ours.
+    // Only a local path may reach the import: a path inside some other URL names nothing
+    // of ours. One that is gone or no file is the import's to refuse, in words.
     if (!url.isLocalFile()) return ignore(url, "URL");
-    const QFileInfo file(url.toLocalFile());
-    if (!file.isFile()) return ignore(url, "missing file");
-    if (import_) import_(file.absoluteFilePath(), {});
+    if (import_) import_(QFileInfo(url.toLocalFile()).absoluteFilePath(), {});
 }

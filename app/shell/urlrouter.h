@@ -1,6 +1,7 @@
 // Routes what reaches the application from outside (command-line arguments, a
 // second launch, the desktop): sign-in redirects of the "com.morvel" scheme to the
-// sign-in flow, local files that exist to the import, everything else nowhere.
+// sign-in flow, local paths to the import (which tells of one that is gone or no
+// file), everything else nowhere.
 // Launch-time hand-overs wait until the window content has appeared.
 #pragma once
 

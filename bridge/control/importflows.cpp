@@ -66,8 +66,13 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
     };
     const auto kind = importableFileType(path);
     if (!kind) {
-        // A file that is gone or unreadable was told of where it was looked at.
-        if (!importableKind(path) && QFileInfo(path).isFile())
+        // Looked at without opening it: a pipe or a device is never read, nor waited on.
+        const QFileInfo file(path);
+        if (!file.exists())
+            showImportRefusal(path, {zp::ImportRefusal::Reason::NotFound});
+        else if (!file.isFile())
+            showImportRefusal(path, {zp::ImportRefusal::Reason::NotRegularFile});
+        else if (!importableKind(path))
             showImportRefusal(path, {zp::ImportRefusal::Reason::NotImportable});
         return finish();
     }

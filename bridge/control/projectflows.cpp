@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/localization.h"
 #include "engine/projectlock.h"
+#include "engine/readablename.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -22,7 +23,7 @@ QString localized(const char* key) { return QString::fromStdString(Localization:
 QString openElsewhereMessage(QString const& name) {
     QString text = localized(
         "“{}” is open in Morvel in another session or on another computer. Close it there to open it here.");
-    return text.replace(QStringLiteral("{}"), name);
+    return text.replace(QStringLiteral("{}"), QString::fromStdString(zp::readableName(name.toStdString())));
 }
 
 }  // namespace
@@ -177,7 +178,8 @@ void ZephanControl::closeProjectWritingThumbnail() {
     if (unsaved)
         setFilesErrorMessage(ErrorMessage{localized("Changes could not be saved"),
                                           localized("The last changes to “%1” could not be saved: %2")
-                                              .arg(name, QString::fromStdString(*unsaved))});
+                                              .arg(QString::fromStdString(zp::readableName(name.toStdString())),
+                                                   QString::fromStdString(*unsaved))});
     store_->releaseEngineGeometry();
     dropElementList();
     // An open keypad belongs to the closed project's panel; left open it would take every key of the next one.

@@ -11,6 +11,7 @@
 #include "engine/parasolid/tempfile.h"
 #include "kernel/pk.h"
 #include "kernel/psstep.h"
+#include "kernel/stepnesting.h"
 
 #include <cerrno>
 #include <vector>
@@ -42,6 +43,7 @@ ImportRefusal refusalOf(PSSTEP_ReadReport const& report) {
     case PSSTEP_ReadProblem::empty_or_cut_short: return {ImportRefusal::Reason::EmptyOrCutShort};
     case PSSTEP_ReadProblem::not_step: return {ImportRefusal::Reason::NotStep};
     case PSSTEP_ReadProblem::nothing_inside: return {ImportRefusal::Reason::NothingInside};
+    case PSSTEP_ReadProblem::nested_too_deep: return {ImportRefusal::Reason::NestedTooDeep, stepnesting::kDeepest};
     case PSSTEP_ReadProblem::damaged:
     case PSSTEP_ReadProblem::none: break;
     }

@@ -32,13 +32,15 @@ std::optional<int> transmitFormatOfPath(std::string const& path) {
 namespace {
 
 // Why a transmit file the kernel refused gives nothing: the kernel reads only the files it
-// wrote itself, which name it in their header.
+// wrote itself, which name it in their header. Every transmit file, whoever wrote it,
+// opens with the same line of letters; without it the file is none at all.
 ImportRefusal refusalOfUnreadFile(std::string const& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     std::string head(8192, '\0');
     in.read(head.data(), std::streamsize(head.size()));
     head.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     if (head.find_first_not_of(" \t\r\n") == std::string::npos) return {ImportRefusal::Reason::EmptyOrCutShort};
+    if (head.rfind("**ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0) != 0) return {ImportRefusal::Reason::NotTransmit};
     const size_t headerEnd = head.find("**END_OF_HEADER");
     if (head.substr(0, headerEnd).find("KERNEL=morvel;") == std::string::npos) return {ImportRefusal::Reason::OtherSystem};
     return {ImportRefusal::Reason::Damaged};

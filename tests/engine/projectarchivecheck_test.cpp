@@ -35,6 +35,8 @@ TEST(ProjectArchiveCheck, AProjectPassesAndAnythingElseIsRefusedWithItsReason) {
     writeZip(whole, project);
     const std::string wholeBytes = bytesOf(whole);
     const uint64_t declared = sqlite.size() + 19 + 3;
+    Entries manyEntries = project;
+    for (int i = 0; i < 4096; ++i) manyEntries.emplace_back("stray" + std::to_string(i), "");
 
     struct Case {
         const char* what;
@@ -56,8 +58,13 @@ TEST(ProjectArchiveCheck, AProjectPassesAndAnythingElseIsRefusedWithItsReason) {
         {"a project one byte larger than the free space", project, {}, declared - 1, ImportRefusal{Reason::TooLarge}},
         {"photos and notes", {{"notes.txt", "a list"}, {"photo.jpg", "jpeg"}}, {}, std::nullopt,
          ImportRefusal{Reason::NotAProject}},
+        // Said for what the check found, not as if the archive held no project.
         {"a project folder zipped with its folder", {{"Bracket/database", sqlite}, {"Bracket/property.json", "{}"}}, {},
-         std::nullopt, ImportRefusal{Reason::NotAProject}},
+         std::nullopt, ImportRefusal{Reason::UnsafeEntryNames}},
+        {"a project and an entry that climbs out", {project[0], project[1], {"../../canary", "x"}}, {}, std::nullopt,
+         ImportRefusal{Reason::UnsafeEntryNames}},
+        {"a project and more entries than any project holds", manyEntries, {}, std::nullopt,
+         ImportRefusal{Reason::TooManyEntries, 4096}},
         {"a database that is no database", {{"database", std::string(100, 'r')}, {"property.json", "{}"}}, {},
          std::nullopt, ImportRefusal{Reason::Damaged}},
         {"text", {}, "just some text, not an archive", std::nullopt, ImportRefusal{Reason::NotAProject}},

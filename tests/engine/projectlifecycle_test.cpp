@@ -20,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <tuple>
 
@@ -649,21 +650,31 @@ TEST_F(ProjectLifecycleTest, RestoredArchivesAreCheckedAsImportsAndARefusedOneIs
         std::ofstream(folder / "database", std::ios::binary) << noise;
     });
     std::ofstream(documents / "Noise.mvl", std::ios::binary) << "not an archive at all";
+    {
+        // The sound archive with an entry's name made a path, in its header and its directory.
+        std::ifstream in(documents / "Sound.mvl", std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        for (auto at = bytes.find("property.json"); at != std::string::npos; at = bytes.find("property.json", at))
+            bytes.replace(at, 13, "../perty.json");
+        std::ofstream(documents / "Unsafe.mvl", std::ios::binary) << bytes;
+    }
     const auto projectsBefore = std::count_if(fs::directory_iterator(documents), fs::directory_iterator(),
                                               [](auto const& entry) { return entry.is_directory(); });
 
     std::vector<std::string> archives = engine().restoredArchives();
     std::sort(archives.begin(), archives.end());
-    ASSERT_EQ(archives.size(), 3u);
+    ASSERT_EQ(archives.size(), 4u);
     const RestoredArchives restored = engine().adoptRestoredProjects(archives);
     EXPECT_EQ(restored.adopted, 1);
     std::vector<std::pair<std::string, ImportRefusal>> refused;
     for (auto const& r : restored.refused) refused.emplace_back(r.fileName, r.refusal);
     using Reason = ImportRefusal::Reason;
     EXPECT_EQ(refused, (std::vector<std::pair<std::string, ImportRefusal>>{{"Damaged.mvl", {Reason::Damaged}},
-                                                                            {"Noise.mvl", {Reason::NotAProject}}}));
+                                                                            {"Noise.mvl", {Reason::NotAProject}},
+                                                                            {"Unsafe.mvl", {Reason::UnsafeEntryNames}}}));
     EXPECT_TRUE(fs::exists(documents / "Damaged.mvl.refused"));
     EXPECT_TRUE(fs::exists(documents / "Noise.mvl.refused"));
+    EXPECT_TRUE(fs::exists(documents / "Unsafe.mvl.refused"));
     EXPECT_FALSE(fs::exists(documents / "Sound.mvl"));
     EXPECT_EQ(std::count_if(fs::directory_iterator(documents), fs::directory_iterator(),
                             [](auto const& entry) { return entry.is_directory(); }),

@@ -293,9 +293,9 @@ TEST_F(StepTest, ABrokenFileIsRefusedWithItsReasonAndALooseHeaderIsNot) {
 }
 
 // An entity nested deeper than any model nests would take the reader's recursion past
-// the stack of the thread it reads on: such a file is refused as damaged before it is
-// parsed, and one nested right up to the limit is still read and refused for the
-// entity it cannot make sense of.
+// the stack of the thread it reads on: such a file is refused for its nesting before it
+// is parsed, and one nested right up to the limit is still read and refused as damaged
+// for the entity it cannot make sense of.
 TEST_F(StepTest, AnEntityNestedTooDeepIsRefusedBeforeItIsParsed) {
     const int body = box(0.01, 0.02, 0.03);
     const std::string good = (folder.path / "good.step").string();
@@ -312,9 +312,12 @@ TEST_F(StepTest, AnEntityNestedTooDeepIsRefusedBeforeItIsParsed) {
     using Problem = PSSTEP_ReadProblem;
     struct Case {
         int levels;
+        Problem problem;
         int unread;  // entities the reader counted: none when it never saw the file
     };
-    const Case cases[] = {{stepnesting::kDeepest, 1}, {stepnesting::kDeepest + 1, 0}, {200000, 0}};
+    const Case cases[] = {{stepnesting::kDeepest, Problem::damaged, 1},
+                          {stepnesting::kDeepest + 1, Problem::nested_too_deep, 0},
+                          {200000, Problem::nested_too_deep, 0}};
     const auto before = bodies();
     ::testing::internal::CaptureStdout();
     for (auto const& c : cases) {
@@ -328,7 +331,7 @@ TEST_F(StepTest, AnEntityNestedTooDeepIsRefusedBeforeItIsParsed) {
         int* parts = nullptr;
         EXPECT_NE(api.Read(SPAIFile(path.c_str()), &n, &parts), 0);
         PK_MEMORY_free(parts);
-        EXPECT_EQ(api.ReadReport().problem, Problem::damaged);
+        EXPECT_EQ(api.ReadReport().problem, c.problem);
         EXPECT_EQ(api.ReadReport().unreadEntities, c.unread);
         EXPECT_EQ(bodies(), before);
     }

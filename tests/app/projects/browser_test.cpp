@@ -17,10 +17,13 @@
 #include "tests/support/debuglog.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/projectholder.h"
+#include "tests/support/withoutreadoverride.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -233,6 +236,50 @@ TEST_F(BrowserTest, AProjectAnotherProgramHasOpenIsMarkedAndOpeningItSaysSo) {
     EXPECT_TRUE(tile(later)->project().inUse);
 }
 
+// A project folder the program may not read keeps its tile, which says so and offers only
+// Open; opening it says why it does not open, and once it may be read again opening it
+// lists it with its name.
+TEST_F(BrowserTest, AProjectFolderThatMayNotBeReadHasATileThatSaysSo) {
+    const QString id = newProject("Locked");
+    const QString folder = store + "/" + id;
+    const auto rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions()));
+    struct Restore {
+        QString folder;
+        QFileDevice::Permissions rights;
+        ~Restore() { QFile::setPermissions(folder, rights); }
+    } restore{folder, rights};
+    zp::test::WithoutReadOverride asAnyUser;
+    show();
+    ASSERT_TRUE(tile(id));
+    EXPECT_TRUE(tile(id)->project().unreadable);
+    const QString why = "Morvel may not read the project folder " + folder + ".";
+    EXPECT_EQ(tile(id)->toolTip(), "<span>" + why.toHtmlEscaped() + "</span>");
+    std::unique_ptr<QMenu> menu(tile(id)->makeContextMenu(nullptr));
+    QStringList offered;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled()) offered << action->text();
+    EXPECT_EQ(offered, (QStringList{"Open"}));
+    shot("browser-unreadable");
+
+    tile(id)->tap();
+    tile(id)->tap();
+    ASSERT_TRUE(waitUntil([&] { return control.filesErrorMessage().has_value(); }));
+    EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Open Project", why}));
+    EXPECT_TRUE(control.isProjectPickerPresented());
+    EXPECT_FALSE(browser()->state().operationInProgress());
+    control.setFilesErrorMessage(std::nullopt);
+
+    ASSERT_TRUE(QFile::setPermissions(folder, rights));
+    tile(id)->tap();
+    QApplication::processEvents();
+    EXPECT_FALSE(control.filesErrorMessage());
+    ASSERT_TRUE(tile(id));
+    EXPECT_FALSE(tile(id)->project().unreadable);
+    EXPECT_EQ(tile(id)->project().name, "Locked");
+    EXPECT_TRUE(control.isProjectPickerPresented()) << "the tap that lists it again does not open it";
+}
+
 TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
     const QString id = newProject("Before");
     show();
@@ -287,22 +334,31 @@ TEST_F(BrowserTest, ABlankNameOrEscapeInTheRenameFieldKeepsTheOldName) {
 }
 
 // A name's bidirectional controls would reorder what is drawn after them ("Part" and an
-// override make "lts.exe" read backwards): a tile draws the name as if they were not there.
+// override make "lts.exe" read backwards), and its controls draw as boxes: a tile draws
+// the name as if they were not there, and its rename field opens on that name.
 TEST_F(BrowserTest, ATileDrawsANameWithoutItsBidirectionalControls) {
     const QString plain = "Partlts.exe";
     const QString controlled[] = {QString("Part") + QChar(0x202E) + "lts.exe",
-                                  QString("Part") + QChar(0x200F) + QChar(0x2067) + "lts" + QChar(0x2069) + ".exe"};
+                                  QString("Part") + QChar(0x200F) + QChar(0x2067) + "lts" + QChar(0x2069) + ".exe",
+                                  QString("Part") + QChar(0x1b) + QChar(0x07) + QChar(0x0085) + "lts.exe"};
+    const QString ids[] = {"bbbbbbbbbbbbbbbb", "cccccccccccccccc", "dddddddddddddddd"};
     addProject("aaaaaaaaaaaaaaaa", plain, 60);
-    addProject("bbbbbbbbbbbbbbbb", controlled[0], 60);
-    addProject("cccccccccccccccc", controlled[1], 60);
+    for (int i = 0; i < 3; ++i)
+        addFolder(ids[i], QJsonDocument(QJsonObject{{"name", controlled[i]}}).toJson(QJsonDocument::Compact), 60);
     show();
-    ASSERT_TRUE(tile("aaaaaaaaaaaaaaaa") && tile("bbbbbbbbbbbbbbbb") && tile("cccccccccccccccc"));
+    ASSERT_TRUE(tile("aaaaaaaaaaaaaaaa"));
     const QImage expected = tile("aaaaaaaaaaaaaaaa")->grab().toImage();
-    for (QString id : {"bbbbbbbbbbbbbbbb", "cccccccccccccccc"}) {
+    for (int i = 0; i < 3; ++i) {
+        const QString id = ids[i];
         SCOPED_TRACE(id.toStdString());
-        EXPECT_EQ(tile(id)->project().name, controlled[id == "bbbbbbbbbbbbbbbb" ? 0 : 1]) << "the name itself stays";
+        ASSERT_TRUE(tile(id));
+        EXPECT_EQ(tile(id)->project().name, controlled[i]) << "the name itself stays";
         EXPECT_TRUE(tile(id)->grab().toImage() == expected);
         EXPECT_EQ(tile(id)->toolTip(), "<span>" + plain + "</span>");
+        menuEntry(tile(id), "Rename");
+        ASSERT_TRUE(tile(id)->renameField());
+        EXPECT_EQ(tile(id)->renameField()->text(), plain);
+        QTest::keyClick(tile(id)->renameField(), Qt::Key_Escape);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/projects/projects.h"
 #include "tests/app/projects/storefixture.h"
 #include "tests/support/debuglog.h"
+#include "tests/support/withoutreadoverride.h"
 
 #include <QTimeZone>
 
@@ -79,6 +80,41 @@ TEST_F(ProjectListTest, AMissingOrUnreadableStoreGivesAnEmptyList) {
     write(store, "not a folder");
     projects.reload();
     EXPECT_TRUE(projects.projects().empty());
+}
+
+// A project folder the program may not read is listed as such rather than dropped, so
+// that it does not vanish from the browser without a word, and is listed with its name
+// again once it may be read. Nothing in it is read meanwhile.
+TEST_F(ProjectListTest, AFolderThatMayNotBeReadIsListedAsSuchAndAgainOnceReadable) {
+    const QString lockedId = "0123456789abcdef", openId = "fedcba9876543210";
+    const QString locked = addProject(lockedId, "Locked", 60);
+    addProject(openId, "Open", 30);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    struct Restore {
+        QString folder;
+        ~Restore() { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+    } restore{locked};
+    zp::test::WithoutReadOverride asAnyUser;
+
+    zp::test::CapturedDiagnostics diagnostics("app");
+    Projects projects;
+    EXPECT_EQ(diagnostics.text(), "") << "no property file was read";
+    ASSERT_EQ(projects.projects().size(), 2u);
+    const auto unreadable = projects.find(lockedId);
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(unreadable->unreadable);
+    EXPECT_EQ(unreadable->path, locked);
+    EXPECT_EQ(unreadable->name, "");
+    EXPECT_FALSE(unreadable->thumbnailURL);
+    EXPECT_EQ(ids(sortedNewestFirst(projects.projects())), (QStringList{openId, lockedId}));
+    EXPECT_EQ(unreadableProjectText(*unreadable), "Morvel may not read the project folder " + locked + ".");
+    EXPECT_FALSE(projects.find(openId)->unreadable);
+
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    projects.reload();
+    ASSERT_TRUE(projects.find(lockedId));
+    EXPECT_FALSE(projects.find(lockedId)->unreadable);
+    EXPECT_EQ(projects.find(lockedId)->name, "Locked");
 }
 
 TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine) {

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace zp::test;
@@ -146,6 +148,36 @@ TEST_F(HandedFilesRoad, EveryRefusedFileIsToldInTurnAndASoundOneWaitsForTheAnswe
     }
     EXPECT_LT(bytesUnder(folder), uint64_t(1) << 20);
     EXPECT_FALSE(alert());
+}
+
+// What is no file, handed in by a later launch or at the start: each has its own alert
+// with the reason, none is read (a pipe with no writer would hold a reader for good), and
+// no project is left of any.
+TEST_F(HandedFilesRoad, WhatIsNoFileIsToldInTurnWithTheReasonAndNeverRead) {
+    if (!morvel) return;
+    const auto before = projects();
+    const QString fifo = files.filePath("pipe.stl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = files.filePath("folder.step");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString zeros = files.filePath("zeros.mvl");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    const QString missing = files.filePath("missing.stl");
+
+    handIn({fifo, folder, QStringLiteral("/dev/zero"), zeros, missing});
+    answer("Impossible to import the file pipe.stl: it is not a regular file.");
+    answer("Impossible to import the file folder.step: it is not a regular file.");
+    answer("Impossible to import the file zero: it is not a regular file.");
+    answer("Impossible to import the file zeros.mvl: it is not a regular file.");
+    answer("Impossible to import the file missing.stl: it was not found.");
+    // As the start hands over its arguments.
+    morvel->router().routeArgument(QStringLiteral("pipe.stl"), files.path());
+    answer("Impossible to import the file pipe.stl: it is not a regular file.");
+    morvel->router().routeArgument(missing, QStringLiteral("/"));
+    answer("Impossible to import the file missing.stl: it was not found.");
+    EXPECT_FALSE(alert());
+    EXPECT_TRUE(morvel->control().isProjectPickerPresented());
+    EXPECT_EQ(projects(), before);
 }
 
 }  // namespace

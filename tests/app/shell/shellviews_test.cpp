@@ -159,6 +159,15 @@ TEST(ShellViews, TitleRenamesOnReturnOnly) {
     EXPECT_EQ(shell.engine.callsStartingWith("renameCurrentProject").size(), 1u);
 }
 
+// A name from an archive may hold controls, which draw as boxes, and an override, which
+// turns the rest around: the title shows the name without them, as a tile does.
+TEST(ShellViews, TheTitleShowsANameWithoutItsControls) {
+    Shell shell;
+    shell.openProject(QString("Bell") + QChar(0x07) + QChar(0x1b) + "[31m red" + QChar(0x0085) + QChar(0x202e) +
+                      "gpj.exe");
+    EXPECT_EQ(shell.container().mainView()->title()->text(), "Bell[31m redgpj.exe");
+}
+
 // A blank name is refused and Escape gives the edit up: either way the name in force
 // shows again and the keyboard goes back to the view, so the next key is no letter of it.
 TEST(ShellViews, TitleKeepsItsNameOnABlankReturnOrEscape) {

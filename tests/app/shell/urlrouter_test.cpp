@@ -20,7 +20,9 @@ struct Routed {
                      }};
 };
 
-TEST(UrlRouter, OnlyExistingLocalFilesAreImported) {
+// A path that is gone or names no file reaches the import too, which tells the user why
+// it is refused.
+TEST(UrlRouter, OnlyLocalPathsReachTheImport) {
     QTemporaryDir folder;
     const QString part = folder.filePath("part one.stp");
     QFile(part).open(QIODevice::WriteOnly);
@@ -32,11 +34,10 @@ TEST(UrlRouter, OnlyExistingLocalFilesAreImported) {
     r.router.routeArgument(part, "/");
     r.router.route(QUrl("https://example.com" + part));
     r.router.route(QUrl::fromLocalFile(folder.filePath("missing.stp")));
-    r.router.route(QUrl::fromLocalFile(folder.path()));  // a folder is no file
+    r.router.route(QUrl::fromLocalFile(folder.path()));
     const std::string printed = diagnostics.text();
-    EXPECT_EQ(r.imported, (QStringList{part, part, part}));
+    EXPECT_EQ(r.imported, (QStringList{part, part, part, folder.filePath("missing.stp"), folder.path()}));
     EXPECT_NE(printed.find("Ignored URL: https://example.com"), std::string::npos);
-    EXPECT_NE(printed.find("Ignored missing file: "), std::string::npos);
 }
 
 TEST(UrlRouter, SignInRedirectsAreNeverImported) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -304,19 +307,38 @@ TEST_F(ImportFlowsTest, ArchivesBecomeProjectsOrAreSaidToFail) {
     }
 }
 
-TEST_F(ImportFlowsTest, OtherFilesAreRefusedMissingOnesIgnoredAndFilesDuringAnImportWait) {
-    for (QString const name : {"notes.txt", "mesh.obj", "print.3mf", "gone.step"}) {
+// Whatever a path names, the refusal says why, and nothing that is no file is opened:
+// a pipe would wait for a writer, a device give bytes without end.
+TEST_F(ImportFlowsTest, OtherFilesAndWhatIsNoFileAreRefusedWithTheReasonAndFilesDuringAnImportWait) {
+    const QString fifo = folder.filePath("pipe.stl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeros = folder.filePath("zeros.step");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    const QString dangling = folder.filePath("dangling.x_t");
+    ASSERT_TRUE(QFile::link(folder.filePath("nowhere"), dangling));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("folder.mvl")));
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {file("notes.txt"), "Morvel cannot import files of this kind."},
+        {file("mesh.obj"), "Morvel cannot import files of this kind."},
+        {file("print.3mf"), "Morvel cannot import files of this kind."},
+        {folder.filePath("gone.step"), "it was not found."},
+        {dangling, "it was not found."},
+        {fifo, "it is not a regular file."},
+        {zeros, "it is not a regular file."},
+        {QStringLiteral("/dev/zero"), "it is not a regular file."},
+        {folder.filePath("folder.mvl"), "it is not a regular file."},
+    };
+    for (auto const& c : cases) {
+        const QString name = QFileInfo(c.path).fileName();
         SCOPED_TRACE(name.toStdString());
-        const bool gone = name == "gone.step";
-        import(gone ? folder.filePath(name) : file(name));
+        import(c.path);
         EXPECT_TRUE(engine.callsNow().empty());
-        if (gone) {
-            EXPECT_FALSE(control->filesErrorMessage());
-        } else {
-            EXPECT_EQ(control->filesErrorMessage(),
-                      (ErrorMessage{"Import", "Impossible to import the file " + name +
-                                                  ": Morvel cannot import files of this kind."}));
-        }
+        EXPECT_EQ(control->filesErrorMessage(),
+                  (ErrorMessage{"Import", "Impossible to import the file " + name + ": " + c.reason}));
         EXPECT_FALSE(control->longOperationRunning());
         control->answerFilesErrorMessage();
     }

@@ -109,7 +109,8 @@ TEST_F(ProjectFlowsTest, AFailedOpeningShowsTheAlertAndKeepsTheBrowser) {
     EXPECT_FALSE(engine.called("openProjectStep2UpdateUI"));
 }
 
-// Another program, in another session or on another machine, has the project open.
+// Another program, in another session or on another machine, has the project open. The
+// alert names it without the controls a name from outside may hold.
 TEST_F(ProjectFlowsTest, AnOpeningRefusedForAProjectOpenElsewhereNamesItInTheAlert) {
     const QString path = folder.filePath("documents/50c0ce50c0ce50c0");
     ASSERT_TRUE(QDir().mkpath(path));
@@ -118,7 +119,8 @@ TEST_F(ProjectFlowsTest, AnOpeningRefusedForAProjectOpenElsewhereNamesItInTheAle
     engine.openSucceeds = false;
     engine.release();
     std::optional<bool> answer;
-    ASSERT_TRUE(control->openProjectInBackground(Project{path, "Bracket", "50c0ce50c0ce50c0", std::nullopt, {}},
+    const QString name = QString("Brack") + QChar(0x1b) + "et" + QChar(0x202e);
+    ASSERT_TRUE(control->openProjectInBackground(Project{path, name, "50c0ce50c0ce50c0", std::nullopt, {}},
                                                  [&](bool opened) { answer = opened; }));
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);

@@ -13,6 +13,7 @@
 #include "engine/sketch/sketchelement.h"
 #include "kernel/pkexchange.h"
 #include "kernel/psstep.h"
+#include "kernel/stepnesting.h"
 #include "tests/support/commadecimallocale.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/kernelenginefixture.h"
@@ -573,6 +574,11 @@ TEST_F(FileExchangeTest, TransmitFilesRefuseOtherExtensionsBeforeTheKernelAndOth
     EXPECT_EQ(engine().importParasolidFile(other), ImportRefusal{ImportRefusal::Reason::OtherSystem});
     EXPECT_EQ(engine().importParasolidFile(writeFile("empty.x_t", "")),
               ImportRefusal{ImportRefusal::Reason::EmptyOrCutShort});
+    // Bytes with no transmit header at all are no transmit file, of any system.
+    for (const char* junk : {"junk.x_t", "junk.x_b"})
+        EXPECT_EQ(engine().importParasolidFile(writeFile(junk, std::string("\x7f" "ELF\x02\x01 random junk", 18))),
+                  ImportRefusal{ImportRefusal::Reason::NotTransmit})
+            << junk;
     engine().clearDatabase();
     // The export refuses to write a file without bodies; the kernel writes one.
     const auto nothing = (folder.path / "nothing.x_t").string();
@@ -830,6 +836,13 @@ TEST_F(FileExchangeTest, BrokenStepFilesFailAndAddNothing) {
         EXPECT_TRUE(engine().importStepFile(path)) << i;
         EXPECT_TRUE(document()->elements.empty()) << i;
     }
+    // Nested past what the reader may recurse through: said so, with the limit.
+    const size_t data = text.find("DATA;\n") + 6;
+    const std::string nested = text.substr(0, data) + "#999999=CARTESIAN_POINT(''," + std::string(2000, '(') +
+                               "0.,0.,0." + std::string(2000, ')') + ");\n" + text.substr(data);
+    EXPECT_EQ(engine().importStepFile(writeFile("nested.step", nested)),
+              (ImportRefusal{ImportRefusal::Reason::NestedTooDeep, stepnesting::kDeepest}));
+    EXPECT_TRUE(document()->elements.empty());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
