@@ -15,12 +15,11 @@ DialogFooter addDialogFooter(QVBoxLayout& column, QWidget& owner, QString const&
     column.addWidget(divider);
     const DialogFooter footer{new QPushButton(QString::fromStdString(Localization::localized("Cancel")), &owner),
                               new QPushButton(actionText, &owner)};
-    // Neither is the dialog's default: Return in a field starts nothing, and presses only
-    // the button the keyboard is on.
-    for (QPushButton* button : {footer.cancel, footer.action}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // The action, drawn as the default, is the dialog's default: Return presses it from
+    // any control that leaves the key alone. Neither button becomes the default by
+    // taking the keyboard; on Cancel, Return presses Cancel.
+    for (QPushButton* button : {footer.cancel, footer.action}) button->setAutoDefault(false);
+    footer.action->setDefault(true);
     styleProminent(*footer.action);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

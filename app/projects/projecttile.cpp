@@ -66,6 +66,9 @@ void ProjectTile::stateChanged() {
         rename_->setFocus();
         rename_->selectAll();
     } else if (!editing && rename_ && !rename_->isHidden()) {
+        // The keyboard stays with the tile, as after any edit in place; hidden with the
+        // keyboard on it, the field would hand it on down the chain.
+        if (rename_->hasFocus() && parentWidget()) parentWidget()->setFocus(Qt::OtherFocusReason);
         rename_->hide();
     }
     const bool busy = isSelected() && state_.operationInProgress();

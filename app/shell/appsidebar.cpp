@@ -9,8 +9,10 @@
 #include "engine/localization.h"
 
 #include <QContextMenuEvent>
+#include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -34,8 +36,9 @@ AppSideBar::AppSideBar(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     : QListView(parent), engine_(engine), control_(control), scheme_(scheme), model_(new SideBarModel(this)) {
     setObjectName(QStringLiteral("AppSideBar"));
     setFrameShape(QFrame::NoFrame);
-    // A click in the list must leave the keys with the 3D view, where a tool takes typed values.
-    setFocusPolicy(Qt::NoFocus);
+    // A click in the list must leave the keys with the 3D view, where a tool takes typed
+    // values; Tab brings them here.
+    setFocusPolicy(Qt::TabFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -131,6 +134,12 @@ QLineEdit* AppSideBar::renameField() const {
     return renameRow_.isValid() ? qobject_cast<QLineEdit*>(indexWidget(renameRow_)) : nullptr;
 }
 
+AppSideBar::Item AppSideBar::keyboardItem() const {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() < model_->rowCount()) return model_->item(current.row());
+    return model_->rowCount() > 0 ? model_->item(0) : nullptr;
+}
+
 void AppSideBar::takeList() {
     model_->setItems(control_.elementsDescriptions());
     if (isRenaming_) placeRenameField();
@@ -224,6 +233,10 @@ void AppSideBar::deleteFrom(Item const& item) {
 }
 
 void AppSideBar::requestRename(Item const& item) {
+    // From the row's menu the keyboard was where the menu opened from.
+    QWidget* keyboard = QApplication::focusWidget();
+    if (!keyboard || keyboard->window()->windowType() == Qt::Popup) keyboard = keyboardBeforeMenu_;
+    if (keyboard != renameField()) keyboardBeforeRename_ = keyboard;
     renamingId_ = item->zephanId().elementId;
     isRenaming_ = true;
     placeRenameField();
@@ -242,6 +255,12 @@ void AppSideBar::submitRename(Item const& item) {
     engine_.renameElement(item->zephanId(), item->name().toStdString());
     renamingId_ = 0;
     isRenaming_ = false;
+    // Closed with the keyboard on it, the field would hand the keyboard on down the chain.
+    if (QLineEdit* field = renameField(); field && field->hasFocus()) {
+        QWidget* back = keyboardBeforeRename_ && keyboardBeforeRename_->isVisible() ? keyboardBeforeRename_.data()
+                                                                                     : this;
+        back->setFocus(Qt::OtherFocusReason);
+    }
     placeRenameField();
     viewport()->update();
     hoverWhereThePointerIs();
@@ -313,12 +332,85 @@ void AppSideBar::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void AppSideBar::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key, as the display hands it on, asks for the focused row's menu.
+    if (event->reason() == QContextMenuEvent::Keyboard && hasFocus()) return popUpMenuForKeyboard();
     const Item under = rowAt(viewport()->mapFromGlobal(event->globalPos()));
     if (!under) return;
+    execMenu(under, event->globalPos());
+}
+
+void AppSideBar::execMenu(Item const& item, QPoint globalPos) {
+    keyboardBeforeMenu_ = QApplication::focusWidget();
     // The chosen entry may remove the row: only the list is touched afterwards.
-    auto menu = contextMenu(under);
-    menu->exec(event->globalPos());
+    auto menu = contextMenu(item);
+    menu->exec(globalPos);
     hoverWhereThePointerIs();
+}
+
+void AppSideBar::popUpMenuForKeyboard() {
+    const Item item = keyboardItem();
+    if (!item || isRenaming(*item)) return;
+    const QRect row = rowRect(item->zephanId());
+    execMenu(item, viewport()->mapToGlobal(QPoint(row.left() + AppSideBarRow::kInsetLeading, row.bottom())));
+}
+
+// --- the keyboard on the rows -----------------------------------------------------------------
+
+namespace {
+
+bool isMenuKey(QKeyEvent const& key, Qt::KeyboardModifiers modifiers) {
+    return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+// The keys the list takes itself, before any shortcut of the window.
+bool isListKey(QKeyEvent const& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (isMenuKey(key, modifiers)) return true;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_F2:
+    case Qt::Key_Delete: return modifiers == Qt::NoModifier;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool AppSideBar::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isListKey(static_cast<QKeyEvent&>(*event))) {
+        event->accept();
+        return true;
+    }
+    return QListView::event(event);
+}
+
+void AppSideBar::keyPressEvent(QKeyEvent* event) {
+    const Item item = keyboardItem();
+    if (!isListKey(*event) || !item) {
+        event->ignore();
+        return;
+    }
+    // The ring goes on the row the keys act on.
+    if (!currentIndex().isValid()) setCurrentIndex(model_->index(0));
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (isMenuKey(*event, modifiers)) return popUpMenuForKeyboard();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return select(item, modifiers == Qt::ShiftModifier);
+    case Qt::Key_Space: return toggleVisibility(item);
+    case Qt::Key_F2: return requestRename(item);
+    case Qt::Key_Delete: return deleteFrom(item);
+    default: QListView::keyPressEvent(event);
+    }
 }
 
 // --- colours dropped on rows ------------------------------------------------------------------

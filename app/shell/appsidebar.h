@@ -4,7 +4,11 @@
 // the eye hides or shows, the context menu hides, shows, zooms, deletes and
 // renames, and a colour dropped on a row recolours that body. The sidebar keeps
 // no copy of the model: every action calls the engine. The rows are a list model
-// painted by a delegate, so only the rows in view cost anything.
+// painted by a delegate, so only the rows in view cost anything. From the keyboard
+// the list is one Tab stop (a click leaves the keys where they were): the arrows move
+// a ring along the rows, Return selects as a click does, Space shows or hides, F2
+// renames, Delete deletes as the menu's entry does, and the Menu key or Shift+F10
+// opens the row's menu.
 #pragma once
 
 #include "app/shell/colorscheme.h"
@@ -15,6 +19,7 @@
 #include <QHash>
 #include <QListView>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -51,6 +56,8 @@ public:
     bool isRenaming(ElementDescription const& item) const;
     // The field of the row being renamed, while there is one.
     QLineEdit* renameField() const;
+    // The row the keyboard is on; none while the list has no rows.
+    Item keyboardItem() const;
 
     // --- how a row looks ----------------------------------------------------------------
     SelectionStyle selectionStatus(ElementDescription const& item) const;
@@ -85,6 +92,8 @@ protected:
     void dataChanged(QModelIndex const& topLeft, QModelIndex const& bottomRight,
                      QList<int> const& roles = QList<int>()) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -102,6 +111,9 @@ private:
     Item rowAt(QPoint const& point) const;
     // Opens the rename field on the row being renamed, and closes it elsewhere.
     void placeRenameField();
+    // The row's menu under its name, for the row the keyboard is on.
+    void popUpMenuForKeyboard();
+    void execMenu(Item const& item, QPoint globalPos);
 
     EngineCalls& engine_;
     ZephanControl& control_;
@@ -112,6 +124,9 @@ private:
     bool isRenaming_ = false;
     uint32_t renamingId_ = 0;
     QPersistentModelIndex renameRow_;
+    // Where the keyboard was before the rename took it, and goes back to after it.
+    QPointer<QWidget> keyboardBeforeRename_;
+    QPointer<QWidget> keyboardBeforeMenu_;
     zp::ZephanId hoveredId_{0, 0, 0};
     // The row a left press came down on, and whether on its eye.
     std::optional<zp::ZephanId> pressed_;

@@ -3,9 +3,11 @@
 #include "app/shell/appsidebar.h"
 #include "app/shell/shellsymbols.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace {
 
@@ -13,6 +15,19 @@ QRect innerRect(QRect const& row) {
     using R = AppSideBarRow;
     return row.adjusted(R::kInsetLeading, R::kInsetTop, -(R::kInsetTrailing + R::kTrailingGap), -R::kInsetBottom);
 }
+
+// The rename field keeps the Return that ends the rename: passed on, it would reach the
+// list, which by then has the keyboard back and would select the row.
+class RenameField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
+    }
+};
 
 }  // namespace
 
@@ -42,6 +57,12 @@ void AppSideBarRow::paint(QPainter* painter, QStyleOptionViewItem const& option,
         shape.addRoundedRect(QRectF(row).adjusted(0, 0, -kTrailingGap, 0), 5, 5);
         painter->fillPath(shape, *fill);
     }
+    // The row the keyboard is on, while the list has it.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(sidebar_.palette().color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -kTrailingGap - 1, -1), 5, 5);
+    }
     const QColor ink = sidebar_.textColor(item);
     const QRect inner = innerRect(row);
     paintShellSymbol(*painter, elementKindSymbol(item.zephanId().type),
@@ -58,7 +79,7 @@ void AppSideBarRow::paint(QPainter* painter, QStyleOptionViewItem const& option,
 }
 
 QWidget* AppSideBarRow::createEditor(QWidget* parent, QStyleOptionViewItem const&, QModelIndex const&) const {
-    auto* field = new QLineEdit(parent);
+    auto* field = new RenameField(parent);
     field->setObjectName(QStringLiteral("renameField"));
     return field;
 }

@@ -40,7 +40,12 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     }
     side_ = new BarOnSideControlsView(control, scheme, sideHolder_);
     sideHolder_->setWidget(side_);
+    // Scrolled by the wheel, the column moves under a pointer that stays still.
+    connect(sideHolder_->verticalScrollBar(), &QScrollBar::valueChanged, side_,
+            &BarOnSideControlsView::hoverWhereThePointerIs);
     connect(side_, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
+    // Tab reaches the tool's column before the view, which keeps Tab for its value fields while a tool runs.
+    QWidget::setTabOrder(side_, view_);
     infoBar_ = new InfoView(control, scheme, this);
     geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
     new TutorialTipView(control, scheme, *this);

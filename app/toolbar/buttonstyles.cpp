@@ -4,6 +4,8 @@
 #include "app/toolbar/toolbarsymbols.h"
 #include "bridge/control/zephancontrol.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,6 +95,15 @@ void StyledButton::setStyle(std::unique_ptr<ToolbarButtonStyle> style) {
 void StyledButton::resetHoovering() {
     hoovering_ = false;
     update();
+}
+
+void StyledButton::hoverWhereThePointerIs() {
+    QWidget* at = isVisible() ? QApplication::widgetAt(QCursor::pos()) : nullptr;
+    const bool under = at && (at == this || isAncestorOf(at));
+    if (under == hoovering_) return;
+    hoovering_ = under;
+    update();
+    emit hoverChanged(under);
 }
 
 void StyledButton::enterEvent(QEnterEvent* event) {

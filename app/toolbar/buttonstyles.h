@@ -104,6 +104,9 @@ public:
     // The style's hover flag.
     bool hoovering() const { return hoovering_; }
     void resetHoovering();
+    // Hover as the pointer lies now: moved under a still pointer (a scroll), the button
+    // hears of no enter or leave.
+    void hoverWhereThePointerIs();
     ColorScheme scheme() const { return scheme_.scheme(); }
 
     QSize sizeHint() const override { return {kSide, kSide}; }

@@ -2,12 +2,15 @@
 // selection's commands for the default tool), then the tool's option toggles, on a
 // glass surface. It follows the controller's mode, selection and options; the
 // column is rebuilt a turn after a change, so a clicked control is never deleted
-// under its own click, and controls that stay keep their identity and hover.
+// under its own click, and controls that stay keep their identity and hover. From
+// the keyboard the bar is one Tab stop: the arrows move a ring along its controls
+// and Space or Return presses the one ringed.
 #pragma once
 
 #include "app/shell/colorscheme.h"
 #include "app/toolbar/toolbarcontents.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -29,6 +32,10 @@ public:
     int columnHeight() const;
     // Rebuilds now instead of a turn later.
     void refresh();
+    // The control the keyboard is on; none while the bar has no control to press.
+    QWidget* keyboardControl() const;
+    // Hover as the pointer lies now, after the column moved under it.
+    void hoverWhereThePointerIs();
 
 signals:
     // The bar's size may have changed: its holder places it again.
@@ -36,8 +43,16 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The controls a key can press, in their order.
+    std::vector<QWidget*> pressable() const;
+    void markForKeyboard(QWidget* control);
+    void placeRing();
     void scheduleRefresh();
     QWidget* make(SideBarItem const& item);
 
@@ -47,5 +62,7 @@ private:
     std::map<QString, QWidget*> byId_;
     std::vector<QWidget*> order_;
     std::size_t contentCount_ = 0;
+    QPointer<QWidget> keyboard_;
+    QWidget* ring_;
     bool refreshPending_ = false;
 };

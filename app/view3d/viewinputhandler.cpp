@@ -310,6 +310,9 @@ bool ViewInputHandler::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         deliverWaitingClick();
         auto& key = static_cast<QKeyEvent&>(*event);
+        // Shift+Tab takes the keyboard one stop back: ignored, the key would go on to the
+        // view's parents and move it a second stop.
+        if (key.key() == Qt::Key_Backtab) return false;
         if (hooks.onKeyPress && hooks.onKeyPress(KeyEquivalent::fromKeyEvent(key))) return true;
         key.ignore();
         return false;

@@ -8,6 +8,9 @@
 #include "app/shell/longoperationmodal.h"
 #include "app/shell/mainview.h"
 #include "app/shell/topmessages.h"
+#include "app/toolbar/commandbuttons.h"
+#include "app/toolbar/commandtoggles.h"
+#include "app/toolbar/sidecontrolsbar.h"
 #include "app/view3d/renderview.h"
 #include "tests/support/windowroadfixture.h"
 
@@ -16,8 +19,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,53 @@ TEST_F(BarsRoad, TheGlViewKeepsValueLabelsOutOfTheMessageBanner) {
 
     morvel->control().setUIMessage(std::nullopt, std::nullopt);
     EXPECT_TRUE(waitFor([&] { return !gl->labelKeepOutArea().has_value(); }));
+}
+
+// The tool column, too tall for a low window, scrolled by the wheel under a pointer that
+// stays still: the hover and its tip leave the tool that moved away.
+TEST_F(BarsRoad, AToolColumnScrolledByTheWheelTakesItsHoverAlong) {
+    morvel->window().resize(1200, 400);
+    spin(600);
+    ContentView* content = morvel->window().container()->mainView()->content();
+    auto* holder = qobject_cast<QScrollArea*>(content->sideControls());
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(waitFor([&] { return holder->verticalScrollBar()->maximum() > 0; })) << "the column fits; nothing scrolls";
+    auto tipShown = [](StyledButton* button) {
+        if (auto* command = qobject_cast<zpButtonCommand*>(button)) return command->tip().isShown();
+        if (auto* toggle = qobject_cast<zpToogleCommand*>(button)) return toggle->tip().isShown();
+        return false;
+    };
+    // A tool near the top of the column's view, with the pointer on it.
+    QPoint global;
+    StyledButton* before = nullptr;
+    for (int y = 10; y < holder->viewport()->height() && !before; y += 4) {
+        global = holder->viewport()->mapToGlobal(QPoint(holder->viewport()->width() / 2, y));
+        before = qobject_cast<StyledButton*>(QApplication::widgetAt(global));
+    }
+    ASSERT_NE(before, nullptr);
+    QCursor::setPos(global);
+    const QPoint inWindow = morvel->window().mapFromGlobal(global);
+    ASSERT_TRUE(waitFor([&] {
+        QTest::mouseMove(morvel->window().windowHandle(), inWindow);
+        return before->hoovering();
+    })) << "the pointer's tool shows no hover";
+    EXPECT_TRUE(tipShown(before));
+
+    // Four notches down, as the tool under the pointer hands them on to the column's holder.
+    const int scrolled = holder->verticalScrollBar()->value();
+    QWidget* scroller = holder->viewport();
+    QWheelEvent wheel(QPointF(scroller->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, -4 * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroller, &wheel);
+    spin(100);
+    ASSERT_NE(holder->verticalScrollBar()->value(), scrolled) << "the wheel scrolled nothing";
+    auto* under = qobject_cast<StyledButton*>(QApplication::widgetAt(global));
+    ASSERT_NE(under, before) << "the same tool is still under the pointer";
+    EXPECT_FALSE(before->hoovering()) << "the tool moved away keeps its hover";
+    EXPECT_FALSE(tipShown(before)) << "the tool moved away keeps its tip";
+    if (under) {
+        EXPECT_TRUE(under->hoovering()) << "the tool now under the pointer shows no hover";
+    }
 }
 
 TEST_F(BarsRoad, SketchSelectionShowsItsMeasurementAndALongOperationCoversTheContent) {

@@ -3,20 +3,28 @@
 // the focused button, the menus reached with F10, Alt and their mnemonics, and a focus
 // mark on every control that Tab reaches in the welcome view, the browser's grid, the
 // export panel and the project's 3D view.
+#include "app/projects/exportforms.h"
 #include "app/projects/exportmodal.h"
+#include "app/projects/inputmeshmodal.h"
 #include "app/projects/projectpickerbrowser.h"
 #include "app/projects/projectsgrid.h"
 #include "app/projects/projectnamefield.h"
 #include "app/projects/projecttile.h"
 #include "app/projects/segmentedpicker.h"
 #include "app/projects/welcomeview.h"
+#include "app/shell/appsidebar.h"
+#include "app/shell/exchangepresenter.h"
+#include "app/toolbar/sidecontrolsbar.h"
 #include "tests/support/windowroadfixture.h"
 
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +172,38 @@ TEST_F(KeyboardRoad, ATilesMenuOpensWithTheMenuKeyOrShiftF10AndF2StartsItsRename
         << tiles[1]->project().name.toStdString();
 }
 
+TEST_F(KeyboardRoad, TheKeyboardStaysOnTheTileAfterItsRenameEndsWithReturnOrEscape) {
+    ASSERT_NO_FATAL_FAILURE(twoProjects());
+    ProjectsGrid* grid = browser()->grid();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == grid; })) << "Tab never reaches the grid";
+    press(Qt::Key_Left);
+    ProjectTile* tile = grid->tiles()[0];
+    ASSERT_TRUE(waitFor([&] { return grid->currentTile() == tile; }));
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (Qt::Key ending : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(ending).toString().toStdString());
+        press(Qt::Key_F2);
+        ASSERT_TRUE(waitFor([&] { return tile->renameField() && QApplication::focusWidget() == tile->renameField(); }));
+        press(Qt::Key_End);
+        QTest::keyClicks(tile->renameField(), QStringLiteral(" again"));
+        press(ending);
+        ASSERT_TRUE(waitFor([&] { return tile->renameField()->isHidden(); }));
+        spin(200);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keyboard is on " << describe(QApplication::focusWidget());
+        EXPECT_EQ(grid->currentTile(), tile);
+        // The tile's keys work on at once.
+        press(Qt::Key_Menu);
+        ASSERT_TRUE(waitFor([&] { return openMenu() != nullptr; })) << "the Menu key opened no menu";
+        EXPECT_EQ(openMenu()->parentWidget(), tile);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !openMenu(); }));
+    }
+    EXPECT_EQ(tile->project().name.count(QStringLiteral(" again")), 1) << tile->project().name.toStdString();
+    // Return opens the renamed project, not what lies next in the window.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented(); }, 20000)) << "Return opened nothing";
+}
+
 TEST_F(KeyboardRoad, ARightClickOnATileNotYetSelectedOpensItsMenuAtOnce) {
     ASSERT_NO_FATAL_FAILURE(twoProjects());
     ProjectsGrid* grid = browser()->grid();
@@ -197,6 +237,194 @@ TEST_F(KeyboardRoad, ReturnPressesTheButtonTheKeyboardIsOn) {
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == exportButton; })) << "Tab never reaches Export";
     press(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(exported.count(), 1) << "Enter did not press Export";
+}
+
+TEST_F(KeyboardRoad, ReturnPressesTheSheetsDefaultFromItsPickerWhoseArrowsChoose) {
+    control().newProject();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("facet.stl"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                   "endloop\nendfacet\nendsolid t\n");
+    }
+    control().setImportMeshURL(ImportMesh{path, {}});
+    InputMeshModal* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = window().exchange()->meshModal()) && sheet->isVisible(); }));
+    ASSERT_TRUE(activateUntilActive(sheet));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()); }));
+    SegmentedPicker* units = sheet->unitPicker();
+    ASSERT_TRUE(sheet->importButton()->isDefault()) << "Import is drawn as the default";
+    EXPECT_FALSE(sheet->findChild<QPushButton*>(QStringLiteral("cancelImport"))->isDefault());
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w && w->parentWidget() == units; }));
+    EXPECT_EQ(QApplication::focusWidget(), units->button(units->currentIndex())) << "the ring is off the chosen unit";
+
+    // The arrows choose, the ring goes with the choice, and the ends hold.
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    ASSERT_EQ(units->currentIndex(), 0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(sheet->currentUnit(), zp::UnitLength::Centimeter);
+    EXPECT_EQ(QApplication::focusWidget(), units->button(1));
+    press(Qt::Key_Left);
+    EXPECT_EQ(sheet->currentUnit(), zp::UnitLength::Millimeter);
+    EXPECT_EQ(QApplication::focusWidget(), units->button(0));
+
+    QSignalSpy imported(sheet->importButton(), &QPushButton::clicked);
+    press(Qt::Key_Return);
+    EXPECT_EQ(imported.count(), 1) << "Return on the unit picker did not press Import";
+    ASSERT_TRUE(waitFor([&] { return !window().exchange()->meshModal() && !control().importMeshURL(); }, 20000));
+
+    // The export panel opens with the keyboard on the chosen format; the arrows choose another.
+    ExportModal* modal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openExportPanel(modal));
+    spin(200);
+    auto* formats = modal->findChild<SegmentedPicker*>(QStringLiteral("exportType"));
+    ASSERT_NE(formats, nullptr);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == formats->button(formats->currentIndex()); }))
+        << "the keyboard is on " << describe(QApplication::focusWidget());
+    formats->button(formats->currentIndex())->setFocus(Qt::TabFocusReason);
+    const int before = formats->currentIndex();
+    const bool last = before == formats->count() - 1;
+    press(last ? Qt::Key_Left : Qt::Key_Right);
+    const int chosen = before + (last ? -1 : 1);
+    ASSERT_EQ(formats->currentIndex(), chosen);
+    EXPECT_EQ(QApplication::focusWidget(), formats->button(chosen));
+    ASSERT_TRUE(waitFor([&] { return modal->form() && modal->form()->isVisible(); }));
+    auto* exportButton = modal->form()->findChild<QPushButton*>(QStringLiteral("export"));
+    ASSERT_NE(exportButton, nullptr);
+    EXPECT_TRUE(exportButton->isDefault());
+    QSignalSpy exported(exportButton, &QPushButton::clicked);
+    press(Qt::Key_Return);
+    EXPECT_EQ(exported.count(), 1) << "Return on the format picker did not press Export";
+}
+
+TEST_F(KeyboardRoad, TheElementListIsOneTabStopWhoseKeysShowRenameOpenItsMenuAndDelete) {
+    // The sample project, whose list has rows to move between.
+    ASSERT_TRUE(browser() && browser()->welcome());
+    browser()->welcome()->addSampleButton()->click();
+    ASSERT_TRUE(waitFor([&] { return browser()->grid() && browser()->grid()->tiles().size() == 1; }));
+    ProjectTile* tile = browser()->grid()->tiles().front();
+    tile->tap();
+    tile->tap();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented(); }, 20000));
+    auto* list = window().findChild<AppSideBar*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->items().size() >= 2; }, 20000)) << list->items().size();
+    spin(300);
+    ASSERT_TRUE(activateUntilActive(&window()));
+
+    // One stop between the project's name and the view (which keeps Tab for its tools), however many rows.
+    auto* name = window().findChild<ProjectNameField*>();
+    auto* view = window().findChild<QOpenGLWidget*>();
+    name->setFocus(Qt::TabFocusReason);
+    int stops = 0;
+    for (int stop = 0; stop < 12 && QApplication::focusWidget() != view; ++stop) {
+        press(Qt::Key_Tab);
+        if (QApplication::focusWidget() && (QApplication::focusWidget() == list ||
+                                            list->isAncestorOf(QApplication::focusWidget())))
+            ++stops;
+    }
+    EXPECT_EQ(stops, 1) << "Tab stops in the list " << stops << " times";
+    name->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list) << "the keyboard is on " << describe(QApplication::focusWidget());
+    const QImage ringed = list->viewport()->grab().toImage();
+
+    // The arrows move the ring along the rows, and stop at the ends.
+    auto rowOfKeyboard = [&] { return list->currentIndex().row(); };
+    press(Qt::Key_Up);
+    EXPECT_EQ(rowOfKeyboard(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(rowOfKeyboard(), 1);
+    EXPECT_NE(list->viewport()->grab().toImage(), ringed) << "the ring did not move";
+    press(Qt::Key_Up);
+    ASSERT_EQ(rowOfKeyboard(), 0);
+    const QString identifier = list->keyboardItem()->identifier();
+    auto current = [&] { return list->item(identifier); };
+
+    // Space hides the row's element and shows it again.
+    const int shown = current()->visibilityMode();
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return current() && current()->visibilityMode() != shown; })) << "Space hid nothing";
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return current() && current()->visibilityMode() == shown; }));
+
+    // F2 renames in place; Return keeps the name and gives the keyboard back to the list.
+    press(Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return list->renameField() && QApplication::focusWidget() == list->renameField(); }))
+        << "the keyboard is on " << describe(QApplication::focusWidget());
+    list->renameField()->selectAll();
+    QTest::keyClicks(list->renameField(), QStringLiteral("Named by keys"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return current() && current()->name() == QLatin1String("Named by keys"); }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == list; }))
+        << "the keyboard is on " << describe(QApplication::focusWidget());
+
+    // The Menu key and Shift+F10 open the row's menu; Escape gives the keyboard back.
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (QKeyCombination keys : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        QTimer::singleShot(300, [&] {
+            if (QMenu* menu = openMenu()) {
+                EXPECT_EQ(menu->objectName(), QStringLiteral("SideBarContextMenu"));
+                EXPECT_EQ(menu->parentWidget(), list);
+                menu->close();
+            }
+        });
+        bool opened = false;
+        QTimer::singleShot(200, [&] { opened = openMenu() != nullptr; });
+        press(keys.key(), keys.keyboardModifiers());
+        spin(400);
+        EXPECT_TRUE(opened) << "no menu opened";
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+
+    // Delete deletes the row's element, as the menu's entry does.
+    const auto before = list->items().size();
+    ASSERT_TRUE(control().activeSelectedIds().empty());
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(waitFor([&] { return list->items().size() == before - 1 && !list->item(identifier); }))
+        << "Delete left " << list->items().size() << " rows";
+}
+
+TEST_F(KeyboardRoad, TheToolColumnIsOneTabStopWhoseArrowsMoveAndSpacePresses) {
+    control().newProject();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }));
+    spin(500);
+    auto* column = window().findChild<BarOnSideControlsView*>();
+    ASSERT_NE(column, nullptr);
+    ASSERT_TRUE(activateUntilActive(&window()));
+    window().findChild<ProjectNameField*>()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == column; })) << "Tab never reaches the tool column";
+    QWidget* first = column->keyboardControl();
+    ASSERT_NE(first, nullptr);
+    const QImage ringed = column->grab().toImage();
+    // On to the view, and back with Shift+Tab as the display hands it on.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window().findChild<QOpenGLWidget*>());
+    EXPECT_NE(column->grab().toImage(), ringed) << "the column looks the same with the keyboard as without";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), column) << "the keyboard is on " << describe(QApplication::focusWidget());
+    EXPECT_EQ(column->keyboardControl(), first);
+
+    // Down to a tool that is not the current one, and Space takes it.
+    press(Qt::Key_Up);
+    EXPECT_EQ(column->keyboardControl(), first) << "the first stays the first";
+    auto* chosen = qobject_cast<QAbstractButton*>(first);
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Down);
+        chosen = qobject_cast<QAbstractButton*>(column->keyboardControl());
+        if (chosen && chosen != first && chosen->objectName() == ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip)
+            break;
+    }
+    ASSERT_TRUE(chosen && chosen->objectName() == ZPCommand::command(ZPCommandKey::SketchRectangle).tooltip)
+        << "the arrows never reached the rectangle tool";
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return control().subMode() == 4; })) << "Space took no rectangle tool";
+    EXPECT_EQ(QApplication::focusWidget(), column);
 }
 
 TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
@@ -258,7 +486,7 @@ TEST_F(KeyboardRoad, EveryControlThatTabReachesShowsAFocusMark) {
     ASSERT_NE(picker, nullptr);
     const auto formats = picker->findChildren<QAbstractButton*>();
     ASSERT_GT(formats.size(), 1);
-    // Tab stops at one segment; the arrows go along them, Space chooses.
+    // Tab stops at the chosen segment; the arrows choose along them.
     for (int index = 0; index < formats.size(); ++index) {
         QAbstractButton* format = formats[index];
         ASSERT_TRUE(tabTo([&](QWidget* w) { return formats.contains(w); }))
@@ -289,8 +517,8 @@ TEST_F(KeyboardRoad, TheViewShowsAFocusMarkWhileTabHasBroughtTheKeyboardToIt) {
     };
     name->setFocus(Qt::OtherFocusReason);
     const QImage unmarked = shown();
-    press(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), view) << "the keyboard is on " << describe(QApplication::focusWidget());
+    // On past the element list and the tool's column.
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == view; })) << "the keyboard is on " << describe(QApplication::focusWidget());
     EXPECT_NE(shown(), unmarked) << "the view looks the same with the keyboard as without";
     // Clicked away, the keyboard leaves the view and its mark goes.
     QTest::mouseClick(name, Qt::LeftButton);

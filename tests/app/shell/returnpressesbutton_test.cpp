@@ -60,7 +60,7 @@ TEST(ReturnPressesButton, ReturnAndEnterPressTheFocusedButtonOfAPlainWindow) {
     EXPECT_EQ(tooled.count(), 2);
 }
 
-TEST(ReturnPressesButton, InADialogReturnPressesTheFocusedFooterButtonAndNoneFromAField) {
+TEST(ReturnPressesButton, InADialogReturnPressesTheFocusedFooterButtonElseTheDefaultAction) {
     ReturnPressesButton presses;
     QDialog dialog;
     auto* column = new QVBoxLayout(&dialog);
@@ -82,15 +82,21 @@ TEST(ReturnPressesButton, InADialogReturnPressesTheFocusedFooterButtonAndNoneFro
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(exported.count(), 1);
 
-    // A field or a choice leaves Return to the dialog, which has no default to press.
-    dialog.show();
-    ASSERT_TRUE(zp::test::activateUntilActive(&dialog));
+    // A field or a choice leaves Return to the dialog, which presses the action drawn as its default.
+    EXPECT_TRUE(footer.action->isDefault());
+    EXPECT_FALSE(footer.cancel->isDefault());
     for (QWidget* other : {static_cast<QWidget*>(field), static_cast<QWidget*>(choice)}) {
+        dialog.show();
+        ASSERT_TRUE(zp::test::activateUntilActive(&dialog));
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Return);
+        EXPECT_EQ(exported.count(), other == field ? 2 : 3) << other->metaObject()->className();
     }
-    EXPECT_EQ(exported.count(), 1);
+    EXPECT_EQ(cancelled.count(), 1);
     EXPECT_FALSE(choice->isChecked());
+    // Cancel under the keyboard does not take the default's place.
+    footer.cancel->setFocus();
+    EXPECT_TRUE(footer.action->isDefault());
 }
 
 }  // namespace
