@@ -1,5 +1,6 @@
 #include "app/commands/appcommands.h"
 
+#include "app/commands/menutexts.h"
 #include "bridge/control/zephancontrol.h"
 #include "engine/localization.h"
 
@@ -18,6 +19,7 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
     using K = ZPCommandKey;
     auto entry = [this](K key, QMenu* menu) {
         auto* e = new CommandEntry(key, control_, menu);
+        showMenuText(*e);
         menu->addAction(e);
         entries_ << e;
         return e;
@@ -28,7 +30,7 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
         return added;
     };
 
-    file_ = bar.addMenu(translated("File"));
+    file_ = bar.addMenu(translated(menutext::file));
     file_->setObjectName(QStringLiteral("fileMenu"));
     gate(entry(K::NewProject, file_), Needs::idle);
     file_->addSeparator();
@@ -38,34 +40,34 @@ AppCommands::AppCommands(ZephanControl& control, QMenuBar& bar, QWidget& window)
     gate(entry(K::Import, file_), Needs::idle);
     gate(entry(K::Export, file_), Needs::project);
 
-    edit_ = bar.addMenu(translated("Edit"));
+    edit_ = bar.addMenu(translated(menutext::edit));
     edit_->setObjectName(QStringLiteral("editMenu"));
     gate(menuOf(CommandMenu::Undo, edit_), Needs::project);
 
-    view_ = bar.addMenu(translated("View"));
+    view_ = bar.addMenu(translated(menutext::view));
     view_->setObjectName(QStringLiteral("viewMenu"));
     gate(menuOf(CommandMenu::View, view_), Needs::project);
-    showColors_ = view_->addAction(translated("Show Colors"));
+    showColors_ = view_->addAction(translated(menutext::showColors));
     showColors_->setObjectName(QStringLiteral("ShowColors"));
     showColors_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(showColors_, &QAction::triggered, this, &AppCommands::showColorPanel);
 
-    sketch_ = bar.addMenu(translated("Sketch"));
+    sketch_ = bar.addMenu(translated(menutext::sketch));
     sketch_->setObjectName(QStringLiteral("sketchMenu"));
     gate(menuOf(CommandMenu::Sketch, sketch_), Needs::sketchTool);
     gated_.emplace_back(sketch_->menuAction(), Needs::sketchTool);
 
-    modelling_ = bar.addMenu(translated("Modelling"));
+    modelling_ = bar.addMenu(translated(menutext::modelling));
     modelling_->setObjectName(QStringLiteral("modellingMenu"));
     gate(menuOf(CommandMenu::Modelling, modelling_), Needs::project);
     gated_.emplace_back(modelling_->menuAction(), Needs::project);
 
-    transform_ = bar.addMenu(translated("Transform"));
+    transform_ = bar.addMenu(translated(menutext::transform));
     transform_->setObjectName(QStringLiteral("transformMenu"));
     gate(menuOf(CommandMenu::Transform, transform_), Needs::project);
     gated_.emplace_back(transform_->menuAction(), Needs::project);
 
-    help_ = bar.addMenu(translated("Help"));
+    help_ = bar.addMenu(translated(menutext::help));
     help_->setObjectName(QStringLiteral("helpMenu"));
     // The closing divider stays.
     help_->setSeparatorsCollapsible(false);
@@ -113,8 +115,8 @@ void AppCommands::showGettingStarted() {
     CommandEntry* gettingStarted = entry(ZPCommandKey::GettingStarted);
     const bool available = control_.appfeedManager().tutorialTip(QStringLiteral("default"), QString()).has_value();
     gettingStarted->setEnabled(available);
-    gettingStarted->setText(available ? ZPCommand::command(ZPCommandKey::GettingStarted).tooltip
-                                      : translated("Getting Started with Morvel (no tutorial available)"));
+    gettingStarted->setText(translated(available ? menuEntryTextKey(ZPCommandKey::GettingStarted)
+                                                 : menutext::noGettingStarted));
 }
 
 QColorDialog* AppCommands::colorPanel() const { return colorPanel_.data(); }

@@ -1,5 +1,8 @@
 #include "app/commands/commandmenus.h"
 
+#include "app/commands/menutexts.h"
+#include "engine/localization.h"
+
 #include <QMenu>
 
 std::vector<std::optional<ZPCommandKey>> commandMenuEntries(CommandMenu menu) {
@@ -25,6 +28,11 @@ std::vector<std::optional<ZPCommandKey>> commandMenuEntries(CommandMenu menu) {
     return {};
 }
 
+void showMenuText(CommandEntry& entry) {
+    // The menu bar's text carries the entry's mnemonic; a command no menu lists keeps its tooltip.
+    if (const char* key = menuEntryTextKey(entry.key())) entry.setText(QString::fromStdString(Localization::localized(key)));
+}
+
 QList<CommandEntry*> addCommandMenu(QMenu& menu, CommandMenu which, ZephanControl& control) {
     QList<CommandEntry*> entries;
     for (auto const& key : commandMenuEntries(which)) {
@@ -33,6 +41,7 @@ QList<CommandEntry*> addCommandMenu(QMenu& menu, CommandMenu which, ZephanContro
             continue;
         }
         auto* entry = new CommandEntry(*key, control, &menu);
+        showMenuText(*entry);
         menu.addAction(entry);
         entries << entry;
     }

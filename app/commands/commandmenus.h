@@ -16,5 +16,9 @@ enum class CommandMenu { View, Sketch, Modelling, Transform, Help, Undo };
 // The menu's entries in order; an empty place is a divider.
 std::vector<std::optional<ZPCommandKey>> commandMenuEntries(CommandMenu menu);
 
-// Adds the menu's entries and dividers to the end of menu; answers the entries.
+// Gives the entry the text it has in the menu bar, with its mnemonic.
+void showMenuText(CommandEntry& entry);
+
+// Adds the menu's entries and dividers to the end of menu, with their menu bar texts;
+// answers the entries.
 QList<CommandEntry*> addCommandMenu(QMenu& menu, CommandMenu which, ZephanControl& control);

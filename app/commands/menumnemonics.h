@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QMenuBar;
 class QWidget;
 
@@ -12,5 +14,9 @@ class QWidget;
 // an "&" of the text itself is doubled. Unchanged when every such character is taken.
 QString withMnemonic(QString const& title, QStringList& taken);
 
-// Marks the bar's titles and gives the window F10; the titles read as before.
+// The letter "&" marks in text, lower case; none when it has no mnemonic.
+std::optional<QChar> mnemonicOf(QString const& text);
+
+// Marks the bar's titles that have no mnemonic yet and gives the window F10; the
+// titles read as before.
 void offerMenusToKeyboard(QMenuBar& bar, QWidget& window);

@@ -2,6 +2,7 @@
 
 #include "app/shell/assets.h"
 #include "app/shell/glass.h"
+#include "app/shell/tipsinwindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -98,10 +99,7 @@ void EnhancedTooltipWindow::show(QString const& text, QWidget* anchor, TooltipEd
     if (!anchor || !anchor->window() || !anchor->window()->isVisible()) return;
     window_ = std::make_unique<TooltipWindow>(text, scheme);
     const QRect anchorOnScreen(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    std::optional<QRect> frame;
-    if (QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen())
-        frame = screen->availableGeometry();
-    window_->move(tooltipOrigin(anchorOnScreen, window_->size(), edge, frame, anchor->layoutDirection()));
+    window_->move(tooltipOrigin(anchorOnScreen, window_->size(), edge, tipRoom(*anchor), anchor->layoutDirection()));
     window_->setWindowOpacity(0);
     window_->show();
     window_->raise();

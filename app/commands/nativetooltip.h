@@ -1,7 +1,7 @@
 // Hover tooltips of command buttons: a short text in a capsule, in a borderless
 // window of its own beside the button on the side the caller names. It shows at
-// once while the pointer rests on the button, fades in, stays inside the screen's
-// available area and goes the moment the pointer leaves. The window never takes
+// once while the pointer rests on the button, fades in, stays inside the button's
+// window and the screen's available area, and goes the moment the pointer leaves. The window never takes
 // clicks, hover or focus, so it cannot steal the hover from the button beneath.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Typing, committing and leaving a value field.
 #include "app/commands/zpinputfield.h"
 
+#include "app/shell/tipsinwindow.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
 
@@ -91,6 +92,9 @@ void ZPInputField::markInvalid(bool invalid) {
     markInvalidValue(*this, true, why);
     // Said at once, where the user is typing, not only when the pointer rests on the field.
     QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+    // Below the field, inside the window: the toolkit would flip a tip too wide for the
+    // room on the field's right to the screen's left edge.
+    placeToolkitTip(*this, mapToGlobal(QPoint(0, height() + 2)));
 }
 
 // A command is leaving the tool or changing it: what was typed is taken, and the keypad

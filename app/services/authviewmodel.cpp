@@ -23,7 +23,8 @@ AuthViewModel::AuthViewModel(KeychainStore& keychain, const OnlineSettings& sett
       clientId_(settings.oauthClientId),
       tokens_(endpoint("/oauth2/token"), settings.oauthClientId) {
     const auto stored = KeychainHelper(keychain_).load(keychainService, keychainAccount);
-    if (!stored) return;
+    // An empty item holds no sign-in, as no item does.
+    if (!stored || stored->isEmpty()) return;
     UnarchivedAuthState restored = AuthState::unarchive(*stored);
     if (restored.error) {
         printServiceLine(QStringLiteral("Failed to unarchive authState: ") + *restored.error);

@@ -1,11 +1,12 @@
 #include "app/services/checkforupdatesview.h"
 
+#include "app/commands/menutexts.h"
 #include "app/services/updater.h"
 #include "bridge/localizedtext.h"
 
 CheckForUpdatesView::CheckForUpdatesView(Updater& updater, QObject* parent)
     : QAction(parent), updater_(updater), model_(new CheckForUpdatesViewModel(this)) {
-    setText(localizedText("Check for Updates…"));
+    setText(localizedText(menutext::checkForUpdates));
     setObjectName(QStringLiteral("checkForUpdates"));
     setMenuRole(QAction::ApplicationSpecificRole);
     connect(model_, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this, &QAction::setEnabled);

@@ -5,6 +5,13 @@
 
 void printKeychainFailure(const char* prefix, const KeychainFailure& failure) {
     if (failure.alreadyReported) return;
+    if (failure.serviceAbsent) {
+        zp::logLine(zp::LogLayer::app, QStringLiteral("No keychain service answered (%1 %2): nothing is read from or kept in it.")
+                                           .arg(failure.status)
+                                           .arg(failure.message.isEmpty() ? QStringLiteral("Unknown error") : failure.message)
+                                           .toStdString());
+        return;
+    }
     const QString message = failure.message.isEmpty() ? QStringLiteral("Unknown error") : failure.message;
     zp::warningLine(QStringLiteral("%1%2 %3").arg(QString::fromUtf8(prefix)).arg(failure.status).arg(message).toStdString());
 }

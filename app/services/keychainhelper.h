@@ -11,7 +11,8 @@
 #include <optional>
 
 // One error line on standard error: the prefix, the status in decimal, a space, the
-// store's message (or "Unknown error"); nothing for a failure already told.
+// store's message (or "Unknown error"); nothing for a failure already told. An absent
+// keychain service is one plain line of the interface's diagnostics instead.
 void printKeychainFailure(const char* prefix, const KeychainFailure& failure);
 
 class KeychainHelper {

@@ -16,6 +16,9 @@ struct KeychainFailure {
     // The store told this failure before (a keychain that cannot be reached fails
     // every read alike): it is not printed again.
     bool alreadyReported = false;
+    // No keychain service answered: a desktop without one, where nothing was ever
+    // stored either. Not an error to the user; a line under the diagnostics switch.
+    bool serviceAbsent = false;
 };
 
 // A load's answer: the bytes, nothing (no such item), or a failure.

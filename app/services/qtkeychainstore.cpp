@@ -11,6 +11,13 @@ namespace {
 
 KeychainFailure failureOf(const QKeychain::Job& job) { return {int(job.error()), job.errorString()}; }
 
+// Without a Secret Service or KWallet on the session bus (or without the bus) qtkeychain
+// answers "no backend", "not implemented" or, from the bus itself, "other error".
+bool serviceAbsent(QKeychain::Error error) {
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+           error == QKeychain::OtherError;
+}
+
 template <typename Job>
 Job* makeJob(const QString& service, const QString& account) {
     auto* job = new Job(service);
@@ -38,7 +45,11 @@ void QtKeychainStore::preload(const std::vector<Item>& items, std::function<void
             auto* read = static_cast<QKeychain::ReadPasswordJob*>(ended);
             if (read->error() == QKeychain::NoError) items_[item] = {read->binaryData(), std::nullopt};
             else if (read->error() == QKeychain::EntryNotFound) items_[item] = {};
-            else items_[item] = {std::nullopt, failureOf(*read)};
+            else {
+                KeychainFailure failure = failureOf(*read);
+                failure.serviceAbsent = serviceAbsent(read->error());
+                items_[item] = {std::nullopt, failure};
+            }
             if (--*remaining == 0 && *finished) (*finished)();
         });
         job->start();

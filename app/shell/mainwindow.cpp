@@ -2,6 +2,7 @@
 
 #include "app/commands/appcommands.h"
 #include "app/commands/menumnemonics.h"
+#include "app/commands/menutexts.h"
 #include "app/feedback/feedbackpresenter.h"
 #include "app/services/checkforupdatesview.h"
 #include "app/services/updatepresenter.h"
@@ -41,17 +42,16 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
     setWindowTitle(QStringLiteral("Morvel"));
     setCentralWidget(container_);
 
-    application_ = menuBar()->addMenu(QStringLiteral("Morvel"));
+    application_ = menuBar()->addMenu(localizedText(menutext::morvel));
     QMenu* application = application_;
-    about_ = application->addAction(localizedText("About Morvel"));
+    about_ = application->addAction(localizedText(menutext::about));
     about_->setObjectName(QStringLiteral("aboutAction"));
     about_->setMenuRole(QAction::AboutRole);
     connect(about_, &QAction::triggered, this, [this] {
         QMessageBox::about(this, localizedText("About Morvel"), aboutText());
     });
     application->addSeparator();
-    settingsAction_ = application->addAction(QString::fromStdString(Localization::localized("Settings")) +
-                                             QStringLiteral("…"));
+    settingsAction_ = application->addAction(localizedText(menutext::settings) + QStringLiteral("…"));
     settingsAction_->setObjectName(QStringLiteral("settingsAction"));
     settingsAction_->setMenuRole(QAction::PreferencesRole);
     QList<QKeySequence> settingsKeys{QKeySequence(Qt::CTRL | Qt::Key_Comma)};
@@ -66,7 +66,7 @@ MainWindow::MainWindow(EngineCalls& engine, ZephanControl& control, ColorSchemeW
         connect(rendering, &QAction::triggered, this, &MainWindow::showRenderingPanels);
     }
     application->addSeparator();
-    QAction* quit = application->addAction(localizedText("Quit Morvel"));
+    QAction* quit = application->addAction(localizedText(menutext::quit));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);

@@ -90,6 +90,8 @@ MorvelApp::MorvelApp(EngineCalls& engine, std::optional<QString> const& resource
     keyboard_ = std::make_unique<WindowKeyboard>(*window_);
     returnPresses_ = std::make_unique<ReturnPressesButton>();
     onScreen_ = std::make_unique<WindowsOnScreen>(*window_);
+    tipsInWindow_ = std::make_unique<TipsInWindow>();
+    alertsWrap_ = std::make_unique<AlertsWrapAnywhere>();
 }
 
 BundleVersion MorvelApp::bundleVersion() { return programVersion(); }

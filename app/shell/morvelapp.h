@@ -10,7 +10,9 @@
 #include "app/services/whatsnew.h"
 #include "app/shell/colorscheme.h"
 #include "app/shell/mainwindow.h"
+#include "app/shell/alertwrapping.h"
 #include "app/shell/returnpressesbutton.h"
+#include "app/shell/tipsinwindow.h"
 #include "app/shell/urlrouter.h"
 #include "app/shell/windowkeyboard.h"
 #include "app/shell/windowsonscreen.h"
@@ -62,4 +64,6 @@ private:
     std::unique_ptr<WindowKeyboard> keyboard_;
     std::unique_ptr<ReturnPressesButton> returnPresses_;
     std::unique_ptr<WindowsOnScreen> onScreen_;
+    std::unique_ptr<TipsInWindow> tipsInWindow_;
+    std::unique_ptr<AlertsWrapAnywhere> alertsWrap_;
 };

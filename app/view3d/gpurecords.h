@@ -91,7 +91,8 @@ struct Uniforms {
     float3 cameraPosition;
     float3 cameraDirection;
     float scale = 0;
-    float pad0_ = 0;
+    // 1 draws the hover and selection marks, 0 (a thumbnail) draws the model only.
+    float marksShown = 1;
     float2 viewport;
     float4 contourHighlightColor;
     float4 bodySelectColor;

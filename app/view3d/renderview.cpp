@@ -348,7 +348,9 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
     gl->glEnable(GL_MULTISAMPLE);
 
     SelectionColors const colors = selectionColors ? selectionColors() : SelectionColors{};
-    Uniforms const uniforms = sceneUniforms(parameters, {float(width()), float(height())}, safeArea(), colors);
+    Uniforms uniforms = sceneUniforms(parameters, {float(width()), float(height())}, safeArea(), colors);
+    // A thumbnail shows the model as it is, not what the pointer or the selection marks.
+    if (screenshot) uniforms.marksShown = 0;
     uploadUniforms(uniforms);
     ShadingUniforms const shading = parameters.shadingUniforms();
     gl->glBindBuffer(GL_UNIFORM_BUFFER, shadingBuffer);
@@ -428,8 +430,8 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
             if (fromBehind) depthBias(-10, -20);
         }
     }
-    // 8. Overlapped triangles (manipulators), over everything.
-    if (s.overlappedTriangleMeshBuffer.hasContent()) {
+    // 8. Overlapped triangles (manipulators), over everything; a tool's handles are no part of a thumbnail.
+    if (normal && s.overlappedTriangleMeshBuffer.hasContent()) {
         usePipeline(Pipeline::OverlappedTriangle);
         cullBack(true);
         depth(Depth::Disabled);
@@ -457,6 +459,8 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
         if (height() > 0) labelFloor = std::clamp(float(2 * safeArea().bottom / height() - 1), -1.0f, 1.0f);
         programs.program(Pipeline::Symbols)->setUniformValue("labelFloor", labelFloor);
         for (auto const& batch : s.spriteBatches) {
+            // Value labels belong to the tool at work, not to a thumbnail of the model.
+            if (screenshot && batch.textureIndex != 0) continue;
             // Index 0 is the sheet of point markers; the others are labels.
             programs.program(Pipeline::Symbols)->setUniformValue("keepInside", batch.textureIndex != 0 ? 1 : 0);
             gl->glBindTexture(GL_TEXTURE_2D, b.texture(s.textures[std::size_t(batch.textureIndex)]));

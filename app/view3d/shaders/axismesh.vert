@@ -32,8 +32,8 @@ void main() {
     gl_Position = p;
 
     vec4 base = color;
-    if ((state & SELECT_MARK) != 0u) base = u.edgeSelectColor;
-    if ((state & HOVER_MARK) != 0u) base = vec4(mix(base.rgb, u.edgeSelectColor.rgb, 0.6), base.a);
+    if ((shownMarks(state) & SELECT_MARK) != 0u) base = u.edgeSelectColor;
+    if ((shownMarks(state) & HOVER_MARK) != 0u) base = vec4(mix(base.rgb, u.edgeSelectColor.rgb, 0.6), base.a);
     vColor = base;
     vArcLength = (atEnd ? endU : startParams.y) * startParams.z;
     vStyle = style;

@@ -6,7 +6,7 @@ out vec4 vColor;
 void main() {
     gl_Position = u.projectionViewModelMatrix * vec4(position, 1.0);
     vec4 base = color;
-    if ((state & SELECT_MARK) != 0u) base = u.contourSelectColor;
-    if ((state & HOVER_MARK) != 0u) base = u.contourHighlightColor;
+    if ((shownMarks(state) & SELECT_MARK) != 0u) base = u.contourSelectColor;
+    if ((shownMarks(state) & HOVER_MARK) != 0u) base = u.contourHighlightColor;
     vColor = base;
 }

@@ -10,7 +10,7 @@ layout(std140) uniform Uniforms {
     vec3 cameraDirection;
     float cameraDirectionLane;
     float scale;
-    float pad0;
+    float marksShown;
     vec2 viewport;
     vec4 contourHighlightColor;
     vec4 bodySelectColor;
@@ -33,6 +33,9 @@ layout(std140) uniform ShadingUniforms {
 // State byte bits written by the hover and selection marks.
 const uint HOVER_MARK = 1u;
 const uint SELECT_MARK = 2u;
+
+// The marks of a vertex's state this frame shows: none in a thumbnail.
+uint shownMarks(uint state) { return u.marksShown > 0.5 ? state : 0u; }
 
 // Vertex attribute locations of the records.
 #define MESH_POSITION 0

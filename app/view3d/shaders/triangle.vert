@@ -14,7 +14,7 @@ void main() {
     vNormal = mat3(u.viewModelMatrix) * normal;
     vViewPosition = viewSpacePosition(position);
     vec4 base = color;
-    if ((state & SELECT_MARK) != 0u) base = u.bodySelectColor;
-    if ((state & HOVER_MARK) != 0u) base = vec4(mix(base.rgb, u.bodySelectColor.rgb, 0.45) * 1.1, base.a);
+    if ((shownMarks(state) & SELECT_MARK) != 0u) base = u.bodySelectColor;
+    if ((shownMarks(state) & HOVER_MARK) != 0u) base = vec4(mix(base.rgb, u.bodySelectColor.rgb, 0.45) * 1.1, base.a);
     vColor = base;
 }

@@ -80,27 +80,27 @@ protected:
 TEST_F(AppCommandsTest, MenusListTheirCommandsInOrder) {
     QStringList titles;
     for (QAction* a : window.menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Sketch", "Modelling", "Transform", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Sketch", "Mo&delling", "&Transform", "&Help"}));
 
     EXPECT_EQ(describe(commands->fileMenu()),
-              (QStringList{"New Project Ctrl+N", "---", "Close Project Ctrl+W", "---", "Import Ctrl+Alt+I",
-                           "Export Ctrl+Alt+E"}));
-    EXPECT_EQ(describe(commands->editMenu()), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "---", "Appearance Ctrl+A"}));
+              (QStringList{"&New Project Ctrl+N", "---", "&Close Project Ctrl+W", "---", "&Import Ctrl+Alt+I",
+                           "&Export Ctrl+Alt+E"}));
+    EXPECT_EQ(describe(commands->editMenu()), (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "---", "&Appearance Ctrl+A"}));
     EXPECT_EQ(describe(commands->viewMenu()),
-              (QStringList{"Default View Ctrl+1", "Rotate To Front View Ctrl+2", "Rotate To Back View Ctrl+3",
-                           "Rotate To Top View Ctrl+4", "Rotate To Bottom View Ctrl+5", "---",
-                           "View Normal To Sketch Ctrl+S", "---", "Zoom To Fit Content Ctrl+7",
-                           "Show Colors Ctrl+Shift+C"}));
-    EXPECT_EQ(describe(commands->sketchMenu()), (QStringList{"Line", "Arc", "Circle", "Rectangle", "Ellipse",
-                                                             "Curve Fit Points", "Curve Control Points"}));
+              (QStringList{"&Default View Ctrl+1", "Rotate To &Front View Ctrl+2", "Rotate To &Back View Ctrl+3",
+                           "Rotate To &Top View Ctrl+4", "Rotate To B&ottom View Ctrl+5", "---",
+                           "View &Normal To Sketch Ctrl+S", "---", "&Zoom To Fit Content Ctrl+7",
+                           "Show &Colors Ctrl+Shift+C"}));
+    EXPECT_EQ(describe(commands->sketchMenu()), (QStringList{"&Line", "&Arc", "&Circle", "&Rectangle", "&Ellipse",
+                                                             "Curve &Fit Points", "Curve Control &Points"}));
     EXPECT_EQ(describe(commands->modellingMenu()),
-              (QStringList{"Create Sketch S", "---", "Extrude E", "Revolve Ctrl+R", "Fillet F", "Chamfer", "Hollow",
-                           "Taper Face", "Align", "Split Bodies", "Delete Face", "Convert Mesh To Body"}));
+              (QStringList{"Create &Sketch S", "---", "&Extrude E", "&Revolve Ctrl+R", "&Fillet F", "&Chamfer",
+                           "&Hollow", "&Taper Face", "&Align", "S&plit Bodies", "&Delete Face", "Con&vert Mesh To Body"}));
     EXPECT_EQ(describe(commands->transformMenu()),
-              (QStringList{"Move M", "Rotate R", "Scale U", "Mirror", "Move Face"}));
+              (QStringList{"&Move M", "&Rotate R", "&Scale U", "M&irror", "Move &Face"}));
     // The Help menu ends with its divider, and keeps it.
     EXPECT_EQ(describe(commands->helpMenu()),
-              (QStringList{"Getting Started with Morvel", "What's New In Morvel", "---", "Send Feedback", "---"}));
+              (QStringList{"&Getting Started with Morvel", "&What's New In Morvel", "---", "Send &Feedback", "---"}));
     EXPECT_FALSE(commands->helpMenu()->separatorsCollapsible());
 
     // Each entry is named for its command and identified by its title.
@@ -267,13 +267,13 @@ TEST_F(AppCommandsTest, WithoutAFeedGettingStartedSaysThereIsNoTutorial) {
     CommandEntry* gettingStarted = commands->entry(K::GettingStarted);
     control.appfeedManager().apply({});
     EXPECT_FALSE(gettingStarted->isEnabled());
-    EXPECT_EQ(gettingStarted->text(), "Getting Started with Morvel (no tutorial available)");
+    EXPECT_EQ(gettingStarted->text(), "&Getting Started with Morvel (no tutorial available)");
     gettingStarted->trigger();
     EXPECT_FALSE(control.isPresentingVideoTutorials()) << "no empty video sheet";
 
     control.appfeedManager().apply({gettingStartedVideo()});
     EXPECT_TRUE(gettingStarted->isEnabled());
-    EXPECT_EQ(gettingStarted->text(), "Getting Started with Morvel");
+    EXPECT_EQ(gettingStarted->text(), "&Getting Started with Morvel");
 }
 
 }  // namespace

@@ -34,6 +34,21 @@ TEST(MenuMnemonics, EachTitleTakesItsFirstFreeLetter) {
     }
 }
 
+TEST(MenuMnemonics, ATitleMarkedInItsTranslationKeepsItsLetterAndTheOthersAvoidIt) {
+    EXPECT_EQ(mnemonicOf(QStringLiteral("Mo&delling")), QChar(u'd'));
+    EXPECT_EQ(mnemonicOf(QStringLiteral("ファイル(&F)")), QChar(u'f'));
+    EXPECT_EQ(mnemonicOf(QStringLiteral("Draw && Cut")), std::nullopt);
+    EXPECT_EQ(mnemonicOf(QStringLiteral("Draw && &Cut")), QChar(u'c'));
+
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("Rendering"));
+    window.menuBar()->addMenu(QStringLiteral("&Render"));
+    offerMenusToKeyboard(*window.menuBar(), window);
+    QStringList titles;
+    for (QAction* title : window.menuBar()->actions()) titles << title->text();
+    EXPECT_EQ(titles, (QStringList{"R&endering", "&Render"}));
+}
+
 TEST(MenuMnemonics, F10OpensTheFirstMenuThatCanOpen) {
     QMainWindow window;
     QMenu* disabled = window.menuBar()->addMenu(QStringLiteral("Sketch"));

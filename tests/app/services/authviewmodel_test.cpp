@@ -210,6 +210,12 @@ TEST_F(SignIn, AnUnreadableStoredSignInStaysStoredAndSignedOut) {
     AuthViewModel empty(keychain, online());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(empty.isLoggedIn());
+    // Nor does an item with nothing in it.
+    keychain.save(service, account, "");
+    testing::internal::CaptureStderr();
+    AuthViewModel nothing(keychain, online());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(nothing.isLoggedIn());
 }
 
 TEST_F(SignIn, SignOutForgetsEverythingForTheNextStartToo) {

@@ -38,7 +38,7 @@ TEST(CheckForUpdatesView, FollowsTheUpdatersFlagFromItsFirstDrawing) {
         FakeUpdater updater;
         updater.canCheck = initially;
         CheckForUpdatesView item(updater);
-        EXPECT_EQ(item.text(), QString::fromUtf8("Check for Updates…"));
+        EXPECT_EQ(item.text(), QString::fromUtf8("Check for &Updates…"));
         EXPECT_EQ(item.checkForUpdatesViewModel()->canCheckForUpdates(), initially);
         EXPECT_EQ(item.isEnabled(), initially) << "initially " << initially;
     }

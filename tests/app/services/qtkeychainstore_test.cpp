@@ -1,9 +1,10 @@
 // The desktop keychain's start-up copy: only preloaded items can be read, and a
-// desktop without any keychain service costs one line and keeps one user.
+// desktop without any keychain service says nothing and keeps one user.
 #include "app/services/keychainhelper.h"
 #include "app/services/qtkeychainstore.h"
 #include "app/services/userid.h"
 #include "app/services/usersettings.h"
+#include "tests/support/debuglog.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -76,17 +77,23 @@ private:
     std::optional<std::string> savedBus_;
 };
 
-TEST_F(NoKeychainService, EachStartSaysSoOnceAndTheUserStaysTheSame) {
+TEST_F(NoKeychainService, AStartSaysNothingAndTheUserStaysTheSame) {
+    // Nobody signed in and nothing was stored: no error of the user's to tell.
     const Start first = start();
     EXPECT_TRUE(first.newUser);
     EXPECT_EQ(first.out, "") << "nothing on standard output";
-    EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
-    EXPECT_EQ(first.err.rfind("🔴 Keychain load error: ", 0), 0u) << first.err;
+    EXPECT_EQ(first.err, "") << "nothing on standard error";
 
-    const Start second = start();
-    EXPECT_EQ(second.userId, first.userId);
-    EXPECT_FALSE(second.newUser) << "no second user_activation";
-    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+    // Under the interface's diagnostics, one plain line.
+    std::optional<Start> second;
+    {
+        zp::test::DebugLog app("app");
+        second = start();
+    }
+    EXPECT_EQ(second->userId, first.userId);
+    EXPECT_FALSE(second->newUser) << "no second user_activation";
+    EXPECT_EQ(std::count(second->err.begin(), second->err.end(), '\n'), 1) << second->err;
+    EXPECT_EQ(second->err.rfind("No keychain service answered (", 0), 0u) << second->err;
 
     // The identifier is no secret; nothing else went into the settings file.
     QSettings file(folder.filePath("Morvel.conf"), QSettings::IniFormat);

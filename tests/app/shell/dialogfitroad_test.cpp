@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -194,6 +195,37 @@ TEST_F(DialogOnScreen, TheStlUnitSheet) {
     ASSERT_TRUE(waitFor([&] { return (sheet = window().exchange()->meshModal()) && sheet->isVisible(); }));
     expectFitsTheScreen(sheet, "the STL unit sheet");
     sheet->reject();
+}
+
+TEST_F(DialogOnScreen, TheAlertOfAFileWithALongName) {
+    closeWhatsNew();
+    // 195 characters without a space, the name the alert tells the reason for.
+    const QString name = QString(191, QLatin1Char('n')) + QStringLiteral(".stp");
+    const QString file = home.filePath(name);
+    QFile step(file);
+    ASSERT_TRUE(step.open(QIODevice::WriteOnly));
+    step.write("not a STEP file\n");
+    step.close();
+    control().importFile(file);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = window().filesErrorAlert()) && alert->isVisible(); }, 30000));
+    // Its words may break anywhere: the breaks are invisible, the name is whole.
+    const QString told = QString(alert->text() + alert->informativeText()).remove(QChar(0x200B));
+    ASSERT_TRUE(told.contains(name)) << "the alert names the file: " << told.toStdString();
+    expectFitsTheScreen(alert, "the alert of a long file name");
+    // Each text broken into lines as wide as the alert allows, every line of it shown.
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect shown(label->mapTo(alert, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(alert->rect().contains(shown)) << "label " << area(shown) << " in " << area(alert->rect());
+        EXPECT_LE(label->minimumSizeHint().width(), label->width()) << "a word wider than its line";
+        if (label->wordWrap()) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "lines cut off";
+        }
+    }
+    ASSERT_FALSE(alert->buttons().isEmpty());
+    alert->buttons().front()->click();
 }
 
 TEST_F(DialogOnScreen, TheColourPanel) {

@@ -456,12 +456,14 @@ TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
     press(file.key(), file.keyboardModifiers());
     ASSERT_TRUE(waitFor([&] { return openMenu() && openMenu()->objectName() == QLatin1String("fileMenu"); }))
         << "Alt and the File menu's letter opened no File menu";
-    // The menu opens with its first entry under the keyboard.
-    for (int i = 0; i < 8 && openMenu() && openMenu()->activeAction() &&
-                    openMenu()->activeAction()->text() != QLatin1String("New Project");
-         ++i)
-        press(Qt::Key_Down);
-    press(Qt::Key_Return);
+    // In the open menu each entry's own letter chooses it: New Project's.
+    QAction* newProject = nullptr;
+    for (QAction* entry : openMenu()->actions())
+        if (entry->objectName() == QLatin1String("NewProject")) newProject = entry;
+    ASSERT_TRUE(newProject);
+    const QKeySequence entryLetter = QKeySequence::mnemonic(newProject->text());
+    ASSERT_FALSE(entryLetter.isEmpty()) << newProject->text().toStdString();
+    press(entryLetter[0].key());
     EXPECT_TRUE(waitFor([&] { return !control().isProjectPickerPresented() && control().mode() == 1; }))
         << "New Project did not run";
 

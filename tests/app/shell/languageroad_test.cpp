@@ -109,9 +109,9 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         auto* file = window.findChild<QMenu*>(QStringLiteral("fileMenu"));
         ASSERT_TRUE(file);
         // The title as catalogued, with the mark of its mnemonic.
-        EXPECT_EQ(QString(file->title()).remove(QLatin1Char('&')), catalogued("File", code));
+        EXPECT_EQ(file->title(), catalogued("&File", code));
         ASSERT_FALSE(file->actions().isEmpty());
-        EXPECT_EQ(file->actions().first()->text(), catalogued("New Project", code));
+        EXPECT_EQ(file->actions().first()->text(), catalogued("&New Project", code));
         file->popup(window.mapToGlobal(QPoint(20, 20)));
         spin(300);
         for (QAction* action : file->actions()) EXPECT_TRUE(drawable(action->text(), file->font()));
@@ -204,7 +204,7 @@ TEST_P(LanguageRoad, MorvelStartsInThePickedLanguage) {
         // Qt's own texts: the colour panel of View > Show Colors.
         QAction* showColors = window.findChild<QAction*>(QStringLiteral("ShowColors"));
         ASSERT_TRUE(showColors);
-        EXPECT_EQ(showColors->text(), catalogued("Show Colors", code));
+        EXPECT_EQ(showColors->text(), catalogued("Show &Colors", code));
         showColors->trigger();
         auto* panel = window.findChild<QColorDialog*>(QStringLiteral("sharedColorPanel"));
         ASSERT_TRUE(panel);

@@ -170,7 +170,7 @@ TEST(MorvelApp, SettingsOpenFromTheApplicationMenuWithCtrlComma) {
     MorvelApp morvel(engine, std::nullopt);
     QAction* settings = morvel.window().settingsAction();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->text(), QString::fromUtf8("Settings…"));
+    EXPECT_EQ(settings->text(), QString::fromUtf8("&Settings…"));
     EXPECT_TRUE(settings->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Comma)));
     EXPECT_EQ(settings->menuRole(), QAction::PreferencesRole);
     EXPECT_EQ(morvel.window().settingsWindow(), nullptr);

@@ -328,6 +328,55 @@ TEST_F(RenderFrames, ScreenshotIsTransparentWithoutGridOrGizmoAndScaled) {
     EXPECT_EQ(QImage(path).size(), QSize(240, 150));
 }
 
+TEST_F(RenderFrames, AThumbnailShowsTheModelWithoutHandlesLabelsOrMarks) {
+    pushBox(*store, 5);
+    zp::test::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path / "thumbnail.png").string());
+    ASSERT_TRUE(view->saveScreenshot(path));
+    QImage const plain(path);
+    QColor const body = at(plain, 0, 0);
+
+    // A tool at work, as when the program quits with a fillet pending: its handle and its
+    // value label, the body selected and one face under the pointer.
+    std::vector<zp::OverlappedMeshTriangle> handle;
+    for (int half = 0; half < 2; ++half) {
+        zp::MeshElementTriangle const t = quad(half, 1.2f, 0.8f, 1.8f, 1.3f, 0.5f, {1, 0, 0, 1}, {9, 9, 1});
+        handle.push_back({t.p0, t.normal0, t.p1, t.normal1, t.p2, t.normal2, t.color, t.zephanId});
+    }
+    store->beginUpdatingTemporaryBuffers();
+    store->overlappedTemporaryTriangleVertices(handle);
+    store->temporaryTooltip({-1.4f, -1.0f, 0}, QStringLiteral("2.00 mm"));
+    store->endUpdatingTemporaryBuffers();
+    std::vector<MeshZephanId> faces;
+    for (uint32_t topology = 1; topology <= 6; ++topology) faces.push_back({4, 5, topology});
+    store->select(faces);
+    store->highlight({{4, 5, 2}});
+
+    // The label is drawn over its anchor, a few points wide either side.
+    auto anyDrawn = [](QImage const& image, QPoint centre, QSize half, auto drawn) {
+        for (int x = centre.x() - half.width(); x <= centre.x() + half.width(); ++x)
+            for (int y = centre.y() - half.height(); y <= centre.y() + half.height(); ++y)
+                if (image.rect().contains(x, y) && drawn(image.pixelColor(x, y))) return true;
+        return false;
+    };
+    view->setBackgroundColor({0, 0, 0, 1});
+    QImage const shown = frame(QStringLiteral("tool-at-work"));
+    auto lit = [](QColor c) { return c.value() > 60; };
+    ASSERT_TRUE(near(at(shown, 1.5f, 1.05f), QColor(255, 0, 0), 60)) << "the handle in the view";
+    ASSERT_TRUE(anyDrawn(shown, pixelOf(shown, -1.4f, -1.0f), {20, 12}, lit)) << "the label in the view";
+    ASSERT_FALSE(near(at(shown, 0, 0), body, 8)) << "the marks in the view";
+
+    ASSERT_TRUE(view->saveScreenshot(path));
+    QImage const thumbnail(path);
+    thumbnail.save(QStringLiteral(MORVEL_FRAME_DIR "/thumbnail-tool-at-work.png"));
+    auto opaque = [](QColor c) { return c.alpha() > 0; };
+    EXPECT_FALSE(anyDrawn(thumbnail, pixelOf(thumbnail, 1.5f, 1.05f), {10, 8}, opaque)) << "the handle";
+    EXPECT_FALSE(anyDrawn(thumbnail, pixelOf(thumbnail, -1.4f, -1.0f), {10, 6}, opaque)) << "the label";
+    EXPECT_TRUE(near(at(thumbnail, 0, 0), body, 8))
+        << "the body in its own colour, not selected nor hovered: " << at(thumbnail, 0, 0).name().toStdString()
+        << " for " << body.name().toStdString();
+}
+
 TEST_F(RenderFrames, AClosingViewsThumbnailLeavesNothingBehind) {
     // As a project closes: the main window's view of it takes the thumbnail and goes
     // once the thumbnail is written.
