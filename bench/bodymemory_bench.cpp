@@ -219,8 +219,10 @@ Owners oursPerCopy(std::string const& path, int copies, bool draw) {
         engine().bridge = std::make_shared<zp::QtBridge>();
         engine().database->perform([](std::shared_ptr<zp::Database> const& d) { d->rebuildGPUVertexBuffer(); });
         settle();
+        // Two frames: the rasteriser lets go of the copies it replaced only after a later one.
         view.frame();
         settle();
+        view.frame();
         const Sample drawn = Sample::now();
         const double store = storeBytes(view.store);
         if (copy > 0) {
