@@ -24,6 +24,7 @@ GlVertexBuffers::~GlVertexBuffers() {
         gl.glDeleteBuffers(1, &b->vertices);
         gl.glDeleteBuffers(1, &b->states);
     }
+    gl.glDeleteBuffers(1, &triangles.corners);
     for (auto& [key, texture] : textures) gl.glDeleteTextures(1, &texture.id);
 }
 
@@ -34,8 +35,9 @@ void GlVertexBuffers::create() {
         gl.glGenBuffers(1, &b->vertices);
         gl.glGenBuffers(1, &b->states);
     }
-    for (GlVertexBuffer* b : {&triangles, &transparentTriangles, &overlappedTriangles, &gizmo})
-        describeMeshVertex(*b);
+    gl.glGenBuffers(1, &triangles.corners);
+    describeFaceVertex(triangles);
+    for (GlVertexBuffer* b : {&transparentTriangles, &overlappedTriangles, &gizmo}) describeMeshVertex(*b);
     describeContourVertex(contours);
     describeWorkplaneVertex(workplanes);
     describeTextVertex(text);
@@ -56,6 +58,22 @@ void GlVertexBuffers::describeMeshVertex(GlVertexBuffer& b) {
     gl.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(MeshVertex, normal)));
     gl.glEnableVertexAttribArray(2);
     gl.glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(MeshVertex, color)));
+    gl.glBindBuffer(GL_ARRAY_BUFFER, b.states);
+    gl.glEnableVertexAttribArray(3);
+    gl.glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, 1, offset(0));
+}
+
+void GlVertexBuffers::describeFaceVertex(GlVertexBuffer& b) {
+    gl.glBindVertexArray(b.vertexArray);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.corners);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+    constexpr GLsizei stride = sizeof(FaceVertex);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(FaceVertex, position)));
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, offset(offsetof(FaceVertex, normal)));
+    gl.glEnableVertexAttribArray(2);
+    gl.glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(FaceVertex, color)));
     gl.glBindBuffer(GL_ARRAY_BUFFER, b.states);
     gl.glEnableVertexAttribArray(3);
     gl.glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, 1, offset(0));
@@ -182,6 +200,30 @@ template <class Vertex> std::size_t GlVertexBuffers::refresh(GlVertexBuffer& tar
     source.meshDirty.clear();
     source.statesDirty.clear();
     return handedBack;
+}
+
+std::size_t GlVertexBuffers::refresh(GlVertexBuffer& target, IndexedVertexBuffer<FaceVertex>& source) {
+    std::size_t const count = source.corners.size();
+    std::size_t const wanted = std::max(count, source.cornerCountBeforeTemporary + source.tailCorners);
+    bool const outgrown = target.cornerCapacity > wanted + wanted / 4 + VertexBuffer<FaceVertex>::kKeptSlack;
+    bool const whole = target.generation == GlVertexBuffer::kNeverUploaded || count > target.cornerCapacity || outgrown;
+    std::size_t handedBack = outgrown ? (target.cornerCapacity - count) * sizeof(uint32_t) : 0;
+    // The element buffer is the vertex array's: bound through it, never unbound.
+    gl.glBindVertexArray(target.vertexArray);
+    if (whole) {
+        if (count > 0 || target.cornerCapacity > 0) {
+            gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(uint32_t)),
+                            count ? source.corners.data() : nullptr, GL_DYNAMIC_DRAW);
+            target.cornerCapacity = count;
+        }
+    } else if (DirtySpan span = source.cornersDirty; (span.end = std::min(span.end, count)), !span.empty()) {
+        gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(span.begin * sizeof(uint32_t)),
+                           GLsizeiptr((span.end - span.begin) * sizeof(uint32_t)), source.corners.data() + span.begin);
+    }
+    gl.glBindVertexArray(0);
+    target.cornerCount = count;
+    source.cornersDirty.clear();
+    return handedBack + refresh(target, static_cast<VertexBuffer<FaceVertex>&>(source));
 }
 
 void GlVertexBuffers::upload(VertexBufferStore& store) {

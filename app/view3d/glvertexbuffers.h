@@ -18,6 +18,9 @@ struct GlVertexBuffer {
     GLuint vertexArray = 0;
     GLuint vertices = 0;
     GLuint states = 0;
+    GLuint corners = 0;            // element indices, in the indexed buffer only
+    std::size_t cornerCapacity = 0;
+    std::size_t cornerCount = 0;
     std::size_t capacity = 0;  // vertices the GL buffers hold room for
     std::size_t count = 0;     // vertices uploaded
     uint64_t generation = kNeverUploaded;
@@ -45,6 +48,8 @@ public:
 private:
     // The bytes of GL copy handed back, when the copy was made again smaller.
     template <class Vertex> std::size_t refresh(GlVertexBuffer& target, VertexBuffer<Vertex>& source);
+    std::size_t refresh(GlVertexBuffer& target, IndexedVertexBuffer<FaceVertex>& source);
+    void describeFaceVertex(GlVertexBuffer& buffer);
     void describeMeshVertex(GlVertexBuffer& buffer);
     void describeContourVertex(GlVertexBuffer& buffer);
     void describeWorkplaneVertex(GlVertexBuffer& buffer);

@@ -41,6 +41,45 @@ struct MeshVertex {
     uint8_t state = 0;
 };
 
+// A corner of the model's opaque faces, shared by the triangles of one face: the
+// normal packed ten bits a lane (GL_INT_2_10_10_10_REV), the colour eight.
+struct FaceVertex {
+    float position[3] = {0, 0, 0};
+    uint32_t normal = 0;
+    uint8_t color[4] = {0, 0, 0, 0};
+
+    bool operator==(FaceVertex const&) const = default;
+};
+
+// The vertices [begin, end) of one face's run in a buffer of FaceVertex.
+struct FaceRun {
+    MeshZephanId id;
+    uint32_t begin = 0;
+    uint32_t end = 0;
+};
+
+// A unit vector in the signed ten-bit lanes of GL_INT_2_10_10_10_REV.
+inline uint32_t packNormal(float3 n) {
+    auto lane = [](float v) {
+        float const clamped = v < -1 ? -1 : (v > 1 ? 1 : v);
+        auto const q = int32_t(clamped * 511.0f + (clamped < 0 ? -0.5f : 0.5f));
+        return uint32_t(q) & 0x3ffu;
+    };
+    return lane(n.x) | (lane(n.y) << 10) | (lane(n.z) << 20);
+}
+
+inline float3 unpackNormal(uint32_t packed) {
+    auto lane = [packed](int shift) {
+        int32_t q = int32_t((packed >> shift) & 0x3ffu);
+        if (q >= 512) q -= 1024;
+        float const v = float(q) / 511.0f;
+        return v < -1 ? -1.0f : v;
+    };
+    return {lane(0), lane(10), lane(20)};
+}
+
+inline uint8_t colorByte(float v) { return uint8_t(v <= 0 ? 0 : (v >= 1 ? 255 : int(v * 255.0f + 0.5f))); }
+
 struct MeshVertexNoNormal {
     float3 position;
     float4 color;
@@ -109,6 +148,8 @@ static_assert(offsetof(MeshZephanId, elementId) == 4 && offsetof(MeshZephanId, t
 static_assert(sizeof(MeshVertex) == 64 && alignof(MeshVertex) == 16);
 static_assert(offsetof(MeshVertex, normal) == 16 && offsetof(MeshVertex, color) == 32);
 static_assert(offsetof(MeshVertex, meshZephanId) == 48 && offsetof(MeshVertex, state) == 60);
+
+static_assert(sizeof(FaceVertex) == 20 && offsetof(FaceVertex, normal) == 12 && offsetof(FaceVertex, color) == 16);
 
 static_assert(sizeof(MeshVertexNoNormal) == 48);
 static_assert(offsetof(MeshVertexNoNormal, color) == 16 && offsetof(MeshVertexNoNormal, meshZephanId) == 32);

@@ -42,6 +42,12 @@ public:
         }
     }
 
+    // Indexes face runs [from, to) of a buffer under part.
+    void add(Part part, MarkedBuffer buffer, std::vector<FaceRun> const& faces, std::size_t from, std::size_t to) {
+        Table& table = tables[std::size_t(part)];
+        for (std::size_t i = from; i < to; ++i) addRun(table, faces[i].id, {buffer, faces[i].begin, faces[i].end});
+    }
+
     // Calls f(run) for every run whose vertices a listed id marks: the id itself,
     // or, for an id with topology 0, every id that element owns. The zero id marks nothing.
     template <class F> void forEachRun(zp::ZephanId listed, F&& f) const {

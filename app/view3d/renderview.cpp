@@ -247,15 +247,21 @@ void RenderView::uploadUniforms(Uniforms const& uniforms) {
 void RenderView::drawTriangleRanges(GlVertexBuffer const& gpu, std::vector<VertexBufferIndexes> const& ranges,
                                     GLenum mode) {
     // Back-to-back ranges are one draw call; the ranges still decide what is drawn.
+    // An indexed buffer's ranges count corners.
     gl->glBindVertexArray(gpu.vertexArray);
+    bool const indexed = gpu.corners != 0;
     std::size_t i = 0;
     while (i < ranges.size()) {
         int64_t const start = ranges[i].vertexStart;
         int64_t end = start + ranges[i].vertexCount;
         while (++i < ranges.size() && ranges[i].vertexStart == end) end += ranges[i].vertexCount;
-        end = std::min<int64_t>(end, int64_t(gpu.count));
+        end = std::min<int64_t>(end, int64_t(indexed ? gpu.cornerCount : gpu.count));
         if (end <= start) continue;
-        gl->glDrawArrays(mode, GLint(start), GLsizei(end - start));
+        if (indexed)
+            gl->glDrawElements(mode, GLsizei(end - start), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(std::size_t(start) * sizeof(uint32_t)));
+        else
+            gl->glDrawArrays(mode, GLint(start), GLsizei(end - start));
         ++drawCalls;
     }
 }

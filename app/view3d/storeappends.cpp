@@ -11,17 +11,59 @@ namespace view3d {
 namespace {
 
 template <class Triangle>
-void appendTriangles(VertexBuffer<MeshVertex>& buffer, std::span<Triangle const> triangles, bool opaque) {
+void appendTriangles(VertexBuffer<MeshVertex>& buffer, std::span<Triangle const> triangles) {
     buffer.makeRoom(triangles.size() * 3, 0);
     auto& mesh = buffer.mesh;
     for (Triangle const& t : triangles) {
-        float4 color = t.color;
-        if (opaque) color.w = 1;
+        float4 const color = t.color;
         MeshZephanId const id = t.zephanId;
         mesh.push_back({t.p0, t.normal0, color, id, 0});
         mesh.push_back({t.p1, t.normal1, color, id, 0});
         mesh.push_back({t.p2, t.normal2, color, id, 0});
     }
+}
+
+// The vertex numbers of a face's corners so far, found by the corner's bytes: corners
+// the kernel gives once a triangle are kept once a face.
+class FaceCorners {
+public:
+    void reset(std::size_t corners) {
+        std::size_t size = 16;
+        while (size < corners * 2) size <<= 1;
+        numbers.assign(size, 0);
+        mask = size - 1;
+    }
+    uint32_t number(std::vector<FaceVertex>& mesh, FaceVertex const& v) {
+        uint32_t words[5];
+        std::memcpy(words, &v, sizeof(words));
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (uint32_t w : words) h = (h ^ w) * 0xff51afd7ed558ccdull;
+        std::size_t at = std::size_t(h ^ (h >> 29)) & mask;
+        while (uint32_t const held = numbers[at]) {
+            if (mesh[held - 1] == v) return held - 1;
+            at = (at + 1) & mask;
+        }
+        mesh.push_back(v);
+        numbers[at] = uint32_t(mesh.size());
+        return uint32_t(mesh.size() - 1);
+    }
+
+private:
+    std::vector<uint32_t> numbers;  // vertex number + 1; 0 is free
+    std::size_t mask = 0;
+};
+
+FaceVertex faceVertex(float3 p, float3 n, float4 color) {
+    FaceVertex v;
+    v.position[0] = p.x;
+    v.position[1] = p.y;
+    v.position[2] = p.z;
+    v.normal = packNormal(n);
+    v.color[0] = colorByte(color.x);
+    v.color[1] = colorByte(color.y);
+    v.color[2] = colorByte(color.z);
+    v.color[3] = 255;
+    return v;
 }
 
 float segmentLength(float3 a, float3 b) {
@@ -33,17 +75,35 @@ float segmentLength(float3 a, float3 b) {
 
 void VertexBufferStore::triangleVertices(std::span<zp::MeshElementTriangle const> triangles) {
     assert(isUpdating());
-    appendTriangles(triangleMeshBuffer, triangles, true);
+    auto& buffer = triangleMeshBuffer;
+    buffer.makeRoomForCorners(triangles.size() * 3);
+    FaceCorners corners;
+    std::size_t at = 0;
+    while (at < triangles.size()) {
+        // One face: the triangles that follow with the same id.
+        MeshZephanId const id = triangles[at].zephanId;
+        std::size_t end = at + 1;
+        while (end < triangles.size() && MeshZephanId(triangles[end].zephanId) == id) ++end;
+        auto const first = uint32_t(buffer.mesh.size());
+        corners.reset((end - at) * 3);
+        for (; at < end; ++at) {
+            zp::MeshElementTriangle const& t = triangles[at];
+            buffer.corners.push_back(corners.number(buffer.mesh, faceVertex(t.p0, t.normal0, t.color)));
+            buffer.corners.push_back(corners.number(buffer.mesh, faceVertex(t.p1, t.normal1, t.color)));
+            buffer.corners.push_back(corners.number(buffer.mesh, faceVertex(t.p2, t.normal2, t.color)));
+        }
+        buffer.runs.push_back({id, first, uint32_t(buffer.mesh.size())});
+    }
 }
 
 void VertexBufferStore::transparentTriangleVertices(std::span<zp::TransparentMeshElementTriangle const> triangles) {
     assert(isUpdating());
-    appendTriangles(transparentTriangleMeshBuffer, triangles, false);
+    appendTriangles(transparentTriangleMeshBuffer, triangles);
 }
 
 void VertexBufferStore::overlappedTriangleVertices(std::span<zp::OverlappedMeshTriangle const> triangles) {
     assert(isUpdating());
-    appendTriangles(overlappedTriangleMeshBuffer, triangles, false);
+    appendTriangles(overlappedTriangleMeshBuffer, triangles);
 }
 
 void VertexBufferStore::contourVertices(std::span<zp::MeshContourTriangle const> triangles) {

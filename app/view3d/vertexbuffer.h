@@ -3,6 +3,8 @@
 // per-vertex mark bytes, and the spans the renderer still has to upload.
 #pragma once
 
+#include "app/view3d/gpurecords.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +109,7 @@ template <class Vertex> struct VertexBuffer {
         indexes.push_back({start, count, texture, std::nullopt});
     }
 
-private:
+protected:
     // Grows geometrically in what lies behind `kept` only: the permanent part of a
     // temporary update is not doubled for a small preview behind it.
     template <class T> static void grow(std::vector<T>& records, std::size_t extra, std::size_t kept) {
@@ -124,6 +126,59 @@ private:
         fitted.reserve(wanted + wanted / 8);
         fitted.assign(records.begin(), records.end());
         records.swap(fitted);
+    }
+};
+
+// The model's opaque faces: vertices shared within a face, three corners (vertex
+// numbers) a triangle, and the run of vertices each face owns. Its ranges count corners.
+template <class Vertex> struct IndexedVertexBuffer : VertexBuffer<Vertex> {
+    using Base = VertexBuffer<Vertex>;
+
+    std::vector<uint32_t> corners;
+    std::vector<FaceRun> runs;
+    std::size_t cornerCountBeforeTemporary = 0;
+    std::size_t runCountBeforeTemporary = 0;
+    std::size_t tailCorners = 0;
+    DirtySpan cornersDirty;
+
+    void clear() {
+        Base::clear();
+        corners.clear();
+        runs.clear();
+        cornerCountBeforeTemporary = runCountBeforeTemporary = 0;
+    }
+    void cutToPermanentPart() {
+        Base::cutToPermanentPart();
+        corners.resize(cornerCountBeforeTemporary);
+        runs.resize(runCountBeforeTemporary);
+    }
+    void recordPermanentPart() {
+        Base::recordPermanentPart();
+        cornerCountBeforeTemporary = corners.size();
+        runCountBeforeTemporary = runs.size();
+    }
+    void recordTail() {
+        Base::recordTail();
+        tailCorners = corners.size() - cornerCountBeforeTemporary;
+    }
+    void forgetTail() {
+        Base::forgetTail();
+        tailCorners = 0;
+    }
+    void makeRoomForCorners(std::size_t extra) { Base::grow(corners, extra, cornerCountBeforeTemporary); }
+    void rebuildFrom(std::size_t from, std::size_t fromCorner) {
+        Base::rebuildFrom(from);
+        cornersDirty.add(std::min(fromCorner, corners.size()), corners.size());
+    }
+    void fitStorage() {
+        Base::fitStorage();
+        std::size_t const wanted = std::max(corners.size(), cornerCountBeforeTemporary + tailCorners);
+        if (corners.capacity() > wanted + wanted / 4 + Base::kKeptSlack) {
+            std::vector<uint32_t> fitted;
+            fitted.reserve(wanted + wanted / 8);
+            fitted.assign(corners.begin(), corners.end());
+            corners.swap(fitted);
+        }
     }
 };
 

@@ -25,6 +25,18 @@ std::optional<std::vector<GizmoMeshGroup>> readGizmoThroughEngine(std::string co
     return groups;
 }
 
+// The GPU copy must follow from vertex `from` (and, in the indexed buffer, corner `corner`) on.
+template <class Vertex> void rebuild(VertexBuffer<Vertex>& buffer, std::size_t from, std::size_t) {
+    buffer.rebuildFrom(from);
+}
+template <class Vertex> void rebuild(IndexedVertexBuffer<Vertex>& buffer, std::size_t from, std::size_t corner) {
+    buffer.rebuildFrom(from, corner);
+}
+template <class Vertex> std::size_t permanentCorners(VertexBuffer<Vertex> const&) { return 0; }
+template <class Vertex> std::size_t permanentCorners(IndexedVertexBuffer<Vertex> const& buffer) {
+    return buffer.cornerCountBeforeTemporary;
+}
+
 }  // namespace
 
 VertexBufferStore::VertexBufferStore()
@@ -53,11 +65,12 @@ void VertexBufferStore::beginUpdatingBuffers() {
 
 void VertexBufferStore::endUpdatingBuffers() {
     assert(updating == Update::Permanent);
-    for (auto* buffer : {&triangleMeshBuffer, &transparentTriangleMeshBuffer, &overlappedTriangleMeshBuffer})
+    if (!triangleMeshBuffer.corners.empty()) triangleMeshBuffer.appendRange(0, int64_t(triangleMeshBuffer.corners.size()));
+    for (auto* buffer : {&transparentTriangleMeshBuffer, &overlappedTriangleMeshBuffer})
         if (!buffer->mesh.empty()) buffer->appendRange(0, int64_t(buffer->mesh.size()));
     forEachEngineBuffer([](auto& buffer) {
         buffer.recordPermanentPart();
-        buffer.rebuildFrom(0);
+        rebuild(buffer, 0, 0);
         buffer.fitStorage();
     });
     permanentTextureCount = textures.size();
@@ -65,7 +78,7 @@ void VertexBufferStore::endUpdatingBuffers() {
     markIndex.clear(MarkIndex::Part::Permanent);
     markIndex.clear(MarkIndex::Part::Temporary);
     auto const part = MarkIndex::Part::Permanent;
-    markIndex.add(part, MarkedBuffer::Triangles, triangleMeshBuffer.mesh, 0, triangleMeshBuffer.mesh.size());
+    markIndex.add(part, MarkedBuffer::Triangles, triangleMeshBuffer.runs, 0, triangleMeshBuffer.runs.size());
     markIndex.add(part, MarkedBuffer::Polylines, polylinesVertexBuffer.mesh, 0, polylinesVertexBuffer.mesh.size());
     markIndex.add(part, MarkedBuffer::Contours, contourMeshBuffer.mesh, 0, contourMeshBuffer.mesh.size());
 
@@ -90,13 +103,19 @@ void VertexBufferStore::beginUpdatingTemporaryBuffers() {
 
 void VertexBufferStore::endUpdatingTemporaryBuffers() {
     assert(updating == Update::Temporary);
-    for (auto* buffer : {&triangleMeshBuffer, &transparentTriangleMeshBuffer, &overlappedTriangleMeshBuffer}) {
+    {
+        auto& buffer = triangleMeshBuffer;
+        auto const permanent = buffer.cornerCountBeforeTemporary;
+        if (buffer.corners.size() > permanent)
+            buffer.appendRange(int64_t(permanent), int64_t(buffer.corners.size() - permanent));
+    }
+    for (auto* buffer : {&transparentTriangleMeshBuffer, &overlappedTriangleMeshBuffer}) {
         auto const permanent = buffer->vertexCountBeforeTemporary;
         if (int64_t(buffer->mesh.size()) > permanent)
             buffer->appendRange(permanent, int64_t(buffer->mesh.size()) - permanent);
     }
     forEachEngineBuffer([](auto& buffer) {
-        buffer.rebuildFrom(std::size_t(buffer.vertexCountBeforeTemporary));
+        rebuild(buffer, std::size_t(buffer.vertexCountBeforeTemporary), permanentCorners(buffer));
         buffer.recordTail();
         buffer.fitStorage();
     });
@@ -106,7 +125,8 @@ void VertexBufferStore::endUpdatingTemporaryBuffers() {
     auto addTail = [&](MarkedBuffer kind, auto const& buffer) {
         markIndex.add(part, kind, buffer.mesh, std::size_t(buffer.vertexCountBeforeTemporary), buffer.mesh.size());
     };
-    addTail(MarkedBuffer::Triangles, triangleMeshBuffer);
+    markIndex.add(part, MarkedBuffer::Triangles, triangleMeshBuffer.runs, triangleMeshBuffer.runCountBeforeTemporary,
+                  triangleMeshBuffer.runs.size());
     addTail(MarkedBuffer::Polylines, polylinesVertexBuffer);
     addTail(MarkedBuffer::Contours, contourMeshBuffer);
 

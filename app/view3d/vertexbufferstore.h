@@ -120,7 +120,7 @@ public:
     bool isUpdating() const { return updating != Update::None; }
 
     // --- what the renderer reads ------------------------------------------------------------
-    VertexBuffer<MeshVertex> triangleMeshBuffer;
+    IndexedVertexBuffer<FaceVertex> triangleMeshBuffer;
     VertexBuffer<MeshVertex> gizmoMeshBuffer;
     VertexBuffer<MeshVertex> transparentTriangleMeshBuffer;
     VertexBuffer<MeshVertex> overlappedTriangleMeshBuffer;

@@ -3,6 +3,7 @@ morvel_qt_test(app_view3d_store_tests OFFSCREEN
     vertexbufferstore_test.cpp
     workplaneandgizmo_test.cpp
     marks_test.cpp
+    storeappends_test.cpp
     spritetextures_test.cpp
   LIBS morvel_view3d_store)
 morvel_qt_test(app_view3d_input_tests OFFSCREEN

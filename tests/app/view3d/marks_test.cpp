@@ -8,6 +8,8 @@ using namespace view3d::test;
 namespace {
 
 // Body 5 (two faces, one edge), body 7 (one face, one edge) and sketch 9 (one contour).
+// The two triangles of face {4, 5, 1} lie on each other, so the face keeps three
+// vertices: vertices 0-2 face {4, 5, 1}, 3-5 body 7, 6-8 face {4, 5, 2}.
 class Marks : public StoreTest {
 protected:
     void SetUp() override {
@@ -33,7 +35,7 @@ protected:
     template <class Buffer> static void expectBits(Buffer const& buffer, BitsOfElement const& bits) {
         ASSERT_EQ(buffer.states.size(), buffer.mesh.size());
         for (std::size_t i = 0; i < buffer.mesh.size(); ++i) {
-            auto const it = bits.find(buffer.mesh[i].meshZephanId.elementId);
+            auto const it = bits.find(idOfVertex(buffer, i).elementId);
             EXPECT_EQ(buffer.states[i], it == bits.end() ? 0 : it->second) << "vertex " << i;
         }
     }
@@ -55,7 +57,7 @@ TEST_F(Marks, ExactIdsMarkOnlyTheirOwnVertices) {
     store->select({{4, 5, 2}, {8, 9, 0}});
     auto const& triangles = store->triangleMeshBuffer;
     for (std::size_t i = 0; i < triangles.mesh.size(); ++i)
-        EXPECT_EQ(triangles.states[i], i >= 9 ? SelectMark : 0) << i;
+        EXPECT_EQ(triangles.states[i], i >= 6 ? SelectMark : 0) << i;
     expectBits(store->contourMeshBuffer, {{9, SelectMark}});
     expectBits(store->polylinesVertexBuffer, {});
     // An id naming a part (topology not 0) never reaches the owner's other parts,
@@ -100,8 +102,8 @@ TEST_F(Marks, APassDirtiesOnlyTheSpansItTouches) {
     store->polylinesVertexBuffer.statesDirty.clear();
     store->contourMeshBuffer.statesDirty.clear();
     store->highlight({{4, 7, 1}});
-    EXPECT_EQ(store->triangleMeshBuffer.statesDirty.begin, 6u);
-    EXPECT_EQ(store->triangleMeshBuffer.statesDirty.end, 9u);
+    EXPECT_EQ(store->triangleMeshBuffer.statesDirty.begin, 3u);
+    EXPECT_EQ(store->triangleMeshBuffer.statesDirty.end, 6u);
     EXPECT_TRUE(store->polylinesVertexBuffer.statesDirty.empty());
     EXPECT_TRUE(store->contourMeshBuffer.statesDirty.empty());
 }

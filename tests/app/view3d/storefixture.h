@@ -23,6 +23,16 @@ inline zp::MeshContourTriangle contourTriangle(zp::ZephanId id) {
     return {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1, 1}, id};
 }
 
+// The id of vertex i of a buffer: its own, or in the indexed one its face's.
+template <class Buffer> MeshZephanId idOfVertex(Buffer const& buffer, std::size_t i) {
+    return buffer.mesh[i].meshZephanId;
+}
+inline MeshZephanId idOfVertex(IndexedVertexBuffer<FaceVertex> const& buffer, std::size_t i) {
+    for (auto const& run : buffer.runs)
+        if (i >= run.begin && i < run.end) return run.id;
+    return {};
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     // A store that never asks the engine for its grid step.

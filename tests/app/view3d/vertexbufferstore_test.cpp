@@ -71,7 +71,7 @@ TEST_F(StoreUpdates, OpaqueTrianglesBecomeOpaqueTransparentOnesKeepTheirAlpha) {
     store->endUpdatingBuffers();
 
     ASSERT_EQ(store->triangleMeshBuffer.mesh.size(), 3u);
-    for (auto const& v : store->triangleMeshBuffer.mesh) EXPECT_EQ(v.color.w, 1.0f);
+    for (auto const& v : store->triangleMeshBuffer.mesh) EXPECT_EQ(v.color[3], 255);
     ASSERT_EQ(store->transparentTriangleMeshBuffer.mesh.size(), 3u);
     for (auto const& v : store->transparentTriangleMeshBuffer.mesh) EXPECT_EQ(v.color.w, 0.3f);
     EXPECT_EQ(store->transparentTriangleMeshBuffer.mesh[2].position, (float3{0, 1, 0}));
@@ -141,7 +141,7 @@ TEST_F(StoreUpdates, TemporaryUpdatesReplaceOnlyTheTail) {
         auto const& triangles = store->triangleMeshBuffer;
         EXPECT_EQ(triangles.vertexCountBeforeTemporary, int64_t(permanentTriangles));
         EXPECT_EQ(triangles.mesh.size(), permanentTriangles + 3);
-        EXPECT_EQ(triangles.mesh[0].meshZephanId, (MeshZephanId{4, 1, 1}));
+        EXPECT_EQ(triangles.runs[0].id, (MeshZephanId{4, 1, 1}));
         EXPECT_EQ(triangles.indexes,
                   (std::vector<VertexBufferIndexes>{{0, 3, 0, std::nullopt}, {3, 3, 0, std::nullopt}}));
         auto const& lines = store->polylinesVertexBuffer;
@@ -167,7 +167,8 @@ TEST_F(StoreUpdates, StorageOfALargePreviewGoesWithIt) {
     store->triangleVertices({&body, 1});
     store->endUpdatingBuffers();
 
-    std::vector<zp::MeshElementTriangle> const preview(100000, meshTriangle({4, 9, 1}, {0, 1, 0, 1}, 1));
+    std::vector<zp::MeshElementTriangle> preview;
+    for (int i = 0; i < 100000; ++i) preview.push_back(meshTriangle({4, 9, 1}, {0, 1, 0, 1}, float(i + 1)));
     store->beginUpdatingTemporaryBuffers();
     store->temporaryTriangleVertices(preview);
     store->endUpdatingTemporaryBuffers();
