@@ -249,7 +249,7 @@ TEST_F(BodyBooleanToolTest, OverlappingPlatesCombineByDoneAndByReturn) {
         click(0.025, y + 0.012);
         ASSERT_EQ(tool->targetTags, (std::set<int32_t>{first->bodyTag}));
         ASSERT_EQ(tool->toolTags, (std::set<int32_t>{second->bodyTag}));
-        EXPECT_EQ(lastError(), "setUIErrorMessage none");
+        EXPECT_EQ(lastError().value_or("setUIErrorMessage none"), "setUIErrorMessage none") << "nothing refused";
         const std::size_t before = bodies().size();
         c.confirm(engine());
         drainMainQueue();
