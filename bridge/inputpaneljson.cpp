@@ -10,6 +10,7 @@ void to_json(nlohmann::json& document, InputPanelField const& field) {
     document = nlohmann::json{{"label", field.label},
                               {"formatterType", static_cast<int64_t>(field.formatterType)},
                               {"uniqueInputID", field.uniqueInputID}};
+    if (!field.negativeAllowed) document["negativeAllowed"] = false;
 }
 
 void to_json(nlohmann::json& document, InputPanel const& panel) {
@@ -58,9 +59,14 @@ std::optional<zp::InputPanel> readInputPanelJson(std::string_view text, std::str
             if (!field.is_object()) throw std::runtime_error("a field is not an object");
             auto const& label = required(field, "label");
             if (!label.is_string()) throw std::runtime_error("\"label\" is not a string");
+            bool negativeAllowed = true;
+            if (auto sign = field.find("negativeAllowed"); sign != field.end()) {
+                if (!sign->is_boolean()) throw std::runtime_error("\"negativeAllowed\" is not a boolean");
+                negativeAllowed = sign->get<bool>();
+            }
             panel.fields.push_back({label.get<std::string>(),
                                     static_cast<zp::FormatterType>(requiredInteger(field, "formatterType")),
-                                    requiredInteger(field, "uniqueInputID")});
+                                    requiredInteger(field, "uniqueInputID"), negativeAllowed});
         }
         return panel;
     } catch (std::exception const& e) {

@@ -30,6 +30,8 @@ struct InputPanelField {
     std::string label;  // already localised
     FormatterType formatterType = FormatterType::Length;
     int64_t uniqueInputID = 0;
+    // False for a size that has no sign: the field refuses a value below zero.
+    bool negativeAllowed = true;
     bool operator==(const InputPanelField&) const = default;
 };
 

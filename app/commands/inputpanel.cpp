@@ -5,9 +5,10 @@
 
 namespace InputPanel {
 
-Field::Field(QString label, int64_t formatterType, int64_t uniqueInputID, ValueFormatter formatter)
+Field::Field(QString label, int64_t formatterType, int64_t uniqueInputID, ValueFormatter formatter,
+             bool negativeAllowed)
     : label_(std::move(label)), formatterType_(formatterType), uniqueInputID_(uniqueInputID),
-      formatter_(std::move(formatter)) {
+      formatter_(std::move(formatter)), negativeAllowed_(negativeAllowed) {
     setValue(0, true);
 }
 
@@ -29,7 +30,7 @@ std::shared_ptr<Panel> Panel::decode(std::string_view json, const ValueFormatter
     fields.reserve(qsizetype(record->fields.size()));
     for (const zp::InputPanelField& f : record->fields)
         fields.push_back(std::make_shared<Field>(QString::fromStdString(f.label), int64_t(f.formatterType),
-                                                 int64_t(f.uniqueInputID), formatter));
+                                                 int64_t(f.uniqueInputID), formatter, f.negativeAllowed));
     return std::make_shared<Panel>(std::move(fields), int64_t(record->uniqueID));
 }
 

@@ -30,11 +30,14 @@ class Field : public QObject {
     Q_OBJECT
 public:
     // Starts at the formatted zero of its kind, wholly selected.
-    Field(QString label, int64_t formatterType, int64_t uniqueInputID, ValueFormatter formatter);
+    Field(QString label, int64_t formatterType, int64_t uniqueInputID, ValueFormatter formatter,
+          bool negativeAllowed = true);
 
     const QString& label() const { return label_; }
     int64_t formatterType() const { return formatterType_; }
     int64_t uniqueInputID() const { return uniqueInputID_; }
+    // False when the tool takes no value below zero here.
+    bool negativeAllowed() const { return negativeAllowed_; }
     double rawDoubleValue() const { return rawDoubleValue_; }
     const QString& rawStringValue() const { return rawStringValue_; }
     const std::optional<TextRange>& selection() const { return selection_; }
@@ -51,6 +54,7 @@ private:
     int64_t formatterType_;
     int64_t uniqueInputID_;
     ValueFormatter formatter_;
+    bool negativeAllowed_ = true;
     double rawDoubleValue_ = 0;
     QString rawStringValue_;
     std::optional<TextRange> selection_;

@@ -4,6 +4,7 @@
 #include "app/shell/tipsinwindow.h"
 #include "bridge/control/zephancontrol.h"
 #include "bridge/enginecalls.h"
+#include "engine/localization.h"
 
 #include <QKeyEvent>
 #include <QToolTip>
@@ -72,6 +73,8 @@ void ZPInputField::onTextChange() {
     // Invalid text stays as typed and marked, with the keypad open and the focus here.
     const auto value = typedValue();
     if (!value) return markInvalid(true);
+    if (*value < 0 && !inputTextField_->negativeAllowed())
+        return markInvalid(true, QString::fromStdString(Localization::localized("Negative values are not allowed")));
     engine_.setValueToUniqueInput(inputTextField_->uniqueInputID(), *value);
     control_.setShowKeyPadInputId(std::nullopt);
     emit focusToView();
@@ -83,12 +86,13 @@ void ZPInputField::sendEditedValue() {
     if (const auto value = typedValue()) engine_.setValueToUniqueInput(inputTextField_->uniqueInputID(), *value);
 }
 
-void ZPInputField::markInvalid(bool invalid) {
+void ZPInputField::markInvalid(bool invalid, QString const& reason) {
     if (!invalid || !inputTextField_) {
         if (isMarkedInvalid()) QToolTip::hideText();
         return markInvalidValue(*this, false);
     }
-    const QString why = refusedValueReason(zp::FormatterType(inputTextField_->formatterType()));
+    const QString why =
+        reason.isEmpty() ? refusedValueReason(zp::FormatterType(inputTextField_->formatterType())) : reason;
     markInvalidValue(*this, true, why);
     // Said at once, where the user is typing, not only when the pointer rests on the field.
     QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);

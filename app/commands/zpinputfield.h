@@ -53,7 +53,8 @@ private:
     // The typed value, when the text is one of the field's kind.
     std::optional<double> typedValue() const;
     // Marks text that is no value of the field, and says why, until the user edits it.
-    void markInvalid(bool invalid);
+    // The reason shown is the field kind's own unless one is given.
+    void markInvalid(bool invalid, QString const& reason = QString());
 
     EngineCalls& engine_;
     ZephanControl& control_;

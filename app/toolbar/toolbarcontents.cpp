@@ -124,7 +124,8 @@ std::vector<SideBarItem> TranslateToolBarContent::items() {
 }
 
 std::vector<SideBarItem> BodyBooleanToolBarContent::items() {
-    return toggles({K::ExtrudeUnite, K::ExtrudeSubtract, K::ExtrudeIntersect});
+    // Done applies the combination, as it ends every other tool.
+    return toggles({K::Confirm, K::ExtrudeUnite, K::ExtrudeSubtract, K::ExtrudeIntersect});
 }
 
 std::vector<SideBarItem> sideBarContent(int32_t mode, zp::InputCurrentSelection const& selection) {

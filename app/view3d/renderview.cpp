@@ -53,6 +53,13 @@ RenderView::ViewState RenderView::currentViewState() const {
             parameters.shadingUniforms()};
 }
 
+QStringList RenderView::labelsShown() const {
+    QStringList labels;
+    // Entry 0 is the symbols strip.
+    for (std::size_t i = 1; i < store.textures.size(); ++i) labels.append(store.textures[i].text(QStringLiteral("label")));
+    return labels;
+}
+
 RenderView::~RenderView() {
     if (!isRetired) store.setChangeObserver(nullptr);
     readback->finish();

@@ -10,6 +10,7 @@
 #include "app/view3d/vertexbufferstore.h"
 
 #include <QOpenGLWidget>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -60,6 +61,8 @@ public:
     int framesDrawn() const { return frames; }
     int lastFrameDrawCalls() const { return drawCalls; }
     bool programsReady() const { return programsBuilt; }
+    // The texts of the value labels the next frame draws, in the store's order.
+    QStringList labelsShown() const;
     ShaderPrograms const& shaderPrograms() const { return programs; }
 
 protected:

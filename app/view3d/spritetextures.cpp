@@ -48,6 +48,8 @@ std::optional<QImage> VertexBufferStore::makeTooltipTexture(QString const& text)
     double const baseline = H - (drawn.descent() + 5);
     painter.drawText(QPointF(x, baseline), text);
     painter.end();
+    // The words go with the picture of them, so what is on screen can be read back.
+    image.setText(QStringLiteral("label"), text);
     return image;
 }
 

@@ -19,8 +19,14 @@ std::optional<zp::InputKey> toolKey(const KeyEquivalent& key) {
 
 bool hasFocusedField(const std::optional<int64_t>& focused) { return focused && *focused != 0; }
 
-// A digit, or the minus a signed value starts with: either opens the focused field's keypad.
-bool startsValue(const KeyEquivalent& key) { return key.isDigit() || key == KeyEquivalent::of(u'-'); }
+// A digit, or what else a value can begin with: a sign, a decimal point (or the comma
+// read as one) or an opening bracket. Each opens the focused field's keypad.
+bool startsValue(const KeyEquivalent& key) {
+    if (key.isDigit()) return true;
+    for (char16_t c : {u'-', u'+', u'.', u',', u'('})
+        if (key == KeyEquivalent::of(c)) return true;
+    return false;
+}
 
 }  // namespace
 

@@ -120,12 +120,16 @@ void ArrowManipulator3D::setHoveredInputId(int64_t id) {
     hovered = h;
 }
 
-void ArrowManipulator3D::setValue(int64_t id, double newValue) {
-    if (id != inputId) return;
+void ArrowManipulator3D::showValue(double newValue) {
     currentValue = newValue;
     handleTransform = double4x4::identity();
     handleTransform[3] = double4(newValue * asVector(frame.toWorld, direction), 1.0);
     needsRedraw = true;
+}
+
+void ArrowManipulator3D::setValue(int64_t id, double newValue) {
+    if (id != inputId) return;
+    showValue(newValue);
     notifyDelegate();
 }
 
@@ -157,7 +161,7 @@ std::shared_ptr<AtomicDrawableGeometry> ArrowManipulator3D::drawableGeometry() {
 
     const double shown = kind == Type::Plain && absoluteValue ? std::fabs(currentValue) : currentValue;
     std::optional<std::string> label;
-    if (!hideValueLabel) label = Formatter::formatLengthFromMeters(shown);
+    if (!hideValueLabel) label = labelText ? labelText(shown) : Formatter::formatLengthFromMeters(shown);
     placeValueLabel(geometry, *modelMatrix, inputId, label);
     return drawable;
 }

@@ -5,8 +5,10 @@
 #include "engine/manipulator/manipulator3d.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zp {
 
@@ -28,6 +30,9 @@ public:
     std::optional<double> valueAtPointer(TouchEvent const& event) const;
     // Tells the tool that the value changed (the magnitude for absolute arrows).
     void notifyDelegate();
+    // Puts the handle and its label at a value the tool already holds, as the last one it
+    // took after refusing another; nothing is reported back.
+    void showValue(double newValue);
 
     std::optional<double> hitTest(TouchEvent const& event) override;
     std::optional<double> hoverTest(TouchEvent const& event) override;
@@ -50,6 +55,8 @@ public:
     bool absoluteValue = false;
     // No label is drawn, though the value field still floats where it would be.
     bool hideValueLabel = false;
+    // The label's text for the shown value; the length itself when none is given.
+    std::function<std::string(double)> labelText;
     // Value under the pointer minus the arrow's value when the drag began.
     double dragOffset = 0;
 

@@ -21,6 +21,17 @@ bool live(int tag) {
 
 BodyElementList newList() { return std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>(); }
 
+// What the kernel's last failure means for the user, after the boolean's own refusal.
+std::string kernelRefusal() {
+    pkx::ErrorRecord error;
+    const int code = PK_ERROR_ask_last(&error) == 0 ? error.code : 0;
+    if (code == pkx::err::modelling_failure)
+        return Localization::localized("Impossible Boolean Operation: the result would not be a valid body");
+    if (code == pkx::err::internal_failure)
+        return Localization::localized("Impossible Boolean Operation: the geometry library failed on these bodies");
+    return Localization::localized("Impossible Boolean Operation: the kernel refused these bodies");
+}
+
 }  // namespace
 
 ParasolidBoolean::ParasolidBoolean(std::shared_ptr<ParasolidBodyElement> targetElement, BodyElementList toolList)
@@ -104,6 +115,7 @@ ClashResult clashBodies(int targetBody, BodyElementList const& tools) {
     if (PK_TOPOL_clash(targetBody, int(tags.size()), tags.data(), nullptr, &options, &n, &clashes) != 0) {
         logError(__FILE__, __LINE__);
         PK_MEMORY_free(clashes);
+        result.testFailed = true;
         return result;
     }
     if (n > 0) result.firstClashType = clashes[0].type;
@@ -142,7 +154,6 @@ BodyElementList bodiesNotIn(BodyElementList const& first, BodyElementList const&
 ElementBooleanResult boolean(BooleanMode mode, BodyElementList const& targets, BodyElementList const& tools) {
     ElementBooleanResult result;
     const std::string invalid = Localization::localized("Invalid Boolean Operation");
-    const std::string impossible = Localization::localized("Impossible Boolean Operation");
     if (!targets || targets->empty() || !tools || tools->empty() || !targets->front()) {
         result.error = invalid;
         return result;
@@ -156,9 +167,16 @@ ElementBooleanResult boolean(BooleanMode mode, BodyElementList const& targets, B
     options.function = (mode == BooleanMode::unite || mode == BooleanMode::subtract || mode == BooleanMode::intersect)
                            ? functionOf(mode)
                            : pkx::token::boolean_unite;
+    const bool otherBody = std::any_of(tools->begin(), tools->end(),
+                                       [&](auto const& tool) { return tool && tool->bodyTag != target->bodyTag; });
+    if (!otherBody) {
+        result.error = Localization::localized("Impossible Boolean Operation");
+        return result;
+    }
     ClashResult clash = clashBodies(target->bodyTag, tools);
     if (clash.firstClashType == 0) {
-        result.error = impossible;
+        result.error = clash.testFailed ? kernelRefusal()
+                                        : Localization::localized("Impossible Boolean Operation: the bodies do not touch");
         return result;
     }
     std::vector<int> kernelTools;
@@ -171,8 +189,8 @@ ElementBooleanResult boolean(BooleanMode mode, BodyElementList const& targets, B
     PK_TOPOL_track_r_f(&tracking);
     if (code != 0) {
         logError(__FILE__, __LINE__);
+        result.error = kernelRefusal();
         PK_boolean_r_f(&booleanResults);
-        result.error = impossible;
         return result;
     }
     for (int i = 0; i < booleanResults.n_bodies; ++i)

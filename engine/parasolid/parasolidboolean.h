@@ -45,6 +45,7 @@ namespace parasolid {
 
 struct ClashResult {
     int firstClashType = 0;  // of the kernel's first clash record; 0 for none or a failed test
+    bool testFailed = false;  // the kernel could not tell whether the bodies touch
     BodyElementList clashing = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
     BodyElementList others = std::make_shared<std::vector<std::shared_ptr<ParasolidBodyElement>>>();
 };

@@ -1,5 +1,5 @@
 // Every body moves along the first face's arrow, so faces of several bodies move
-// the same way; a typed zero moves the arrow back but keeps the last distance.
+// the same way; a typed zero keeps the last distance, and the arrow shows it.
 #include "engine/tools/faceoffsetinputmanager.h"
 
 #include "engine/engine.h"
@@ -56,7 +56,13 @@ void FaceOffsetInputManager::selectionDidUpdate() {
 }
 
 void FaceOffsetInputManager::updateValue(int64_t, double value) {
-    if (std::abs(value) < kZeroDistance || !commitFrame) return;
+    if (!commitFrame) return;
+    if (std::abs(value) < kZeroDistance) {
+        // The commit would still move by the last distance: the arrow shows that one.
+        if (arrow) arrow->showValue(distance);
+        updateTemporaryDrawables();
+        return;
+    }
     clickCommits = true;
     hoverSuspended = true;
     if (bodyFaces.empty() || !arrow) {
@@ -64,8 +70,10 @@ void FaceOffsetInputManager::updateValue(int64_t, double value) {
         updateTemporaryDrawables();
         return;
     }
-    // A refusal is shown by the frame and stays; the last good preview stays too.
+    // A refusal is shown by the frame and stays; the last good preview and its distance,
+    // which the arrow goes back to, stay too.
     if (!commitFrame->preview(offsetting(bodyFaces, arrow->axis(), value), std::nullopt, false)) distance = value;
+    else arrow->showValue(distance);
     updateTemporaryDrawables();
 }
 

@@ -196,7 +196,7 @@ void FilletChamferInputManager::placeHandle(std::pair<double3, double3> const& p
                                                      std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
         addManipulator(arrow);
         engine.bridge->showInputPanel(InputPanel{
-            {InputPanelField{Localization::localized("Size"), FormatterType::Length, kSizeId}}, makeUniqueId()});
+            {InputPanelField{Localization::localized("Size"), FormatterType::Length, kSizeId, false}}, makeUniqueId()});
         engine.bridge->setFocusToUniqueInput(kSizeId);
     } else {
         arrow->setOriginAndDirection(placement.first, placement.second);
@@ -292,14 +292,20 @@ bool FilletChamferInputManager::previewAt(double value) {
 
 void FilletChamferInputManager::setInputValue(int64_t uniqueInputId, double value) {
     // The arrow's echo of the value finds it previewed and runs no second preview.
-    if ((lastPreviewed && *lastPreviewed == value) || previewAt(value))
-        InputManager::setInputValue(uniqueInputId, value);
+    if (!(lastPreviewed && *lastPreviewed == value) && !previewAt(value)) return;
+    InputManager::setInputValue(uniqueInputId, value);
+    // The preview was drawn before the handle moved: draw it again with the handle at
+    // the new size and its label saying so.
+    updateTemporaryDrawables();
 }
 
 void FilletChamferInputManager::updateValue(int64_t, double value) {
     // A typed value reaches the tool twice, through the arrow and from the field.
     if (lastPreviewed && *lastPreviewed == value) return;
-    previewAt(value);
+    if (previewAt(value) || !arrow) return;
+    // A dragged size the kernel refused: the handle stays at the size in force.
+    arrow->showValue(size);
+    updateTemporaryDrawables();
 }
 
 void FilletChamferInputManager::updateOption(int64_t) {

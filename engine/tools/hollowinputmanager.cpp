@@ -59,13 +59,20 @@ void HollowInputManager::selectionDidUpdate() {
 }
 
 void HollowInputManager::updateValue(int64_t, double value) {
-    if (std::abs(value) < kZeroSize || !commitFrame || targets.empty()) return;
+    if (!commitFrame || targets.empty()) return;
+    if (std::abs(value) < kZeroSize) {
+        // Nothing previews, and the commit would use the last thickness: the arrow shows it.
+        if (arrow) arrow->showValue(size);
+        updateTemporaryDrawables();
+        return;
+    }
     clickCommits = true;
     hoverSuspended = true;
-    // A refusal is shown by the frame and keeps the last good shell on screen; the arrow
-    // and its label still follow the value, as the field does.
+    // A refusal is shown by the frame and keeps the last good shell on screen, with the
+    // arrow and its label at its thickness.
     refused = commitFrame->preview(hollowing(targets, value), std::nullopt, false).has_value();
     if (!refused) size = value;
+    else if (arrow) arrow->showValue(size);
     updateTemporaryDrawables();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
+#include "engine/formatter.h"
 #include "engine/geometry2d/geometry2d.h"
 #include "engine/localization.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
@@ -22,6 +23,7 @@
 #include "engine/tools/selection.h"
 
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -34,6 +36,9 @@ using Target = SectionWithSheetInputManager::Target;
 
 std::string impossible() { return Localization::localized("Modelling operation impossible"); }
 std::string nothingSplit() { return Localization::localized("Nothing was split: the cut does not pass through a body"); }
+std::string squareTooSmall() {
+    return Localization::localized("The square does not cross the whole body: drag its arrow to enlarge it");
+}
 
 // What a sheet is made from, copied so that the commit's operation holds no tool.
 struct Cutter {
@@ -69,6 +74,32 @@ struct Cutter {
         return {};
     }
 };
+
+// Whether the plane passes through the body while the square, half of whose side the
+// value is, does not reach past it on every side: the kernel then cuts nothing.
+bool squareShortOfBody(Cutter const& cutter, ParasolidBodyElement const& body) {
+    if (cutter.kind != Kind::Plane || !cutter.plane) return false;
+    const auto box = body.visibleBoundingBox(simd::convert<float>(cutter.plane->toLocal));
+    // Drawn bodies are single precision: a face in the plane is not crossed by it.
+    constexpr float kInPlane = 1e-7f;
+    if (!box || !(box->min.z < -kInPlane && box->max.z > kInPlane)) return false;
+    const double half = std::abs(cutter.value);
+    return box->min.x < -half || box->max.x > half || box->min.y < -half || box->max.y > half;
+}
+
+// What a cut that failed tells the user, or none for a plane or curve that does not reach
+// the body, which only leaves that body out.
+std::optional<std::string> cutFailure(Cutter const& cutter, Target const& target, SplitBodyResult const& result) {
+    if (squareShortOfBody(cutter, *target.body)) return squareTooSmall();
+    if (result.missed && cutter.kind != Kind::Face) return std::nullopt;
+    return result.missed ? nothingSplit() : result.error.value_or(impossible());
+}
+
+// The side of the plane cutter's square, as its arrow's label shows it.
+std::string squareLabel(double halfSide) {
+    const std::string side = Formatter::formatLengthFromMeters(2 * std::abs(halfSide));
+    return side + " \u00d7 " + side;
+}
 
 void deleteSheets(std::vector<int> const& sheets) {
     for (int sheet : sheets) Engine::shared().kernel->deleteBody(sheet);
@@ -181,18 +212,23 @@ void SectionWithSheetInputManager::selectionDidUpdate() {
     if (!placement || targets.empty()) return;
 
     const auto [position, direction] = *placement;
+    auto labelFor = [](ArrowManipulator3D& handle, Kind cutter) {
+        // The plane's square and the face's extension have no side; a swept curve has.
+        handle.absoluteValue = cutter != Kind::SketchCurve;
+        // The square's size is what the arrow sets there.
+        handle.hideValueLabel = cutter != Kind::Plane;
+        handle.labelText = cutter == Kind::Plane ? squareLabel : std::function<std::string(double)>{};
+    };
     if (arrow) {
         // The arrow keeps its value; the next drag or value shows the new cut.
-        arrow->absoluteValue = kind != Kind::SketchCurve;
+        labelFor(*arrow, kind);
         arrow->setOriginAndDirection(position, direction);
         updateTemporaryDrawables();
         return;
     }
     arrow = std::make_shared<ArrowManipulator3D>(kArrowId, position, direction, ArrowManipulator3D::Type::Plain,
                                                  std::weak_ptr<Manipulator3DDelegate>(shared_from_this()));
-    // The plane's square and the face's extension have no side; a swept curve has.
-    arrow->absoluteValue = kind != Kind::SketchCurve;
-    arrow->hideValueLabel = true;
+    labelFor(*arrow, kind);
     addManipulator(arrow);
     value = kind == Kind::Face ? faceDefault : planeDefault;
     // The arrow hands the value back, which makes the first preview. Picks go on until
@@ -216,7 +252,14 @@ void SectionWithSheetInputManager::setInputValue(int64_t uniqueInputId, double n
 }
 
 void SectionWithSheetInputManager::updateValue(int64_t, double newValue) {
-    if (!(std::abs(newValue) >= kSmallestValue)) return;
+    if (!(std::abs(newValue) >= kSmallestValue)) {
+        // Nothing changes: the arrow and its label stay at the value in force.
+        if (arrow) {
+            arrow->showValue(value);
+            showPreview();
+        }
+        return;
+    }
     value = newValue;
     if (!placingArrow) {
         clickCommits = true;
@@ -241,6 +284,7 @@ void SectionWithSheetInputManager::updatePreview() {
     auto& rendering = ParasolidRendering::shared();
     auto kernel = engine.kernel;
     std::optional<std::string> error;
+    bool missedAll = true;
     engine.database->perform([&](std::shared_ptr<Database> const& document) {
         KernelHold hold;
         std::vector<std::shared_ptr<ParasolidBodyElement>> front, back;
@@ -257,10 +301,14 @@ void SectionWithSheetInputManager::updatePreview() {
             SplitBodyResult result = parasolid::splitBodyWithSheet(document, target.body, sheets.front());
             deleteSheets(sheets);
             if (result.error) {
-                error = result.error;
+                if (auto failure = cutFailure(cutter, target, result)) {
+                    error = failure;
+                    missedAll = false;
+                }
                 if (cutter.kind == Kind::Face) break;
                 continue;
             }
+            missedAll = false;
             // A cut whose sides do not pair up is not shown.
             if (result.frontBodies.size() != result.backBodies.size()) continue;
             front.insert(front.end(), result.frontBodies.begin(), result.frontBodies.end());
@@ -278,6 +326,9 @@ void SectionWithSheetInputManager::updatePreview() {
         }
         kernel->gotoPmark(commitFrame->startMark());
     });
+    // A plane or curve that reaches no body at all says so; one body it misses among
+    // others it cuts is only left out.
+    if (!error && missedAll) error = nothingSplit();
     engine.setToolMessage(error);
     showPreview();
 }
@@ -333,9 +384,11 @@ bool SectionWithSheetInputManager::commit() {
             SplitBodyResult result = parasolid::splitBodyWithSheet(document, target.body, sheets.front());
             deleteSheets(sheets);
             if (result.error) {
-                // A cut that leaves the body whole is told as such, not as a failure.
-                lastError = result.missed ? nothingSplit() : *result.error;
-                failed = failed || !result.missed;
+                // A cut that leaves the body whole is told as such, not as a failure; a
+                // square too small for the body it lies across says what to do.
+                const auto failure = cutFailure(cutter, target, result);
+                lastError = failure.value_or(nothingSplit());
+                failed = failed || failure.has_value();
                 // A face cutter stops at its failure; the frame goes back to the start mark.
                 if (cutter.kind == Kind::Face) {
                     outcome.error = lastError;

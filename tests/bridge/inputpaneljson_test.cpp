@@ -15,6 +15,20 @@ TEST(InputPanelJson, WritesCompactSortedText) {
     EXPECT_EQ(writeInputPanelJson(InputPanel{}), R"({"fields":[],"uniqueID":0})");
 }
 
+// A field without a sign says so; one that takes signs writes as before.
+TEST(InputPanelJson, AFieldWithoutASignCarriesItThroughTheText) {
+    InputPanel panel{{{"Size", FormatterType::Length, 1, false}, {"Distance", FormatterType::Length, 2}}, 3};
+    EXPECT_EQ(writeInputPanelJson(panel),
+              R"({"fields":[{"formatterType":1,"label":"Size","negativeAllowed":false,"uniqueInputID":1},)"
+              R"({"formatterType":1,"label":"Distance","uniqueInputID":2}],"uniqueID":3})");
+    EXPECT_EQ(readInputPanelJson(*writeInputPanelJson(panel)), panel);
+    std::string error;
+    EXPECT_FALSE(readInputPanelJson(
+        R"({"fields":[{"label":"Size","formatterType":1,"uniqueInputID":1,"negativeAllowed":0}],"uniqueID":3})",
+        &error));
+    EXPECT_EQ(error, R"("negativeAllowed" is not a boolean)");
+}
+
 TEST(InputPanelJson, WritesUtf8RawAndEscapesOnlyWhatJsonMust) {
     InputPanel panel{{{"Angle °, é \"q\"\\\n", FormatterType::Angle, -3}}, 9};
     EXPECT_EQ(writeInputPanelJson(panel),

@@ -137,6 +137,40 @@ TEST_F(ZPInputFieldTest, FullWidthFormsAreTheirASCIIValuesAndARefusalSaysWhy) {
     EXPECT_EQ(control->showKeyPadInputId(), kLength);
 }
 
+// A size without a sign: the field keeps a value below zero, says why and sends nothing;
+// a field that takes signs sends the same text.
+TEST_F(ZPInputFieldTest, AFieldWithoutASignRefusesAMinusAndSaysSo) {
+    control->showInputPanel(R"({"fields":[{"formatterType":1,"label":"Size","uniqueInputID":5,)"
+                            R"("negativeAllowed":false},{"formatterType":1,"label":"Distance","uniqueInputID":7}],)"
+                            R"("uniqueID":6})");
+    setLengthUnit(zp::UnitLength::Millimeter);
+    struct Case {
+        int64_t id;
+        const char* typed;
+        std::optional<double> sent;  // none: refused
+    };
+    const Case cases[] = {
+        {5, "-2", std::nullopt}, {5, "(1-3)", std::nullopt}, {5, "2", 0.002}, {5, "0", 0.0}, {7, "-2", -0.002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in field " + std::to_string(c.id));
+        const auto field = open(c.id);
+        engine.clear();
+        field->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(field.get(), Qt::Key_Return);
+        if (c.sent) {
+            ASSERT_EQ(engine.calls.size(), 1u);
+            EXPECT_NEAR(QString::fromStdString(engine.calls[0]).split(' ')[2].toDouble(), *c.sent, 1e-12);
+            EXPECT_FALSE(control->showKeyPadInputId());
+        } else {
+            EXPECT_TRUE(engine.calls.empty());
+            EXPECT_EQ(control->showKeyPadInputId(), c.id) << "the keypad stays open";
+            EXPECT_TRUE(field->isMarkedInvalid());
+            EXPECT_EQ(field->toolTip(), QStringLiteral("Negative values are not allowed"));
+        }
+    }
+}
+
 TEST_F(ZPInputFieldTest, EscapeClosesWithoutSendingAndTabsMoveAlongThePanel) {
     control->setFocusToUniqueInput(kLength);
     auto field = open(kLength);

@@ -6,8 +6,10 @@
 #include "app/shell/contentview.h"
 #include "app/shell/mainview.h"
 #include "app/toolbar/dropdownmenu.h"
+#include "app/view3d/renderview.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
+#include "engine/formatter.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/kernelhold.h"
 #include "engine/parasolid/parasolidqueries.h"
@@ -314,12 +316,29 @@ TEST_F(ModelRoad, ARefusedFilletSizeLeavesTheLabelAndTheSelectionAsTheyWere) {
         return size ? size->rawDoubleValue() : -1.0;
     };
     ASSERT_TRUE(waitFor([&] { return label() == 0 && field() == 0; }));
-    for (auto [typed, refusal] : {std::pair{"-5", "Negative values are not allowed"}, {"100", "Radius too large"}}) {
+    // A radius has no sign: the field itself refuses the minus and says why; the kernel
+    // refuses a radius too large for the block.
+    struct Refusal {
+        const char* typed;
+        const char* reason;
+        bool byTheField;
+    };
+    for (auto [typed, refusal, byTheField] :
+         {Refusal{"-5", "Negative values are not allowed", true}, Refusal{"100", "Radius too large", false}}) {
         SCOPED_TRACE(typed);
         ZPInputField* value = typeInView(view, morvel->window(), QString::fromLatin1(typed));
         ASSERT_TRUE(value) << "typing opened no value field";
         QTest::keyClick(value, Qt::Key_Return);
-        ASSERT_TRUE(waitFor([&] { return control.uiErrorMessage() == QString::fromLatin1(refusal); }));
+        if (byTheField) {
+            spin(300);
+            ASSERT_EQ(openValueField(morvel->window()), value) << "the field closed on a value it cannot take";
+            EXPECT_TRUE(value->isMarkedInvalid());
+            EXPECT_EQ(value->toolTip(), QString::fromLatin1(refusal));
+            QTest::keyClick(value, Qt::Key_Escape);
+            ASSERT_TRUE(waitFor([&] { return !openValueField(morvel->window()); }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return control.uiErrorMessage() == QString::fromLatin1(refusal); }));
+        }
         spin(300);
         EXPECT_EQ(label(), 0) << "the label by the edge shows the refused size";
         EXPECT_EQ(field(), 0);
@@ -331,6 +350,77 @@ TEST_F(ModelRoad, ARefusedFilletSizeLeavesTheLabelAndTheSelectionAsTheyWere) {
     EXPECT_EQ(control.mode(), zp::input_mode::Fillet) << "the click ended the tool";
     ASSERT_TRUE(typeAndCommit("1 mm", [] { return faceCount() == 8u; })) << "both edges are rounded";
     ASSERT_TRUE(inDefaultTool());
+}
+
+double blockVolume() {
+    auto block = theBlock();
+    if (!block) return 0;
+    return zp::Engine::shared().database->perform([&](std::shared_ptr<zp::Database> const&) {
+        zp::KernelHold hold;
+        double amount = 0;
+        int body = block->body;
+        if (PK_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &amount, nullptr, nullptr, nullptr, nullptr) != 0) return 0.0;
+        return amount * 1e9;  // cubic millimetres
+    });
+}
+
+// The size typed into a tool's field is what the label by its handle reads, in the view,
+// before the tool commits it; the stored body then has that size.
+TEST_F(ModelRoad, TheLabelByTheHandleReadsTheTypedSize) {
+    auto& control = morvel->control();
+    auto* gl = dynamic_cast<view3d::RenderView*>(view);
+    ASSERT_TRUE(gl);
+    ASSERT_NO_FATAL_FAILURE(extrudeTypedRectangle("10 mm"));
+    auto block = theBlock();
+    ASSERT_TRUE(block);
+    const float3 eye = cameraEye();
+    const float nearX = nearSideX(*block);
+    const float farX = nearX == block->min.x ? block->max.x : block->min.x;
+    const float nearY = eye.y < (block->min.y + block->max.y) / 2 ? block->min.y : block->max.y;
+    const float midY = (block->min.y + block->max.y) / 2, midZ = (block->min.z + block->max.z) / 2;
+    const double roundOff = (1 - M_PI / 4) * 10;  // a vertical edge's round, per square millimetre of radius
+
+    struct Edit {
+        const char* what;
+        float3 at;
+        zp::ZephanId::Type pick;
+        ZPCommandKey command;
+        zp::InputMode mode;
+        const char* typed;
+        double size;  // metres
+        double volumeTaken;  // cubic millimetres
+    };
+    const Edit edits[] = {
+        {"a 3 mm fillet", {farX, nearY, midZ}, zp::ZephanId::Type::Edge, ZPCommandKey::Fillet,
+         zp::input_mode::Fillet, "3 mm", 0.003, roundOff * 9},
+        {"a 1 mm chamfer", {nearX, nearY, midZ}, zp::ZephanId::Type::Edge, ZPCommandKey::Chamfer,
+         zp::input_mode::Chamfer, "1 mm", 0.001, 0.5 * 10},
+        {"a 0.5 mm shell", {nearX, midY, midZ}, zp::ZephanId::Type::Face, ZPCommandKey::Hollow,
+         zp::input_mode::Hollow, "0.5 mm", 0.0005, -1},
+    };
+    for (Edit const& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const double before = blockVolume();
+        ASSERT_TRUE(pick(edit.at, edit.pick));
+        choose("Modelling", edit.command);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == edit.mode; }));
+        // In the display unit, as the label writes it.
+        auto written = [](double metres) { return QString::fromStdString(zp::Formatter::formatLengthFromMeters(metres)); };
+        ASSERT_TRUE(waitFor([&] { return gl->labelsShown().contains(written(0)); })) << "no label by the new handle";
+        ZPInputField* field = typeInView(view, morvel->window(), QString::fromLatin1(edit.typed));
+        ASSERT_TRUE(field) << "typing opened no value field";
+        QTest::keyClick(field, Qt::Key_Return);
+        const QString label = written(edit.size);
+        EXPECT_TRUE(waitFor([&] { return gl->labelsShown() == QStringList{label}; }))
+            << "the view's labels read " << gl->labelsShown().join(QStringLiteral(", ")).toStdString();
+        shoot("label-typed.png");
+        ASSERT_TRUE(pressUntil(view, Qt::Key_Return, [&] { return control.mode() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return blockVolume() < before - 1; })) << "the body did not change";
+        if (edit.volumeTaken > 0) {
+            EXPECT_NEAR(before - blockVolume(), edit.volumeTaken, 0.01);
+        }
+        ASSERT_TRUE(pressUntil(view, Qt::Key_Escape, [&] { return control.activeSelectedIds().empty(); }));
+    }
 }
 
 // What a click at the middle of a widget reaches, as the display would deliver it:
@@ -391,6 +481,43 @@ TEST_F(ModelRoad, ExtrudeDoneTakesTheTypedDistanceAndSaysWhenNothingIsExtruded) 
     ASSERT_TRUE(block);
     EXPECT_NEAR(block->min.z, -0.010f, 1e-5f);
     EXPECT_NEAR(block->max.z, 0.0f, 1e-5f);
+}
+
+// A distance typed in the view as a quick hand types it, all keys queued before the window
+// reads the first: whatever the value begins with, a sign, a point or a bracket, opens the
+// field as a digit does and stays its first character.
+TEST_F(ModelRoad, ADistanceTypedInTheViewKeepsTheKeyItBeganWith) {
+    auto& control = morvel->control();
+    QPoint const corner = view->rect().center() + QPoint(-100, 40);
+    QPoint const opposite = corner + QPoint(200, -100);
+    ASSERT_TRUE(drawTypedRectangle(control, morvel->window(), view, corner, opposite, "20 mm", "10 mm"));
+    struct Case {
+        const char* keys;
+        float low, high;  // the block's z range, metres
+    };
+    const Case cases[] = {
+        {"-1 mm\r", -0.001f, 0}, {"+2 mm\r", 0, 0.002f}, {".5 mm\r", 0, 0.0005f}, {"(1+2) mm\r", 0, 0.003f},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.keys);
+        choose("Modelling", ZPCommandKey::Extrude);
+        ASSERT_TRUE(waitFor([&] { return control.mode() == zp::input_mode::Extrude; }));
+        ASSERT_TRUE(pickRegionToExtrude(view, control, (corner + opposite) / 2));
+        ASSERT_FALSE(openValueField(morvel->window())) << "the field is open before any key";
+        view->setFocus();
+        postKeys(morvel->window(), QString::fromLatin1(c.keys));
+        spin(QApplication::doubleClickInterval() + 500);
+        EXPECT_FALSE(openValueField(morvel->window())) << "Return did not send the value";
+        ASSERT_TRUE(pressUntil(view, Qt::Key_Return, [] { return documentCounts().bodies == 1u; }))
+            << "nothing was extruded: " << control.uiErrorMessage().value_or(QString()).toStdString();
+        auto block = theBlock();
+        ASSERT_TRUE(block);
+        EXPECT_NEAR(block->min.z, c.low, 1e-6f);
+        EXPECT_NEAR(block->max.z, c.high, 1e-6f);
+        ASSERT_TRUE(inDefaultTool());
+        zp::Engine::shared().undo();
+        ASSERT_TRUE(waitFor([] { return documentCounts().bodies == 0u; }));
+    }
 }
 
 // A sketch on a side face of the block, away from the world's origin: View Normal To

@@ -111,7 +111,7 @@ TEST(SideBarContent, FollowsTheModeOnly) {
         {2, extrude},
         {4, extrude},
         {6, {"Confirm", "TransformMove", "TransformRotate", "TransformUniformScale"}},
-        {9, {"ExtrudeUnite", "ExtrudeSubtract", "ExtrudeIntersect"}},
+        {9, {"Confirm", "ExtrudeUnite", "ExtrudeSubtract", "ExtrudeIntersect"}},
     };
     for (auto const& c : cases) EXPECT_EQ(namesOf(sideBarContent(c.mode, faces)), c.names) << "mode " << c.mode;
     // Every other tool offers only Done, whatever is selected.

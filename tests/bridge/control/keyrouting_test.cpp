@@ -144,15 +144,17 @@ TEST_F(KeyRoutingTest, NoKeypadOpensOrStaysWithoutItsField) {
     EXPECT_TRUE(engine.calls.empty());
 }
 
-// A value typed in the view may start with its sign: the minus opens the keypad as a
-// digit does and reaches the field first, so -25 stays -25; a letter still opens nothing.
-TEST_F(KeyRoutingTest, AMinusOpensTheFocusedFieldsKeypadAndKeepsItsPlaceBeforeTheDigits) {
+// A value typed in the view may start with its sign, a decimal point or a bracket: that
+// key opens the keypad as a digit does and reaches the field first, so -25 stays -25; a
+// letter or another sign still opens nothing.
+TEST_F(KeyRoutingTest, WhatAValueStartsWithOpensTheFocusedFieldsKeypadAndKeepsItsPlaceBeforeTheDigits) {
     showPanel({7});
     struct Case {
         QChar key;
         bool opens;
     };
-    for (const Case& c : {Case{u'-', true}, Case{u'x', false}, Case{u'+', false}}) {
+    for (const Case& c : {Case{u'-', true}, Case{u'+', true}, Case{u'.', true}, Case{u',', true}, Case{u'(', true},
+                          Case{u'x', false}, Case{u')', false}, Case{u'*', false}}) {
         control->setShowKeyPadInputId(std::nullopt);
         control->setFocusToUniqueInput(7);
         QSignalSpy keys(control.get(), &ZephanControl::keyPressed);

@@ -63,12 +63,17 @@ TEST_F(BooleanTest, RefusalsGiveTheirTexts) {
     auto far = block(1, 0, 0, 0.1);
     auto touching = block(0.1, 0, 0, 0.1);
     const std::string invalid = "Invalid Boolean Operation", impossible = "Impossible Boolean Operation";
+    const std::string apart = impossible + ": the bodies do not touch";
     EXPECT_EQ(parasolid::boolean(BooleanMode::unite, list({far}), list({})).error, invalid);
     EXPECT_EQ(parasolid::boolean(BooleanMode::unite, nullptr, list({far})).error, invalid);
     EXPECT_EQ(parasolid::boolean(BooleanMode::automatic, list({target}), list({touching})).error, invalid);
     EXPECT_EQ(parasolid::boolean(BooleanMode::none, list({target}), list({touching})).error, invalid);
-    EXPECT_EQ(parasolid::boolean(BooleanMode::unite, list({target}), list({far})).error, impossible);
+    EXPECT_EQ(parasolid::boolean(BooleanMode::unite, list({target}), list({far})).error, apart);
+    EXPECT_EQ(parasolid::boolean(BooleanMode::subtract, list({target}), list({far})).error, apart);
     EXPECT_EQ(parasolid::boolean(BooleanMode::unite, list({target}), list({target})).error, impossible);
+    // Blocks that only share a face have nothing in common: the kernel's boolean fails, and says so.
+    EXPECT_EQ(parasolid::boolean(BooleanMode::intersect, list({target}), list({touching})).error,
+              impossible + ": the result would not be a valid body");
     auto dead = block(3, 0, 0, 0.1);
     ASSERT_EQ(PK_ENTITY_delete(1, &dead->bodyTag), 0);
     EXPECT_EQ(parasolid::boolean(BooleanMode::unite, list({dead}), list({touching})).error, invalid);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace zp {
@@ -215,7 +216,7 @@ TEST_F(BodyBooleanToolTest, ToolsTouchingNothingAreRefusedAndRecordNothing) {
     start(19);
     pickA();
     pickC();
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Impossible Boolean Operation\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Impossible Boolean Operation: the bodies do not touch\"");
     engine().confirm();
     drainMainQueue();
     EXPECT_EQ(engine().undoManager->size(), 0u);
@@ -224,13 +225,45 @@ TEST_F(BodyBooleanToolTest, ToolsTouchingNothingAreRefusedAndRecordNothing) {
     EXPECT_EQ(volumes(), (std::multiset<double>{1e-6, 8e-6, 12e-6}));
     EXPECT_EQ(drawnElements().size(), 3u);
     EXPECT_TRUE(bridge->temporary.transparentTriangles.empty());
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Impossible Boolean Operation\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Impossible Boolean Operation: the bodies do not touch\"");
+}
+
+// Two plates of one thickness side by side, overlapping: their tops and bottoms lie in
+// the same planes. Done and Return each combine them.
+TEST_F(BodyBooleanToolTest, OverlappingPlatesCombineByDoneAndByReturn) {
+    struct Case {
+        const char* how;
+        std::function<void(Engine&)> confirm;
+    };
+    const Case cases[] = {
+        {"Done", [](Engine& e) { e.confirm(); }},
+        {"Return", [](Engine& e) { e.keyPress(InputKey::Return, e.inputSubMode); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.how);
+        const double y = 0.1 + 0.1 * double(&c - cases);
+        auto first = addBox({0, y, 0}, {0.02, 0.01, 0.003});
+        auto second = addBox({0.01, y + 0.005, 0}, {0.02, 0.01, 0.003});
+        start();
+        click(0.005, y + 0.002);
+        click(0.025, y + 0.012);
+        ASSERT_EQ(tool->targetTags, (std::set<int32_t>{first->bodyTag}));
+        ASSERT_EQ(tool->toolTags, (std::set<int32_t>{second->bodyTag}));
+        EXPECT_EQ(lastError().value_or("setUIErrorMessage none"), "setUIErrorMessage none") << "nothing refused";
+        const std::size_t before = bodies().size();
+        c.confirm(engine());
+        drainMainQueue();
+        EXPECT_EQ(engine().inputMode, input_mode::Default);
+        EXPECT_EQ(bodies().size(), before - 1);
+        // 2 + 2 cm x 1 cm less the 1 cm x 0.5 cm they share, 3 mm thick.
+        EXPECT_NEAR(volume(first->bodyTag), (2e-4 + 2e-4 - 0.5e-4) * 0.003, 1e-12);
+    }
 }
 
 // A refusal lasts as long as what caused it: a preview that works, a commit or the next
 // tool takes it away.
 TEST_F(BodyBooleanToolTest, ARefusalGoesWithTheStateThatCausedIt) {
-    const std::string refused = "setUIErrorMessage \"Impossible Boolean Operation\"";
+    const std::string refused = "setUIErrorMessage \"Impossible Boolean Operation: the bodies do not touch\"";
     start(20);
     pickA();
     pickC();

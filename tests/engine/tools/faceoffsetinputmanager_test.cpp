@@ -30,9 +30,13 @@ TEST_F(FaceOffsetToolTest, TheTopFaceRisesAlongItsArrowAndUndoes) {
     EXPECT_NEAR(volume(cube->bodyTag), kCube, 1e-12);
     EXPECT_TRUE(previewShows(cube));
     EXPECT_FALSE(permanentShows(cube));
-    // Zero puts the arrow back but keeps the last distance for the commit.
+    // Zero keeps the last distance for the commit, and the arrow and its label show it.
+    const float3 labelAt = bridge->temporary.tooltips.back().position;
     type(12, 0);
     EXPECT_EQ(tool()->distance, 0.005);
+    EXPECT_EQ(tool()->arrow->value()->value, 0.005);
+    ASSERT_EQ(bridge->temporary.tooltips.size(), 1u);
+    EXPECT_LT(simd::length(bridge->temporary.tooltips.back().position - labelAt), 1e-6f);
     pressReturn();
     ASSERT_EQ(recorded(), 1u);
     EXPECT_NEAR(volume(cube->bodyTag), kRaised, 1e-12);

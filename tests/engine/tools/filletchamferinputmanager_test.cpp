@@ -109,7 +109,8 @@ TEST_F(FilletChamferToolTest, TheTopFaceFilletsItsFourEdgesAsOneUndoableCommand)
     }
     ASSERT_FALSE(bridge->panels.empty());
     EXPECT_EQ(bridge->panels.back().fields,
-              (std::vector<InputPanelField>{{"Size", FormatterType::Length, FilletChamferInputManager::kSizeId}}));
+              (std::vector<InputPanelField>{{"Size", FormatterType::Length, FilletChamferInputManager::kSizeId, false}}))
+        << "a size has no sign";
     EXPECT_EQ(bridge->callsStartingWith("setFocusToUniqueInput").back(), "setFocusToUniqueInput 1");
 
     type(1, 2 * kMillimetre);
@@ -194,6 +195,28 @@ TEST_F(FilletChamferToolTest, SizesOutOfReachSayWhichLimit) {
         EXPECT_EQ(lastError(), "setUIErrorMessage \"" + std::string(c.message) + "\"") << c.size;
         EXPECT_EQ(tool()->size, 0);
     }
+}
+
+// The handle and its label show the size in force: a typed size moves them, drawn anew;
+// a size dragged past what the kernel takes leaves them at the last good one.
+TEST_F(FilletChamferToolTest, TheHandleShowsTheSizeInForce) {
+    start();
+    select({frontTopEdge(cube)});
+    ASSERT_TRUE(tool()->arrow);
+    ASSERT_EQ(bridge->temporary.tooltips.size(), 1u);
+    const float3 atZero = bridge->temporary.tooltips.back().position;
+    type(1, 2 * kMillimetre);
+    EXPECT_EQ(tool()->arrow->value()->value, 2 * kMillimetre);
+    ASSERT_EQ(bridge->temporary.tooltips.size(), 1u);
+    const float3 atTwo = bridge->temporary.tooltips.back().position;
+    // The label keeps its height over the handle, which is scaled for the screen.
+    EXPECT_NEAR(simd::length(atTwo - atZero), 2 * kMillimetre, 2e-5) << "the drawn label stayed where it was";
+    tool()->arrow->setValue(1, 99999 * kMillimetre);
+    drainMainQueue();
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Radius too large\"");
+    EXPECT_EQ(tool()->size, 2 * kMillimetre);
+    EXPECT_EQ(tool()->arrow->value()->value, 2 * kMillimetre);
+    EXPECT_LT(simd::length(bridge->temporary.tooltips.back().position - atTwo), 1e-6f);
 }
 
 TEST_F(FilletChamferToolTest, DeselectingEverythingBeforeAPreviewRemovesTheHandleAndThePanel) {

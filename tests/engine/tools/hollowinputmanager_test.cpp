@@ -85,9 +85,13 @@ TEST_F(HollowToolTest, ATooThickWallKeepsThePreviewUntilAGoodOneClearsTheMessage
     EXPECT_EQ(lastError(), kImpossible);
     EXPECT_EQ(tool()->size, 0.001);
     EXPECT_EQ(bridge->temporary.triangles.size(), shell);
-    // The arrow and its label follow the typed value, as the field does.
+    // The arrow and its label stay at the thickness in force, also after a typed zero.
     ASSERT_EQ(bridge->temporary.tooltips.size(), 1u);
-    EXPECT_GT(simd::length(bridge->temporary.tooltips.back().position - labelAtGood), 0.01f);
+    EXPECT_LT(simd::length(bridge->temporary.tooltips.back().position - labelAtGood), 1e-6f);
+    EXPECT_EQ(tool()->arrow->value()->value, 0.001);
+    type(10, 0);
+    EXPECT_EQ(tool()->arrow->value()->value, 0.001);
+    EXPECT_LT(simd::length(bridge->temporary.tooltips.back().position - labelAtGood), 1e-6f);
     type(10, 0.002);
     EXPECT_EQ(lastError(), "setUIErrorMessage none");
     pressReturn();

@@ -1,6 +1,7 @@
 // The section tool through the engine on the real kernel: a default plane, a face
 // and a sketch curve as cutters, the sheet and piece previews, commits that undo
 // and redo, and commits that cut nothing and so record nothing.
+#include "engine/formatter.h"
 #include "engine/geometry2d/segment2d.h"
 #include "engine/manipulator/arrowmanipulator3d.h"
 #include "engine/parasolid/parasolidextrude.h"
@@ -111,7 +112,6 @@ TEST_F(SectionToolTest, APlaneCutsTheCubeInTheSheetAndPieceColours) {
     EXPECT_LT(simd::length(tool->arrow->base()), 1e-12);
     EXPECT_LT(simd::length(tool->arrow->axis() - double3{1, 0, 0}), 1e-12);
     EXPECT_TRUE(tool->arrow->absoluteValue);
-    EXPECT_TRUE(tool->arrow->hideValueLabel);
     EXPECT_DOUBLE_EQ(tool->value, 0.005);
 
     // The 10 x 10 mm sheet on the plane, in translucent red.
@@ -190,6 +190,58 @@ TEST_F(SectionToolTest, TheArrowSizesThePlaneSquareAndTinyValuesChangeNothing) {
     }
 }
 
+// The plane's arrow sets the half side of the square, and its label shows the square's
+// size. A square short of the body, which the plane crosses, says what to do, in the
+// preview and at Done alike.
+TEST_F(SectionToolTest, APlaneSquareTooSmallForTheBodySaysToDragItsArrow) {
+    const std::string tooSmall =
+        "setUIErrorMessage \"The square does not cross the whole body: drag its arrow to enlarge it\"";
+    auto labels = [&] {
+        std::vector<std::string> shown;
+        for (auto const& tip : bridge->temporary.tooltips) shown.push_back(tip.label);
+        return shown;
+    };
+    struct Case {
+        const char* what;
+        double dragged;  // 0: the first square is kept
+        double side;
+        std::string message;
+        std::size_t bodiesAfterDone;
+    };
+    const Case cases[] = {
+        {"the first 10 mm square", 0, 0.010, tooSmall, 1},
+        {"a 16 mm square, still short", 0.008, 0.016, tooSmall, 1},
+        {"a 24 mm square across it", -0.012, 0.024, "setUIErrorMessage none", 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A 20 mm cube centred on the origin, the only one shown: the XY plane passes
+        // through its middle.
+        for (auto const& body : bodies()) document()->setVisibilityToElements({body->zephanId}, Element::Hidden);
+        addBox({-0.01, -0.01, -0.01}, {0.02, 0.02, 0.02});
+        const std::size_t before = bodies().size();
+        begin();
+        select({kXYPlane});
+        ASSERT_TRUE(tool->arrow);
+        EXPECT_FALSE(tool->arrow->hideValueLabel);
+        if (c.dragged != 0) {
+            tool->arrow->setValue(kArrow, c.dragged);
+            drainMainQueue();
+        }
+        EXPECT_DOUBLE_EQ(2 * tool->value, c.side);
+        const std::string side = Formatter::formatLengthFromMeters(c.side);
+        EXPECT_EQ(labels(), std::vector<std::string>{side + " \u00d7 " + side});
+        EXPECT_EQ(lastError(), c.message);
+        const std::size_t commands = recorded();
+        pressReturn();
+        EXPECT_EQ(bodies().size(), before - 1 + c.bodiesAfterDone);
+        EXPECT_EQ(recorded(), commands + c.bodiesAfterDone - 1);
+        if (c.bodiesAfterDone == 1) {
+            EXPECT_EQ(lastError(), tooSmall);
+        }
+    }
+}
+
 TEST_F(SectionToolTest, AStepFaceCutsOnlyItsOwnBody) {
     // 20 x 10 mm base 10 mm high, a 5 mm upright at x 0..5 up to 20 mm.
     const double2 points[] = {{0, 0}, {0.02, 0}, {0.02, 0.01}, {0.005, 0.01}, {0.005, 0.02}, {0, 0.02}};
@@ -263,7 +315,7 @@ TEST_F(SectionToolTest, ASketchSegmentSweptDownMissesAndRecordsNothing) {
     select({segment});
     type(kArrow, -0.005);
     EXPECT_DOUBLE_EQ(tool->value, -0.005);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
     EXPECT_TRUE(tool->frontPreview->transparentMeshElementTriangles->empty());
     EXPECT_TRUE(permanentShows(box));
     EXPECT_TRUE(atStartMark());
@@ -305,7 +357,7 @@ TEST_F(SectionToolTest, AFaceCutterThatCutsNothingRecordsNothing) {
     begin();
     select({face(cube, {0, 0, 1})});
     ASSERT_TRUE(tool->arrow);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
     EXPECT_TRUE(atStartMark());
     pressReturn();
     EXPECT_EQ(recorded(), 0u);
@@ -372,13 +424,13 @@ TEST_F(SectionToolTest, ARefusedCutterLeavesNoMessageBehindAndDoneSaysWhyNothing
     begin();
     select({kXYPlane});
     ASSERT_TRUE(tool->arrow);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
     auto across = addPlane(Workplane::fromAxes({0.002, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}));
     select({across->zephanId});
     EXPECT_EQ(lastError(), "setUIErrorMessage none");
     select({kXYPlane});
     type(kArrow, 0.02);
-    EXPECT_EQ(lastError(), "setUIErrorMessage \"Modelling operation impossible\"");
+    EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
     pressReturn();
     EXPECT_EQ(recorded(), 0u);
     EXPECT_EQ(lastError(), "setUIErrorMessage \"Nothing was split: the cut does not pass through a body\"");
