@@ -302,6 +302,7 @@ TEST_F(BrowserTest, ReturnInTheRenameFieldRewritesThePropertyFileAndReloads) {
     QLineEdit* again = tile(id)->renameField();
     again->selectAll();
     again->insert(QString(1000, u'ß'));
+    EXPECT_EQ(again->text(), QString(255, u'ß'));
     QTest::keyClick(again, Qt::Key_Return);
     EXPECT_EQ(read(store + "/" + id + "/property.json"), "{\"name\":\"" + QString(255, u'ß').toUtf8() + "\"}\n");
     EXPECT_EQ(browser()->projects().find(id)->name, QString(255, u'ß'));

@@ -4,6 +4,9 @@
 // and a sound file handed in while an alert is open waits for its answer.
 #include "app/shell/singleinstance.h"
 #include "engine/engine.h"
+#include "engine/storefile.h"
+#include "tests/support/sqlitefile.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/windowroadfixture.h"
 #include "tests/support/zipwriter.h"
 
@@ -126,8 +129,10 @@ TEST_F(HandedFilesRoad, EveryRefusedFileIsToldInTurnAndASoundOneWaitsForTheAnswe
 
     // A refusal and a stuffed archive in one launch: the project waits for the answer and
     // holds only its own files.
+    const std::string made = files.filePath("made.sqlite").toStdString();
+    SqliteFile(made).exec(std::string(zp::kGeometrySchema) + zp::kPropertySchema);
     std::vector<std::pair<std::string, std::string>> entries = {
-        {"database", ""}, {"property.json", "{\"name\":\"Stuffed\"}"}, {"zeros", std::string(64 << 20, '\0')},
+        {"database", fileBytes(made)}, {"property.json", "{\"name\":\"Stuffed\"}"}, {"zeros", std::string(64 << 20, '\0')},
         {"notes\nline", "odd"}};
     for (int i = 0; i < 2000; ++i) entries.emplace_back("stray" + std::to_string(i), "s");
     const QString stuffed = files.filePath("stuffed.mvl");

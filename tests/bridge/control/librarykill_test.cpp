@@ -7,6 +7,7 @@
 #include "engine/atomicdatabase.h"
 #include "engine/projectid.h"
 #include "engine/projectmanager.h"
+#include "engine/sqlitedatabase.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/toolfixture.h"
 
@@ -32,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBoxes = 120;
-// An incompressible file that makes copying and unpacking the project take a while.
+// Bytes that make copying and unpacking the project take a while.
 constexpr std::size_t kPaddingBytes = 48u << 20;
 
 std::string readWhole(fs::path const& path) {
@@ -125,13 +126,17 @@ protected:
         const std::string id = fs::path(path).filename().string();
         EXPECT_TRUE(engine().openProjectStep1LoadFromDB(id));
         engine().closeProject();
+        // In the database, the one file of a project with no bound but the free space.
         std::mt19937_64 random(7);
-        std::string bytes(kPaddingBytes, '\0');
-        for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-            const uint64_t value = random();
-            std::memcpy(&bytes[i], &value, 8);
-        }
-        std::ofstream(fs::path(path) / "thumbnail.png", std::ios::binary) << bytes;
+        std::string text(kPaddingBytes, 'a');
+        for (auto& c : text) c = char('a' + random() % 26);
+        auto project = std::make_shared<Project>();
+        project->path = path;
+        SqliteDatabase store;
+        store.openProject(project);
+        EXPECT_TRUE(store.isConnected());
+        store.upsertProperty("padding", text);
+        store.closeProject(false);
         return path;
     }
 
