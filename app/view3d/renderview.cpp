@@ -452,10 +452,6 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
             keepOut = {clipX(r.left()), clipY(r.bottom()), clipX(r.right()), clipY(r.top())};
         }
         programs.program(Pipeline::Symbols)->setUniformValue("labelKeepOut", keepOut.x, keepOut.y, keepOut.z, keepOut.w);
-        // Labels stay above the bar along the bottom, which the safe area leaves out; in clip y.
-        float labelFloor = -1;
-        if (height() > 0) labelFloor = std::clamp(float(2 * safeArea().bottom / height() - 1), -1.0f, 1.0f);
-        programs.program(Pipeline::Symbols)->setUniformValue("labelFloor", labelFloor);
         for (auto const& batch : s.spriteBatches) {
             // Index 0 is the sheet of point markers; the others are labels.
             programs.program(Pipeline::Symbols)->setUniformValue("keepInside", batch.textureIndex != 0 ? 1 : 0);
