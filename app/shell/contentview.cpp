@@ -44,8 +44,6 @@ ContentView::ContentView(EngineCalls& engine, ZephanControl& control, ColorSchem
     connect(sideHolder_->verticalScrollBar(), &QScrollBar::valueChanged, side_,
             &BarOnSideControlsView::hoverWhereThePointerIs);
     connect(side_, &BarOnSideControlsView::contentChanged, this, &ContentView::relayout);
-    // Tab reaches the tool's column before the view, which keeps Tab for its value fields while a tool runs.
-    QWidget::setTabOrder(side_, view_);
     infoBar_ = new InfoView(control, scheme, this);
     geometryInfo_ = new GeometryInfoView(control, scheme, 1.0, this);
     new TutorialTipView(control, scheme, *this);
@@ -116,6 +114,9 @@ void ContentView::updateColorPicker() {
 }
 
 void ContentView::relayout() {
+    // Tab reaches the tool's column before the view, which keeps Tab for its tools; moved
+    // into the window, the pieces may come in another order.
+    if (side_->nextInFocusChain() != view_) QWidget::setTabOrder(side_, view_);
     const QRect area = rect();
     view_->setGeometry(area);
     const bool left = orientation_ == InterfaceOrientation::Left;

@@ -467,10 +467,6 @@ void RenderView::drawFrame(bool screenshot, QSize pixelSize, GLuint framebuffer)
             keepOut = {clipX(r.left()), clipY(r.bottom()), clipX(r.right()), clipY(r.top())};
         }
         programs.program(Pipeline::Symbols)->setUniformValue("labelKeepOut", keepOut.x, keepOut.y, keepOut.z, keepOut.w);
-        // Labels stay above the bar along the bottom, which the safe area leaves out; in clip y.
-        float labelFloor = -1;
-        if (height() > 0) labelFloor = std::clamp(float(2 * safeArea().bottom / height() - 1), -1.0f, 1.0f);
-        programs.program(Pipeline::Symbols)->setUniformValue("labelFloor", labelFloor);
         for (auto const& batch : s.spriteBatches) {
             // Value labels belong to the tool at work, not to a thumbnail of the model.
             if (screenshot && batch.textureIndex != 0) continue;

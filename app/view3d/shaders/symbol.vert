@@ -6,7 +6,6 @@ layout(location = 1) in vec2 textureCoordinate;
 layout(location = 2) in uvec2 size;
 uniform int keepInside;  // labels (not point markers) are kept inside the view
 uniform vec4 labelKeepOut;  // min x, min y, max x, max y: a panel over the view; empty when min > max
-uniform float labelFloor;  // labels stay above it: the top of the bar along the view's bottom
 out vec2 vTextureCoordinate;
 
 void main() {
@@ -18,8 +17,7 @@ void main() {
     if (keepInside != 0) {
         // A label stays whole in the view, however far off its anchor lies.
         vec2 centre = p.w > 1e-6 ? p.xy / p.w : sign(p.xy + vec2(1e-9)) * 1e6;
-        // Above the bottom bar, unless the view is too low for both: then the top holds.
-        centre = min(max(centre, vec2(-1.0, labelFloor) + extent), 1.0 - extent);
+        centre = clamp(centre, -1.0 + extent, 1.0 - extent);
         // A label under the panel is read below it.
         vec2 low = centre - extent, high = centre + extent;
         if (labelKeepOut.x <= labelKeepOut.z && high.x > labelKeepOut.x && low.x < labelKeepOut.z &&

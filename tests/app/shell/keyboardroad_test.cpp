@@ -427,6 +427,38 @@ TEST_F(KeyboardRoad, TheToolColumnIsOneTabStopWhoseArrowsMoveAndSpacePresses) {
     EXPECT_EQ(QApplication::focusWidget(), column);
 }
 
+TEST_F(KeyboardRoad, ReturnOnASketchsRowOpensItAndTabGoesOnToItsToolColumnBeforeTheView) {
+    // A project opened from the browser, as a user opens one.
+    browser()->welcome()->addSampleButton()->click();
+    ASSERT_TRUE(waitFor([&] { return browser()->grid() && browser()->grid()->tiles().size() == 1; }));
+    ProjectTile* tile = browser()->grid()->tiles().front();
+    tile->tap();
+    tile->tap();
+    ASSERT_TRUE(waitFor([&] { return !control().isProjectPickerPresented(); }, 20000));
+    auto* list = window().findChild<AppSideBar*>();
+    ASSERT_TRUE(waitFor([&] { return list->items().size() >= 2; }, 20000));
+    spin(300);
+    ASSERT_TRUE(activateUntilActive(&window()));
+    int sketchRow = -1;
+    for (int row = 0; row < int(list->items().size()); ++row)
+        if (list->items()[row]->zephanId().type == 7) sketchRow = row;
+    ASSERT_GE(sketchRow, 0) << "the sample has no sketch";
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Home);
+    for (int row = 0; row < sketchRow; ++row) press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return control().mode() == 1; })) << "Return on the sketch's row opened no sketch";
+    spin(300);
+    auto* column = window().findChild<BarOnSideControlsView*>();
+    ASSERT_NE(column, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), column) << "the keyboard is on " << describe(QApplication::focusWidget());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window().findChild<QOpenGLWidget*>())
+        << "the keyboard is on " << describe(QApplication::focusWidget());
+}
+
 TEST_F(KeyboardRoad, TheMenusOpenWithF10AltAndTheirMnemonics) {
     QMenuBar* bar = window().menuBar();
     auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };

@@ -144,24 +144,6 @@ TEST_F(RenderFrames, ALabelAnchoredOutsideTheViewIsDrawnWholeAtItsEdge) {
     EXPECT_GE(lit.bottom(), image.height() - 3) << "at the bottom edge";
 }
 
-TEST_F(RenderFrames, ALabelHeldAtTheBottomEdgeStaysAboveTheBarAlongIt) {
-    view->setBackgroundColor({0, 0, 0, 1});
-    // The info bar's band, 40 points along the bottom of the 400 x 300 view, is left out of the safe area.
-    constexpr int kBar = 40;
-    view->setSafeArea({0, float(kBar), 400, float(300 - kBar)});
-    store->beginUpdatingBuffers();
-    store->tooltip({0, -3000, 0}, QStringLiteral("21.80 mm"));
-    store->endUpdatingBuffers();
-    QImage const image = frame(QStringLiteral("label-above-the-bar"));
-    QRect lit;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).value() > 200) lit |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(lit.isEmpty()) << "the label is drawn";
-    EXPECT_LT(lit.bottom(), image.height() - kBar) << "under the bar";
-    EXPECT_GT(lit.bottom(), image.height() - kBar - 6) << "right above the bar";
-}
-
 TEST_F(RenderFrames, ALabelUnderTheMessageBannerIsDrawnBelowIt) {
     view->setBackgroundColor({0, 0, 0, 1});
     // The banner's place at the top centre of the 400 x 300 view, in points.
