@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace zp {
 
@@ -168,8 +169,8 @@ public:
     // filled before it is shown; it opens by this path. publishCurrentProject moves it in.
     std::string createStagedProject(std::string name);
     // Why no project can be made in the store now: the open project, made aside for an
-    // import, holds what its store could not take, or the store takes no new entry. None
-    // when one can.
+    // import, holds what its store could not take, the store takes no new entry, or the
+    // last project made aside could not be made or its store opened. None when one can.
     std::optional<ImportRefusal> projectStoreRefusal() const;
     // Closes the open, staged project (everything written) and moves it into the library
     // in one step. Its new folder path; "" when it could not be moved (it is deleted then).
@@ -241,6 +242,9 @@ public:
     std::unique_ptr<Selection> selection;
     Parasolid parasolid;
     ProjectManager projectManager;
+    // The system's or the store's reason why the last project made aside could not be made
+    // or opened; none once one is.
+    std::optional<std::error_code> stagedProjectError;
     // The kernel operations the document uses; tests install their own.
     std::shared_ptr<KernelServices> kernel;
     Grid grid;

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -72,8 +73,14 @@ std::string Engine::createNewProject(std::string name) {
 std::string Engine::createStagedProject(std::string name) {
     viewManipulationCenter = double3{};
     pivotNeedsUpdate = true;
-    auto project = projectManager.createStagedProject(std::move(name));
-    return project ? project->path : std::string();
+    std::error_code why;
+    auto project = projectManager.createStagedProject(std::move(name), &why);
+    if (!project) {
+        stagedProjectError = why;
+        return {};
+    }
+    stagedProjectError.reset();
+    return project->path;
 }
 
 namespace {
@@ -97,7 +104,12 @@ std::optional<ImportRefusal> unstoredImportRefusal(Engine const& engine) {
 
 std::optional<ImportRefusal> Engine::projectStoreRefusal() const {
     if (auto unstored = unstoredImportRefusal(*this)) return unstored;
-    return projectManager.storeRefusal();
+    if (auto refused = projectManager.storeRefusal()) return refused;
+    if (!stagedProjectError) return std::nullopt;
+    // A store that ran out of room part way, as the free-space check would have said.
+    const int error = stagedProjectError->value();
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return ImportRefusal{ImportRefusal::Reason::TooLarge};
+    return ImportRefusal{ImportRefusal::Reason::StoreNotWritable};
 }
 
 std::string Engine::publishCurrentProject() {
@@ -136,6 +148,10 @@ bool Engine::openProjectStep1LoadFromDB(std::string const& id) {
         opened->storage->setWriteRecoveryHandler(reportCaughtUp);
         opened->setProject(project);
         if (opened->storage->isConnected()) return true;
+        if (projectManager.isStagedFolder(project->path)) {
+            const std::error_code why = opened->storage->lastWriteError();
+            stagedProjectError = why ? why : std::make_error_code(std::errc::io_error);
+        }
         opened->storage->closeProject(false);
         return false;
     });

@@ -121,15 +121,22 @@ std::shared_ptr<Project> ProjectManager::createNewProject(std::string name) {
     return project;
 }
 
-std::shared_ptr<Project> ProjectManager::createStagedProject(std::string name) {
-    if (documentsFolder.empty() || stagingFolder.empty()) return nullptr;
+std::shared_ptr<Project> ProjectManager::createStagedProject(std::string name, std::error_code* why) {
+    auto fail = [why](int error) -> std::shared_ptr<Project> {
+        if (why) *why = std::error_code(error ? error : EIO, std::generic_category());
+        return nullptr;
+    };
+    if (documentsFolder.empty() || stagingFolder.empty()) return fail(ENOENT);
     // Its id must still be free when it is moved in.
+    errno = 0;
     auto folder = makeHeldProjectFolder(stagingFolder, fs::path(documentsFolder));
-    if (!folder) return nullptr;
+    if (!folder) return fail(errno);
     auto project = std::make_shared<Project>();
     project->path = folder->path().string();
     project->name = name.empty() ? Localization::LocalizationManager::shared()->messageForKey("Untitled") : name;
+    errno = 0;
     if (!saveDocProperty(project)) {
+        fail(errno);
         folder.reset();
         removeStagingIfEmpty(stagingFolder);
         return nullptr;

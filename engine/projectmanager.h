@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zp {
@@ -34,8 +35,9 @@ public:
     // An empty name becomes the localised "Untitled".
     std::shared_ptr<Project> createNewProject(std::string name);
     // The same, but made aside in the staging folder, where the library does not see it:
-    // a project that is filled before it is shown (an import, a copy).
-    std::shared_ptr<Project> createStagedProject(std::string name);
+    // a project that is filled before it is shown (an import, a copy). The system's reason
+    // goes to `why` when none can be made.
+    std::shared_ptr<Project> createStagedProject(std::string name, std::error_code* why = nullptr);
     // A project createStagedProject made and not yet published, by its full path; else null.
     std::shared_ptr<Project> stagedProjectAt(std::string const& path);
     // Whether the path names a project folder directly in the staging folder.

@@ -122,6 +122,7 @@ void SqliteDatabase::openProject(std::shared_ptr<Project> newProject) {
     // database, read-only, locked) is not used at all, so no edit is silently lost.
     if (executeSql(connection, kGeometrySchema) != SQLITE_OK || executeSql(connection, kPropertySchema) != SQLITE_OK) {
         ZP_LOG("cannot use " + path + ": the project is not connected to its database");
+        lastError = writeErrorOf(connection, project->path);
         sqlite3_close(connection);
         return;
     }

@@ -28,9 +28,11 @@ QString projectNameFor(QString const& path) {
 
 }  // namespace
 
+// The new project the file was to go into could not be made, filled or opened: the
+// store's reason, else its folder's.
 void ZephanControl::showImportError(QString const& path) {
-    if (auto refusal = engine_->projectStoreRefusal()) return showImportRefusal(path, *refusal);
-    setFilesErrorMessage(ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+    showImportRefusal(
+        path, engine_->projectStoreRefusal().value_or(zp::ImportRefusal{zp::ImportRefusal::Reason::StoreNotWritable}));
 }
 
 void ZephanControl::setFilesErrorMessage(std::optional<ErrorMessage> v) {
@@ -215,7 +217,7 @@ bool ZephanControl::importModelFile(QString const& path, Importer importer, std:
                 } else {
                     // Opened again, now from the library with the imported bodies in its store.
                     openMadeProject(projectFromFolder(*published),
-                                    ErrorMessage{localized("Import"), localized("Impossible to import the file")});
+                                    importRefusalMessage(path, {zp::ImportRefusal::Reason::StoreNotWritable}));
                 }
             } else {
                 setLongOperationRunning(false);

@@ -228,10 +228,12 @@ TEST_F(KeyboardRoad, ReturnPressesTheButtonTheKeyboardIsOn) {
     ASSERT_TRUE(waitFor([&] { return browser()->grid() && browser()->grid()->tiles().size() == 1; }))
         << "Return added no sample project";
 
-    // The export panel's Export, Enter on the keypad as well.
+    // The export panel's Export, Enter on the keypad as well: the archive's, as the new
+    // project holds no body for the other formats to write.
     ExportModal* modal = nullptr;
     ASSERT_NO_FATAL_FAILURE(openExportPanel(modal));
-    auto* exportButton = modal->findChild<QPushButton*>(QStringLiteral("export"));
+    modal->chooseExport(ExportType::morvel);
+    QPushButton* exportButton = modal->form()->exportButton();
     ASSERT_NE(exportButton, nullptr);
     QSignalSpy exported(exportButton, &QPushButton::clicked);
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == exportButton; })) << "Tab never reaches Export";

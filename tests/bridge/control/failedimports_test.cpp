@@ -391,6 +391,47 @@ TEST_F(FailedImportsTest, AMeshTheStoreRunsOutOfRoomForLeavesNoHalfProject) {
     EXPECT_EQ(everyFile(root()), disk);
 }
 
+// A model file from the browser whose new project cannot be made, or whose store cannot
+// be opened: every kind of model file names itself and the reason, the store's own
+// (a full disk as the free-space check says it), and nothing is left behind.
+TEST_F(FailedImportsTest, ANewProjectTheStoreCannotMakeOrOpenNamesTheFileAndTheReason) {
+    using Write = zp::test::FaultyVfs::Operation;
+    const std::string full = ": it is too large for the free disk space.";
+    const std::string unwritable = ": Morvel's data folder cannot be written.";
+    struct Cause {
+        const char* name;
+        rlim_t sizeLimit;  // 0: none
+        bool storeFull;    // every write of the new store fails as on a full disk
+        std::string reason;
+    };
+    const Cause causes[] = {
+        {"its name cannot be written: the file would be too large", 8, false, full},
+        {"its store cannot be made: the store has an input/output error", 1024, false, unwritable},
+        {"its store cannot be made: the disk is full", 0, true, full},
+    };
+    const auto disk = everyFile(root());
+    for (auto const& cause : causes) {
+        for (const char* name : {"sound.step", "sound.x_t", "sound.stl"}) {
+            SCOPED_TRACE(std::string(cause.name) + ", " + name);
+            control.setFilesErrorMessage(std::nullopt);
+            bool done = false;
+            {
+                std::optional<zp::test::FileSizeLimit> limit;
+                if (cause.sizeLimit) limit.emplace(cause.sizeLimit);
+                zp::test::FaultyVfs vfs;
+                if (cause.storeFull) vfs.failAt(Write::Write, 1, true);
+                control.importFile(QString::fromStdString(source(name)), [&] { done = true; });
+                ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
+            }
+            ASSERT_TRUE(control.filesErrorMessage());
+            EXPECT_EQ(control.filesErrorMessage()->description.toStdString(),
+                      std::string("Impossible to import the file ") + name + cause.reason);
+            EXPECT_TRUE(control.isProjectPickerPresented());
+            EXPECT_EQ(everyFile(root()), disk);
+        }
+    }
+}
+
 TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
     QTemporaryDir documents;
     EngineForwarder forwarder;
@@ -422,7 +463,9 @@ TEST(NewProjectThatDoesNotOpen, GoesAndIsSaidWithTheLibraryAsItWas) {
     bool done = false;
     control.importFile(file, [&] { done = true; });
     ASSERT_TRUE(settleUntil([&] { return done && !control.longOperationRunning(); }));
-    EXPECT_EQ(control.filesErrorMessage(), (ErrorMessage{"Import", "Impossible to import the file"}));
+    EXPECT_EQ(
+        control.filesErrorMessage(),
+        (ErrorMessage{"Import", "Impossible to import the file part.step: Morvel's data folder cannot be written."}));
     EXPECT_TRUE(control.isProjectPickerPresented());
     EXPECT_EQ(everyFile(root), disk);
     forwarder.resetBridge();

@@ -213,22 +213,36 @@ TEST_F(ImportFlowsTest, FailuresAreSaidAndEndTheLongOperation) {
         const char* description;
     };
     // The engine's reason for the file is said with its name; a project that cannot be
-    // made or opened is no fault of the file.
+    // made or opened is no fault of the file: the store's reason is said, with the name too.
     const char* damaged = "Impossible to import the file part.step: it is damaged, 3 entities could not be read.";
+    const char* store = "Impossible to import the file part.step: Morvel's data folder cannot be written.";
+    const char* full = "Impossible to import the file part.step: it is too large for the free disk space.";
+    auto storeFull = [&] { engine.storeRefusal = zp::ImportRefusal{zp::ImportRefusal::Reason::TooLarge}; };
     const Row rows[] = {
         {"the STEP import fails into a new project", [&] { engine.importFails = true; }, true, damaged},
         {"the STEP import fails into the open project", [&] { engine.importFails = true; }, false, damaged},
-        {"no project can be made", [&] { engine.stagedProjectPath.clear(); }, true, "Impossible to import the file"},
-        {"the filled project cannot be moved into the library", [&] { engine.publishSucceeds = false; }, true,
-         "Impossible to import the file"},
-        {"the new project does not open", [&] { engine.openSucceeds = false; }, true, "Impossible to import the file"},
-        {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true,
-         "Impossible to import the file"},
+        {"no project can be made", [&] { engine.stagedProjectPath.clear(); }, true, store},
+        {"no project can be made on a full disk",
+         [&] {
+             engine.stagedProjectPath.clear();
+             storeFull();
+         },
+         true, full},
+        {"the filled project cannot be moved into the library", [&] { engine.publishSucceeds = false; }, true, store},
+        {"the new project does not open", [&] { engine.openSucceeds = false; }, true, store},
+        {"the new project does not open on a full disk",
+         [&] {
+             engine.openSucceeds = false;
+             storeFull();
+         },
+         true, full},
+        {"the project does not open again with the file in it", [&] { engine.openingsThatSucceed = 1; }, true, store},
     };
     engine.refusal = {zp::ImportRefusal::Reason::Damaged, 3};
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         engine.importFails = false;
+        engine.storeRefusal.reset();
         engine.openSucceeds = true;
         engine.openingsThatSucceed = 1000;
         engine.publishSucceeds = true;
