@@ -7,8 +7,9 @@ namespace zp {
 
 namespace {
 
-std::string filled(std::string text, std::string const& fileName, int count) {
+std::string filled(std::string text, std::string const& fileName, int count, std::string const& cause) {
     if (auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, cause);
     if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, fileName);
     return text;
 }
@@ -62,6 +63,8 @@ std::string textOf(ImportRefusal const& refusal) {
     case Reason::NotFound: return Localization::localized("Impossible to import the file {}: it was not found.");
     case Reason::NotRegularFile:
         return Localization::localized("Impossible to import the file {}: it is not a regular file.");
+    case Reason::NotReadable:
+        return Localization::localized("Impossible to import the file {}: it cannot be read (%s).");
     }
     return Localization::localized("Impossible to import the file");
 }
@@ -71,7 +74,7 @@ std::string textOf(ImportRefusal const& refusal) {
 std::string importRefusalMessage(ImportRefusal const& refusal, std::string const& fileName) {
     // A file's name is whatever its maker chose: shown without what would draw as boxes
     // or turn the reason around.
-    return filled(textOf(refusal), readableName(fileName), refusal.count);
+    return filled(textOf(refusal), readableName(fileName), refusal.count, refusal.cause);
 }
 
 }  // namespace zp

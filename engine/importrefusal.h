@@ -28,9 +28,11 @@ struct ImportRefusal {
         NestedTooDeep,     // count: the most levels a STEP entity may nest
         NotFound,
         NotRegularFile,    // a folder, device, pipe or socket
+        NotReadable,       // cause: the system's reason
     };
     Reason reason;
     int count = 0;
+    std::string cause{};
 
     bool operator==(ImportRefusal const&) const = default;
 };

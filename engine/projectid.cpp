@@ -56,7 +56,12 @@ FolderLook lookIntoFolder(std::filesystem::path const& folder) {
         if (typeError) return failed(typeError);
         if (type == fs::file_type::symlink) return FolderLook::NotPlain;
     }
-    return error ? failed(error) : FolderLook::Plain;
+    if (error) return failed(error);
+    // A listing gives its members' kinds without entering the folder: one that may be
+    // listed but not entered (read right without search right) lets no member be read.
+    const bool entered = fs::is_directory(fs::symlink_status(folder / ".", error));
+    if (error) return failed(error);
+    return entered ? FolderLook::Plain : FolderLook::NotPlain;
 }
 
 bool holdsLinkedMember(std::filesystem::path const& folder) { return lookIntoFolder(folder) != FolderLook::Plain; }

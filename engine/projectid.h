@@ -29,8 +29,8 @@ inline constexpr char kSampleProjectFolderName[] = "sample-beta1";
 // 32 upper-case hex digits a duplicate is named with, or the sample's folder.
 bool isProjectFolderName(std::string const& name);
 
-// What a look into a folder finds: only plain members; that its rights forbid listing it
-// or reading a member's kind; or a symbolic link directly in it, or any other failure
+// What a look into a folder finds: only plain members; that its rights forbid listing it,
+// entering it or reading a member's kind; or a symbolic link directly in it, or any other failure
 // (such as the folder gone meanwhile).
 enum class FolderLook { Plain, MayNotRead, NotPlain };
 FolderLook lookIntoFolder(std::filesystem::path const& folder);

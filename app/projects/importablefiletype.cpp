@@ -8,6 +8,11 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,4 +70,19 @@ std::optional<ImportableKind> importableFileType(QString const& path) {
         return std::nullopt;
     }
     return importableKind(path);
+}
+
+std::optional<zp::ImportRefusal> handedFileRefusal(QString const& path) {
+    using Reason = zp::ImportRefusal::Reason;
+    // Follows a link, as the import would, without opening anything.
+    const QFileInfo file(path);
+    if (!file.exists()) return zp::ImportRefusal{Reason::NotFound};
+    if (!file.isFile()) return zp::ImportRefusal{Reason::NotRegularFile};
+    if (!importableKind(path)) return zp::ImportRefusal{Reason::NotImportable};
+    // Opened to learn what the rights allow this process, which a look at the mode bits
+    // does not tell; should it have become a pipe meanwhile, the open does not wait.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return zp::ImportRefusal{Reason::NotReadable, 0, std::generic_category().message(errno)};
+    ::close(fd);
+    return std::nullopt;
 }

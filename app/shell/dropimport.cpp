@@ -32,6 +32,15 @@ bool importDroppedFile(QMimeData const* data, ImportFile import) {
     auto file = droppedFile(data);
     if (!file) return false;
     std::thread([source = *file, import = std::move(import)] {
+        // What is no regular file, or may not be read, is never copied (a pipe would
+        // hold this thread): the import is handed the path itself, looks at it again
+        // without reading it and tells why it is refused.
+        if (handedFileRefusal(source)) {
+            callOnMain([source, import] {
+                if (import) import(source, [] {});
+            });
+            return;
+        }
         // Held until the import is over, so that no start meanwhile takes it for a leftover.
         const PrivateTemporaryFolder held = makePrivateTemporaryFolder();
         const QString folder = pathOf(held);

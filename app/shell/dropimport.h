@@ -2,7 +2,8 @@
 // takes. It is copied into a fresh private temporary folder (0700, the copy 0600)
 // on a worker thread (the dropped original may go away), handed to the import on
 // the main thread, and the folder is removed once the import is over, whatever
-// its outcome.
+// its outcome. A dropped path that is no regular file, or may not be read, is handed
+// to the import as it is, which refuses it with the reason.
 #pragma once
 
 #include "app/shell/importablefile.h"

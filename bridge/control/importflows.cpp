@@ -66,18 +66,12 @@ void ZephanControl::importFile(QString const& path, std::function<void()> comple
     auto finish = [completion] {
         if (completion) completion();
     };
-    const auto kind = importableFileType(path);
-    if (!kind) {
-        // Looked at without opening it: a pipe or a device is never read, nor waited on.
-        const QFileInfo file(path);
-        if (!file.exists())
-            showImportRefusal(path, {zp::ImportRefusal::Reason::NotFound});
-        else if (!file.isFile())
-            showImportRefusal(path, {zp::ImportRefusal::Reason::NotRegularFile});
-        else if (!importableKind(path))
-            showImportRefusal(path, {zp::ImportRefusal::Reason::NotImportable});
+    if (auto refusal = handedFileRefusal(path)) {
+        showImportRefusal(path, *refusal);
         return finish();
     }
+    const auto kind = importableFileType(path);
+    if (!kind) return finish();
     if (importMustWait()) {
         printLine(QStringLiteral("Import waits for the file operation that runs: ") + path);
         waitingImports_.push_back({path, std::move(completion)});

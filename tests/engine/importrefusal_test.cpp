@@ -42,6 +42,8 @@ TEST(ImportRefusalMessage, NamesTheFileAndTheReasonWithItsCount) {
          "Impossible to import the file deep.step: its entities nest deeper than 1000 levels."},
         {{Reason::NotFound}, "gone.stl", "Impossible to import the file gone.stl: it was not found."},
         {{Reason::NotRegularFile}, "fifo.stl", "Impossible to import the file fifo.stl: it is not a regular file."},
+        {{Reason::NotReadable, 0, "Permission denied"}, "100%s locked.stl",
+         "Impossible to import the file 100%s locked.stl: it cannot be read (Permission denied)."},
         {{Reason::NotAProject}, "\x1b[2Jinvoice\xe2\x80\xaelvm.mvl",
          "Impossible to import the file [2Jinvoicelvm.mvl: it is not a Morvel project."},
         // A name that looks like a placeholder is the name.

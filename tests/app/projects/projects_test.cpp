@@ -7,9 +7,11 @@
 #include "tests/support/debuglog.h"
 #include "tests/support/withoutreadoverride.h"
 
+#include <QDir>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -85,36 +87,57 @@ TEST_F(ProjectListTest, AMissingOrUnreadableStoreGivesAnEmptyList) {
 // A project folder the program may not read is listed as such rather than dropped, so
 // that it does not vanish from the browser without a word, and is listed with its name
 // again once it may be read. Nothing in it is read meanwhile.
+// Neither listed nor entered (000), or listed but not entered (0400): no member can be
+// read, even when the listing shows none.
 TEST_F(ProjectListTest, AFolderThatMayNotBeReadIsListedAsSuchAndAgainOnceReadable) {
-    const QString lockedId = "0123456789abcdef", openId = "fedcba9876543210";
-    const QString locked = addProject(lockedId, "Locked", 60);
+    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    struct Case {
+        const char* id;
+        QFileDevice::Permissions rights;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"0123456789abcdef", QFileDevice::Permissions(), false},
+        {"0123456789abcde0", QFileDevice::ReadOwner, false},
+        {"0123456789abcde1", QFileDevice::ReadOwner, true},
+    };
+    const QString openId = "fedcba9876543210";
     addProject(openId, "Open", 30);
-    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    struct Restore {
-        QString folder;
-        ~Restore() { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
-    } restore{locked};
-    zp::test::WithoutReadOverride asAnyUser;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString lockedId = c.id;
+        const QString locked =
+            c.empty ? addFolder(lockedId, QByteArray(), std::nullopt) : addProject(lockedId, "Locked", 60);
+        ASSERT_TRUE(QFile::setPermissions(locked, c.rights));
+        struct Restore {
+            QString folder;
+            QFileDevice::Permissions all;
+            ~Restore() { QFile::setPermissions(folder, all); }
+        } restore{locked, all};
+        std::optional<zp::test::WithoutReadOverride> asAnyUser(std::in_place);
 
-    zp::test::CapturedDiagnostics diagnostics("app");
-    Projects projects;
-    EXPECT_EQ(diagnostics.text(), "") << "no property file was read";
-    ASSERT_EQ(projects.projects().size(), 2u);
-    const auto unreadable = projects.find(lockedId);
-    ASSERT_TRUE(unreadable);
-    EXPECT_TRUE(unreadable->unreadable);
-    EXPECT_EQ(unreadable->path, locked);
-    EXPECT_EQ(unreadable->name, "");
-    EXPECT_FALSE(unreadable->thumbnailURL);
-    EXPECT_EQ(ids(sortedNewestFirst(projects.projects())), (QStringList{openId, lockedId}));
-    EXPECT_EQ(unreadableProjectText(*unreadable), "Morvel may not read the project folder " + locked + ".");
-    EXPECT_FALSE(projects.find(openId)->unreadable);
+        zp::test::CapturedDiagnostics diagnostics("app");
+        Projects projects;
+        EXPECT_EQ(diagnostics.text(), "") << "no property file was read";
+        ASSERT_EQ(projects.projects().size(), 2u);
+        const auto unreadable = projects.find(lockedId);
+        ASSERT_TRUE(unreadable);
+        EXPECT_TRUE(unreadable->unreadable);
+        EXPECT_EQ(unreadable->path, locked);
+        EXPECT_EQ(unreadable->name, "");
+        EXPECT_FALSE(unreadable->thumbnailURL);
+        EXPECT_EQ(ids(sortedNewestFirst(projects.projects())), (QStringList{openId, lockedId}));
+        EXPECT_EQ(unreadableProjectText(*unreadable), "Morvel may not read the project folder " + locked + ".");
+        EXPECT_FALSE(projects.find(openId)->unreadable);
 
-    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    projects.reload();
-    ASSERT_TRUE(projects.find(lockedId));
-    EXPECT_FALSE(projects.find(lockedId)->unreadable);
-    EXPECT_EQ(projects.find(lockedId)->name, "Locked");
+        ASSERT_TRUE(QFile::setPermissions(locked, all));
+        projects.reload();
+        ASSERT_TRUE(projects.find(lockedId));
+        EXPECT_FALSE(projects.find(lockedId)->unreadable);
+        EXPECT_EQ(projects.find(lockedId)->name, c.empty ? "Untitled" : "Locked");
+        asAnyUser.reset();
+        ASSERT_TRUE(QDir(locked).removeRecursively());
+    }
 }
 
 TEST_F(ProjectListTest, UnreadablePropertyFilesNameTheProjectUntitledWithOneLine) {

@@ -1,7 +1,6 @@
 // Dropped files: the first one only, copied to a fresh folder that goes away after the import.
 #include "app/shell/dropimport.h"
-#include "tests/support/capturedoutput.h"
-#include "tests/support/debuglog.h"
+#include "tests/support/withoutreadoverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -115,19 +117,30 @@ TEST(DropImport, OtherDropsAreRefused) {
     EXPECT_TRUE(droppedFile(project.get()));
 }
 
-TEST(DropImport, AnUnreadableFileImportsNothing) {
-    std::unique_ptr<QMimeData> gone(urls({"/nonexistent/folder/a.stl"}));
-    bool called = false;
-    const zp::test::DebugLog debugLog("app");
-    std::optional<zp::test::CapturedOutput> printed(std::in_place, STDERR_FILENO);
-    const bool started =
-        importDroppedFile(gone.get(), [&](QString const&, std::function<void()>) { called = true; });
-    // The copy runs on a thread of its own: its printed failure is what shows.
-    const bool reported = started && waitUntil([&] { return printed->contains("Drop copy to temporary file failed: "); });
-    printed.reset();
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(reported);
-    EXPECT_FALSE(called);
+// Nothing is copied from what is no regular file or may not be read, and the copying
+// thread never waits on a pipe: the import gets the dropped path itself and tells why.
+TEST(DropImport, WhatIsNoFileOrMayNotBeReadIsHandedOnUncopied) {
+    Files files;
+    const QString fifo = files.folder.filePath("pipe.stl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = files.folder.filePath("folder.step");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString zeros = files.folder.filePath("zeros.mvl");
+    ASSERT_TRUE(QFile::link("/dev/zero", zeros));
+    const QString locked = files.make("locked.x_t");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const zp::test::WithoutReadOverride asAnyUser;
+    for (QString const& path : {files.folder.filePath("gone.stl"), fifo, folder, zeros, locked}) {
+        SCOPED_TRACE(path.toStdString());
+        std::unique_ptr<QMimeData> data(urls({path}));
+        std::optional<QString> imported;
+        ASSERT_TRUE(importDroppedFile(data.get(), [&](QString const& handed, std::function<void()> completion) {
+            imported = handed;
+            completion();
+        }));
+        ASSERT_TRUE(waitUntil([&] { return imported.has_value(); }));
+        EXPECT_EQ(*imported, path);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // and the long operation and the caller's completion always end.
 #include "bridge/control/zephancontrol.h"
 #include "tests/support/recordingenginecalls.h"
+#include "tests/support/withoutreadoverride.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -331,6 +333,10 @@ TEST_F(ImportFlowsTest, OtherFilesAndWhatIsNoFileAreRefusedWithTheReasonAndFiles
     const QString dangling = folder.filePath("dangling.x_t");
     ASSERT_TRUE(QFile::link(folder.filePath("nowhere"), dangling));
     ASSERT_TRUE(QDir().mkpath(folder.filePath("folder.mvl")));
+    const QString lockedStep = file("locked.step"), lockedArchive = file("locked.mvl");
+    for (QString const& locked : {lockedStep, lockedArchive})
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    std::optional<zp::test::WithoutReadOverride> asAnyUser(std::in_place);
     struct Case {
         QString path;
         const char* reason;
@@ -345,6 +351,8 @@ TEST_F(ImportFlowsTest, OtherFilesAndWhatIsNoFileAreRefusedWithTheReasonAndFiles
         {zeros, "it is not a regular file."},
         {QStringLiteral("/dev/zero"), "it is not a regular file."},
         {folder.filePath("folder.mvl"), "it is not a regular file."},
+        {lockedStep, "it cannot be read (Permission denied)."},
+        {lockedArchive, "it cannot be read (Permission denied)."},
     };
     for (auto const& c : cases) {
         const QString name = QFileInfo(c.path).fileName();
@@ -356,6 +364,7 @@ TEST_F(ImportFlowsTest, OtherFilesAndWhatIsNoFileAreRefusedWithTheReasonAndFiles
         EXPECT_FALSE(control->longOperationRunning());
         control->answerFilesErrorMessage();
     }
+    asAnyUser.reset();
     // A second file while the first is imported: the engine holds one document, so it
     // is imported after the first.
     control->setIsProjectPickerPresented(false);
