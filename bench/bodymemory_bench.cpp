@@ -180,6 +180,7 @@ double drawingBytes(zp::DrawableGeometry const& g) {
                           g.drawablePolylines->capacity() * sizeof(zp::DrawablePolyline));
     for (auto const& p : *g.drawablePolylines)
         if (p.vertices) bytes += double(p.vertices->capacity() * sizeof(zp::float3) + 32);
+    for (auto const& mesh : g.faceMeshes) bytes += double(mesh->allocatedBytes());
     return bytes;
 }
 
@@ -219,10 +220,11 @@ Owners oursPerCopy(std::string const& path, int copies, bool draw) {
         engine().bridge = std::make_shared<zp::QtBridge>();
         engine().database->perform([](std::shared_ptr<zp::Database> const& d) { d->rebuildGPUVertexBuffer(); });
         settle();
-        // Two frames: the rasteriser lets go of the copies it replaced only after a later one.
+        // The software rasteriser's threads let go of a frame's work after it is shown.
         view.frame();
         settle();
         view.frame();
+        QTest::qWait(500);
         const Sample drawn = Sample::now();
         const double store = storeBytes(view.store);
         if (copy > 0) {

@@ -131,8 +131,8 @@ void BM_CopyOfAHoledPlateLiveHeap(benchmark::State& state) {
             auto copy = zp::ParasolidBodyElement::makeCopyOfBody(plate);
             copy->visibility = zp::Element::Visible;
             copy->generateVertexBuffers(false);
-            drawing = double(copy->drawable->geometry->meshElementTriangles->capacity() *
-                             sizeof(zp::MeshElementTriangle));
+            drawing = 0;
+            for (auto const& mesh : copy->drawable->geometry->faceMeshes) drawing += double(mesh->allocatedBytes());
             engine().database->perform([&](std::shared_ptr<zp::Database> const& document) { document->append(copy); });
         }
         perCopy = (double(zp::test::liveHeapBytes()) - double(before)) / copies;

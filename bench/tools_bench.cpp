@@ -53,7 +53,7 @@ void BM_PickForFilterOn200kTriangles(benchmark::State& state) {
         auto plate = plateWithHoles({0, 0.35 * row, 0}, 26, 19, 0.4, 0.3, 0.01);
         plate->visibility = Element::Visible;
         plate->generateVertexBuffers(false);
-        triangles += plate->drawable->geometry->meshElementTriangles->size();
+        triangles += plate->drawable->geometry->stats().meshElementTriangleCount;
         engine.database->perform([&](std::shared_ptr<Database> const& db) { db->append(plate); });
     }
     auto tool = std::make_shared<DefaultInputManager>();

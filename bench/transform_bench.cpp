@@ -189,7 +189,7 @@ void BM_FaceAlignMoveOn500Faces(benchmark::State& state) {
         preview.applyTransformSetElementIdAndAppend(m, plate->zephanId.elementId, drawn);
         benchmark::ClobberMemory();
     }
-    state.counters["triangles"] = double(drawn->meshElementTriangles->size());
+    state.counters["triangles"] = double(drawn->stats().meshElementTriangleCount);
     Engine::shared().clearDatabase();
 }
 BENCHMARK(BM_FaceAlignMoveOn500Faces)->Unit(benchmark::kMillisecond);

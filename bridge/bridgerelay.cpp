@@ -146,6 +146,12 @@ MORVEL_RELAY_POLYLINE(temporaryPolyline, BatchKind::Temporary)
         sendMesh(kind, message, [&] { return message; });                                                    \
     } while (false)
 
+void BridgeRelay::faceMesh(zp::SharedFaceMesh const& mesh) {
+    if (mesh) MORVEL_RELAY_VALUE(BatchKind::Permanent, d.faceMesh(*mesh));
+}
+void BridgeRelay::temporaryFaceMesh(zp::SharedFaceMesh const& mesh) {
+    if (mesh) MORVEL_RELAY_VALUE(BatchKind::Temporary, d.temporaryFaceMesh(*mesh));
+}
 void BridgeRelay::symbol(zp::MeshSymbolVertex const& s) { MORVEL_RELAY_VALUE(BatchKind::Permanent, d.symbol(s)); }
 void BridgeRelay::tooltip(zp::float3 p, QString const& label) {
     MORVEL_RELAY_VALUE(BatchKind::Permanent, d.tooltip(p, label));

@@ -72,6 +72,8 @@ public:
     void symbol(zp::MeshSymbolVertex const& symbol);
     void tooltip(zp::float3 position, QString const& label);
     void contourVertices(std::span<const zp::MeshContourTriangle> triangles);
+    // Held by reference, never copied: the mesh does not change.
+    void faceMesh(zp::SharedFaceMesh const& mesh);
     void endUpdatingBuffers();
 
     void beginUpdatingTemporaryBuffers();
@@ -84,6 +86,7 @@ public:
     void temporarySymbol(zp::MeshSymbolVertex const& symbol);
     void temporaryTooltip(zp::float3 position, QString const& label);
     void temporaryContourVertices(std::span<const zp::MeshContourTriangle> triangles);
+    void temporaryFaceMesh(zp::SharedFaceMesh const& mesh);
     void endUpdatingTemporaryBuffers();
 
     // --- control messages (any thread) ------------------------------------------------------

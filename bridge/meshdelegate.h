@@ -30,6 +30,13 @@ public:
     // A label that was not valid UTF-8 arrives as a null string.
     virtual void tooltip(zp::float3 position, QString const& label) = 0;
     virtual void contourVertices(std::span<const zp::MeshContourTriangle> triangles) = 0;
+    // A body's opaque faces; the mesh never changes, so it may be kept. By default it
+    // arrives as triangle records.
+    virtual void faceMesh(zp::FaceMesh const& mesh) {
+        std::vector<zp::MeshElementTriangle> records;
+        mesh.appendTriangles(records);
+        triangleVertices(records);
+    }
     virtual void endUpdatingBuffers() = 0;
 
     // Temporary buffers (the active tool's preview).
@@ -43,5 +50,10 @@ public:
     virtual void temporarySymbol(zp::MeshSymbolVertex const& symbol) = 0;
     virtual void temporaryTooltip(zp::float3 position, QString const& label) = 0;
     virtual void temporaryContourVertices(std::span<const zp::MeshContourTriangle> triangles) = 0;
+    virtual void temporaryFaceMesh(zp::FaceMesh const& mesh) {
+        std::vector<zp::MeshElementTriangle> records;
+        mesh.appendTriangles(records);
+        temporaryTriangleVertices(records);
+    }
     virtual void endUpdatingTemporaryBuffers() = 0;
 };

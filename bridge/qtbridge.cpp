@@ -55,6 +55,12 @@ void QtBridge::tooltip(SharedVector<MeshToolTip> const& v) {
     for (auto const& t : records(v)) relay().tooltip(t.position, label(t.label));
 }
 void QtBridge::contourVertices(SharedVector<MeshContourTriangle> const& v) { relay().contourVertices(records(v)); }
+void QtBridge::faceMeshes(std::vector<SharedFaceMesh> const& meshes) {
+    for (auto const& mesh : meshes) relay().faceMesh(mesh);
+}
+void QtBridge::temporaryFaceMeshes(std::vector<SharedFaceMesh> const& meshes) {
+    for (auto const& mesh : meshes) relay().temporaryFaceMesh(mesh);
+}
 void QtBridge::endUpdatingBuffers() { relay().endUpdatingBuffers(); }
 
 void QtBridge::beginUpdatingTemporaryBuffers() { relay().beginUpdatingTemporaryBuffers(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/bridge.h"
+#include "engine/facemesh.h"
 
 namespace zp {
 
@@ -19,6 +20,7 @@ public:
     void symbol(SharedVector<MeshSymbolVertex> const&) override;
     void tooltip(SharedVector<MeshToolTip> const&) override;
     void contourVertices(SharedVector<MeshContourTriangle> const&) override;
+    void faceMeshes(std::vector<SharedFaceMesh> const& meshes) override;
     void endUpdatingBuffers() override;
 
     void beginUpdatingTemporaryBuffers() override;
@@ -30,6 +32,7 @@ public:
     void temporarySymbol(SharedVector<MeshSymbolVertex> const&) override;
     void temporaryTooltip(SharedVector<MeshToolTip> const&) override;
     void temporaryContourVertices(SharedVector<MeshContourTriangle> const&) override;
+    void temporaryFaceMeshes(std::vector<SharedFaceMesh> const& meshes) override;
     void endUpdatingTemporaryBuffers() override;
 
     void setViewFromWorkplane(std::shared_ptr<Workplane> const&, double2 center) override;

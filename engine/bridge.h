@@ -31,6 +31,7 @@ struct MeshToolTip;
 struct MeshContourTriangle;
 struct Workplane;
 class Element;
+struct FaceMesh;
 
 template <class T> using SharedVector = std::shared_ptr<std::vector<T>>;
 
@@ -49,6 +50,9 @@ public:
     virtual void symbol(SharedVector<MeshSymbolVertex> const&) {}
     virtual void tooltip(SharedVector<MeshToolTip> const&) {}
     virtual void contourVertices(SharedVector<MeshContourTriangle> const&) {}
+    // Bodies' opaque faces, which the meshes' holders never change (a new drawing makes
+    // new ones), so they may be kept. By default they go on as triangle records.
+    virtual void faceMeshes(std::vector<std::shared_ptr<FaceMesh const>> const& meshes);
     virtual void endUpdatingBuffers() {}
 
     // Temporary render buffers (the active tool's preview).
@@ -61,6 +65,7 @@ public:
     virtual void temporarySymbol(SharedVector<MeshSymbolVertex> const&) {}
     virtual void temporaryTooltip(SharedVector<MeshToolTip> const&) {}
     virtual void temporaryContourVertices(SharedVector<MeshContourTriangle> const&) {}
+    virtual void temporaryFaceMeshes(std::vector<std::shared_ptr<FaceMesh const>> const& meshes);
     virtual void endUpdatingTemporaryBuffers() {}
 
     // View and camera.

@@ -79,6 +79,24 @@ void appendTriangles(std::vector<Triangle>& to, std::vector<Triangle> const& fro
     });
 }
 
+// A copy of the mesh mapped through m; elementId, when not 0, names the faces' new
+// owner; a mirror swaps two corners of each triangle so faces keep facing out.
+SharedFaceMesh mapMesh(FaceMesh const& from, float4x4 const& m, NormalMap const& normals, uint32_t elementId,
+                       bool mirror) {
+    auto to = std::make_shared<FaceMesh>(from);
+    forEachRange(to->positions.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            to->positions[i] = mapPoint(m, to->positions[i]);
+            to->normals[i] = normals(to->normals[i]);
+        }
+    });
+    if (elementId != 0)
+        for (auto& face : to->faces) face.id.elementId = elementId;
+    if (mirror)
+        for (std::size_t c = 0; c + 2 < to->corners.size(); c += 3) std::swap(to->corners[c], to->corners[c + 1]);
+    return to;
+}
+
 class BoxBuilder {
 public:
     explicit BoxBuilder(float4x4 const& m) : m_(m) {}
@@ -93,6 +111,10 @@ public:
             add(t.p1);
             add(t.p2);
         }
+    }
+    void addMeshes(std::vector<SharedFaceMesh> const& meshes) {
+        for (auto const& mesh : meshes)
+            for (float3 p : mesh->positions) add(p);
     }
     void addPolylines(std::vector<DrawablePolyline> const& list) {
         for (auto const& p : list)
@@ -123,6 +145,25 @@ std::optional<Picking::PickResult> pickTriangles(std::vector<Triangle> const& li
     return best;
 }
 
+std::optional<Picking::PickResult> pickMeshes(std::vector<SharedFaceMesh> const& meshes, TouchEvent const& e,
+                                              std::optional<Picking::PickResult> best) {
+    const double3 o = e.rayOrigin;
+    const double3 d = e.rayDirection;
+    for (auto const& mesh : meshes)
+        for (auto const& face : mesh->faces)
+            for (std::size_t c = face.firstCorner; c < std::size_t(face.firstCorner) + face.cornerCount; c += 3) {
+                const float3 p0 = mesh->positions[mesh->corners[c]], p1 = mesh->positions[mesh->corners[c + 1]],
+                             p2 = mesh->positions[mesh->corners[c + 2]];
+                const auto hit = intersectRayTriangle(o, d, p0, p1, p2);
+                if (!hit || !(double(*hit) > 1e-8)) continue;
+                if (best && !(double(*hit) < best->rayParameter)) continue;
+                const double3 point = o + d * double(*hit);
+                best = Picking::PickResult{face.id, double(*hit), point,
+                                           e.pickTolerance * double(clipDepth(e.cameraMatrix, point)), 0.0};
+            }
+    return best;
+}
+
 }  // namespace
 
 DrawableGeometryStats& DrawableGeometryStats::operator+=(DrawableGeometryStats const& o) {
@@ -148,6 +189,7 @@ void DrawableGeometry::append(std::shared_ptr<DrawableGeometry> const& other) {
     append(*other->meshTextVertices);
     append(*other->meshContourTriangles);
     append(*other->meshToolTips);
+    faceMeshes.insert(faceMeshes.end(), other->faceMeshes.begin(), other->faceMeshes.end());
 }
 
 void DrawableGeometry::append(std::shared_ptr<AtomicDrawableGeometry> const& other) {
@@ -166,6 +208,7 @@ void DrawableGeometry::clear() {
     meshContourTriangles->clear();
     meshToolTips->clear();
     workplanes.reset();
+    faceMeshes.clear();
 }
 
 void DrawableGeometry::release() {
@@ -179,6 +222,7 @@ void DrawableGeometry::release() {
     handBack(*meshTextVertices);
     handBack(*meshContourTriangles);
     handBack(*meshToolTips);
+    handBack(faceMeshes);
 }
 
 void DrawableGeometry::fitStorage() {
@@ -212,6 +256,7 @@ void DrawableGeometry::transform(float4x4 const& m) {
         c.p2 = mapPoint(m, c.p2);
     }
     for (auto& t : *meshToolTips) t.position = mapPoint(m, t.position);
+    for (auto& mesh : faceMeshes) mesh = mapMesh(*mesh, m, normals, 0, false);
 }
 
 void DrawableGeometry::appendTransformed(float4x4 const& m, uint32_t elementId, DrawableGeometry const& other,
@@ -224,6 +269,8 @@ void DrawableGeometry::appendTransformed(float4x4 const& m, uint32_t elementId, 
     applyTransformSetElementIdAndAppend(m, elementId, *other.meshTextVertices);
     applyTransformSetElementIdAndAppend(m, elementId, *other.meshContourTriangles);
     applyTransformSetElementIdAndAppend(m, elementId, *other.meshToolTips);
+    const NormalMap normals(m);
+    for (auto const& mesh : other.faceMeshes) faceMeshes.push_back(mapMesh(*mesh, m, normals, elementId, mirror));
 }
 
 void DrawableGeometry::applyTransformSetElementIdAndAppend(float4x4 const& m, uint32_t elementId,
@@ -317,6 +364,13 @@ void DrawableGeometry::setMeshElementTriangleColor(float3 const& rgb) {
         t.color.y = rgb.y;
         t.color.z = rgb.z;
     }
+    for (auto& mesh : faceMeshes) {
+        auto recoloured = std::make_shared<FaceMesh>(*mesh);
+        recoloured->color.x = rgb.x;
+        recoloured->color.y = rgb.y;
+        recoloured->color.z = rgb.z;
+        mesh = std::move(recoloured);
+    }
 }
 
 std::optional<BoundingBox> DrawableGeometry::visiblePolylineBoundingBox(float4x4 m) const {
@@ -329,14 +383,17 @@ std::optional<BoundingBox> DrawableGeometry::visiblePolylineOrTriangleBoundingBo
     BoxBuilder box(m);
     if (!drawablePolylines->empty())
         box.addPolylines(*drawablePolylines);
-    else
+    else {
         box.addTriangles(*meshElementTriangles);
+        box.addMeshes(faceMeshes);
+    }
     return box.result();
 }
 
 std::optional<BoundingBox> DrawableGeometry::visibleBoundingBox(float4x4 m) const {
     BoxBuilder box(m);
     box.addTriangles(*meshElementTriangles);
+    box.addMeshes(faceMeshes);
     box.addTriangles(*meshContourTriangles);
     box.addPolylines(*drawablePolylines);
     return box.result();
@@ -367,7 +424,7 @@ std::optional<Picking::PickResult> DrawableGeometry::pickFromPolylineBuffer(Touc
 }
 
 std::optional<Picking::PickResult> DrawableGeometry::pickFromTriangleBuffer(TouchEvent const& e) const {
-    return pickTriangles(*meshElementTriangles, e);
+    return pickMeshes(faceMeshes, e, pickTriangles(*meshElementTriangles, e));
 }
 
 std::optional<Picking::PickResult> DrawableGeometry::pickFromContourBuffer(TouchEvent const& e) const {
@@ -377,6 +434,7 @@ std::optional<Picking::PickResult> DrawableGeometry::pickFromContourBuffer(Touch
 DrawableGeometryStats DrawableGeometry::stats() const {
     DrawableGeometryStats s;
     s.meshElementTriangleCount = meshElementTriangles->size();
+    for (auto const& mesh : faceMeshes) s.meshElementTriangleCount += mesh->triangleCount();
     s.transparentMeshElementTriangleCount = transparentMeshElementTriangles->size();
     s.overlappedMeshTriangleCount = overlappedMeshTriangles->size();
     for (auto const& p : *drawablePolylines) s.drawablePolylineVertexCount += p.vertexCount();
@@ -386,6 +444,12 @@ DrawableGeometryStats DrawableGeometry::stats() const {
     s.meshToolTipCount = meshToolTips->size();
     s.workplaneCount = workplanes ? 1 : 0;
     return s;
+}
+
+std::vector<MeshElementTriangle> DrawableGeometry::allTriangles() const {
+    std::vector<MeshElementTriangle> all(meshElementTriangles->begin(), meshElementTriangles->end());
+    for (auto const& mesh : faceMeshes) mesh->appendTriangles(all);
+    return all;
 }
 
 }  // namespace zp

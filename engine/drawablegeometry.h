@@ -5,6 +5,7 @@
 
 #include "engine/base/simd.h"
 #include "engine/boundingbox.h"
+#include "engine/facemesh.h"
 #include "engine/picking.h"
 #include "engine/touchevent.h"
 #include "engine/workplane.h"
@@ -152,6 +153,9 @@ public:
     void append(MeshSymbolVertex const& r) { meshSymbolVertices->push_back(r); }
     void append(MeshContourTriangle const& r) { meshContourTriangles->push_back(r); }
     void append(MeshToolTip const& r) { meshToolTips->push_back(r); }
+    void append(SharedFaceMesh const& mesh) {
+        if (mesh) faceMeshes.push_back(mesh);
+    }
 
     void append(std::vector<MeshElementTriangle> const& r) { appendAll(*meshElementTriangles, r); }
     void append(std::vector<TransparentMeshElementTriangle> const& r) { appendAll(*transparentMeshElementTriangles, r); }
@@ -215,7 +219,10 @@ public:
     std::optional<Picking::PickResult> pickFromTriangleBuffer(TouchEvent const& event) const;
     std::optional<Picking::PickResult> pickFromContourBuffer(TouchEvent const& event) const;
 
+    // Counts the triangles of the face meshes with the records.
     DrawableGeometryStats stats() const;
+    // The opaque triangles as records: those held as records, then the face meshes'.
+    std::vector<MeshElementTriangle> allTriangles() const;
 
     Shared<MeshElementTriangle> meshElementTriangles = std::make_shared<std::vector<MeshElementTriangle>>();
     Shared<TransparentMeshElementTriangle> transparentMeshElementTriangles =
@@ -227,6 +234,8 @@ public:
     Shared<MeshContourTriangle> meshContourTriangles = std::make_shared<std::vector<MeshContourTriangle>>();
     Shared<MeshToolTip> meshToolTips = std::make_shared<std::vector<MeshToolTip>>();
     std::shared_ptr<Workplane> workplanes;
+    // A body's opaque faces, shared by the drawings that show them unmoved.
+    std::vector<SharedFaceMesh> faceMeshes;
 
 private:
     template <class T> static void appendAll(std::vector<T>& to, std::vector<T> const& from) {

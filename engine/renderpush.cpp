@@ -29,6 +29,7 @@ void Database::rebuildGPUVertexBuffer(ElementExclusions const& exclusions) {
         std::lock_guard lock(element->drawable->mutex);
         auto const& g = *element->drawable->geometry;
         bridge->triangleVertices(g.meshElementTriangles);
+        bridge->faceMeshes(g.faceMeshes);
         bridge->overlappedTriangleVertices(g.overlappedMeshTriangles);
         bridge->text(g.meshTextVertices);
         bridge->polyline(g.drawablePolylines);
@@ -48,6 +49,7 @@ void Database::rebuildGPUTemporaryVertexBuffer() {
         std::lock_guard lock(temporaryDrawables->mutex);
         auto const& g = *temporaryDrawables->geometry;
         bridge->temporaryTriangleVertices(g.meshElementTriangles);
+        bridge->temporaryFaceMeshes(g.faceMeshes);
         bridge->temporaryTransparentTriangleVertices(g.transparentMeshElementTriangles);
         bridge->overlappedTemporaryTriangleVertices(g.overlappedMeshTriangles);
         bridge->temporarySymbol(g.meshSymbolVertices);

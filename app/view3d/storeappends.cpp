@@ -96,6 +96,19 @@ void VertexBufferStore::triangleVertices(std::span<zp::MeshElementTriangle const
     }
 }
 
+void VertexBufferStore::faceMesh(zp::FaceMesh const& faces) {
+    assert(isUpdating());
+    auto& buffer = triangleMeshBuffer;
+    auto const base = uint32_t(buffer.mesh.size());
+    buffer.makeRoom(faces.positions.size(), 0);
+    buffer.makeRoomForCorners(faces.corners.size());
+    for (std::size_t i = 0; i < faces.positions.size(); ++i)
+        buffer.mesh.push_back(faceVertex(faces.positions[i], faces.normals[i], faces.color));
+    for (uint32_t corner : faces.corners) buffer.corners.push_back(base + corner);
+    for (auto const& face : faces.faces)
+        buffer.runs.push_back({face.id, base + face.firstVertex, base + face.firstVertex + face.vertexCount});
+}
+
 void VertexBufferStore::transparentTriangleVertices(std::span<zp::TransparentMeshElementTriangle const> triangles) {
     assert(isUpdating());
     appendTriangles(transparentTriangleMeshBuffer, triangles);

@@ -75,6 +75,8 @@ public:
     // A null label (text that was not UTF-8) adds nothing.
     void tooltip(float3 anchor, QString const& label) override;
     void contourVertices(std::span<zp::MeshContourTriangle const> triangles) override;
+    // Taken as it is: its vertices are already shared within each face.
+    void faceMesh(zp::FaceMesh const& mesh) override;
     void endUpdatingBuffers() override;
 
     // Empties the engine's part, model and preview, handing its storage back: for a
@@ -98,6 +100,7 @@ public:
     void temporarySymbol(zp::MeshSymbolVertex const& s) override { symbol(s); }
     void temporaryTooltip(float3 anchor, QString const& label) override { tooltip(anchor, label); }
     void temporaryContourVertices(std::span<zp::MeshContourTriangle const> t) override { contourVertices(t); }
+    void temporaryFaceMesh(zp::FaceMesh const& mesh) override { faceMesh(mesh); }
     void endUpdatingTemporaryBuffers() override;
 
     // --- workplane and gizmo ------------------------------------------------------------

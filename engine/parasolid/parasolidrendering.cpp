@@ -6,6 +6,7 @@
 #include "engine/base/scopeguard.h"
 #include "engine/drawablegeometry.h"
 #include "engine/engine.h"
+#include "engine/facemesh.h"
 #include "engine/parasolid/parasolidattributes.h"
 #include "engine/parasolid/parasolidelement.h"
 #include "engine/parasolid/parasolidlog.h"
@@ -159,6 +160,14 @@ void edgeSegment(RenderingContext const& c, int tag, int kind, int ngeom, const 
 
 void facetSegment(RenderingContext const& c, int tag, int ngeom, const double* geom) {
     const ZephanId id(ZephanId::Type::Face, c.elementId, uint32_t(tag));
+    if (!c.transparent && c.faces) {
+        c.faces->beginFace(id, std::size_t(std::max(ngeom, 0) / 6));
+        for (int f = 0; f + 6 <= ngeom; f += 6)
+            c.faces->addTriangle(pointAt(geom, f), pointAt(geom, f + 3), pointAt(geom, f + 1), pointAt(geom, f + 4),
+                                 pointAt(geom, f + 2), pointAt(geom, f + 5));
+        c.faces->endFace();
+        return;
+    }
     for (int f = 0; f + 6 <= ngeom; f += 6) {
         const float3 p0 = pointAt(geom, f), p1 = pointAt(geom, f + 1), p2 = pointAt(geom, f + 2);
         const float3 n0 = pointAt(geom, f + 3), n1 = pointAt(geom, f + 4), n2 = pointAt(geom, f + 5);
@@ -177,6 +186,8 @@ ParasolidRendering& ParasolidRendering::shared() {
 }
 
 void ParasolidRendering::render(RenderingContext made, int bodyTag, bool preview) {
+    FaceMeshBuilder faces(made.bodyColor);
+    made.faces = &faces;
     context = std::make_unique<RenderingContext>(made);
     ScopeGuard drop([&] { context.reset(); });
 
@@ -200,6 +211,7 @@ void ParasolidRendering::render(RenderingContext made, int bodyTag, bool preview
     facets.curve_chord_angle = facets.surface_plane_angle = angle;
     facets.further = preview ? pkx::token::facet_preview : pkx::token::facet_body;
     if (PK_TOPOL_render_facet(1, &bodyTag, 0, 0, &facets) != 0) parasolid::logError(__FILE__, __LINE__);
+    made.drawable->append(faces.finish());
 }
 
 void ParasolidRendering::renderBody(int bodyTag, uint32_t elementId, DrawableGeometry& into, bool fixedLimits) {

@@ -16,6 +16,7 @@
 namespace zp {
 
 class DrawableGeometry;
+class FaceMeshBuilder;
 class ParasolidBodyElement;
 
 // Exists only while one body is rendered; the callbacks carry no user data.
@@ -27,6 +28,7 @@ struct RenderingContext {
     float4 bodyColor;
     double angularTolerance = 0;  // radians
     double chordalTolerance = 0;  // metres
+    FaceMeshBuilder* faces = nullptr;  // opaque facets go here while a body renders
 };
 
 class ParasolidRendering {

@@ -161,7 +161,7 @@ TEST_F(DatabaseTest, ColourChangeIsUndoableThroughTwoMarks) {
     EXPECT_EQ(kernel->bodyColor(b->bodyTag), float3(1, 1, 1));  // rolled back until the command runs
     drainMainQueue();
     EXPECT_EQ(kernel->bodyColor(b->bodyTag), float3(1, 0, 0));
-    EXPECT_EQ((*b->drawable->geometry->meshElementTriangles)[0].color, float4(1, 0, 0, 1));
+    EXPECT_EQ(b->drawable->geometry->allTriangles().at(0).color, float4(1, 0, 0, 1));
     history().undo();
     drainMainQueue();
     EXPECT_EQ(kernel->bodyColor(b->bodyTag), float3(1, 1, 1));

@@ -31,7 +31,7 @@ protected:
         document()->append(b);
         return b;
     }
-    std::size_t triangles(Element const& e) { return e.drawable->geometry->meshElementTriangles->size(); }
+    std::size_t triangles(Element const& e) { return e.drawable->geometry->stats().meshElementTriangleCount; }
 };
 
 TEST_F(ElementCommands, DeleteElementsThenUndoThenRedo) {

@@ -1,6 +1,7 @@
 // What a long modelling session costs in memory in the running window: a holed plate
 // with a pocket, copies of it moved by the transform tool, STEP parts imported, all of
 // it deleted and the project closed, on the real engine and GL view.
+#include "app/view3d/gpurecords.h"
 #include "engine/atomicdatabase.h"
 #include "engine/engine.h"
 #include "engine/manipulator/translategizmomanipulator3d.h"
@@ -99,9 +100,9 @@ protected:
     }
 };
 
-// What a body's own drawing needs at the size of its records: the engine's triangles
-// and edge points, and in the window the view's vertex records with their mark bytes
-// and draw ranges, and their GL copy.
+// What a body's own drawing needs at the size of its records: the engine's face mesh
+// and edge points, and in the window the view's vertex records (shared within a face)
+// with their mark bytes, corners and draw ranges, and their GL copy.
 struct DrawingBytes {
     double engine = 0;
     double window = 0;
@@ -115,10 +116,16 @@ DrawingBytes drawingBytes(zp::ParasolidBodyElement const& body) {
         points += double(line.vertexCount());
         segments += double(line.vertexCount()) - 1;
     }
-    const double triangles = double(drawing.meshElementTriangles->size());
-    const double view = triangles * 3 * 65 + segments * (4 * 65 + 64);
-    const double gl = triangles * 3 * 65 + segments * 4 * 65;
-    return {triangles * sizeof(zp::MeshElementTriangle) + points * sizeof(zp::float3), view + gl};
+    double meshes = 0, vertices = 0, corners = 0;
+    for (auto const& mesh : drawing.faceMeshes) {
+        meshes += double(mesh->allocatedBytes());
+        vertices += double(mesh->positions.size());
+        corners += double(mesh->corners.size());
+    }
+    const double faces = vertices * (sizeof(view3d::FaceVertex) + 1) + corners * sizeof(uint32_t);
+    const double view = faces + segments * (4 * 65 + 64);
+    const double gl = faces + segments * 4 * 65;
+    return {meshes + points * sizeof(zp::float3), view + gl};
 }
 
 // The kernel's share of a copy: its shape and the triangulation its drawing is cut from.

@@ -142,3 +142,39 @@ TEST_F(FaceMesh, HidingAndUndoKeepTheMarksWithTheirFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, ABodysFaceMeshIsTakenAsItIsAndMarkedByItsFaces) {
+    zp::FaceMeshBuilder builder({0, 0, 1, 1});
+    for (uint32_t face : {1u, 2u}) {
+        auto const triangles = grid({4, 5, face}, 2, float(face));
+        builder.beginFace({4, 5, face}, triangles.size());
+        for (auto const& t : triangles) builder.addTriangle(t.p0, t.normal0, t.p1, t.normal1, t.p2, t.normal2);
+        builder.endFace();
+    }
+    zp::SharedFaceMesh const mesh = builder.finish();
+    store->beginUpdatingBuffers();
+    store->triangleVertices(grid({4, 7, 1}, 1, 0));
+    store->faceMesh(*mesh);
+    store->endUpdatingBuffers();
+    auto const& b = store->triangleMeshBuffer;
+    EXPECT_EQ(b.mesh.size(), 4u + mesh->positions.size());
+    ASSERT_EQ(b.corners.size(), 6u + mesh->corners.size());
+    for (std::size_t k = 0; k < mesh->corners.size(); ++k) {
+        ASSERT_EQ(b.corners[6 + k], 4u + mesh->corners[k]);
+        EXPECT_EQ(positionOf(b.mesh[b.corners[6 + k]]), float3(mesh->positions[mesh->corners[k]]));
+    }
+    EXPECT_EQ(b.mesh.back().color[2], 255);
+    store->select({{6, 5, 0}});
+    store->highlight({{4, 5, 2}});
+    expectMarks({{{5, 1}, SelectMark}, {{5, 2}, SelectMark | HoverMark}});
+    // Hidden: pushed without it, nothing of it stays and nothing else is marked.
+    store->beginUpdatingBuffers();
+    store->triangleVertices(grid({4, 7, 1}, 1, 0));
+    store->endUpdatingBuffers();
+    EXPECT_EQ(b.mesh.size(), 4u);
+    expectMarks({});
+}
+
+}  // namespace

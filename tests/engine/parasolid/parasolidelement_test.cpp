@@ -70,9 +70,11 @@ TEST_F(BodyElementTest, ADrawingKeepsLittleMoreStorageThanItsRecords) {
         ASSERT_TRUE(element->transform(move));
         element->generateVertexBuffers(false);
         auto const& drawing = *element->drawable->geometry;
-        ASSERT_GT(drawing.meshElementTriangles->size(), 1000u);
-        EXPECT_TRUE(within(*drawing.meshElementTriangles))
-            << drawing.meshElementTriangles->capacity() << " for " << drawing.meshElementTriangles->size();
+        ASSERT_EQ(drawing.faceMeshes.size(), 1u);
+        auto const& mesh = *drawing.faceMeshes.front();
+        ASSERT_GT(mesh.triangleCount(), 1000u);
+        EXPECT_TRUE(within(mesh.corners)) << mesh.corners.capacity() << " for " << mesh.corners.size();
+        EXPECT_TRUE(within(mesh.positions)) << mesh.positions.capacity() << " for " << mesh.positions.size();
         EXPECT_TRUE(within(*drawing.drawablePolylines))
             << drawing.drawablePolylines->capacity() << " for " << drawing.drawablePolylines->size();
     }

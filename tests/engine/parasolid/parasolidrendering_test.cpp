@@ -54,11 +54,12 @@ TEST_F(RenderingTest, BoxGivesTwelveEdgeLinesAndOutwardFacetsWithIdentities) {
         EXPECT_EQ(line.zephanId.elementId, element->zephanId.elementId);
         EXPECT_NE(std::find(edgeTags.begin(), edgeTags.end(), int(line.zephanId.topologyId)), edgeTags.end());
     }
-    ASSERT_GE(d.meshElementTriangles->size(), 12u);
+    const std::vector<MeshElementTriangle> triangles = d.allTriangles();
+    ASSERT_GE(triangles.size(), 12u);
     const auto faceTags = tags(PK_BODY_ask_faces, element->bodyTag);
     std::set<uint32_t> faces;
     const float3 centre{0.05f, 0.04f, 0.025f};
-    for (const MeshElementTriangle& t : *d.meshElementTriangles) {
+    for (const MeshElementTriangle& t : triangles) {
         EXPECT_EQ(t.zephanId.type, uint8_t(ZephanId::Type::Face));
         faces.insert(t.zephanId.topologyId);
         EXPECT_GT(dot(t.normal0, t.p0 - centre), 0);
@@ -190,7 +191,7 @@ namespace {
 // Each face's triangles as drawn: corners and normals, in order.
 std::map<uint32_t, std::vector<float>> trianglesByFace(DrawableGeometry const& d) {
     std::map<uint32_t, std::vector<float>> faces;
-    for (const MeshElementTriangle& t : *d.meshElementTriangles) {
+    for (const MeshElementTriangle& t : d.allTriangles()) {
         auto& v = faces[t.zephanId.topologyId];
         for (const float3& p : {t.p0, t.normal0, t.p1, t.normal1, t.p2, t.normal2}) v.insert(v.end(), {p.x, p.y, p.z});
     }
@@ -201,7 +202,7 @@ std::map<uint32_t, std::vector<float>> trianglesByFace(DrawableGeometry const& d
 int openSides(DrawableGeometry const& d) {
     using P = std::array<float, 3>;
     std::map<std::pair<P, P>, int> uses;
-    for (const MeshElementTriangle& t : *d.meshElementTriangles) {
+    for (const MeshElementTriangle& t : d.allTriangles()) {
         const P c[3] = {{t.p0.x, t.p0.y, t.p0.z}, {t.p1.x, t.p1.y, t.p1.z}, {t.p2.x, t.p2.y, t.p2.z}};
         for (int k = 0; k < 3; ++k)
             if (c[k] != c[(k + 1) % 3]) ++uses[std::minmax(c[k], c[(k + 1) % 3])];

@@ -237,7 +237,7 @@ TEST_F(TransformToolTest, WithCopyTheOriginalsStayAndUndoRemovesTheCopies) {
     const auto bodiesBefore = partitionBodies().size();
     bridge->activeOptions[TransformWithGizmoManipulator::kCopyOptionId] = true;
     engine().updateOption(TransformWithGizmoManipulator::kCopyOptionId);
-    EXPECT_FALSE(tool->copyPreview->meshElementTriangles->empty());
+    EXPECT_GT(tool->copyPreview->stats().meshElementTriangleCount, 0u);
     grabXArrow(*tool);
     engine().setValueToUniqueInput(4, 0.02);
     engine().confirm();
@@ -437,7 +437,7 @@ Expected expectedAfter(std::vector<Session> const& sessions, double3 size) {
 // The middle of the moved preview's box: for a block, its centre.
 double3 previewMiddle(DrawableGeometry const& preview) {
     float3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (auto const& t : *preview.meshElementTriangles)
+    for (auto const& t : preview.allTriangles())
         for (float3 p : {t.p0, t.p1, t.p2}) {
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
