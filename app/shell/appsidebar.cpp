@@ -8,8 +8,8 @@
 #include "app/view3d/contextmenuicons.h"
 #include "engine/localization.h"
 
-#include <QContextMenuEvent>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>

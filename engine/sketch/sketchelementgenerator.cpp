@@ -84,6 +84,70 @@ constexpr FieldCaption kCaptions[] = {
     {sketch_field::Radius, textKey("Radius"), FormatterType::Length},
 };
 
+std::shared_ptr<std::vector<MeshTextVertex>> layOut(std::optional<Text2D> const& text, double4x4 const& toWorld) {
+    if (!text) return nullptr;
+    const float4x4 transform = toFloat4x4(toWorld * simd::convert<double>(text->transform));
+    return Engine::shared().font->createBufferForText(text->text, Sdffont::Alignment(text->anchor), text->size,
+                                                      transform, text->color);
+}
+
+// Where a world point shows in the view, in points from its top left; nothing behind the eye.
+std::optional<double2> onScreen(float4 world) {
+    Engine const& engine = Engine::shared();
+    const float4 clip = engine.projectionViewModelMatrix * world;
+    if (clip.w < 1e-6f) return std::nullopt;
+    const float4 point = engine.viewPortMatrix * float4(clip.x / clip.w, clip.y / clip.w, clip.z / clip.w, 1.0f);
+    return double2{point.x, point.y};
+}
+
+// How far the span low-high moves to lie between from and to; not at all when it is wider.
+double shiftInto(double low, double high, double from, double to) {
+    if (high - low > to - from) return 0;
+    if (low < from) return from - low;
+    if (high > to) return to - high;
+    return 0;
+}
+
+// The move in the plane that brings a label's glyphs out from under the bars over the
+// view into its free part, keeping it as near its place as that allows.
+double2 shiftIntoFreeView(Text2D const& text, double4x4 const& toWorld) {
+    Engine const& engine = Engine::shared();
+    const double2 from{engine.viewPortSafeOffset.x, engine.viewPortSafeOffset.y};
+    const double2 to{engine.viewPort.x - engine.viewPortSafeFarOffset.x,
+                     engine.viewPort.y - engine.viewPortSafeFarOffset.y};
+    const double2 place{text.transform[3].x, text.transform[3].y};
+    auto at = [&](double2 p) { return onScreen(simd::convert<float>(toWorld * double4(p.x, p.y, 0, 1))); };
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double2 shift{0, 0};
+    // A few steps, as the camera's perspective bends the plane's moves on screen.
+    for (int step = 0; step < 3; ++step) {
+        Text2D moved = text;
+        moved.transform[3].x += float(shift.x);
+        moved.transform[3].y += float(shift.y);
+        auto glyphs = layOut(moved, toWorld);
+        if (!glyphs || glyphs->empty()) return shift;
+        double2 low{inf, inf}, high{-inf, -inf};
+        for (MeshTextVertex const& v : *glyphs) {
+            auto p = onScreen(v.transformation * float4(v.position.x, v.position.y, 0, 1));
+            if (!p) return shift;
+            low = {std::min(low.x, p->x), std::min(low.y, p->y)};
+            high = {std::max(high.x, p->x), std::max(high.y, p->y)};
+        }
+        const double2 off{shiftInto(low.x, high.x, from.x, to.x), shiftInto(low.y, high.y, from.y, to.y)};
+        if (std::abs(off.x) < 0.5 && std::abs(off.y) < 0.5) return shift;
+        // The screen's move for a small one along each plane axis, undone for the move needed.
+        const double h = labelScale();
+        const double2 here = place + shift;
+        auto p0 = at(here), px = at(here + double2{h, 0}), py = at(here + double2{0, h});
+        if (!p0 || !px || !py || !(h > 0)) return shift;
+        const double2 dx = (*px - *p0) / h, dy = (*py - *p0) / h;
+        const double det = dx.x * dy.y - dy.x * dx.y;
+        if (std::abs(det) < 1e-12) return shift;
+        shift = shift + double2{(off.x * dy.y - dy.x * off.y) / det, (dx.x * off.y - off.x * dx.y) / det};
+    }
+    return shift;
+}
+
 }  // namespace
 
 float sketchPickTolerance() { return Engine::shared().scaledSketchUnit(); }
@@ -184,19 +248,11 @@ std::optional<Text2D> SketchElementGenerator::valueLabelText(SketchInputPoints c
     text.transform = simd::convert<float>(local);
     text.color = Engine::shared().configuration.sketchTextColor;
     text.turn = turn;
+    const double2 shift = shiftIntoFreeView(text, toWorld);
+    text.transform[3].x += float(shift.x);
+    text.transform[3].y += float(shift.y);
     return text;
 }
-
-namespace {
-
-std::shared_ptr<std::vector<MeshTextVertex>> layOut(std::optional<Text2D> const& text, double4x4 const& toWorld) {
-    if (!text) return nullptr;
-    const float4x4 transform = toFloat4x4(toWorld * simd::convert<double>(text->transform));
-    return Engine::shared().font->createBufferForText(text->text, Sdffont::Alignment(text->anchor), text->size,
-                                                      transform, text->color);
-}
-
-}  // namespace
 
 std::shared_ptr<std::vector<MeshTextVertex>> SketchElementGenerator::makeValueLabel(SketchInputPoints const& points,
                                                                                     double4x4 const& toWorld,
@@ -232,6 +288,16 @@ std::shared_ptr<BaseBoundingBox<double2>> SketchElementGenerator::valueLabelBoun
                                       std::min(box->max.x - box->min.x, box->max.y - box->min.y) / 2);
         box->min = box->min + double2{inset, inset};
         box->max = box->max - double2{inset, inset};
+    }
+    // Moved clear of the bars over the view, the label is hit where it is drawn: the move in the field's
+    // frame, before labelScale.
+    if (auto field = valueField(points, fieldId); field && labelScale() > 0) {
+        const double2 shift{double(text->transform[3].x - float(field->position.x)),
+                            double(text->transform[3].y - float(field->position.y))};
+        const double c = std::cos(field->angle), s = std::sin(field->angle);
+        const double2 moved = double2{c * shift.x + s * shift.y, -s * shift.x + c * shift.y} / labelScale();
+        box->min = box->min + moved;
+        box->max = box->max + moved;
     }
     return box;
 }

@@ -429,3 +429,75 @@ TEST_F(GeneratorTest, LengthLabelsReadUprightAndStandClearOfTheirLine) {
             EXPECT_GT(nearest, 10 * t()) << "clear of the line and of its dimension line";
         }
 }
+
+TEST_F(GeneratorTest, DimensionLabelsStayClearOfTheBarsOverTheViewBesideTheirEdge) {
+    engine().font->loadFontDefinition(MORVEL_RESOURCE_DIR "/fontdefinition.json");
+    Engine& e = engine();
+    const float2 oldPort = e.viewPort, oldNear = e.viewPortSafeOffset, oldFar = e.viewPortSafeFarOffset;
+    const float4x4 oldProjection = e.projectionMatrix, oldView = e.viewMatrix, oldModel = e.modelMatrix;
+    // A 400 x 300 point view looking down on the XY plane, a millimetre a point.
+    float4x4 projection = float4x4::identity();
+    projection[0].x = 5;
+    projection[1].y = 1 / 0.15f;
+    e.setViewPort({400, 300});
+    e.setProjectionViewModelMatrix(projection, float4x4::identity(), float4x4::identity());
+    auto screen = [&](MeshTextVertex const& v) {
+        const float4 c = e.projectionViewModelMatrix * (v.transformation * float4(v.position.x, v.position.y, 0, 1));
+        const float4 p = e.viewPortMatrix * float4(c.x / c.w, c.y / c.w, c.z / c.w, 1);
+        return double2{p.x, p.y};
+    };
+    struct Case {
+        char const* name;
+        float4 insets;  // left, top, right, bottom
+        double2 a, b;   // the rectangle's corners
+    };
+    const Case cases[] = {
+        {"its bottom edge under the bottom bar", {0, 0, 0, 40}, {-0.05, -0.05}, {0.05, -0.12}},
+        {"its right edge under the side bar", {0, 0, 100, 0}, {0.02, 0.04}, {0.09, -0.04}},
+        {"its left edge under the side bar", {120, 0, 0, 0}, {-0.09, 0.04}, {-0.03, -0.04}},
+        {"its top edge under the top bar", {0, 50, 0, 0}, {-0.05, 0.11}, {0.05, 0.02}},
+    };
+    SketchRectangleGenerator rectangle;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.setViewPortSafeInsets(c.insets);
+        auto points = input({c.a, c.b});
+        for (int64_t id : {sketch_field::Width, sketch_field::Height}) {
+            SCOPED_TRACE(id);
+            auto glyphs = rectangle.makeValueLabel(points, xy(), id);
+            auto field = rectangle.valueField(points, id);
+            auto bounds = rectangle.valueLabelBounds(points, xy(), id);
+            ASSERT_TRUE(glyphs && !glyphs->empty() && field && bounds);
+            double2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY}, planeLow = low, planeHigh = high;
+            for (MeshTextVertex const& v : *glyphs) {
+                const double2 p = screen(v);
+                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+                const float4 q = v.transformation * float4(v.position.x, v.position.y, 0, 1);
+                planeLow = {std::min(planeLow.x, double(q.x)), std::min(planeLow.y, double(q.y))};
+                planeHigh = {std::max(planeHigh.x, double(q.x)), std::max(planeHigh.y, double(q.y))};
+            }
+            EXPECT_GE(low.x, c.insets.x - 1);
+            EXPECT_GE(low.y, c.insets.y - 1);
+            EXPECT_LE(high.x, 400 - c.insets.z + 1);
+            EXPECT_LE(high.y, 300 - c.insets.w + 1);
+            // Beside its edge: the width's label over the width, the height's beside the height.
+            const double2 middle = (planeLow + planeHigh) * 0.5;
+            if (id == sketch_field::Width) {
+                EXPECT_GT(middle.x, std::min(c.a.x, c.b.x));
+                EXPECT_LT(middle.x, std::max(c.a.x, c.b.x));
+            } else {
+                EXPECT_GT(middle.y, std::min(c.a.y, c.b.y));
+                EXPECT_LT(middle.y, std::max(c.a.y, c.b.y));
+            }
+            // It is hit where it is drawn.
+            const double s = labelScale(), cs = std::cos(field->angle), sn = std::sin(field->angle);
+            const double2 box = (bounds->min + bounds->max) * (0.5 * s);
+            const double2 hit = field->position + double2{cs * box.x - sn * box.y, sn * box.x + cs * box.y};
+            expectNear(hit, middle, 2 * t());
+        }
+    }
+    e.setViewPortSafeInsets({oldNear.x, oldNear.y, oldFar.x, oldFar.y});
+    e.setViewPort(oldPort);
+    e.setProjectionViewModelMatrix(oldProjection, oldView, oldModel);
+}
