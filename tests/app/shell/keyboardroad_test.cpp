@@ -3,6 +3,7 @@
 // the focused button, the menus reached with F10, Alt and their mnemonics, and a focus
 // mark on every control that Tab reaches in the welcome view, the browser's grid, the
 // export panel and the project's 3D view.
+#include "app/projects/exportchoices.h"
 #include "app/projects/exportforms.h"
 #include "app/projects/exportmodal.h"
 #include "app/projects/inputmeshmodal.h"
@@ -288,12 +289,12 @@ TEST_F(KeyboardRoad, ReturnPressesTheSheetsDefaultFromItsPickerWhoseArrowsChoose
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == formats->button(formats->currentIndex()); }))
         << "the keyboard is on " << describe(QApplication::focusWidget());
     formats->button(formats->currentIndex())->setFocus(Qt::TabFocusReason);
-    const int before = formats->currentIndex();
-    const bool last = before == formats->count() - 1;
-    press(last ? Qt::Key_Left : Qt::Key_Right);
-    const int chosen = before + (last ? -1 : 1);
-    ASSERT_EQ(formats->currentIndex(), chosen);
-    EXPECT_EQ(QApplication::focusWidget(), formats->button(chosen));
+    // The project holds a mesh only: STL is a format with something to write, so its Export is live.
+    const int stl = int(ExportType::stl);
+    while (formats->currentIndex() > stl) press(Qt::Key_Left);
+    if (formats->currentIndex() < stl) press(Qt::Key_Right);
+    ASSERT_EQ(formats->currentIndex(), stl);
+    EXPECT_EQ(QApplication::focusWidget(), formats->button(stl));
     ASSERT_TRUE(waitFor([&] { return modal->form() && modal->form()->isVisible(); }));
     auto* exportButton = modal->form()->findChild<QPushButton*>(QStringLiteral("export"));
     ASSERT_NE(exportButton, nullptr);
