@@ -116,11 +116,15 @@ void RotateGizmoManipulator3D::notify(void (Manipulator3DDelegate::*callback)(st
 }
 
 void RotateGizmoManipulator3D::composeTransform() {
+    accumulateTurns();
+    notify(&Manipulator3DDelegate::manipulatorDidChange);
+}
+
+void RotateGizmoManipulator3D::accumulateTurns() {
     double4x4 t = double4x4::identity();
     for (auto const& rotation : committed) t = t * rotation;
     if (pendingSet) t = t * pending;
     accumulated = t;
-    notify(&Manipulator3DDelegate::manipulatorDidChange);
 }
 
 void RotateGizmoManipulator3D::commitPending() {
@@ -269,6 +273,17 @@ void RotateGizmoManipulator3D::setValue(int64_t id, double x) {
         }
     }
     notify(&Manipulator3DDelegate::manipulatorDidUpdateValue);
+}
+
+void RotateGizmoManipulator3D::showValue(int64_t id, double x) {
+    if (active_ < 1 || active_ > 3 || ring(active_).inputId != id) return;
+    // Only the turn under way changes: a drag goes on from where it began.
+    Handle& h = ring(active_);
+    h.delta = x - h.base;
+    pending = ringRotation(active_, h.delta);
+    pendingSet = true;
+    needsRedraw = true;
+    accumulateTurns();
 }
 
 void RotateGizmoManipulator3D::selectInput(int64_t id) {

@@ -54,6 +54,9 @@ public:
     bool dragEnded(TouchEvent const& event) override;
     void setHoveredInputId(int64_t id) override;
     void setValue(int64_t id, double value) override;
+    // Turns the grabbed ring back to a value without telling the owner: the angle still in
+    // force after the owner refused the last one.
+    void showValue(int64_t id, double value);
     // A ring taken up this way has no start direction; its angle so far stays.
     void selectInput(int64_t id) override;
     std::optional<Value> value() const override;
@@ -72,6 +75,8 @@ public:
                               bool isHovered);
     // The accumulated transform from the committed turns and the pending one; tells the tool.
     void composeTransform();
+    // The turns made so far, with none told.
+    void accumulateTurns();
     // Unit direction from the active ring's centre to where the pointer ray meets its plane.
     std::optional<double3> ringDirectionAtPointer(TouchEvent const& event) const;
     // The active ring's turn from its start direction to the pointer, in whole degrees.

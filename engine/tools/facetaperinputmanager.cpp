@@ -174,8 +174,13 @@ void FaceTaperInputManager::updateValue(int64_t, double value) {
     if (!(std::abs(value) >= kZeroAngle) || !commitFrame || targets.empty()) return;
     clickCommits = true;
     hoverSuspended = true;
-    // A refusal is shown by the frame; the screen keeps the last good preview.
-    if (commitFrame->preview(tapering(targets, pullDirection, value), std::nullopt, false)) return;
+    // A refusal is shown by the frame; the screen keeps the last good preview, and the ring
+    // and its label the angle in force.
+    if (commitFrame->preview(tapering(targets, pullDirection, value), std::nullopt, false)) {
+        if (gizmo) gizmo->showValue(kAngleId, angle);
+        updateTemporaryDrawables();
+        return;
+    }
     angle = value;
     updateTemporaryDrawables();
 }

@@ -237,6 +237,31 @@ TEST_F(FaceTaperToolTest, FacesAndAHingeOnTwoBodiesGiveNoTarget) {
     EXPECT_FALSE(tool()->gizmo);
 }
 
+TEST_F(FaceTaperToolTest, ARefusedAngleLeavesTheRingAtTheAngleInForce) {
+    auto cube = addCube();
+    start();
+    select({face(cube, {0, -1, 0}), bottomFrontEdge(cube)});
+    type(11, 5 * kDegree);
+    ASSERT_TRUE(tool()->gizmo && tool()->gizmo->value());
+    EXPECT_NEAR(tool()->gizmo->value()->value, 5 * kDegree, 1e-12);
+
+    // The ring turned on to an angle the kernel refuses, as a drag turns it.
+    PKX_SESSION_fail_next_call_to("PK_FACE_taper");
+    tool()->gizmo->setValue(11, 9 * kDegree);
+    drainMainQueue();
+    EXPECT_EQ(lastError(), kImpossible);
+    EXPECT_NEAR(tool()->angle, 5 * kDegree, 1e-12);
+    ASSERT_TRUE(tool()->gizmo->value());
+    EXPECT_NEAR(tool()->gizmo->value()->value, 5 * kDegree, 1e-12) << "the ring shows the refused angle";
+
+    // The next good angle turns the ring from there, and the commit takes it.
+    type(11, 7 * kDegree);
+    EXPECT_NEAR(tool()->gizmo->value()->value, 7 * kDegree, 1e-12);
+    pressReturn();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_LT(volume(cube->bodyTag), kCube);
+}
+
 // Commits that record nothing: the cube stays whole and is drawn as the model has it.
 struct TaperNothingCase {
     const char* name;
