@@ -289,12 +289,15 @@ TEST_F(KeyboardRoad, ReturnPressesTheSheetsDefaultFromItsPickerWhoseArrowsChoose
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == formats->button(formats->currentIndex()); }))
         << "the keyboard is on " << describe(QApplication::focusWidget());
     formats->button(formats->currentIndex())->setFocus(Qt::TabFocusReason);
-    // The project holds a mesh only: STL is a format with something to write, so its Export is live.
-    const int stl = int(ExportType::stl);
-    while (formats->currentIndex() > stl) press(Qt::Key_Left);
-    if (formats->currentIndex() < stl) press(Qt::Key_Right);
-    ASSERT_EQ(formats->currentIndex(), stl);
-    EXPECT_EQ(QApplication::focusWidget(), formats->button(stl));
+    // A new project holds nothing but itself: the archive is the one format with something to
+    // write, so the arrows go there, through another format if need be.
+    const int archive = int(ExportType::morvel);
+    if (formats->currentIndex() == archive) press(Qt::Key_Right);
+    ASSERT_NE(formats->currentIndex(), archive);
+    EXPECT_EQ(QApplication::focusWidget(), formats->button(formats->currentIndex()));
+    while (formats->currentIndex() > archive) press(Qt::Key_Left);
+    ASSERT_EQ(formats->currentIndex(), archive);
+    EXPECT_EQ(QApplication::focusWidget(), formats->button(archive));
     ASSERT_TRUE(waitFor([&] { return modal->form() && modal->form()->isVisible(); }));
     auto* exportButton = modal->form()->findChild<QPushButton*>(QStringLiteral("export"));
     ASSERT_NE(exportButton, nullptr);
